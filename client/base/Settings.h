@@ -1,0 +1,51 @@
+#pragma once
+// The user's persistent choices in "korvanth.ini", by section index and key,
+// and the one per-user secret (the chat password). Every operation goes
+// straight to the file; nothing is cached.
+
+#include <string>
+
+enum SettingsSection {
+    SETTINGS_CHAT = 0,               // "Chat"
+    SETTINGS_SOUND = 1,              // "Sound"
+    SETTINGS_DIALOGS = 2,            // "Dialogs"
+    SETTINGS_BUDDY_AVATAR_FILES = 3  // "BuddyAvatarFiles"
+};
+
+class Settings {
+public:
+    // The process-wide service; its file path is fixed on the first call as
+    // the working folder of that moment followed by "\korvanth.ini".
+    static Settings& Instance();
+
+    const std::string& GetPath() const { return m_path; }
+
+    void WriteInt(int section, const char* key, int value);
+    int ReadInt(int section, const char* key, int defaultValue);
+    void WriteBool(int section, const char* key, bool value);
+    bool ReadBool(int section, const char* key, bool defaultValue);
+    void WriteFloat(int section, const char* key, float value);
+    float ReadFloat(int section, const char* key, float defaultValue);
+    void WriteString(int section, const char* key, const char* text);
+    // "nothing" when the key is missing.
+    std::string ReadString(int section, const char* key);
+    // As ReadString into a caller's buffer of at least 128 characters; the
+    // size argument is not used (the value is cut to 127 characters here).
+    void ReadStringBuffer(int section, const char* key, char* buffer, int size);
+    void DeleteKey(int section, const char* key);
+
+    void WriteRegistryString(const char* name, const char* text);
+    // "nothing" when no value is stored.
+    std::string ReadRegistryString(const char* name);
+
+    // Section name of an index ("Chat", "Sound", "Dialogs", "BuddyAvatarFiles").
+    static const char* SectionName(int section);
+
+    // Built-in default hosts for the chat and the web/file server.
+    static const char* DefaultJabberServer();
+    static const char* DefaultDavServer();
+
+private:
+    Settings();
+    std::string m_path;
+};

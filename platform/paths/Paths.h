@@ -1,0 +1,61 @@
+#pragma once
+// Every file-system touch of the system goes through here.
+//
+// Paths inside the system are texts in the backslash form the rest of the
+// code expects ("\opt\korvanth\scenes/\CITY\CITY.TNX"); both '\' and '/'
+// separate components. They are converted to native form only at the
+// operating-system boundary, where each component that does not exist with
+// its exact name resolves case-insensitively (the exact name first, then the
+// first case-insensitive match in upper-cased sorted order).
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform::paths {
+
+// Native "/a/b" -> "\a\b". Backslash-form input is returned unchanged.
+std::string ToInternal(const std::string& nativePath);
+// Internal form -> native path with '/' separators, repeated separators
+// collapsed, and each missing component resolved case-insensitively. A
+// relative path stays relative (resolved against the working folder).
+std::string ToNative(const std::string& internalPath);
+
+// Text after the last '\' or '/'; the whole text when there is none.
+std::string GetFileNamePart(const std::string& path);
+// Text before the last '\' or '/'; "" when there is none.
+std::string GetFolderPart(const std::string& path);
+
+// The working folder in internal form; SetWorkingFolder returns false when
+// the folder does not exist.
+std::string GetWorkingFolder();
+bool SetWorkingFolder(const std::string& path);
+
+struct DirEntry {
+    std::string name;  // the entry's own name (no folder part)
+    bool isDirectory;  // a real folder; a link to a folder reports false
+};
+
+// Entries of a folder including "." and "..", sorted by upper-cased name.
+// Symbolic links to folders are listed as files, so walks never follow them.
+// Empty when the folder cannot be read.
+std::vector<DirEntry> ListDirectory(const std::string& folder);
+
+bool FileExists(const std::string& path);       // a regular file (links followed)
+bool DirectoryExists(const std::string& path);  // a folder (links followed)
+std::optional<std::uint64_t> FileSize(const std::string& path);
+
+// Whole-file helpers; ReadFile returns nothing when the file cannot be read.
+std::optional<std::string> ReadFile(const std::string& path);
+// Writes through a temporary file beside the target and a rename.
+bool WriteFileAtomic(const std::string& path, const std::string& contents);
+bool AppendFile(const std::string& path, const std::string& contents);
+bool RemoveFile(const std::string& path);
+bool CreateDirectory(const std::string& path);
+
+// fopen through the path conversion (mode as for std::fopen).
+std::FILE* OpenFile(const std::string& path, const char* mode);
+
+} // namespace platform::paths

@@ -1,0 +1,30 @@
+#pragma once
+// Private-profile ("INI") files with the semantics of the desktop this client
+// was first written for: case-insensitive section and key names, trimmed
+// keys and values, one pair of matching quotes stripped, ';' comments, first
+// matching key wins, writes replace in place and keep every other line.
+//
+// Paths are in the backslash form used throughout the system (see
+// platform/paths/Paths.h); they are converted at the file-system boundary.
+
+#include <optional>
+#include <string>
+
+namespace platform::win32 {
+
+// The value of `key` in `section`, or `defaultValue` when the file, the
+// section or the key is missing. A key that is present with an empty value
+// reads as "".
+std::string GetPrivateProfileString(const std::string& section, const std::string& key,
+                                    const std::string& defaultValue, const std::string& path);
+
+// Writes `key=value` into `section`, creating the file and the section when
+// needed. A missing `value` (std::nullopt) removes the key. The file is
+// rewritten through a temporary file and a rename.
+// Returns false (and writes nothing) when the key is empty, contains '=',
+// CR or LF, or starts with '[' or ';', when the value contains CR or LF, or
+// when the file cannot be written.
+bool WritePrivateProfileString(const std::string& section, const std::string& key,
+                               const std::optional<std::string>& value, const std::string& path);
+
+} // namespace platform::win32
