@@ -29,8 +29,9 @@ public:
     void WriteString(int section, const char* key, const char* text);
     // "nothing" when the key is missing.
     std::string ReadString(int section, const char* key);
-    // As ReadString into a caller's buffer of at least 128 characters; the
-    // size argument is not used (the value is cut to 127 characters here).
+    // As ReadString into a caller's buffer of `size` characters (at least
+    // 128); the value is cut to size - 1 characters so the buffer never
+    // overflows.
     void ReadStringBuffer(int section, const char* key, char* buffer, int size);
     void DeleteKey(int section, const char* key);
 
