@@ -1,0 +1,198 @@
+#include "platform/winsock/Socket.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <string>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace platform::winsock;
+
+namespace {
+
+// A listening socket on 127.0.0.1 with a kernel-chosen port.
+class Listener {
+public:
+    explicit Listener(int backlog = 4)
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        EXPECT_EQ(::listen(m_fd, backlog), 0);
+        socklen_t size = sizeof address;
+        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &size);
+        m_port = ntohs(address.sin_port);
+    }
+    ~Listener() { ::close(m_fd); }
+    std::uint16_t Port() const { return m_port; }
+    int Accept() { return ::accept(m_fd, nullptr, nullptr); }
+
+private:
+    int m_fd = -1;
+    std::uint16_t m_port = 0;
+};
+
+Ipv4Address Loopback()
+{
+    return Ipv4Address{htonl(INADDR_LOOPBACK)};
+}
+
+// Creates a non-blocking socket of the layer and connects it to the port.
+SocketHandle ConnectTo(SocketLayer& layer, std::uint16_t port)
+{
+    int error = 0;
+    const SocketHandle socket = layer.Create(error);
+    EXPECT_NE(socket, InvalidSocket);
+    EXPECT_TRUE(layer.BindAny(socket, error));
+    EXPECT_TRUE(layer.SetNonBlocking(socket));
+    EXPECT_TRUE(layer.SetReceiveBufferSize(socket, 65536));
+    ConnectResult result = layer.StartConnect(socket, Loopback(), port);
+    if (result.status == ConnectStatus::InProgress)
+        result = layer.WaitConnect(socket, 5.0);
+    EXPECT_EQ(result.status, ConnectStatus::Connected);
+    return socket;
+}
+
+} // namespace
+
+TEST(SocketLayer, ResolvesNamesAndFormatsDottedText)
+{
+    auto layer = MakePosixSocketLayer();
+    EXPECT_EQ(layer->Startup(), 0);
+    Ipv4Address address;
+    ASSERT_TRUE(layer->Resolve("localhost", address));
+    EXPECT_EQ(ToDottedText(address), "127.0.0.1");
+    ASSERT_TRUE(layer->Resolve("10.1.2.254", address));
+    EXPECT_EQ(ToDottedText(address), "10.1.2.254");
+    EXPECT_FALSE(layer->Resolve("", address));
+}
+
+TEST(SocketLayer, SocketsAreCloseOnExec)
+{
+    auto layer = MakePosixSocketLayer();
+    int error = 0;
+    const SocketHandle socket = layer->Create(error);
+    ASSERT_NE(socket, InvalidSocket);
+    EXPECT_TRUE(::fcntl(socket, F_GETFD) & FD_CLOEXEC);
+    layer->Close(socket);
+}
+
+TEST(SocketLayer, ExchangesDataAndReportsWouldBlockAndClose)
+{
+    auto layer = MakePosixSocketLayer();
+    Listener listener;
+    const SocketHandle socket = ConnectTo(*layer, listener.Port());
+    const int peer = listener.Accept();
+    ASSERT_GE(peer, 0);
+
+    char buffer[64];
+    IoResult nothing = layer->Receive(socket, buffer, sizeof buffer);
+    EXPECT_EQ(nothing.status, IoStatus::WouldBlock);
+
+    IoResult sent = layer->Send(socket, "hello", 5);
+    EXPECT_EQ(sent.status, IoStatus::Done);
+    EXPECT_EQ(sent.bytes, 5u);
+    char peerBuffer[16] = {};
+    EXPECT_EQ(::recv(peer, peerBuffer, sizeof peerBuffer, 0), 5);
+    EXPECT_EQ(std::string(peerBuffer, 5), "hello");
+
+    ASSERT_EQ(::send(peer, "world!", 6, 0), 6);
+    IoResult received{IoStatus::WouldBlock};
+    for (int i = 0; i < 200 && received.status == IoStatus::WouldBlock; ++i) {
+        received = layer->Receive(socket, buffer, sizeof buffer);
+        if (received.status == IoStatus::WouldBlock)
+            ::usleep(5000);
+    }
+    ASSERT_EQ(received.status, IoStatus::Done);
+    EXPECT_EQ(std::string(buffer, received.bytes), "world!");
+
+    ::close(peer);
+    IoResult closed{IoStatus::WouldBlock};
+    for (int i = 0; i < 200 && closed.status == IoStatus::WouldBlock; ++i) {
+        closed = layer->Receive(socket, buffer, sizeof buffer);
+        if (closed.status == IoStatus::WouldBlock)
+            ::usleep(5000);
+    }
+    EXPECT_EQ(closed.status, IoStatus::Closed);
+    layer->Close(socket);
+}
+
+TEST(SocketLayer, SendToVanishedPeerFailsWithoutSignal)
+{
+    auto layer = MakePosixSocketLayer();
+    Listener listener;
+    const SocketHandle socket = ConnectTo(*layer, listener.Port());
+    const int peer = listener.Accept();
+    ASSERT_GE(peer, 0);
+    // Unread data makes close() reset the connection.
+    ::send(socket, "x", 1, MSG_NOSIGNAL);
+    ::usleep(20000);
+    ::close(peer);
+    IoResult result{IoStatus::Done};
+    const std::string block(4096, 'a');
+    for (int i = 0; i < 400 && result.status != IoStatus::Failed; ++i) {
+        result = layer->Send(socket, block.data(), block.size());
+        ::usleep(2000);
+    }
+    // Reaching this line at all means no SIGPIPE ended the process.
+    EXPECT_EQ(result.status, IoStatus::Failed);
+    EXPECT_TRUE(result.error == EPIPE || result.error == ECONNRESET) << result.error;
+    layer->Close(socket);
+}
+
+TEST(SocketLayer, RefusedConnectFails)
+{
+    auto layer = MakePosixSocketLayer();
+    std::uint16_t port = 0;
+    {
+        Listener unused;  // takes a free port, then gives it back
+        port = unused.Port();
+    }
+    int error = 0;
+    const SocketHandle socket = layer->Create(error);
+    ASSERT_TRUE(layer->SetNonBlocking(socket));
+    ConnectResult result = layer->StartConnect(socket, Loopback(), port);
+    if (result.status == ConnectStatus::InProgress)
+        result = layer->WaitConnect(socket, 5.0);
+    EXPECT_EQ(result.status, ConnectStatus::Failed);
+    EXPECT_EQ(result.error, ECONNREFUSED);
+    layer->Close(socket);
+}
+
+TEST(SocketLayer, WaitConnectGivesUpAfterItsTime)
+{
+    // A listener whose accept queue is full drops further connection
+    // requests, so the next connect stays undecided.
+    auto layer = MakePosixSocketLayer();
+    Listener listener(0);
+    std::vector<SocketHandle> fillers;
+    SocketHandle pending = InvalidSocket;
+    for (int i = 0; i < 8 && pending == InvalidSocket; ++i) {
+        int error = 0;
+        const SocketHandle socket = layer->Create(error);
+        layer->SetNonBlocking(socket);
+        ConnectResult result = layer->StartConnect(socket, Loopback(), listener.Port());
+        if (result.status == ConnectStatus::InProgress)
+            result = layer->WaitConnect(socket, 0.3);
+        if (result.status == ConnectStatus::InProgress)
+            pending = socket;
+        else
+            fillers.push_back(socket);
+    }
+    ASSERT_NE(pending, InvalidSocket) << "the loopback listener never filled up";
+    const auto start = std::chrono::steady_clock::now();
+    const ConnectResult result = layer->WaitConnect(pending, 0.25);
+    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(result.status, ConnectStatus::InProgress);
+    EXPECT_GE(waited, 0.25);
+    layer->Close(pending);
+    for (SocketHandle socket : fillers)
+        layer->Close(socket);
+}
