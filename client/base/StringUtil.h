@@ -11,3 +11,17 @@ std::vector<std::string> SplitString(const char* text, char delimiter);
 
 // Lower-cased copy (bytes of 0x80 and above are left as they are).
 std::string ToLowerCase(const std::string& text);
+
+// Number texts independent of the process locale (a desktop locale with a
+// decimal comma must never change what is written to or read from files and
+// the wire).
+//
+// Leading decimal integer as atoi reads it: white space, sign, digits;
+// 0 when there are none ("abc" -> 0, "12ab" -> 12); clamped to the int range.
+int TextToInt(const std::string& text);
+// Leading number as atof reads it in the C locale ("2.5xyz" -> 2.5, "abc" -> 0).
+double TextToDouble(const std::string& text);
+// As printf("%.*f") in the C locale: FormatFixed(2.5) is "2.500000".
+std::string FormatFixed(double value, int decimals = 6);
+// As printf("%d").
+std::string FormatInt(int value);

@@ -53,6 +53,7 @@ std::optional<std::string> ReadFile(const std::string& path);
 bool WriteFileAtomic(const std::string& path, const std::string& contents);
 bool AppendFile(const std::string& path, const std::string& contents);
 bool RemoveFile(const std::string& path);
+// True when the folder was created or already exists.
 bool CreateDirectory(const std::string& path);
 
 // fopen through the path conversion (mode as for std::fopen).

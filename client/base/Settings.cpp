@@ -1,0 +1,155 @@
+#include "client/base/Settings.h"
+
+#include "client/base/DebugLog.h"
+#include "client/base/StringUtil.h"
+#include "platform/paths/Paths.h"
+#include "platform/win32/CredentialStore.h"
+#include "platform/win32/PrivateProfile.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
+namespace {
+
+const char* const NothingText = "nothing";
+
+} // namespace
+
+Settings::Settings()
+    : m_path(platform::paths::GetWorkingFolder() + "\\korvanth.ini")
+{
+}
+
+Settings& Settings::Instance()
+{
+    static Settings settings;
+    return settings;
+}
+
+const char* Settings::SectionName(int section)
+{
+    switch (section) {
+    case SETTINGS_CHAT:
+        return "Chat";
+    case SETTINGS_SOUND:
+        return "Sound";
+    case SETTINGS_DIALOGS:
+        return "Dialogs";
+    case SETTINGS_BUDDY_AVATAR_FILES:
+        return "BuddyAvatarFiles";
+    default:
+        return "";
+    }
+}
+
+const char* Settings::DefaultJabberServer()
+{
+    return "localhost";
+}
+
+const char* Settings::DefaultDavServer()
+{
+    return "localhost";
+}
+
+namespace {
+
+// The raw text of a key, or `defaultText` when the section index, the key,
+// the file or the entry is missing.
+std::string ReadText(const std::string& path, int section, const char* key, const std::string& defaultText)
+{
+    const char* name = Settings::SectionName(section);
+    if (!*name || !key)
+        return defaultText;
+    return platform::win32::GetPrivateProfileString(name, key, defaultText, path);
+}
+
+void WriteText(const std::string& path, int section, const char* key, const std::optional<std::string>& text)
+{
+    const char* name = Settings::SectionName(section);
+    if (*name && key && platform::win32::WritePrivateProfileString(name, key, text, path))
+        return;
+    // Keys may come from the network (buddy JIDs), so the key itself is not
+    // echoed here; values never are.
+    DebugLog::Instance() << "Settings: could not write a key of section " << section << " to " << path
+                         << std::endl;
+}
+
+} // namespace
+
+void Settings::WriteInt(int section, const char* key, int value)
+{
+    WriteText(m_path, section, key, FormatInt(value));
+}
+
+int Settings::ReadInt(int section, const char* key, int defaultValue)
+{
+    return TextToInt(ReadText(m_path, section, key, FormatInt(defaultValue)));
+}
+
+void Settings::WriteBool(int section, const char* key, bool value)
+{
+    WriteText(m_path, section, key, std::string(value ? "true" : "false"));
+}
+
+bool Settings::ReadBool(int section, const char* key, bool defaultValue)
+{
+    return ToLowerCase(ReadText(m_path, section, key, defaultValue ? "true" : "false")) == "true";
+}
+
+void Settings::WriteFloat(int section, const char* key, float value)
+{
+    WriteText(m_path, section, key, FormatFixed(value));
+}
+
+float Settings::ReadFloat(int section, const char* key, float defaultValue)
+{
+    return static_cast<float>(TextToDouble(ReadText(m_path, section, key, FormatFixed(defaultValue))));
+}
+
+void Settings::WriteString(int section, const char* key, const char* text)
+{
+    // As with the profile call it stands for, no text removes the key.
+    WriteText(m_path, section, key, text ? std::optional<std::string>(text) : std::nullopt);
+}
+
+std::string Settings::ReadString(int section, const char* key)
+{
+    return ReadText(m_path, section, key, NothingText);
+}
+
+void Settings::ReadStringBuffer(int section, const char* key, char* buffer, int size)
+{
+    if (!buffer || size <= 0)
+        return;
+    const std::string value = ReadString(section, key);
+    const std::size_t length = std::min(value.size(), static_cast<std::size_t>(size) - 1);
+    std::memcpy(buffer, value.data(), length);
+    buffer[length] = '\0';
+}
+
+void Settings::DeleteKey(int section, const char* key)
+{
+    WriteText(m_path, section, key, std::nullopt);
+}
+
+void Settings::WriteRegistryString(const char* name, const char* text)
+{
+    if (!name || !text)
+        return;
+    if (!platform::win32::GetCredentialStore().Store(name, text))
+        DebugLog::Instance() << "Settings: \"" << name
+                             << "\" was not stored in a secret store; it is kept for this session only" << std::endl;
+}
+
+std::string Settings::ReadRegistryString(const char* name)
+{
+    if (!name)
+        return NothingText;
+    const std::optional<std::string> value = platform::win32::GetCredentialStore().Lookup(name);
+    if (!value)
+        return NothingText;
+    // Like a registry string: the text up to its first NUL.
+    return std::string(value->c_str());
+}

@@ -1,0 +1,321 @@
+#include "platform/paths/Paths.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform::paths {
+namespace {
+
+bool IsSeparator(char c)
+{
+    return c == '\\' || c == '/';
+}
+
+char UpperAscii(char c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+std::string UpperCased(const std::string& text)
+{
+    std::string result(text);
+    for (char& c : result)
+        c = UpperAscii(c);
+    return result;
+}
+
+bool EqualsIgnoreCase(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (UpperAscii(a[i]) != UpperAscii(b[i]))
+            return false;
+    return true;
+}
+
+// Order of a Windows directory listing: by upper-cased name; names equal
+// apart from case keep a fixed order by their exact bytes.
+bool ListingOrder(const std::string& a, const std::string& b)
+{
+    const std::string ua = UpperCased(a);
+    const std::string ub = UpperCased(b);
+    if (ua != ub)
+        return ua < ub;
+    return a < b;
+}
+
+bool Exists(const std::string& nativePath)
+{
+    struct stat st;
+    return ::lstat(nativePath.c_str(), &st) == 0;
+}
+
+// Raw names of a native folder, "." and ".." included, in listing order.
+std::vector<std::string> SortedNames(const std::string& nativeFolder)
+{
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(nativeFolder.empty() ? "." : nativeFolder.c_str());
+    if (!dir)
+        return names;
+    while (const dirent* entry = ::readdir(dir))
+        names.emplace_back(entry->d_name);
+    ::closedir(dir);
+    std::sort(names.begin(), names.end(), ListingOrder);
+    return names;
+}
+
+std::string JoinNative(const std::string& prefix, const std::string& component)
+{
+    if (prefix.empty())
+        return component;
+    if (prefix.back() == '/')
+        return prefix + component;
+    return prefix + "/" + component;
+}
+
+} // namespace
+
+std::string ToInternal(const std::string& nativePath)
+{
+    if (nativePath.find('\\') != std::string::npos)
+        return nativePath;
+    std::string result(nativePath);
+    std::replace(result.begin(), result.end(), '/', '\\');
+    return result;
+}
+
+std::string ToNative(const std::string& internalPath)
+{
+    if (internalPath.empty())
+        return internalPath;
+
+    std::vector<std::string> components;
+    std::string current;
+    for (char c : internalPath) {
+        if (IsSeparator(c)) {
+            if (!current.empty())
+                components.push_back(current);
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    if (!current.empty())
+        components.push_back(current);
+
+    const bool absolute = IsSeparator(internalPath.front());
+    const bool trailingSeparator = IsSeparator(internalPath.back()) && !components.empty();
+
+    std::string result = absolute ? "/" : "";
+    bool resolving = true;  // stops at the first component that cannot be found
+    for (const std::string& component : components) {
+        std::string candidate = JoinNative(result, component);
+        if (resolving && component != "." && component != ".." && !Exists(candidate)) {
+            resolving = false;
+            for (const std::string& name : SortedNames(result)) {
+                if (EqualsIgnoreCase(name, component)) {
+                    candidate = JoinNative(result, name);
+                    resolving = true;
+                    break;
+                }
+            }
+        }
+        result = candidate;
+    }
+    if (trailingSeparator)
+        result += '/';
+    return result;
+}
+
+std::string GetFileNamePart(const std::string& path)
+{
+    const std::size_t pos = path.find_last_of("\\/");
+    return pos == std::string::npos ? path : path.substr(pos + 1);
+}
+
+std::string GetFolderPart(const std::string& path)
+{
+    const std::size_t pos = path.find_last_of("\\/");
+    return pos == std::string::npos ? std::string() : path.substr(0, pos);
+}
+
+std::string GetWorkingFolder()
+{
+    std::vector<char> buffer(4096);
+    for (;;) {
+        if (::getcwd(buffer.data(), buffer.size()))
+            return ToInternal(buffer.data());
+        if (errno != ERANGE)
+            return std::string();
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+bool SetWorkingFolder(const std::string& path)
+{
+    if (path.empty())
+        return false;
+    return ::chdir(ToNative(path).c_str()) == 0;
+}
+
+std::vector<DirEntry> ListDirectory(const std::string& folder)
+{
+    std::vector<DirEntry> entries;
+    const std::string native = ToNative(folder);
+    const std::string nativeFolder = native.empty() ? "." : native;
+    DIR* dir = ::opendir(nativeFolder.c_str());
+    if (!dir)
+        return entries;
+    const int dirFd = ::dirfd(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        DirEntry item{entry->d_name, false};
+        if (entry->d_type == DT_DIR) {
+            item.isDirectory = true;
+        } else if (entry->d_type == DT_UNKNOWN) {
+            struct stat st;
+            if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+                item.isDirectory = S_ISDIR(st.st_mode);
+        }
+        entries.push_back(std::move(item));
+    }
+    ::closedir(dir);
+    std::sort(entries.begin(), entries.end(),
+              [](const DirEntry& a, const DirEntry& b) { return ListingOrder(a.name, b.name); });
+    return entries;
+}
+
+bool FileExists(const std::string& path)
+{
+    struct stat st;
+    return !path.empty() && ::stat(ToNative(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool DirectoryExists(const std::string& path)
+{
+    struct stat st;
+    return !path.empty() && ::stat(ToNative(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::optional<std::uint64_t> FileSize(const std::string& path)
+{
+    struct stat st;
+    if (path.empty() || ::stat(ToNative(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
+std::optional<std::string> ReadFile(const std::string& path)
+{
+    if (path.empty())
+        return std::nullopt;
+    const int fd = ::open(ToNative(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    std::string contents;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0)
+            break;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ::close(fd);
+            return std::nullopt;
+        }
+        contents.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return contents;
+}
+
+bool WriteFileAtomic(const std::string& path, const std::string& contents)
+{
+    if (path.empty())
+        return false;
+    const std::string target = ToNative(path);
+
+    // A fresh name beside the target, so the rename stays on one file system.
+    std::string temporary;
+    int fd = -1;
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temporary = target + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return false;
+    }
+    if (fd < 0)
+        return false;
+
+    struct stat st;
+    if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        ::fchmod(fd, st.st_mode & 07777);
+
+    bool ok = true;
+    std::size_t written = 0;
+    while (ok && written < contents.size()) {
+        const ssize_t n = ::write(fd, contents.data() + written, contents.size() - written);
+        if (n < 0) {
+            if (errno != EINTR)
+                ok = false;
+        } else {
+            written += static_cast<std::size_t>(n);
+        }
+    }
+    if (ok && ::fsync(fd) != 0)
+        ok = false;
+    if (::close(fd) != 0)
+        ok = false;
+    if (ok && ::rename(temporary.c_str(), target.c_str()) != 0)
+        ok = false;
+    if (!ok)
+        ::unlink(temporary.c_str());
+    return ok;
+}
+
+bool AppendFile(const std::string& path, const std::string& contents)
+{
+    std::FILE* file = OpenFile(path, "ab");
+    if (!file)
+        return false;
+    const bool ok = std::fwrite(contents.data(), 1, contents.size(), file) == contents.size();
+    return (std::fclose(file) == 0) && ok;
+}
+
+bool RemoveFile(const std::string& path)
+{
+    return !path.empty() && ::unlink(ToNative(path).c_str()) == 0;
+}
+
+bool CreateDirectory(const std::string& path)
+{
+    if (path.empty())
+        return false;
+    const std::string native = ToNative(path);
+    if (::mkdir(native.c_str(), 0777) == 0)
+        return true;
+    return errno == EEXIST && DirectoryExists(path);
+}
+
+std::FILE* OpenFile(const std::string& path, const char* mode)
+{
+    if (path.empty() || !mode)
+        return nullptr;
+    return std::fopen(ToNative(path).c_str(), mode);
+}
+
+} // namespace platform::paths
