@@ -1,0 +1,57 @@
+#pragma once
+// Counted pointer to an engine object. Holding one adds a reference; the
+// release that takes the count from 1 to 0 deletes the object.
+
+#include <cstddef>
+#include <utility>
+
+namespace Tnx {
+
+template <class T>
+class RefPointer {
+public:
+    RefPointer() = default;
+    RefPointer(std::nullptr_t) {}
+    RefPointer(T* object) : m_object(object)
+    {
+        if (m_object) m_object->IncrementReferences();
+    }
+    RefPointer(const RefPointer& other) : RefPointer(other.m_object) {}
+    template <class U>
+    RefPointer(const RefPointer<U>& other) : RefPointer(other.get()) {}
+    ~RefPointer()
+    {
+        if (m_object) m_object->Release();
+    }
+
+    RefPointer& operator=(T* object)
+    {
+        if (object == m_object) return *this;
+        if (object) object->IncrementReferences();
+        // Store first and release afterwards, so that a destructor running in
+        // the release never sees this holder pointing at the dying object.
+        T* old = m_object;
+        m_object = object;
+        if (old) old->Release();
+        return *this;
+    }
+    RefPointer& operator=(const RefPointer& other) { return *this = other.m_object; }
+    template <class U>
+    RefPointer& operator=(const RefPointer<U>& other) { return *this = other.get(); }
+    RefPointer& operator=(std::nullptr_t) { return *this = static_cast<T*>(nullptr); }
+
+    T* get() const { return m_object; }
+    operator T*() const { return m_object; }
+    T& operator*() const { return *m_object; }
+    T* operator->() const { return m_object; }
+    explicit operator bool() const { return m_object != nullptr; }
+
+    friend bool operator==(const RefPointer& a, const RefPointer& b) { return a.m_object == b.m_object; }
+    friend bool operator==(const RefPointer& a, const T* b) { return a.m_object == b; }
+    friend bool operator==(const RefPointer& a, std::nullptr_t) { return a.m_object == nullptr; }
+
+private:
+    T* m_object = nullptr;
+};
+
+} // namespace Tnx
