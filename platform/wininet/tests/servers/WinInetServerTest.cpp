@@ -1,0 +1,185 @@
+// The transfer calls against the FTP and HTTP servers that
+// with-transfer-servers.sh starts on 127.0.0.1.
+#include "platform/wininet/WinInet.h"
+
+#include "platform/paths/Paths.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+namespace fs = std::filesystem;
+using namespace platform::wininet;
+
+namespace {
+
+std::string Env(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+std::string ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteAll(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+std::string RandomBytes(size_t size)
+{
+    std::mt19937 gen(12345);
+    std::string bytes(size, '\0');
+    for (auto& b : bytes)
+        b = static_cast<char>(gen() & 0xff);
+    return bytes;
+}
+
+class WinInetServerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (Env("KORVANTH_TEST_FTP_HOST").empty())
+            GTEST_SKIP() << "needs with-transfer-servers.sh";
+        m_local = fs::temp_directory_path() / ("korvanth-wininet-" + std::to_string(::getpid()));
+        fs::create_directories(m_local);
+        m_ftpRoot = Env("KORVANTH_TEST_FTP_ROOT");
+        m_webRoot = fs::path(Env("KORVANTH_TEST_WEB_ROOT")) / "dav" / "ads";
+        m_internet = InternetOpen("Microsoft Internet Explorer");
+        ASSERT_TRUE(m_internet);
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        fs::remove_all(m_local, ec);
+    }
+
+    FtpConnectionPtr Connect(const std::string& password)
+    {
+        return InternetConnect(*m_internet, Env("KORVANTH_TEST_FTP_HOST"), 21,
+                               Env("KORVANTH_TEST_FTP_USER"), password);
+    }
+
+    // Reads a whole answer the way the ad downloads do: one piece per call.
+    bool ReadBody(UrlHandle& handle, std::string& body)
+    {
+        for (int guard = 0; guard < 100000; ++guard) {
+            size_t available = 0;
+            if (!InternetQueryDataAvailable(handle, &available))
+                return false;
+            std::string chunk(available, '\0');
+            size_t read = 0;
+            if (!InternetReadFile(handle, chunk.data(), available, &read))
+                return false;
+            if (read == 0)
+                return true;
+            body.append(chunk, 0, read);
+        }
+        return false;
+    }
+
+    std::string Url(const std::string& name)
+    {
+        return "http://" + Env("KORVANTH_TEST_WEB_HOST") + "/dav/ads/" + EscapeUrlPart(name);
+    }
+
+    fs::path m_local;
+    fs::path m_ftpRoot;
+    fs::path m_webRoot;
+    std::unique_ptr<Internet> m_internet;
+};
+
+} // namespace
+
+TEST_F(WinInetServerTest, UploadDownloadAndDeleteKeepEveryByte)
+{
+    auto ftp = Connect(Env("KORVANTH_TEST_FTP_PASSWORD"));
+    ASSERT_TRUE(ftp) << GetLastError();
+    for (const std::string& bytes : {std::string("abc"), RandomBytes(100 * 1024)}) {
+        SCOPED_TRACE(bytes.size());
+        WriteAll(m_local / "up.bin", bytes);
+        ASSERT_TRUE(FtpPutFile(*ftp, platform::paths::ToInternal((m_local / "up.bin").string()), "up.bin"));
+        EXPECT_EQ(ReadAll(m_ftpRoot / "up.bin"), bytes);
+
+        // The download replaces an existing local file.
+        WriteAll(m_local / "down.bin", "old contents");
+        ASSERT_TRUE(FtpGetFile(*ftp, "up.bin", platform::paths::ToInternal((m_local / "down.bin").string())));
+        EXPECT_EQ(ReadAll(m_local / "down.bin"), bytes);
+
+        ASSERT_TRUE(FtpDeleteFile(*ftp, "up.bin"));
+        EXPECT_FALSE(fs::exists(m_ftpRoot / "up.bin"));
+    }
+}
+
+TEST_F(WinInetServerTest, AFailedDownloadLeavesTheLocalFileAsItWasAndNoPartBehind)
+{
+    auto ftp = Connect(Env("KORVANTH_TEST_FTP_PASSWORD"));
+    ASSERT_TRUE(ftp);
+    WriteAll(m_local / "keep.bin", "precious");
+    EXPECT_FALSE(FtpGetFile(*ftp, "missing.bin", platform::paths::ToInternal((m_local / "keep.bin").string())));
+    EXPECT_NE(GetLastError(), 0u);
+    EXPECT_EQ(ReadAll(m_local / "keep.bin"), "precious");
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_local), fs::directory_iterator()), 1);
+    EXPECT_FALSE(FtpDeleteFile(*ftp, "missing.bin"));
+}
+
+TEST_F(WinInetServerTest, RefusesAWrongPasswordAndUnsafeRemoteNames)
+{
+    EXPECT_FALSE(Connect("wrong-password"));
+    auto ftp = Connect(Env("KORVANTH_TEST_FTP_PASSWORD"));
+    ASSERT_TRUE(ftp);
+    WriteAll(m_local / "x.bin", "x");
+    const std::string local = platform::paths::ToInternal((m_local / "x.bin").string());
+    for (const char* name : {"../x.bin", "a/x.bin", "..", "", "x\r\nDELE y"}) {
+        EXPECT_FALSE(FtpPutFile(*ftp, local, name)) << name;
+        EXPECT_FALSE(FtpGetFile(*ftp, name, local)) << name;
+        EXPECT_FALSE(FtpDeleteFile(*ftp, name)) << name;
+    }
+    EXPECT_EQ(ReadAll(m_local / "x.bin"), "x");
+    EXPECT_TRUE(fs::is_empty(m_ftpRoot));
+}
+
+TEST_F(WinInetServerTest, HttpAnswersAreReadPieceByPieceWithTheirStatus)
+{
+    const std::string picture = RandomBytes(200 * 1024);
+    WriteAll(m_webRoot / "pic.png", picture);
+    WriteAll(m_webRoot / "x y.png", "spaced");
+
+    auto handle = InternetOpenUrl(*m_internet, Url("pic.png"));
+    ASSERT_TRUE(handle);
+    EXPECT_EQ(HttpQueryStatusCode(*handle), 200);
+    std::string body;
+    ASSERT_TRUE(ReadBody(*handle, body));
+    EXPECT_EQ(body, picture);
+
+    handle = InternetOpenUrl(*m_internet, Url("x y.png"));
+    ASSERT_TRUE(handle);
+    body.clear();
+    ASSERT_TRUE(ReadBody(*handle, body));
+    EXPECT_EQ(body, "spaced");
+
+    handle = InternetOpenUrl(*m_internet, Url("missing.png"));
+    ASSERT_TRUE(handle);
+    EXPECT_EQ(HttpQueryStatusCode(*handle), 404);
+}
+
+TEST_F(WinInetServerTest, ABrokenOffAnswerAndARefusedConnectionFail)
+{
+    auto handle = InternetOpenUrl(*m_internet, Url("broken.png"));
+    ASSERT_TRUE(handle);
+    std::string body;
+    EXPECT_FALSE(ReadBody(*handle, body));
+    EXPECT_NE(GetLastError(), 0u);
+
+    SetLastError(0);
+    EXPECT_FALSE(InternetOpenUrl(*m_internet, "http://127.0.0.1:1/dav/ads/x.png"));
+    EXPECT_NE(GetLastError(), 0u);
+}

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Runs a test program beside an FTP server (pyftpdlib, port 2121) and an HTTP
+# server (port 8080), both on 127.0.0.1 inside a private network namespace,
+# with private data folders. The servers are stopped by their PIDs at the end.
+#
+#   with-transfer-servers.sh <program> [arguments...]
+#
+# The program finds the servers through KORVANTH_TEST_FTP_HOST, _FTP_USER,
+# _FTP_PASSWORD, _FTP_ROOT, KORVANTH_TEST_WEB_HOST and _WEB_ROOT.
+set -euo pipefail
+
+if [ -z "${KORVANTH_IN_PRIVATE_NET:-}" ]; then
+  exec env KORVANTH_IN_PRIVATE_NET=1 unshare -n bash "$0" "$@"
+fi
+
+here=$(cd "$(dirname "$0")" && pwd)
+PY=/usr/bin/python3
+
+ip link set lo up
+
+work=$(mktemp -d /tmp/korvanth-servers-XXXXXX)
+mkdir -p "$work/ftproot" "$work/www/dav/ads"
+password=$(head -c 12 /dev/urandom | od -An -tx1 | tr -d ' \n')
+
+ftp_pid=""
+http_pid=""
+cleanup() {
+  for pid in $ftp_pid $http_pid; do
+    kill "$pid" 2>/dev/null || true
+  done
+  for pid in $ftp_pid $http_pid; do
+    wait "$pid" 2>/dev/null || true
+  done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+"$PY" -m pyftpdlib -i 127.0.0.1 -p 2121 -w -d "$work/ftproot" -u webdav -P "$password" \
+  >"$work/ftp.log" 2>&1 &
+ftp_pid=$!
+"$PY" "$here/http_server.py" 127.0.0.1 8080 "$work/www" >"$work/http.log" 2>&1 &
+http_pid=$!
+
+wait_port() {
+  for _ in $(seq 1 100); do
+    if (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; then
+      return 0
+    fi
+    sleep 0.1
+  done
+  echo "server on port $1 did not start" >&2
+  cat "$work/ftp.log" "$work/http.log" >&2
+  return 1
+}
+wait_port 2121
+wait_port 8080
+
+unset http_proxy https_proxy ftp_proxy all_proxy HTTP_PROXY HTTPS_PROXY FTP_PROXY ALL_PROXY
+export no_proxy=127.0.0.1,localhost
+export KORVANTH_TEST_FTP_HOST=127.0.0.1:2121
+export KORVANTH_TEST_FTP_USER=webdav
+export KORVANTH_TEST_FTP_PASSWORD="$password"
+export KORVANTH_TEST_FTP_ROOT="$work/ftproot"
+export KORVANTH_TEST_WEB_HOST=127.0.0.1:8080
+export KORVANTH_TEST_WEB_ROOT="$work/www"
+
+status=0
+"$@" || status=$?
+exit $status
