@@ -1,0 +1,107 @@
+#include "platform/win32/Clock.h"
+#include "platform/win32/CredentialStore.h"
+#include "platform/win32/DebugOutput.h"
+#include "platform/win32/FileVersion.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+namespace win32 = platform::win32;
+
+namespace {
+
+// Collects what reaches the debugger output while it lives.
+class CapturedDebugOutput {
+public:
+    CapturedDebugOutput()
+        : m_previous(win32::SetDebugSink([this](const std::string& text) { m_text += text; }))
+    {
+    }
+    ~CapturedDebugOutput() { win32::SetDebugSink(m_previous); }
+    const std::string& Text() const { return m_text; }
+
+private:
+    std::string m_text;
+    win32::DebugSink m_previous;
+};
+
+} // namespace
+
+TEST(DebugOutput, CapturingSinkGetsTheTextsAndDefaultReturns)
+{
+    {
+        CapturedDebugOutput captured;
+        win32::OutputDebugString("first line\n");
+        win32::OutputDebugString("second");
+        EXPECT_EQ(captured.Text(), "first line\nsecond");
+    }
+    // The stderr sink is back: nothing is captured any more.
+    testing::internal::CaptureStderr();
+    win32::OutputDebugString("to stderr\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "to stderr\n");
+}
+
+TEST(FileVersion, CompiledInTextAndTestReplacement)
+{
+    EXPECT_EQ(win32::GetFileVersionText(), "0, 1, 0, 3");
+    win32::SetFileVersionTextForTest(std::nullopt);
+    EXPECT_EQ(win32::GetFileVersionText(), std::nullopt);
+    win32::SetFileVersionTextForTest("2, 3, 4, 5");
+    EXPECT_EQ(win32::GetFileVersionText(), "2, 3, 4, 5");
+    win32::ResetFileVersionText();
+    EXPECT_EQ(win32::GetFileVersionText(), "0, 1, 0, 3");
+}
+
+TEST(Clock, CountsFromTheFirstCallOfTheProcess)
+{
+    const std::uint32_t start = win32::TimeGetTime();
+    EXPECT_LT(start, 1000u);  // not the time since boot
+    const std::int64_t ticks = win32::QueryPerformanceCounter();
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_GE(win32::TimeGetTime() - start, 30u);
+    EXPECT_GE(win32::QueryPerformanceCounter() - ticks, 30 * 1000000LL);
+    EXPECT_EQ(win32::QueryPerformanceFrequency(), 1000000000LL);
+}
+
+TEST(CredentialStore, MemoryStoreKeepsWholeValuesForTheSession)
+{
+    std::unique_ptr<win32::CredentialStore> store = win32::MakeMemoryCredentialStore();
+    EXPECT_EQ(store->Lookup("zizuzad"), std::nullopt);
+    const std::string longValue(300, 'p');
+    EXPECT_FALSE(store->Store("zizuzad", longValue));  // session only
+    EXPECT_EQ(store->Lookup("zizuzad"), longValue);
+    store->Store("zizuzad", "changed");
+    EXPECT_EQ(store->Lookup("zizuzad"), "changed");
+    EXPECT_EQ(store->Lookup("other"), std::nullopt);
+}
+
+TEST(CredentialStore, ProcessStoreCanBeReplaced)
+{
+    win32::SetCredentialStore(win32::MakeMemoryCredentialStore());
+    win32::GetCredentialStore().Store("zizuzad", "secret");
+    EXPECT_EQ(win32::GetCredentialStore().Lookup("zizuzad"), "secret");
+    win32::SetCredentialStore(win32::MakeMemoryCredentialStore());
+    EXPECT_EQ(win32::GetCredentialStore().Lookup("zizuzad"), std::nullopt);
+}
+
+TEST(CredentialStore, WithoutSessionBusSystemStoreFallsBackAtOnceAndNeverLogsTheValue)
+{
+    ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    ::unsetenv("XDG_RUNTIME_DIR");
+    CapturedDebugOutput captured;
+    std::unique_ptr<win32::CredentialStore> store = win32::MakeSystemCredentialStore();
+    const std::string password = "pw-" + std::string(200, 'Q') + "-end";
+
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(store->Lookup("zizuzad"), std::nullopt);
+    EXPECT_FALSE(store->Store("zizuzad", password));
+    EXPECT_EQ(store->Lookup("zizuzad"), password);
+    // No D-Bus time-out was waited for (those take seconds).
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+
+    EXPECT_NE(captured.Text().find("session only"), std::string::npos) << captured.Text();
+    EXPECT_EQ(captured.Text().find("pw-"), std::string::npos);
+}
