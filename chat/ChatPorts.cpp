@@ -1,0 +1,122 @@
+#include "chat/ChatPorts.h"
+
+#include "platform/win32/Clock.h"
+
+#include <cstdint>
+
+namespace {
+
+class QuietConsole final : public ChatConsolePort {
+public:
+    void AddWorldLine(const std::string&) override {}
+    void AddCurrentLine(const std::string&) override {}
+    std::vector<std::string> GetBuddyConversationJids() override { return {}; }
+};
+
+class QuietGui final : public GuiCommandPort {
+public:
+    void OnCommand(short, const char*, int) override {}
+};
+
+class QuietScene final : public SceneHooksPort {
+public:
+    void SetRemoteAvatarTarget(float, float) override {}
+    void PlayRemoteEmoticon(const std::string&) override {}
+    void NotifyBuddyAvatarChanged(const Buddy&) override {}
+    void UpdateConversationType(const Buddy*) override {}
+    void NotifyBuddyStatusChanged(const Buddy&) override {}
+    void RefreshBuddyWindow() override {}
+    void StartCutCamera() override {}
+    int GetCameraCuts() override { return 1; }
+};
+
+class QuietSound final : public SoundPort {
+public:
+    bool PlaySoundFile(const std::string&, bool) override { return false; }
+};
+
+// Seconds since the first reading, from the 64-bit monotonic counter, so
+// the clock neither wraps nor loses precision however long the client runs.
+class ProgramClock final : public ClockPort {
+public:
+    double Now() override
+    {
+        static const std::int64_t epoch = platform::win32::QueryPerformanceCounter();
+        return static_cast<double>(platform::win32::QueryPerformanceCounter() - epoch) /
+               static_cast<double>(platform::win32::QueryPerformanceFrequency());
+    }
+};
+
+class NoContent final : public ContentPathsPort {
+public:
+    std::string GetAvatarsFolder() override { return ""; }
+    std::string GetScenesFolder() override { return ""; }
+    std::string GetAvatarSetting() override { return "nothing"; }
+    std::string GetSceneSetting() override { return "nothing"; }
+    std::string GetBuddyAvatarFile(const std::string&) override { return ""; }
+    std::string GetDefaultScene() override { return ""; }
+};
+
+class NoCompanion final : public CompanionLinkPort {
+public:
+    void RequestUpload(const std::string&, const std::string&) override {}
+    void RequestDownload(const std::string&, const std::string&) override {}
+};
+
+class DroppingSink final : public ReceivedTextSink {
+public:
+    void Feed(const char*) override {}
+    void Reset() override {}
+};
+
+// One slot per port: the installed object or the default.
+template <typename Port, typename Default>
+struct Slot {
+    Port* installed = nullptr;
+    Port& Get()
+    {
+        static Default fallback;
+        return installed != nullptr ? *installed : fallback;
+    }
+};
+
+Slot<ChatConsolePort, QuietConsole> g_console;
+Slot<GuiCommandPort, QuietGui> g_gui;
+Slot<SceneHooksPort, QuietScene> g_scene;
+Slot<SoundPort, QuietSound> g_sound;
+Slot<ClockPort, ProgramClock> g_clock;
+Slot<ContentPathsPort, NoContent> g_content;
+Slot<CompanionLinkPort, NoCompanion> g_companion;
+Slot<ReceivedTextSink, DroppingSink> g_received;
+
+} // namespace
+
+ChatConsolePort& ChatPorts::Console() { return g_console.Get(); }
+GuiCommandPort& ChatPorts::Gui() { return g_gui.Get(); }
+SceneHooksPort& ChatPorts::Scene() { return g_scene.Get(); }
+SoundPort& ChatPorts::Sound() { return g_sound.Get(); }
+ClockPort& ChatPorts::Clock() { return g_clock.Get(); }
+ContentPathsPort& ChatPorts::Content() { return g_content.Get(); }
+CompanionLinkPort& ChatPorts::Companion() { return g_companion.Get(); }
+ReceivedTextSink& ChatPorts::Received() { return g_received.Get(); }
+
+void ChatPorts::Install(ChatConsolePort* port) { g_console.installed = port; }
+void ChatPorts::Install(GuiCommandPort* port) { g_gui.installed = port; }
+void ChatPorts::Install(SceneHooksPort* port) { g_scene.installed = port; }
+void ChatPorts::Install(SoundPort* port) { g_sound.installed = port; }
+void ChatPorts::Install(ClockPort* port) { g_clock.installed = port; }
+void ChatPorts::Install(ContentPathsPort* port) { g_content.installed = port; }
+void ChatPorts::Install(CompanionLinkPort* port) { g_companion.installed = port; }
+void ChatPorts::Install(ReceivedTextSink* sink) { g_received.installed = sink; }
+
+void ChatPorts::ResetAll()
+{
+    g_console.installed = nullptr;
+    g_gui.installed = nullptr;
+    g_scene.installed = nullptr;
+    g_sound.installed = nullptr;
+    g_clock.installed = nullptr;
+    g_content.installed = nullptr;
+    g_companion.installed = nullptr;
+    g_received.installed = nullptr;
+}

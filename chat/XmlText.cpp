@@ -1,0 +1,115 @@
+#include "chat/XmlText.h"
+
+#include <charconv>
+#include <cstdint>
+
+namespace {
+
+constexpr const char* ReplacementCharacter = "\xEF\xBF\xBD";
+
+// Length of the well-formed UTF-8 sequence at `i` and its code point; 0 when
+// the bytes there do not form one.
+std::size_t DecodeUtf8(std::string_view text, std::size_t i, std::uint32_t& codePoint)
+{
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = byte(i);
+    if (lead < 0x80) {
+        codePoint = lead;
+        return 1;
+    }
+    std::size_t length = 0;
+    std::uint32_t minimum = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        codePoint = lead & 0x1F;
+        minimum = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        codePoint = lead & 0x0F;
+        minimum = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        codePoint = lead & 0x07;
+        minimum = 0x10000;
+    } else {
+        return 0;
+    }
+    if (i + length > text.size())
+        return 0;
+    for (std::size_t k = 1; k < length; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80)
+            return 0;
+        codePoint = (codePoint << 6) | (byte(i + k) & 0x3F);
+    }
+    if (codePoint < minimum || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
+        return 0;
+    return length;
+}
+
+std::string Escape(std::string_view value, bool attribute)
+{
+    std::string out;
+    out.reserve(value.size() + value.size() / 8);
+    std::size_t i = 0;
+    while (i < value.size()) {
+        std::uint32_t codePoint = 0;
+        const std::size_t length = DecodeUtf8(value, i, codePoint);
+        if (length == 0) {
+            out += ReplacementCharacter;
+            ++i;
+            continue;
+        }
+        if (length > 1) {
+            if (codePoint != 0xFFFE && codePoint != 0xFFFF)
+                out.append(value.substr(i, length));
+            i += length;
+            continue;
+        }
+        ++i;
+        switch (codePoint) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '\'': out += "&apos;"; break;
+        case '"': out += "&quot;"; break;
+        case '\t': out += attribute ? "&#9;" : "\t"; break;
+        case '\n': out += attribute ? "&#10;" : "\n"; break;
+        case '\r': out += attribute ? "&#13;" : "\r"; break;
+        default:
+            if (codePoint >= 0x20)
+                out += static_cast<char>(codePoint);
+            break;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+std::string EscapeXmlText(std::string_view value)
+{
+    return Escape(value, false);
+}
+
+std::string EscapeXmlAttribute(std::string_view value)
+{
+    return Escape(value, true);
+}
+
+std::string FormatStreamNumber(double value)
+{
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
+    std::string text(buffer, result.ptr);
+    const std::size_t e = text.find('e');
+    if (e == std::string::npos)
+        return text;
+    // "1e-06" -> "1e-006": sign, then at least three digits.
+    std::size_t digits = e + 1;
+    if (digits < text.size() && (text[digits] == '+' || text[digits] == '-'))
+        ++digits;
+    const std::size_t count = text.size() - digits;
+    if (count < 3)
+        text.insert(digits, 3 - count, '0');
+    return text;
+}

@@ -1,0 +1,20 @@
+#pragma once
+// Values written into outgoing stream text. The stream is UTF-8 XML: every
+// value gets the five predefined entities, invalid UTF-8 sequences become
+// U+FFFD and characters XML forbids even as entities (C0 controls other than
+// TAB, LF and CR; U+FFFE and U+FFFF) are left out, so no typed or pasted
+// text can make the server close the stream.
+
+#include <string>
+#include <string_view>
+
+// Character data (element content).
+std::string EscapeXmlText(std::string_view value);
+// An attribute value: as EscapeXmlText, and TAB, LF and CR written as
+// character references so they survive attribute-value normalisation.
+std::string EscapeXmlAttribute(std::string_view value);
+
+// A number the way the stream writes it: general notation with at most six
+// significant digits (as "%g" does), a decimal point whatever the locale,
+// and an exponent of at least three digits ("1e-006").
+std::string FormatStreamNumber(double value);
