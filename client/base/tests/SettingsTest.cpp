@@ -1,0 +1,252 @@
+#include "client/base/DebugLog.h"
+#include "client/base/Settings.h"
+#include "platform/paths/Paths.h"
+#include "platform/win32/CredentialStore.h"
+#include "platform/win32/DebugOutput.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+
+namespace paths = platform::paths;
+namespace win32 = platform::win32;
+
+namespace {
+
+// A store that answers like a working secret store.
+class FakeSecretStore : public win32::CredentialStore {
+public:
+    bool Store(const std::string& name, const std::string& value) override
+    {
+        m_values[name] = value;
+        return true;
+    }
+    std::optional<std::string> Lookup(const std::string& name) override
+    {
+        const auto it = m_values.find(name);
+        return it == m_values.end() ? std::nullopt : std::optional<std::string>(it->second);
+    }
+
+private:
+    std::map<std::string, std::string> m_values;
+};
+
+// Every case runs in a process of its own (the settings path is fixed on
+// first use), from a fresh temporary working folder entered before
+// Settings::Instance is first called. The debug output is captured.
+class SettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/korvanth-settings-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        m_folder = pattern;
+        ASSERT_TRUE(paths::SetWorkingFolder(paths::ToInternal(m_folder)));
+        m_previousSink = win32::SetDebugSink([this](const std::string& text) { m_log += text; });
+    }
+
+    void TearDown() override
+    {
+        win32::SetDebugSink(m_previousSink);
+        win32::SetCredentialStore(nullptr);
+        ASSERT_EQ(std::system(("rm -rf '" + m_folder + "'").c_str()), 0);
+    }
+
+    void InstallFixture()
+    {
+        ASSERT_TRUE(paths::WriteFileAtomic(IniPath(), *paths::ReadFile(Data("korvanth.ini"))));
+    }
+
+    static std::string Data(const std::string& name) { return paths::ToInternal(std::string(KORVANTH_TEST_DATA_DIR) + "/" + name); }
+    std::string IniPath() const { return paths::ToInternal(m_folder) + "\\korvanth.ini"; }
+    std::string IniText() const { return paths::ReadFile(IniPath()).value_or("<missing>"); }
+
+    std::string m_folder;
+    std::string m_log;
+    win32::DebugSink m_previousSink;
+};
+
+} // namespace
+
+TEST_F(SettingsTest, TypedReadsFollowTheFormattedDefaultRules)
+{
+    InstallFixture();
+    Settings& s = Settings::Instance();
+
+    // Present values, read with the conversion rules of their type.
+    EXPECT_TRUE(s.ReadBool(SETTINGS_CHAT, "mute_audio", false));  // TRUE, any case of section and key
+    EXPECT_EQ(s.ReadInt(SETTINGS_CHAT, "camera_cuts", 3), 0);      // abc
+    EXPECT_EQ(s.ReadFloat(SETTINGS_CHAT, "timeout", 2.5f), 0.0f);  // present but empty: not the default
+    EXPECT_EQ(s.ReadInt(SETTINGS_CHAT, "timeout", 7), 0);
+    EXPECT_FALSE(s.ReadBool(SETTINGS_CHAT, "timeout", true));
+    EXPECT_EQ(s.ReadInt(SETTINGS_CHAT, "reconnect_timeout", 30), 12);         // leading digits
+    EXPECT_EQ(s.ReadFloat(SETTINGS_CHAT, "day_night_cycle", 0.3f), 0.75f);    // leading number
+    EXPECT_EQ(s.ReadFloat(SETTINGS_CHAT, "camera_fov", 37.8493f), 0.0f);      // abc
+    EXPECT_EQ(s.ReadString(SETTINGS_CHAT, "username"), "Ana");
+    EXPECT_EQ(s.ReadString(SETTINGS_CHAT, "scene"), "\\opt\\k\\scenes/\\CITY\\CITY.TNX");  // quotes stripped
+    EXPECT_EQ(s.ReadFloat(SETTINGS_SOUND, "MasterVolume", 1.0f), 0.5f);
+    EXPECT_EQ(s.ReadString(SETTINGS_DIALOGS, "m_about_window_pos"), "10,20");
+
+    // Missing keys give the default, passed through its text form.
+    EXPECT_EQ(s.ReadInt(SETTINGS_CHAT, "missing", -42), -42);
+    EXPECT_EQ(s.ReadFloat(SETTINGS_CHAT, "missing", 37.8493f), 37.8493f);
+    EXPECT_TRUE(s.ReadBool(SETTINGS_CHAT, "missing", true));
+    EXPECT_FALSE(s.ReadBool(SETTINGS_CHAT, "missing", false));
+    EXPECT_EQ(s.ReadString(SETTINGS_CHAT, "avatar"), "nothing");
+    EXPECT_EQ(s.ReadString(SETTINGS_BUDDY_AVATAR_FILES, "username"), "nothing");  // keys belong to their section
+    EXPECT_EQ(s.ReadString(7, "username"), "nothing");                            // no such section
+}
+
+TEST_F(SettingsTest, BoolIsTrueOnlyForTheWordTrue)
+{
+    struct Case {
+        const char* text;
+        bool expected;
+    };
+    const Case cases[] = {{"true", true}, {"TRUE", true}, {"True", true}, {" true ", true},
+                          {"1", false},   {"yes", false}, {"on", false},  {"truex", false}, {"", false}};
+    Settings& s = Settings::Instance();
+    for (const Case& c : cases) {
+        s.WriteString(SETTINGS_CHAT, "mute_audio", c.text);
+        EXPECT_EQ(s.ReadBool(SETTINGS_CHAT, "mute_audio", !c.expected), c.expected) << "'" << c.text << "'";
+    }
+}
+
+TEST_F(SettingsTest, PathIsFixedAtFirstUseAndFirstWriteCreatesTheFile)
+{
+    Settings& s = Settings::Instance();
+    EXPECT_EQ(s.GetPath(), IniPath());
+    EXPECT_EQ(s.ReadInt(SETTINGS_CHAT, "camera_cuts", 3), 3);  // no file: defaults
+    EXPECT_FALSE(paths::FileExists(IniPath()));
+
+    ASSERT_TRUE(paths::CreateDirectory(paths::ToInternal(m_folder) + "\\elsewhere"));
+    ASSERT_TRUE(paths::SetWorkingFolder(paths::ToInternal(m_folder) + "\\elsewhere"));
+    Settings::Instance().WriteInt(SETTINGS_CHAT, "camera_cuts", 2);
+
+    EXPECT_EQ(IniText(), "[Chat]\ncamera_cuts=2\n");
+    EXPECT_FALSE(paths::FileExists("korvanth.ini"));
+    EXPECT_EQ(Settings::Instance().ReadInt(SETTINGS_CHAT, "camera_cuts", 3), 2);
+}
+
+TEST_F(SettingsTest, WritesUseTheFixedTextFormsAndKeepTheRestOfTheFile)
+{
+    InstallFixture();
+    Settings& s = Settings::Instance();
+    s.WriteFloat(SETTINGS_CHAT, "timeout", 2.5f);
+    EXPECT_EQ(IniText(), *paths::ReadFile(Data("korvanth.golden.ini")));
+
+    s.WriteInt(SETTINGS_SOUND, "count", -17);
+    s.WriteBool(SETTINGS_SOUND, "flag", true);
+    s.WriteFloat(SETTINGS_SOUND, "MasterVolume", 0.3f);
+    s.WriteFloat(SETTINGS_SOUND, "big", 123456.789f);
+    s.WriteString(SETTINGS_BUDDY_AVATAR_FILES, "bo@chat.example", "\\opt\\k\\avatars/\\BO\\01_BO.TNX");
+    const std::string text = IniText();
+    EXPECT_NE(text.find("\ncount=-17\n"), std::string::npos);
+    EXPECT_NE(text.find("\nflag=true\n"), std::string::npos);
+    EXPECT_NE(text.find("\nMasterVolume=0.300000\n"), std::string::npos);
+    EXPECT_NE(text.find("\nbig=123456.789062\n"), std::string::npos);
+    EXPECT_NE(text.find("[BuddyAvatarFiles]\nbo@chat.example=\\opt\\k\\avatars/\\BO\\01_BO.TNX\n"), std::string::npos);
+
+    s.DeleteKey(SETTINGS_SOUND, "count");
+    EXPECT_EQ(s.ReadInt(SETTINGS_SOUND, "count", 5), 5);
+    EXPECT_EQ(IniText().find("count="), std::string::npos);
+}
+
+TEST_F(SettingsTest, FloatsAreWrittenAndReadWithADecimalPointUnderADecimalCommaLocale)
+{
+    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
+        GTEST_SKIP() << "the de_DE.UTF-8 locale is not generated on this machine (scripts/install-deps generates it)";
+    char probe[32];
+    std::snprintf(probe, sizeof probe, "%f", 2.5);
+    ASSERT_STREQ(probe, "2,500000");  // the locale is really in force
+
+    Settings& s = Settings::Instance();
+    s.WriteFloat(SETTINGS_CHAT, "timeout", 2.5f);
+    const std::string text = IniText();
+    std::setlocale(LC_NUMERIC, "C");
+    EXPECT_EQ(text, "[Chat]\ntimeout=2.500000\n");
+
+    std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    EXPECT_EQ(s.ReadFloat(SETTINGS_CHAT, "timeout", 0.0f), 2.5f);
+    EXPECT_EQ(s.ReadFloat(SETTINGS_CHAT, "day_night_cycle", 0.3f), 0.3f);
+    std::setlocale(LC_NUMERIC, "C");
+}
+
+TEST_F(SettingsTest, LongValuesReadBackWholeAndBuffersNeverOverflow)
+{
+    Settings& s = Settings::Instance();
+    const std::string value = "\\opt\\k\\avatars/\\" + std::string(200, 'A') + "\\01_X.TNX";
+    s.WriteString(SETTINGS_CHAT, "avatar", value.c_str());
+    EXPECT_EQ(s.ReadString(SETTINGS_CHAT, "avatar"), value);
+
+    char buffer[300];
+    s.ReadStringBuffer(SETTINGS_CHAT, "avatar", buffer, sizeof buffer);
+    EXPECT_EQ(std::string(buffer), value);
+
+    char small[129];
+    std::memset(small, '#', sizeof small);
+    s.ReadStringBuffer(SETTINGS_CHAT, "avatar", small, 128);
+    EXPECT_EQ(std::string(small), value.substr(0, 127));
+    EXPECT_EQ(small[128], '#');  // nothing written past the given size
+
+    s.ReadStringBuffer(SETTINGS_CHAT, "missing", buffer, sizeof buffer);
+    EXPECT_STREQ(buffer, "nothing");
+}
+
+TEST_F(SettingsTest, WritesThatWouldInjectLinesAreRefused)
+{
+    InstallFixture();
+    const std::string before = IniText();
+    Settings& s = Settings::Instance();
+    s.WriteString(SETTINGS_CHAT, "username", "mallory\n[Chat]\nusername=eve");
+    s.WriteString(SETTINGS_BUDDY_AVATAR_FILES, "evil=x@host", "a.tnx");
+    s.WriteString(SETTINGS_BUDDY_AVATAR_FILES, "[Chat]", "a.tnx");
+    s.WriteString(SETTINGS_BUDDY_AVATAR_FILES, "x@host\nusername", "a.tnx");
+    s.WriteInt(9, "camera_cuts", 1);
+    EXPECT_EQ(IniText(), before);
+    EXPECT_EQ(s.ReadString(SETTINGS_CHAT, "username"), "Ana");
+    // Each refusal is logged, without the value.
+    EXPECT_NE(m_log.find("Settings: could not write"), std::string::npos);
+    EXPECT_EQ(m_log.find("mallory"), std::string::npos);
+}
+
+TEST_F(SettingsTest, PasswordGoesToTheCredentialStoreOnly)
+{
+    win32::SetCredentialStore(std::make_unique<FakeSecretStore>());
+    Settings& s = Settings::Instance();
+    EXPECT_EQ(s.ReadRegistryString("zizuzad"), "nothing");
+
+    const std::string password = "Pw" + std::string(296, 'x') + "End!";  // 300 characters
+    // What the configuration dialog saves.
+    s.WriteString(SETTINGS_CHAT, "username", "ana");
+    s.WriteRegistryString("zizuzad", password.c_str());
+    s.WriteInt(SETTINGS_CHAT, "camera_cuts", 3);
+    s.WriteBool(SETTINGS_CHAT, "mute_audio", false);
+    DebugLog::Instance() << "Configuration saved for " << s.ReadString(SETTINGS_CHAT, "username") << std::endl;
+
+    EXPECT_EQ(s.ReadRegistryString("zizuzad"), password);
+    EXPECT_EQ(IniText().find("Pw"), std::string::npos);
+    EXPECT_EQ(IniText().find("zizuzad"), std::string::npos);
+    EXPECT_EQ(m_log.find("Pw"), std::string::npos);
+    EXPECT_EQ(m_log, "Configuration saved for ana\n");
+}
+
+TEST_F(SettingsTest, WithoutASecretStoreThePasswordLastsForTheSessionAndIsNotLogged)
+{
+    ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    ::unsetenv("XDG_RUNTIME_DIR");
+    win32::SetCredentialStore(win32::MakeSystemCredentialStore());
+    Settings& s = Settings::Instance();
+    const std::string password = "Pw" + std::string(140, 'y') + "End!";
+    s.WriteRegistryString("zizuzad", password.c_str());
+
+    EXPECT_EQ(s.ReadRegistryString("zizuzad"), password);
+    EXPECT_NE(m_log.find("session only"), std::string::npos) << m_log;
+    EXPECT_EQ(m_log.find("Pw"), std::string::npos) << m_log;
+    EXPECT_FALSE(paths::FileExists(IniPath()));
+}
