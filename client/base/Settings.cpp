@@ -17,8 +17,11 @@ const char* const NothingText = "nothing";
 } // namespace
 
 Settings::Settings()
-    : m_path(platform::paths::GetWorkingFolder() + "\\korvanth.ini")
 {
+    const std::string folder = platform::paths::GetWorkingFolder();
+    // A working folder that cannot be named (removed under us) leaves the
+    // file name alone rather than putting the file at the root.
+    m_path = folder.empty() ? "korvanth.ini" : folder + "\\korvanth.ini";
 }
 
 Settings& Settings::Instance()

@@ -105,3 +105,19 @@ TEST(CredentialStore, WithoutSessionBusSystemStoreFallsBackAtOnceAndNeverLogsThe
     EXPECT_NE(captured.Text().find("session only"), std::string::npos) << captured.Text();
     EXPECT_EQ(captured.Text().find("pw-"), std::string::npos);
 }
+
+TEST(CredentialStore, UnreachableSessionBusFallsBackQuickly)
+{
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/korvanth-bus", 1);
+    CapturedDebugOutput captured;
+    std::unique_ptr<win32::CredentialStore> store = win32::MakeSystemCredentialStore();
+
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(store->Store("zizuzad", "pw-secret"));
+    EXPECT_EQ(store->Lookup("zizuzad"), "pw-secret");
+    EXPECT_EQ(store->Lookup("other"), std::nullopt);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+
+    EXPECT_NE(captured.Text().find("did not answer"), std::string::npos) << captured.Text();
+    EXPECT_EQ(captured.Text().find("pw-"), std::string::npos) << captured.Text();
+}

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Runs the credential-store check against a real Secret Service: a private
+# session bus (dbus-run-session) with gnome-keyring on a private, unlocked
+# keyring in a temporary home. Exits 77 (skipped) when that cannot be set up.
+set -u
+check=$1
+
+for tool in dbus-run-session dbus-send gnome-keyring-daemon; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "SKIP: $tool is not installed"
+    exit 77
+  fi
+done
+
+home=$(mktemp -d /tmp/korvanth-keyring-XXXXXX)
+chmod 700 "$home"
+trap 'rm -rf "$home"' EXIT
+mkdir -m 700 "$home/run"
+export HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config XDG_CACHE_HOME=$home/cache XDG_RUNTIME_DIR=$home/run
+unset DISPLAY WAYLAND_DISPLAY
+
+export KORVANTH_CHECK=$check
+timeout 90 dbus-run-session -- bash -c '
+  printf "test" | gnome-keyring-daemon --foreground --unlock --components=secrets >"$HOME/keyring.log" 2>&1 &
+  keyring=$!
+  up=no
+  for _ in $(seq 100); do
+    if dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+         org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q "boolean true"; then
+      up=yes
+      break
+    fi
+    kill -0 "$keyring" 2>/dev/null || break
+    sleep 0.1
+  done
+  if [ "$up" != yes ]; then
+    echo "SKIP: gnome-keyring did not come up on the private session bus"
+    cat "$HOME/keyring.log"
+    kill "$keyring" 2>/dev/null
+    wait "$keyring" 2>/dev/null
+    exit 77
+  fi
+  "$KORVANTH_CHECK"
+  rc=$?
+  kill "$keyring"
+  wait "$keyring" 2>/dev/null
+  exit $rc
+'
