@@ -1,0 +1,253 @@
+#pragma once
+// Reads and writes scene files: the 21-byte version header, then records
+// back to back. A record is an optional "Top Level" marker string, the type
+// name string, then the object's fields as its class's Save writes them.
+//
+// Loading constructs each record's object through the FactoryRegistry, then
+// resolves the links between them in ascending link-ID order. Every read is
+// bounded: once a read would pass the end of the buffer (or a count cannot
+// fit in what is left) the stream is failed, later reads return zeros, and
+// the load returns false having released everything it created. After the
+// links are resolved the loaded graph is checked: counted links must not form
+// a cycle, back pointers must name objects that survive the load, and each
+// class's own consistency check must pass.
+//
+// Saving registers the objects reachable from the top-level list in a
+// depth-first pre-order, gives them link IDs 1, 2, 3... in that order, sizes
+// one buffer exactly and fills it; any class whose Save disagrees with its
+// GetStreamSize fails the save instead of overrunning the buffer.
+
+#include "engine/core/Object.h"
+#include "engine/core/ObjectLink.h"
+#include "engine/core/StreamVersion.h"
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace Tnx {
+
+class SceneStream {
+public:
+    static constexpr const char* TOP_LEVEL = "Top Level";
+    // Length word plus the 9 bytes of "Top Level".
+    static constexpr int TOP_LEVEL_SIZE = 13;
+
+    SceneStream();
+    ~SceneStream();
+    SceneStream(const SceneStream&) = delete;
+    SceneStream& operator=(const SceneStream&) = delete;
+
+    // Top-level list: each entry holds one reference.
+    bool InsertTopLevel(Object* object);
+    bool RemoveTopLevel(Object* object);
+    void RemoveAllTopLevel();
+    int GetObjectCount() const { return static_cast<int>(m_topLevel.size()); }
+    Object* GetObjectAt(int index) const;
+    bool IsTopLevel(const Object* object) const;
+
+    // Whole files (internal path form).
+    bool LoadFile(const std::string& fileName);
+    bool SaveFile(const std::string& fileName);
+    // A whole file's bytes already in memory: header, then records.
+    bool LoadFromMemory(const void* data, std::size_t size);
+    // Records only, read with the stream's version (the current layout when
+    // no valid version was set).
+    bool LoadBuffer(const void* buffer, std::size_t size, std::size_t offset);
+    // Records only, as LoadBuffer reads them.
+    bool SaveBuffer(std::vector<std::uint8_t>& out);
+    // The print trees of the top-level objects under a line naming the file.
+    bool SaveText(const std::string& fileName, int tabSize);
+    std::unique_ptr<PrintTree> BuildPrintTree(const std::string& title) const;
+
+    // Sums over everything reachable from the top-level list. GetDiskUsed
+    // counts neither the header nor the "Top Level" markers.
+    std::size_t GetMemoryUsed();
+    std::size_t GetDiskUsed();
+
+    const StreamVersion& GetVersion() const { return m_version; }
+    void SetVersion(const StreamVersion& version) { m_version = version; }
+    // What made the last load or save fail ("" after a success).
+    const std::string& GetLastError() const { return m_error; }
+
+    // ---- Reading, for the classes' Load --------------------------------
+    bool HasFailed() const { return m_failed; }
+    // Fails the load with a reason (a class that meets an impossible value).
+    void Fail(const std::string& reason);
+    std::size_t GetBytesLeft() const { return m_failed ? 0 : m_size - m_position; }
+    std::size_t GetPosition() const { return m_position; }
+
+    bool ReadBool();              // one byte; nonzero is true
+    std::int32_t ReadInt();
+    std::uint32_t ReadUInt();
+    float ReadFloat();
+    // Fixed-size values made of floats (Vector2, Vector3, ColorRGB, ...),
+    // copied bit for bit.
+    template <class T>
+    T ReadValue();
+    // Length word, then the bytes; a length below 1 gives no string.
+    std::optional<std::string> ReadString();
+    // A count for elementSize-byte elements that follow: fails the load when
+    // it is negative or the elements cannot fit in the bytes left. 0 then.
+    std::int32_t ReadCount(std::size_t elementSize);
+    // count packed values (count checked against the bytes left first).
+    template <class T>
+    bool ReadArray(std::vector<T>& out, std::int32_t count);
+    // An optional array's presence word (tested against zero only).
+    bool ReadPresence() { return ReadUInt() != 0; }
+    // A link: the ID is recorded in link for the Link pass.
+    void ReadLink(ObjectLink& link) { link.AddLinkId(ReadUInt()); }
+    // An array of links (count, then the IDs); returns the count.
+    std::int32_t ReadLinkArray(ObjectLink& link);
+
+    // ---- Load bookkeeping ----------------------------------------------
+    // Called by each class's stream constructor: the stream keeps the new
+    // object alive until the load is over and owns its link record.
+    ObjectLink& CreateLink(Object* object);
+    // False, and no change, when the ID is already taken.
+    bool MapObject(std::uint32_t linkId, ObjectLink* link);
+    // The object recorded under the ID; null for 0 and unknown IDs.
+    Object* FindLoadedObject(std::uint32_t linkId) const;
+    // Back pointers (not counted) resolved by a Link are checked at the end
+    // of the load: their targets must survive it.
+    void NoteRawLink(const Object* target);
+
+    // ---- Writing, for the classes' Save ----------------------------------
+    void WriteBool(bool value);
+    void WriteInt(std::int32_t value);
+    void WriteUInt(std::uint32_t value);
+    void WriteFloat(float value);
+    template <class T>
+    void WriteValue(const T& value);
+    // Null and empty strings are written with length 0.
+    void WriteString(const char* text);
+    void WriteString(const std::optional<std::string>& text);
+    template <class T>
+    void WriteArray(const T* values, std::size_t count);
+    // Presence word of an optional array: 1 or 0.
+    void WritePresence(bool present) { WriteUInt(present ? 1u : 0u); }
+    void WriteLink(const Object* target) { WriteUInt(GetLinkId(target)); }
+
+    // ---- Save bookkeeping ----------------------------------------------
+    // Enters the object in the save order and gives it the next link ID;
+    // false when it is already there.
+    bool RegisterObject(const Object* object);
+    // The link ID given to a registered object; 0 for null or unregistered.
+    std::uint32_t GetLinkId(const Object* object) const;
+
+    // Byte sizes of the stream encodings, for GetStreamSize.
+    static int StringSize(const char* text) { return 4 + static_cast<int>(text ? std::strlen(text) : 0); }
+    static int StringSize(const std::optional<std::string>& text)
+    {
+        return 4 + static_cast<int>(text ? text->size() : 0);
+    }
+
+private:
+    void ReadBytes(void* out, std::size_t n);
+    void WriteBytes(const void* data, std::size_t n);
+    bool CheckLoadedGraph();
+    void EndLoad(bool success);
+    void RegisterTopLevel();
+    void EndRegister();
+
+    StreamVersion m_version;
+    std::vector<RefPointer<Object>> m_topLevel;
+    std::string m_error;
+
+    // The buffer being read or written.
+    const std::uint8_t* m_readBuffer = nullptr;
+    std::uint8_t* m_writeBuffer = nullptr;
+    std::size_t m_size = 0;
+    std::size_t m_position = 0;
+    bool m_failed = false;
+
+    // During a load.
+    std::map<std::uint32_t, ObjectLink*> m_linkMap;
+    std::vector<std::unique_ptr<ObjectLink>> m_links;
+    std::vector<RefPointer<Object>> m_created;
+    std::vector<const Object*> m_rawTargets;
+
+    // During a save.
+    std::unordered_map<const Object*, std::uint32_t> m_saveIds;
+    std::vector<const Object*> m_saveOrder;
+};
+
+// The loaded object a link names, when it is of the type the field holds;
+// null otherwise (wrong type, ID 0, unknown ID).
+template <class T>
+T* ResolveLink(SceneStream& stream, ObjectLink& link)
+{
+    Object* object = stream.FindLoadedObject(link.NextLinkId());
+    return object ? object->CastTo<T>() : nullptr;
+}
+
+// The same for a back pointer (not counted): its target is checked to
+// survive the load.
+template <class T>
+T* ResolveRawLink(SceneStream& stream, ObjectLink& link)
+{
+    T* object = ResolveLink<T>(stream, link);
+    if (object) stream.NoteRawLink(object);
+    return object;
+}
+
+// The stream constructor every concrete class registers.
+template <class T>
+Object* CreateFromStream(SceneStream& stream)
+{
+    T* object = new T;
+    ObjectLink& link = stream.CreateLink(object);
+    object->Load(stream, link);
+    return object;
+}
+
+template <class T>
+T SceneStream::ReadValue()
+{
+    static_assert(std::is_trivially_copyable_v<T> && !std::is_same_v<T, bool> && sizeof(T) % 4 == 0,
+                  "fixed-size values are whole 32-bit words");
+    T value{};
+    ReadBytes(&value, sizeof(T));
+    return value;
+}
+
+template <class T>
+bool SceneStream::ReadArray(std::vector<T>& out, std::int32_t count)
+{
+    static_assert(std::is_trivially_copyable_v<T> && !std::is_same_v<T, bool> && sizeof(T) % 4 == 0);
+    out.clear();
+    if (m_failed) return false;
+    if (count < 0 || static_cast<std::uint64_t>(count) * sizeof(T) > GetBytesLeft()) {
+        Fail("an array does not fit in the bytes left");
+        return false;
+    }
+    out.resize(static_cast<std::size_t>(count));
+    if (count > 0) ReadBytes(out.data(), out.size() * sizeof(T));
+    return !m_failed;
+}
+
+template <class T>
+void SceneStream::WriteValue(const T& value)
+{
+    static_assert(std::is_trivially_copyable_v<T> && !std::is_same_v<T, bool> && sizeof(T) % 4 == 0);
+    WriteBytes(&value, sizeof(T));
+}
+
+template <class T>
+void SceneStream::WriteArray(const T* values, std::size_t count)
+{
+    static_assert(std::is_trivially_copyable_v<T> && !std::is_same_v<T, bool> && sizeof(T) % 4 == 0);
+    if (count > 0) WriteBytes(values, count * sizeof(T));
+}
+
+static_assert(std::endian::native == std::endian::little, "scene files are little-endian");
+
+} // namespace Tnx

@@ -1,0 +1,134 @@
+#include "TestClasses.h"
+
+#include "engine/core/EngineClasses.h"
+
+namespace Tnx::Test {
+
+TNX_IMPLEMENT_TYPE(TestNode, Object)
+TNX_IMPLEMENT_TYPE(TestController, Controller)
+
+void RegisterTestClasses()
+{
+    RegisterClass<TestNode>();
+    RegisterClass<TestController>();
+}
+
+void TestNode::Load(SceneStream& stream, ObjectLink& link)
+{
+    Object::Load(stream, link);
+    value = stream.ReadFloat();
+    position = stream.ReadValue<Vector3>();
+    uv = stream.ReadValue<Vector2>();
+    color = stream.ReadValue<ColorRGB>();
+    flag = stream.ReadBool();
+    number = stream.ReadInt();
+    if (stream.GetVersion() >= StreamVersion(1, 3)) extra = stream.ReadInt();
+    const std::int32_t count = stream.ReadCount(0);
+    hasWeights = stream.ReadPresence();
+    if (hasWeights) stream.ReadArray(weights, count);
+    const std::int32_t slots = stream.ReadLinkArray(link);
+    children.assign(static_cast<std::size_t>(slots), nullptr);
+    stream.ReadLink(link);  // watch
+}
+
+void TestNode::Link(SceneStream& stream, ObjectLink& link)
+{
+    Object::Link(stream, link);
+    for (RefPointer<Object>& child : children) child = ResolveLink<Object>(stream, link);
+    watch = ResolveRawLink<Object>(stream, link);
+}
+
+bool TestNode::Register(SceneStream& stream) const
+{
+    if (!Object::Register(stream)) return false;
+    for (const RefPointer<Object>& child : children) {
+        if (child) child->Register(stream);
+    }
+    if (watch) watch->Register(stream);
+    return true;
+}
+
+void TestNode::Save(SceneStream& stream) const
+{
+    Object::Save(stream);
+    stream.WriteFloat(value);
+    stream.WriteValue(position);
+    stream.WriteValue(uv);
+    stream.WriteValue(color);
+    stream.WriteBool(flag);
+    stream.WriteInt(number);
+    stream.WriteInt(extra);
+    stream.WriteInt(static_cast<std::int32_t>(weights.size()));
+    stream.WritePresence(hasWeights);
+    if (hasWeights) stream.WriteArray(weights.data(), weights.size());
+    stream.WriteInt(static_cast<std::int32_t>(children.size()));
+    for (const RefPointer<Object>& child : children) stream.WriteLink(child.get());
+    stream.WriteLink(watch);
+}
+
+int TestNode::GetStreamSize() const
+{
+    return Object::GetStreamSize() + 4 + 12 + 8 + 12 + 1 + 4 + 4 + 4 + 4 +
+           (hasWeights ? 4 * static_cast<int>(weights.size()) : 0) + 4 + 4 * static_cast<int>(children.size()) + 4;
+}
+
+int TestNode::GetMemorySize() const
+{
+    return Object::GetMemorySize() + static_cast<int>(sizeof(TestNode) - sizeof(Object)) +
+           static_cast<int>(weights.capacity() * sizeof(float) + children.capacity() * sizeof(RefPointer<Object>));
+}
+
+std::unique_ptr<PrintTree> TestNode::BuildPrintTree() const
+{
+    int shown = 0;
+    for (const RefPointer<Object>& child : children) shown += child ? 1 : 0;
+    auto tree = std::make_unique<PrintTree>(10, 0, 1 + shown, 0);
+    tree->SetString(0, FormatHeader(TestNode::TYPE, GetName()));
+    tree->SetString(1, FormatEntry("value =", value));
+    tree->SetString(2, FormatEntry("position =", position));
+    tree->SetString(3, FormatEntry("uv =", uv));
+    tree->SetString(4, FormatEntry("color =", color));
+    tree->SetString(5, FormatEntry("flag =", flag));
+    tree->SetString(6, FormatEntry("number =", number));
+    tree->SetString(7, FormatEntry("extra =", extra));
+    std::string list = hasWeights ? "weights =" : "weights = none";
+    if (hasWeights) {
+        for (float w : weights) list += " " + FloatText(w);
+    }
+    tree->SetString(8, list);
+    tree->SetString(9, FormatEntry("watch =", watch ? watch->GetTypeInfo().GetName() : "none"));
+    tree->SetChild(0, Object::BuildPrintTree());
+    int index = 1;
+    for (const RefPointer<Object>& child : children) {
+        if (child) tree->SetChild(index++, child->BuildPrintTree());
+    }
+    return tree;
+}
+
+Object* TestNode::FindByName(const char* name)
+{
+    if (Object* found = Object::FindByName(name)) return found;
+    for (const RefPointer<Object>& child : children) {
+        if (child) {
+            if (Object* found = child->FindByName(name)) return found;
+        }
+    }
+    return nullptr;
+}
+
+void TestNode::ForEachCountedLink(const std::function<void(Object*)>& fn) const
+{
+    Object::ForEachCountedLink(fn);
+    for (const RefPointer<Object>& child : children) {
+        if (child) fn(child.get());
+    }
+}
+
+void TestNode::ReleaseLinks()
+{
+    Object::ReleaseLinks();
+    children.clear();
+    watch = nullptr;
+}
+
+} // namespace Tnx::Test

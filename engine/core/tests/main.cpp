@@ -1,0 +1,13 @@
+#include "TestClasses.h"
+
+#include "engine/core/EngineClasses.h"
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv)
+{
+    Tnx::RegisterEngineClasses();
+    Tnx::Test::RegisterTestClasses();
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
