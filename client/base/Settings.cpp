@@ -141,9 +141,8 @@ void Settings::WriteRegistryString(const char* name, const char* text)
 {
     if (!name || !text)
         return;
-    if (!platform::win32::GetCredentialStore().Store(name, text))
-        DebugLog::Instance() << "Settings: \"" << name
-                             << "\" was not stored in a secret store; it is kept for this session only" << std::endl;
+    // A store that can keep the value for the session only says so itself.
+    platform::win32::GetCredentialStore().Store(name, text);
 }
 
 std::string Settings::ReadRegistryString(const char* name)

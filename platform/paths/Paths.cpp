@@ -31,16 +31,6 @@ std::string UpperCased(const std::string& text)
     return result;
 }
 
-bool EqualsIgnoreCase(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (UpperAscii(a[i]) != UpperAscii(b[i]))
-            return false;
-    return true;
-}
-
 // Order of a Windows directory listing: by upper-cased name; names equal
 // apart from case keep a fixed order by their exact bytes.
 bool ListingOrder(const std::string& a, const std::string& b)
@@ -121,7 +111,7 @@ std::string ToNative(const std::string& internalPath)
         if (resolving && component != "." && component != ".." && !Exists(candidate)) {
             resolving = false;
             for (const std::string& name : SortedNames(result)) {
-                if (EqualsIgnoreCase(name, component)) {
+                if (SameNameIgnoringCase(name, component)) {
                     candidate = JoinNative(result, name);
                     resolving = true;
                     break;
@@ -133,6 +123,16 @@ std::string ToNative(const std::string& internalPath)
     if (trailingSeparator)
         result += '/';
     return result;
+}
+
+bool SameNameIgnoringCase(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (UpperAscii(a[i]) != UpperAscii(b[i]))
+            return false;
+    return true;
 }
 
 std::string GetFileNamePart(const std::string& path)

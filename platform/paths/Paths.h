@@ -23,6 +23,10 @@ std::string ToInternal(const std::string& nativePath);
 // relative path stays relative (resolved against the working folder).
 std::string ToNative(const std::string& internalPath);
 
+// True when two names are equal ignoring the case of ASCII letters: how
+// file names (and the names in profile files) compare on this system.
+bool SameNameIgnoringCase(const std::string& a, const std::string& b);
+
 // Text after the last '\' or '/'; the whole text when there is none.
 std::string GetFileNamePart(const std::string& path);
 // Text before the last '\' or '/'; "" when there is none.

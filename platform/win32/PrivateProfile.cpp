@@ -23,21 +23,6 @@ std::string Trimmed(const std::string& text)
     return text.substr(begin, end - begin);
 }
 
-char UpperAscii(char c)
-{
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool EqualsIgnoreCase(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (UpperAscii(a[i]) != UpperAscii(b[i]))
-            return false;
-    return true;
-}
-
 // One line of the file as it stands, without its '\n' (a '\r' before it
 // stays part of the text, so untouched lines are written back byte for byte).
 struct Line {
@@ -135,9 +120,9 @@ std::string GetPrivateProfileString(const std::string& section, const std::strin
         if (parsed.kind == Parsed::Section) {
             if (sectionSeen && inSection)
                 break;  // only the first section of that name counts
-            inSection = EqualsIgnoreCase(parsed.name, wantedSection);
+            inSection = paths::SameNameIgnoringCase(parsed.name, wantedSection);
             sectionSeen = sectionSeen || inSection;
-        } else if (inSection && parsed.kind == Parsed::Key && EqualsIgnoreCase(parsed.name, wantedKey)) {
+        } else if (inSection && parsed.kind == Parsed::Key && paths::SameNameIgnoringCase(parsed.name, wantedKey)) {
             return StripQuotes(parsed.value);
         }
     }
@@ -169,13 +154,13 @@ bool WritePrivateProfileString(const std::string& section, const std::string& ke
         if (parsed.kind == Parsed::Section) {
             if (sectionLine != lines.size())
                 break;
-            if (EqualsIgnoreCase(parsed.name, wantedSection)) {
+            if (paths::SameNameIgnoringCase(parsed.name, wantedSection)) {
                 sectionLine = i;
                 insertAt = i + 1;
             }
         } else if (sectionLine != lines.size() && parsed.kind == Parsed::Key) {
             insertAt = i + 1;
-            if (EqualsIgnoreCase(parsed.name, wantedKey)) {
+            if (paths::SameNameIgnoringCase(parsed.name, wantedKey)) {
                 keyLine = i;
                 break;
             }

@@ -1,6 +1,7 @@
 #include "client/base/DebugLog.h"
 #include "client/base/Settings.h"
 #include "platform/paths/Paths.h"
+#include "platform/paths/tests/TempFolder.h"
 #include "platform/win32/CredentialStore.h"
 #include "platform/win32/DebugOutput.h"
 
@@ -43,10 +44,7 @@ class SettingsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/korvanth-settings-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        m_folder = pattern;
-        ASSERT_TRUE(paths::SetWorkingFolder(paths::ToInternal(m_folder)));
+        ASSERT_TRUE(paths::SetWorkingFolder(m_folder.Internal()));
         m_previousSink = win32::SetDebugSink([this](const std::string& text) { m_log += text; });
     }
 
@@ -54,7 +52,6 @@ protected:
     {
         win32::SetDebugSink(m_previousSink);
         win32::SetCredentialStore(nullptr);
-        ASSERT_EQ(std::system(("rm -rf '" + m_folder + "'").c_str()), 0);
     }
 
     void InstallFixture()
@@ -63,10 +60,10 @@ protected:
     }
 
     static std::string Data(const std::string& name) { return paths::ToInternal(std::string(KORVANTH_TEST_DATA_DIR) + "/" + name); }
-    std::string IniPath() const { return paths::ToInternal(m_folder) + "\\korvanth.ini"; }
+    std::string IniPath() const { return m_folder.Internal() + "\\korvanth.ini"; }
     std::string IniText() const { return paths::ReadFile(IniPath()).value_or("<missing>"); }
 
-    std::string m_folder;
+    paths::testing::TempFolder m_folder{"korvanth-settings"};
     std::string m_log;
     win32::DebugSink m_previousSink;
 };
@@ -124,8 +121,8 @@ TEST_F(SettingsTest, PathIsFixedAtFirstUseAndFirstWriteCreatesTheFile)
     EXPECT_EQ(s.ReadInt(SETTINGS_CHAT, "camera_cuts", 3), 3);  // no file: defaults
     EXPECT_FALSE(paths::FileExists(IniPath()));
 
-    ASSERT_TRUE(paths::CreateDirectory(paths::ToInternal(m_folder) + "\\elsewhere"));
-    ASSERT_TRUE(paths::SetWorkingFolder(paths::ToInternal(m_folder) + "\\elsewhere"));
+    ASSERT_TRUE(paths::CreateDirectory(m_folder.Internal() + "\\elsewhere"));
+    ASSERT_TRUE(paths::SetWorkingFolder(m_folder.Internal() + "\\elsewhere"));
     Settings::Instance().WriteInt(SETTINGS_CHAT, "camera_cuts", 2);
 
     EXPECT_EQ(IniText(), "[Chat]\ncamera_cuts=2\n");

@@ -1,8 +1,8 @@
 #include "platform/paths/Paths.h"
+#include "platform/paths/tests/TempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
@@ -15,20 +15,6 @@ namespace {
 // A private temporary folder with a small tree, removed afterwards.
 class PathsTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/korvanth-paths-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        m_native = pattern;
-        m_internal = paths::ToInternal(m_native);
-    }
-
-    void TearDown() override
-    {
-        const std::string command = "rm -rf '" + m_native + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0);
-    }
-
     void MakeFolder(const std::string& relative) { ASSERT_EQ(::mkdir((m_native + "/" + relative).c_str(), 0755), 0); }
 
     void MakeFile(const std::string& relative, const std::string& contents = "x")
@@ -38,8 +24,9 @@ protected:
         ASSERT_TRUE(out.good());
     }
 
-    std::string m_native;    // "/tmp/korvanth-paths-..."
-    std::string m_internal;  // "\tmp\korvanth-paths-..."
+    paths::testing::TempFolder m_folder{"korvanth-paths"};
+    const std::string m_native = m_folder.Native();
+    const std::string m_internal = m_folder.Internal();
 };
 
 } // namespace

@@ -1,9 +1,9 @@
 #include "platform/paths/Paths.h"
+#include "platform/paths/tests/TempFolder.h"
 #include "platform/win32/PrivateProfile.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 namespace paths = platform::paths;
@@ -20,22 +20,12 @@ std::string DataFile(const std::string& name)
 // A private copy of a fixture file in a temporary folder.
 class ProfileFile : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/korvanth-profile-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        m_folder = pattern;
-        m_path = paths::ToInternal(m_folder) + "\\test.ini";
-    }
-
-    void TearDown() override { ASSERT_EQ(std::system(("rm -rf '" + m_folder + "'").c_str()), 0); }
-
     void CopyFixture(const std::string& name) { ASSERT_TRUE(paths::WriteFileAtomic(m_path, *paths::ReadFile(DataFile(name)))); }
 
     std::string Contents() { return paths::ReadFile(m_path).value_or("<missing>"); }
 
-    std::string m_folder;
-    std::string m_path;
+    paths::testing::TempFolder m_folder{"korvanth-profile"};
+    const std::string m_path = m_folder.Internal() + "\\test.ini";
 };
 
 } // namespace
@@ -177,7 +167,7 @@ TEST_F(ProfileFile, LongValuesAreKeptWhole)
 
 TEST_F(ProfileFile, FailedWriteLeavesNoFile)
 {
-    const std::string path = paths::ToInternal(m_folder) + "\\no folder\\test.ini";
+    const std::string path = m_folder.Internal() + "\\no folder\\test.ini";
     EXPECT_FALSE(WritePrivateProfileString("Chat", "a", std::string("b"), path));
     EXPECT_EQ(GetPrivateProfileString("Chat", "a", "default", path), "default");
 }
