@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include <dirent.h>
@@ -246,7 +247,16 @@ bool WriteFileAtomic(const std::string& path, const std::string& contents)
 {
     if (path.empty())
         return false;
-    const std::string target = ToNative(path);
+    std::string target = ToNative(path);
+    // A link to a file (a settings file kept elsewhere) stays a link: the file
+    // it points to is the one replaced.
+    struct stat linkStat;
+    if (::lstat(target.c_str(), &linkStat) == 0 && S_ISLNK(linkStat.st_mode)) {
+        if (char* real = ::realpath(target.c_str(), nullptr)) {
+            target = real;
+            std::free(real);
+        }
+    }
 
     // A fresh name beside the target, so the rename stays on one file system.
     std::string temporary;

@@ -144,6 +144,16 @@ TEST_F(PathsTest, AtomicWriteReplacesWholeFileAndLeavesNothingBehind)
     // Only the file itself: no temporary left over, no second file of another case.
     EXPECT_EQ(paths::ListDirectory(m_internal).size(), 3u);
 
+    // Through a link the linked file is replaced and the link stays.
+    MakeFolder("kept");
+    MakeFile("kept/real.ini", "old");
+    ASSERT_EQ(::symlink((m_native + "/kept/real.ini").c_str(), (m_native + "/linked.ini").c_str()), 0);
+    ASSERT_TRUE(paths::WriteFileAtomic(m_internal + "\\linked.ini", "new"));
+    EXPECT_EQ(paths::ReadFile(m_internal + "\\kept\\real.ini"), "new");
+    struct stat linkStat;
+    ASSERT_EQ(::lstat((m_native + "/linked.ini").c_str(), &linkStat), 0);
+    EXPECT_TRUE(S_ISLNK(linkStat.st_mode));
+
     EXPECT_FALSE(paths::WriteFileAtomic(m_internal + "\\missing\\file", "x"));
     EXPECT_FALSE(paths::ReadFile(m_internal + "\\missing\\file").has_value());
 }
