@@ -26,6 +26,7 @@ public:
     bool ReadBool(int section, const char* key, bool defaultValue);
     void WriteFloat(int section, const char* key, float value);
     float ReadFloat(int section, const char* key, float defaultValue);
+    // A null text removes the key, as the profile call does.
     void WriteString(int section, const char* key, const char* text);
     // "nothing" when the key is missing.
     std::string ReadString(int section, const char* key);
@@ -35,6 +36,9 @@ public:
     void ReadStringBuffer(int section, const char* key, char* buffer, int size);
     void DeleteKey(int section, const char* key);
 
+    // The password goes to the desktop's secret store (platform::win32::
+    // GetCredentialStore), or stays in memory for the session when there is
+    // none; never to the settings file or the debug log.
     void WriteRegistryString(const char* name, const char* text);
     // "nothing" when no value is stored.
     std::string ReadRegistryString(const char* name);

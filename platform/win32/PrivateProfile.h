@@ -22,8 +22,11 @@ std::string GetPrivateProfileString(const std::string& section, const std::strin
 // needed. A missing `value` (std::nullopt) removes the key. The file is
 // rewritten through a temporary file and a rename.
 // Returns false (and writes nothing) when the key is empty, contains '=',
-// CR or LF, or starts with '[' or ';', when the value contains CR or LF, or
-// when the file cannot be written.
+// CR or LF, or starts with '[' or ';', when the value contains CR or LF, when
+// the section name is empty or contains ']', CR or LF, or when the file
+// cannot be read or written. Lines of the file that are not touched keep
+// their bytes (CRLF line ends included); new lines follow the file's first
+// line end, LF in a new file.
 bool WritePrivateProfileString(const std::string& section, const std::string& key,
                                const std::optional<std::string>& value, const std::string& path);
 
