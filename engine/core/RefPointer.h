@@ -46,9 +46,11 @@ public:
     T* operator->() const { return m_object; }
     explicit operator bool() const { return m_object != nullptr; }
 
-    friend bool operator==(const RefPointer& a, const RefPointer& b) { return a.m_object == b.m_object; }
-    friend bool operator==(const RefPointer& a, const T* b) { return a.m_object == b; }
-    friend bool operator==(const RefPointer& a, std::nullptr_t) { return a.m_object == nullptr; }
+    template <class U>
+    bool operator==(const RefPointer<U>& other) const { return m_object == other.get(); }
+    template <class U>
+    bool operator==(const U* other) const { return m_object == other; }
+    bool operator==(std::nullptr_t) const { return m_object == nullptr; }
 
 private:
     T* m_object = nullptr;
