@@ -43,8 +43,12 @@ function(korvanth_module target)
   if(KM_TEST_TIMEOUT)
     set(_timeout ${KM_TEST_TIMEOUT})
   endif()
+  set(_properties TIMEOUT ${_timeout} LABELS "${target};${KM_TEST_LABELS}")
+  if(KM_TEST_ENV)
+    list(APPEND _properties ENVIRONMENT "${KM_TEST_ENV}")
+  endif()
   gtest_discover_tests(${target}_tests
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT ${_timeout} ENVIRONMENT "${KM_TEST_ENV}" LABELS "${target};${KM_TEST_LABELS}")
+    PROPERTIES ${_properties})
 endfunction()
