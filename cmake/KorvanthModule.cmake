@@ -1,5 +1,5 @@
-# korvanth_module(<target> [DEPS dep...] [TEST_DEPS dep...] [TEST_ENV VAR=value...]
-#                 [TEST_LABELS label...] [TEST_TIMEOUT seconds])
+# korvanth_module(<target> [DEPS dep...] [TEST_DEPS dep...] [TEST_ENV VAR=value]
+#                 [TEST_TIMEOUT seconds])
 #
 # Declares the library of the module in the current folder. Its sources are the
 # .cpp files of the folder itself (not of sub-folders); a module with none yet
@@ -11,7 +11,7 @@
 # folder holding main.cpp supplies its own main (e.g. to register engine
 # classes first); otherwise GoogleTest's main is linked.
 function(korvanth_module target)
-  cmake_parse_arguments(KM "" "TEST_TIMEOUT" "DEPS;TEST_DEPS;TEST_ENV;TEST_LABELS" ${ARGN})
+  cmake_parse_arguments(KM "" "TEST_TIMEOUT;TEST_ENV" "DEPS;TEST_DEPS" ${ARGN})
   file(GLOB _sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.c")
   if(_sources)
     add_library(${target} STATIC ${_sources})
@@ -43,7 +43,8 @@ function(korvanth_module target)
   if(KM_TEST_TIMEOUT)
     set(_timeout ${KM_TEST_TIMEOUT})
   endif()
-  set(_properties TIMEOUT ${_timeout} LABELS "${target};${KM_TEST_LABELS}")
+  # Every case carries its module's target name as label: ctest -L <target>.
+  set(_properties TIMEOUT ${_timeout} LABELS ${target})
   if(KM_TEST_ENV)
     list(APPEND _properties ENVIRONMENT "${KM_TEST_ENV}")
   endif()
