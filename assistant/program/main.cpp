@@ -1,7 +1,8 @@
-#include <cstdio>
+// Mabrel, the transfer assistant: started by the client without arguments,
+// it moves files over FTP and ad pictures over HTTP for it.
+#include "assistant/MabrelApp.h"
 
-int main()
+int main(int argc, char** argv)
 {
-    std::fprintf(stderr, "Mabrel: the transfer assistant is not built yet.\n");
-    return 1;
+    return mabrel::RunMabrel(argc, argv);
 }

@@ -1,0 +1,24 @@
+#pragma once
+// File uploads and downloads on the operator's FTP account. Each runs to its
+// end in the caller and opens and closes its own session and connection.
+
+#include "assistant/TransferSettings.h"
+
+#include <optional>
+#include <string>
+
+namespace mabrel {
+
+// Uploads the local file under a unique remote name. On success returns the
+// notification for the client, its file-name part replaced by that remote
+// name (the name the buddy will fetch); nothing when the request is refused
+// or the transfer fails (a debug line says why).
+std::optional<std::string> FtpUpload(const TransferSettings& settings, const std::string& localPath,
+                                     const std::string& notification);
+
+// Downloads the remote file to the local path (which must end in that very
+// name) and then deletes it on the server. False when refused or failed.
+bool FtpDownload(const TransferSettings& settings, const std::string& remoteName,
+                 const std::string& localPath);
+
+} // namespace mabrel
