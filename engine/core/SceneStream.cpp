@@ -451,6 +451,14 @@ std::size_t SceneStream::GetDiskUsed()
     return total;
 }
 
+std::vector<const Object*> SceneStream::GetSaveOrder()
+{
+    RegisterTopLevel();
+    std::vector<const Object*> order = m_saveOrder;
+    EndRegister();
+    return order;
+}
+
 std::unique_ptr<PrintTree> SceneStream::BuildPrintTree(const std::string& title) const
 {
     auto tree = std::make_unique<PrintTree>(1, 0, GetObjectCount(), 0);

@@ -72,6 +72,8 @@ public:
     // counts neither the header nor the "Top Level" markers.
     std::size_t GetMemoryUsed();
     std::size_t GetDiskUsed();
+    // The objects a save writes, in the order it writes them.
+    std::vector<const Object*> GetSaveOrder();
 
     const StreamVersion& GetVersion() const { return m_version; }
     void SetVersion(const StreamVersion& version) { m_version = version; }
