@@ -36,9 +36,15 @@ std::string ProgramFolderOf(const std::string& programPath)
     path.erase(cut);
     if (path.empty())
         return path;  // a program in the root folder
-    if (path.front() != '\\')
-        path = platform::paths::GetWorkingFolder() + '\\' + path;
-    return path;
+    if (path.front() == '\\' || path.front() == '/')
+        return path;
+    // Relative to the working folder; a leading "./" (a program started as
+    // ./Korvanth) adds nothing.
+    while (path.size() >= 2 && path[0] == '.' && (path[1] == '\\' || path[1] == '/'))
+        path.erase(0, 2);
+    if (path == ".")
+        return platform::paths::GetWorkingFolder();
+    return platform::paths::GetWorkingFolder() + '\\' + path;
 }
 
 bool HaveDisplay()

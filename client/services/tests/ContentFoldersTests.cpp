@@ -143,6 +143,8 @@ TEST(ResourcePaths, FindsFoldersAndFirstContentInSortedOrder)
     const std::string previous = platform::paths::GetWorkingFolder();
     ASSERT_TRUE(platform::paths::SetWorkingFolder(platform::paths::ToInternal(WorkFolder().string())));
     EXPECT_EQ(ResourcePaths("program/Korvanth").GetDefaultScene(), paths.GetDefaultScene());
+    EXPECT_EQ(ResourcePaths("./program/Korvanth").GetProgramFolder(), tree.internal);
+    EXPECT_EQ(ResourcePaths("./Korvanth").GetProgramFolder(), platform::paths::GetWorkingFolder());
     EXPECT_EQ(ResourcePaths("Korvanth").GetProgramFolder(), platform::paths::GetWorkingFolder());
     platform::paths::SetWorkingFolder(previous);
 
@@ -157,6 +159,19 @@ TEST(ResourcePaths, FindsFoldersAndFirstContentInSortedOrder)
     EXPECT_FALSE(paths.GetDesktopSize(&width, &height));
     EXPECT_FALSE(paths.GetDesktopSize(nullptr, &height));
     EXPECT_EQ(width, -5);
+}
+
+TEST(ResourcePaths, WithoutFirstAvatarsTheFirstAvatarFoundIsUsed)
+{
+    TempTree tree("plain-avatars");
+    tree.File("avatars/Zed/zed.tnx");
+    tree.File("avatars/amy/Amy.TNX");
+    Settings::Instance().DeleteKey(SETTINGS_BUDDY_AVATAR_FILES, "joe@example.org");
+    ResourcePaths paths((tree.disk / "Korvanth").string());
+    const std::string amy = tree.internal + "\\avatars/\\AMY\\AMY.TNX";
+    EXPECT_EQ(paths.GetBuddyAvatarFile("joe@example.org"), amy);
+    EXPECT_EQ(paths.GetBuddyAvatarFile("joe@example.org"), amy);
+    EXPECT_EQ(Settings::Instance().ReadString(SETTINGS_BUDDY_AVATAR_FILES, "joe@example.org"), amy);
 }
 
 TEST(ResourcePaths, EmptyContentFoldersLeaveDefaultsEmpty)
