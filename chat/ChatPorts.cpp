@@ -73,10 +73,11 @@ public:
 template <typename Port, typename Default>
 struct Slot {
     Port* installed = nullptr;
-    Port& Get()
+    Port& Get() { return installed != nullptr ? *installed : Fallback(); }
+    static Port& Fallback()
     {
         static Default fallback;
-        return installed != nullptr ? *installed : fallback;
+        return fallback;
     }
 };
 
@@ -99,6 +100,7 @@ ClockPort& ChatPorts::Clock() { return g_clock.Get(); }
 ContentPathsPort& ChatPorts::Content() { return g_content.Get(); }
 CompanionLinkPort& ChatPorts::Companion() { return g_companion.Get(); }
 ReceivedTextSink& ChatPorts::Received() { return g_received.Get(); }
+ReceivedTextSink& ChatPorts::DefaultReceived() { return g_received.Fallback(); }
 
 void ChatPorts::Install(ChatConsolePort* port) { g_console.installed = port; }
 void ChatPorts::Install(GuiCommandPort* port) { g_gui.installed = port; }

@@ -113,6 +113,10 @@ public:
     static ContentPathsPort& Content();
     static CompanionLinkPort& Companion();
     static ReceivedTextSink& Received();
+    // The built-in consumer of received text (the stream parser once it is
+    // part of the module), whatever is installed; a sink installed on top,
+    // such as a tracing one, hands the text on to it.
+    static ReceivedTextSink& DefaultReceived();
 
     static void Install(ChatConsolePort* port);
     static void Install(GuiCommandPort* port);

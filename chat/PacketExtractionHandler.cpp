@@ -1,0 +1,120 @@
+#include "chat/PacketExtractionHandler.h"
+
+#include "chat/XercesText.h"
+#include "chat/XmlText.h"
+#include "client/base/DebugLog.h"
+
+#include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/parsers/SAXParser.hpp>
+#include <xercesc/sax/AttributeList.hpp>
+#include <xercesc/sax/SAXParseException.hpp>
+#include <xercesc/util/XMLException.hpp>
+
+#include <exception>
+
+namespace {
+
+void DebugLine(const std::string& text)
+{
+    DebugLog::Instance() << text << std::endl;
+}
+
+std::string Position(const xercesc::SAXParseException& exc)
+{
+    return " col:" + std::to_string(exc.getColumnNumber()) + " line:" + std::to_string(exc.getLineNumber());
+}
+
+} // namespace
+
+PacketExtractionHandler::PacketExtractionHandler(xercesc::SAXParser* outer, xercesc::SAXParser* inner)
+    : m_outer(outer), m_inner(inner)
+{
+}
+
+PacketExtractionHandler::~PacketExtractionHandler() = default;
+
+void PacketExtractionHandler::startDocument()
+{
+    m_lastPacketEnd = -1;
+    m_fatalOffset = -1;
+    m_depth = 0;
+    m_stanzas = 0;
+    m_commandBuff.clear();
+}
+
+void PacketExtractionHandler::startElement(const XMLCh* const name, xercesc::AttributeList& attributes)
+{
+    ++m_depth;
+    if (m_depth <= 1)
+        return;
+    m_commandBuff += '<';
+    m_commandBuff += XmlToUtf8(name);
+    for (XMLSize_t i = 0; i < attributes.getLength(); ++i) {
+        m_commandBuff += ' ';
+        m_commandBuff += XmlToUtf8(attributes.getName(i));
+        m_commandBuff += "=\"";
+        m_commandBuff += EscapeXmlAttribute(XmlToUtf8(attributes.getValue(i)));
+        m_commandBuff += '"';
+    }
+    m_commandBuff += '>';
+}
+
+void PacketExtractionHandler::characters(const XMLCh* const chars, const XMLSize_t length)
+{
+    m_commandBuff += EscapeXmlText(XmlToUtf8(chars, length));
+}
+
+void PacketExtractionHandler::endElement(const XMLCh* const name)
+{
+    --m_depth;
+    if (m_depth > 0) {
+        m_commandBuff += "</";
+        m_commandBuff += XmlToUtf8(name);
+        m_commandBuff += '>';
+    }
+    if (m_depth != 1)
+        return;
+    if (!m_discarding)
+        ParseStanza();
+    m_commandBuff.clear();
+    m_lastPacketEnd = static_cast<std::int64_t>(m_outer->getSrcOffset());
+}
+
+void PacketExtractionHandler::ParseStanza()
+{
+    ++m_stanzas;
+    // A stanza that cannot be handled is dropped; it never stops the stream
+    // and is never handled a second time.
+    try {
+        xercesc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(m_commandBuff.data()),
+                                          m_commandBuff.size(), "[command_buff]", false);
+        m_inner->parse(source);
+    } catch (const xercesc::XMLException& exc) {
+        DebugLine("PacketExtractionHandler-> XML parse failed: " + XmlToUtf8(exc.getMessage()));
+    } catch (const std::exception& exc) {
+        DebugLine(std::string("PacketExtractionHandler-> stanza handling failed: ") + exc.what());
+    }
+}
+
+void PacketExtractionHandler::warning(const xercesc::SAXParseException& exc)
+{
+    DebugLine("[warning " + Position(exc) + " ]");
+}
+
+void PacketExtractionHandler::error(const xercesc::SAXParseException& exc)
+{
+    DebugLine("[error " + Position(exc) + " ]");
+}
+
+void PacketExtractionHandler::fatalError(const xercesc::SAXParseException& exc)
+{
+    DebugLine("[fatal error " + Position(exc) + " reason:" + XmlToUtf8(exc.getMessage()) + " ]");
+    if (m_fatalOffset < 0) {
+        try {
+            m_fatalOffset = static_cast<std::int64_t>(m_outer->getSrcOffset());
+        } catch (const xercesc::XMLException&) {
+            m_fatalOffset = 0;
+        }
+    }
+    m_commandBuff.clear();
+}

@@ -1,0 +1,82 @@
+#pragma once
+// The stream parser: cuts the chat server's endless stream, arriving in
+// chunks of any size, into complete stanzas and hands each one, parsed by
+// itself, to the command handler, exactly once and in order.
+//
+// Received text is held as pending text. The stream's XML declaration is
+// dropped and its start tag, once complete, is closed so that it arrives as
+// a stanza of its own; the stream's end tag becomes "<disconnected/>". An
+// outer parse of the pending text (wrapped in "<doc>") finds the complete
+// stanzas; their text then leaves the pending text. An incomplete stanza,
+// or a character cut in two, waits for the next chunk.
+//
+// Text that is not well-formed before the end of the pending text can never
+// become a stanza: the pending text is dropped and TakeStreamBroken reports
+// it once, and the connection treats the stream as lost. The same happens
+// when an incomplete stanza grows beyond MaxPendingBytes.
+//
+// Handling a stanza may run a modal loop that polls the connection again:
+// a Feed during a parse only appends its text, which is parsed as soon as
+// the running parse has finished, and a Reset during a parse stops the
+// handling of the rest of that parse.
+
+#include "chat/ChatPorts.h"
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+namespace xercesc_3_2 {
+class SAXParser;
+class HandlerBase;
+} // namespace xercesc_3_2
+
+class PacketExtractionHandler;
+
+// A handler for the inner parse that may keep work back until the parser
+// has finished with the received text (see CommandHandler).
+class StanzaHandler;
+
+class XMLCommandParser : public ReceivedTextSink {
+public:
+    // Larger than any stanza a server accepts from its clients.
+    static constexpr std::size_t MaxPendingBytes = 4 * 1024 * 1024;
+
+    // The process-wide parser with the command handler, built on first use.
+    static XMLCommandParser& Instance();
+
+    // A parser whose stanzas go to `handler` (owned).
+    explicit XMLCommandParser(std::unique_ptr<StanzaHandler> handler);
+    ~XMLCommandParser() override;
+    XMLCommandParser(const XMLCommandParser&) = delete;
+    XMLCommandParser& operator=(const XMLCommandParser&) = delete;
+
+    void Feed(const char* text) override;
+    void Reset() override;
+    // True once after the stream was found not well-formed.
+    bool TakeStreamBroken() override;
+
+    // Deletes the handlers and parsers and releases the XML library; Feed
+    // then only drops its text.
+    void Shutdown();
+
+    std::size_t GetPendingSize() const { return m_packetBuff.size(); }
+
+private:
+    void Append(const char* text);
+    bool PrepareStreamHeader();
+    void ParsePending();
+
+    std::unique_ptr<StanzaHandler> m_commandHandler;
+    std::unique_ptr<PacketExtractionHandler> m_extractionHandler;
+    std::unique_ptr<xercesc_3_2::SAXParser> m_outerParser;
+    std::unique_ptr<xercesc_3_2::SAXParser> m_innerParser;
+    std::string m_packetBuff;
+    bool m_initialized = false;
+    bool m_headerDone = false;
+    bool m_parsing = false;
+    bool m_appendedDuringParse = false;
+    bool m_resetDuringParse = false;
+    bool m_broken = false;
+    bool m_reportedUnavailable = false;
+};

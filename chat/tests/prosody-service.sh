@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# A private Prosody chat server for the chat tests.
+#
+#   prosody-service.sh run COMMAND [ARG...]
+#       Enters a network namespace of its own (only the loopback interface,
+#       so the client's fixed port 5222 is free and nothing leaves the
+#       machine), writes a config and data folder under a new temporary
+#       folder, registers the test users, starts the server, runs COMMAND
+#       with KORVANTH_PROSODY_DIR (the folder) and KORVANTH_PROSODY_SERVICE
+#       (this script) set, then stops the server by its process id and
+#       removes the folder. Exits with COMMAND's status; with 77 (skipped)
+#       where network namespaces are not permitted.
+#   prosody-service.sh start DIR | stop DIR
+#       Starts or stops the server of DIR again (inside `run`'s namespace).
+#
+# Users: alice (password alicepw) and bob (bobpw) on the host "localhost".
+set -euo pipefail
+
+SCRIPT=$(readlink -f "$0")
+PORT=5222
+
+write_config() {
+  local dir=$1
+  mkdir -p "$dir/data" "$dir/certs"
+  chmod 700 "$dir"
+  {
+    if [ "$(id -u)" -eq 0 ]; then echo 'run_as_root = true'; fi
+    cat <<CFG
+pidfile = "$dir/prosody.pid"
+data_path = "$dir/data"
+certificates = "$dir/certs"
+log = { debug = "$dir/prosody.log" }
+modules_enabled = { "roster"; "saslauth"; "legacyauth"; "private"; "disco" }
+modules_disabled = { "s2s" }
+c2s_ports = { $PORT }
+c2s_interfaces = { "127.0.0.1" }
+c2s_require_encryption = false
+allow_unencrypted_plain_auth = true
+authentication = "internal_hashed"
+-- A legacy login keeps the session at the pre-login stanza limit.
+c2s_stanza_size_limit = 1024 * 1024
+c2s_unauthed_stanza_size_limit = 1024 * 1024
+VirtualHost "localhost"
+CFG
+  } >"$dir/prosody.cfg.lua"
+}
+
+port_open() {
+  (exec 3<>"/dev/tcp/127.0.0.1/$PORT") 2>/dev/null
+}
+
+start_server() {
+  local dir=$1
+  prosody --config "$dir/prosody.cfg.lua" -F >>"$dir/console.log" 2>&1 </dev/null &
+  echo $! >"$dir/service.pid"
+  for _ in $(seq 1 100); do
+    if port_open; then return 0; fi
+    if ! kill -0 "$(cat "$dir/service.pid")" 2>/dev/null; then break; fi
+    sleep 0.1
+  done
+  echo "prosody-service: the server did not open port $PORT" >&2
+  cat "$dir/console.log" >&2 || true
+  return 1
+}
+
+stop_server() {
+  local dir=$1 pid
+  [ -f "$dir/service.pid" ] || return 0
+  pid=$(cat "$dir/service.pid")
+  rm -f "$dir/service.pid"
+  kill "$pid" 2>/dev/null || return 0
+  for _ in $(seq 1 50); do
+    kill -0 "$pid" 2>/dev/null || return 0
+    sleep 0.1
+  done
+  kill -9 "$pid" 2>/dev/null || true
+}
+
+case "${1:-}" in
+run)
+  shift
+  if [ -z "${KORVANTH_TEST_NETNS:-}" ]; then
+    if ! unshare -n true 2>/dev/null; then
+      echo "prosody-service: network namespaces are not permitted here; skipping" >&2
+      exit 77
+    fi
+    exec env KORVANTH_TEST_NETNS=1 unshare -n -- bash "$SCRIPT" run "$@"
+  fi
+  ip link set lo up
+  dir=$(mktemp -d "${TMPDIR:-/tmp}/korvanth-prosody.XXXXXX")
+  trap 'stop_server "$dir"; rm -rf "$dir"' EXIT
+  write_config "$dir"
+  prosodyctl --config "$dir/prosody.cfg.lua" register alice localhost alicepw >/dev/null
+  prosodyctl --config "$dir/prosody.cfg.lua" register bob localhost bobpw >/dev/null
+  start_server "$dir"
+  status=0
+  KORVANTH_PROSODY_DIR=$dir KORVANTH_PROSODY_SERVICE=$SCRIPT "$@" || status=$?
+  exit $status
+  ;;
+start)
+  start_server "$2"
+  ;;
+stop)
+  stop_server "$2"
+  ;;
+*)
+  echo "usage: $0 run COMMAND [ARG...] | start DIR | stop DIR" >&2
+  exit 2
+  ;;
+esac

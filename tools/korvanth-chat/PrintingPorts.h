@@ -1,0 +1,72 @@
+#pragma once
+// Adapters that stand in for the windows and the 3D client: each call out of
+// the chat module becomes one line on standard output ("kind: details").
+// Received text is printed with line breaks written as "\n" and handed on to
+// the module's own consumer (the stream parser once it exists).
+
+#include "chat/ChatPorts.h"
+
+#include <string>
+
+namespace korvanth_chat {
+
+// Writes one line and flushes it.
+void PrintLine(const std::string& kind, const std::string& text);
+// Line breaks, tabs and backslashes written as escapes, so any text stays one line.
+std::string OneLine(const std::string& text);
+
+class PrintingConsole : public ChatConsolePort {
+public:
+    void AddWorldLine(const std::string& text) override;
+    void AddCurrentLine(const std::string& text) override;
+    std::vector<std::string> GetBuddyConversationJids() override { return {}; }
+};
+
+class PrintingGui : public GuiCommandPort {
+public:
+    void OnCommand(short code, const char* payload, int length) override;
+};
+
+class PrintingScene : public SceneHooksPort {
+public:
+    void SetRemoteAvatarTarget(float x, float y) override;
+    void PlayRemoteEmoticon(const std::string& emotion) override;
+    void NotifyBuddyAvatarChanged(const Buddy& buddy) override;
+    void UpdateConversationType(const Buddy* buddy) override;
+    void NotifyBuddyStatusChanged(const Buddy& buddy) override;
+    void RefreshBuddyWindow() override;
+    void StartCutCamera() override;
+    int GetCameraCuts() override;
+};
+
+class PrintingSound : public SoundPort {
+public:
+    bool PlaySoundFile(const std::string& name, bool loop) override;
+};
+
+class PrintingCompanion : public CompanionLinkPort {
+public:
+    void RequestUpload(const std::string& localPath, const std::string& notification) override;
+    void RequestDownload(const std::string& remoteName, const std::string& localPath) override;
+};
+
+// The user's content choices as given on the command line.
+class FixedContent : public ContentPathsPort {
+public:
+    std::string avatarSetting = "nothing";
+    std::string sceneSetting = "nothing";
+    std::string GetAvatarsFolder() override { return ""; }
+    std::string GetScenesFolder() override { return ""; }
+    std::string GetAvatarSetting() override { return avatarSetting; }
+    std::string GetSceneSetting() override { return sceneSetting; }
+    std::string GetBuddyAvatarFile(const std::string&) override { return ""; }
+    std::string GetDefaultScene() override { return ""; }
+};
+
+class PrintingReceiver : public ReceivedTextSink {
+public:
+    void Feed(const char* text) override;
+    void Reset() override;
+};
+
+} // namespace korvanth_chat
