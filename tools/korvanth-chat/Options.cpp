@@ -79,7 +79,7 @@ bool ParseOptions(int argc, const char* const* argv, const char* environmentPass
             return false;
         }
         options.password = contents->substr(0, contents->find_first_of("\r\n"));
-    } else if (environmentPassword != nullptr) {
+    } else if (environmentPassword != nullptr && *environmentPassword != '\0') {
         options.password = environmentPassword;
     } else {
         error = "no password: set KORVANTH_PASSWORD or use --password-file FILE";
