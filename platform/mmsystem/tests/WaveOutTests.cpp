@@ -3,9 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
+
+#include <unistd.h>
 
 #include "platform/win32/DebugOutput.h"
 
@@ -134,6 +140,40 @@ TEST(WaveOutAlsa, OpensNullDeviceWithoutCard)
     WaveOut out(std::move(sink));
     out.Play(Constant(44100, 2, 4410, 1000, -1000), false);
     EXPECT_TRUE(out.WaitIdle(10s));
+}
+
+TEST(WaveOutAlsa, SamplesReachTheDeviceWithGain)
+{
+    // ALSA's file plugin keeps what the device is given.
+    const std::string raw = (std::filesystem::temp_directory_path() /
+                             ("korvanth-wave-" + std::to_string(::getpid()) + ".raw")).string();
+    std::filesystem::remove(raw);
+    {
+        auto sink = OpenAlsaSink("file:FILE=" + raw + ",FORMAT=raw");
+        ASSERT_NE(sink, nullptr);
+        WaveOut out(std::move(sink));
+        out.SetVolume(65535, 16384);
+        auto clip = std::make_shared<WaveClip>();
+        clip->sampleRate = 8000;
+        clip->channels = 2;
+        for (int i = 0; i < 400; ++i) {
+            clip->samples.push_back(static_cast<std::int16_t>(i * 50 - 10000));
+            clip->samples.push_back(static_cast<std::int16_t>(8000));
+        }
+        out.Play(clip, false);
+        ASSERT_TRUE(out.WaitIdle(10s));
+    }
+    std::ifstream in(raw, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::filesystem::remove(raw);
+    ASSERT_EQ(bytes.size(), 400u * 4);
+    for (int i = 0; i < 400; ++i) {
+        std::int16_t left, right;
+        std::memcpy(&left, &bytes[static_cast<std::size_t>(i) * 4], 2);
+        std::memcpy(&right, &bytes[static_cast<std::size_t>(i) * 4 + 2], 2);
+        ASSERT_EQ(left, i * 50 - 10000) << i;
+        ASSERT_EQ(right, 8000 * 16384 / 65535) << i;
+    }
 }
 
 TEST(WaveOutAlsa, ProcessDeviceFallsBackToSilence)
