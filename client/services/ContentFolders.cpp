@@ -72,8 +72,10 @@ ResourcePaths::ResourcePaths(const std::string& programPath)
 
 const char* ResourcePaths::GetSceneSetting()
 {
-    Settings::Instance().ReadStringBuffer(SETTINGS_CHAT, "scene", m_sceneSetting, 128);
-    return m_sceneSetting;
+    // Kept whole: the setting is a full path, and a cut one would match no
+    // scene or walk path.
+    m_sceneSetting = Settings::Instance().ReadString(SETTINGS_CHAT, "scene");
+    return m_sceneSetting.c_str();
 }
 
 std::string ResourcePaths::GetBuddyAvatarFile(const std::string& jid)

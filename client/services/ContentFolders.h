@@ -30,8 +30,8 @@ public:
     // The first scene file under the scenes folder; "" when there is none.
     const std::string& GetDefaultScene() const { return m_defaultScene; }
 
-    // [Chat] "scene" ("nothing" when missing), in a buffer of the service
-    // that the next call overwrites.
+    // [Chat] "scene" ("nothing" when missing), never null, in a buffer of
+    // the service that the next call overwrites.
     const char* GetSceneSetting();
 
     // The avatar file stored for `jid` in [BuddyAvatarFiles]; without one,
@@ -52,7 +52,7 @@ private:
     std::string m_defaultScene;
     std::string m_avatarChoice;
     int m_rotation = 0;
-    char m_sceneSetting[260] = {};
+    std::string m_sceneSetting;
 };
 
 // The text after the last separator ('\' or '/'); the whole text without one.

@@ -152,6 +152,9 @@ TEST(ResourcePaths, FindsFoldersAndFirstContentInSortedOrder)
     EXPECT_STREQ(paths.GetSceneSetting(), "nothing");
     Settings::Instance().WriteString(SETTINGS_CHAT, "scene", "zoo");
     EXPECT_STREQ(paths.GetSceneSetting(), "zoo");
+    const std::string longScene = tree.internal + "\\scenes/\\" + std::string(200, 'L') + "\\L.TNX";
+    Settings::Instance().WriteString(SETTINGS_CHAT, "scene", longScene.c_str());
+    EXPECT_EQ(paths.GetSceneSetting(), longScene) << "a long scene path is kept whole";
 
     // Without a display (these tests create no application object).
     int width = -5, height = -5;
