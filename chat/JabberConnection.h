@@ -119,6 +119,9 @@ private:
     void Receive();
     std::string OwnAddress() const;
     std::string MessageStart(const std::string& to) const;
+    // A message (start tag, then `rest`) to an explicit recipient that is
+    // online and native, or, when absent, to every such roster entry in one send.
+    void SendToOnlineNatives(const char* to, const std::string& rest);
     void SendContentChoice(const char* to, const std::string& setting, const std::string& folder,
                            const char* element);
 

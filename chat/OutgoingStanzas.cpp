@@ -176,16 +176,20 @@ void JabberConnection::RequestBuddyFiles(const std::string& jid)
 
 void JabberConnection::SendFileAvailable(const char* to, const std::string& file, const std::string& message)
 {
-    const std::string element =
-        "<x xmlns='korvanth'><file_avail file='" + A(file) + "' msg='" + A(message) + "'/></x></message>\n";
+    SendToOnlineNatives(to, "<x xmlns='korvanth'><file_avail file='" + A(file) + "' msg='" + A(message) +
+                                "'/></x></message>\n");
+}
+
+void JabberConnection::SendToOnlineNatives(const char* to, const std::string& rest)
+{
     if (to != nullptr) {
         if (NativeRecipient(to, true) != nullptr)
-            Send(MessageStart(to) + element);
+            Send(MessageStart(to) + rest);
         return;
     }
     std::string all;
     for (const std::string& jid : OnlineNativeJids())
-        all += MessageStart(jid) + element;
+        all += MessageStart(jid) + rest;
     Send(all);
 }
 
@@ -195,17 +199,8 @@ void JabberConnection::SendContentChoice(const char* to, const std::string& sett
     const std::string name = ContentWireName(setting, folder);
     if (name.empty())
         return;
-    const std::string x = std::string("<x xmlns='korvanth'><") + element + " file='" + A(name) + "'></" + element +
-                          "></x></message>\n";
-    if (to != nullptr) {
-        if (NativeRecipient(to, true) != nullptr)
-            Send(MessageStart(to) + x);
-        return;
-    }
-    std::string all;
-    for (const std::string& jid : OnlineNativeJids())
-        all += MessageStart(jid) + x;
-    Send(all);
+    SendToOnlineNatives(to, std::string("<x xmlns='korvanth'><") + element + " file='" + A(name) + "'></" + element +
+                                "></x></message>\n");
 }
 
 void JabberConnection::SendAvatar(const char* to)

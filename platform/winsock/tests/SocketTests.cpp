@@ -60,6 +60,18 @@ SocketHandle ConnectTo(SocketLayer& layer, std::uint16_t port)
     return socket;
 }
 
+// Receives once something other than "nothing yet" is there (bounded).
+IoResult ReceiveWhenReady(SocketLayer& layer, SocketHandle socket, char* buffer, std::size_t size)
+{
+    IoResult result{IoStatus::WouldBlock};
+    for (int i = 0; i < 200 && result.status == IoStatus::WouldBlock; ++i) {
+        result = layer.Receive(socket, buffer, size);
+        if (result.status == IoStatus::WouldBlock)
+            ::usleep(5000);
+    }
+    return result;
+}
+
 } // namespace
 
 TEST(SocketLayer, ResolvesNamesAndFormatsDottedText)
@@ -104,23 +116,12 @@ TEST(SocketLayer, ExchangesDataAndReportsWouldBlockAndClose)
     EXPECT_EQ(std::string(peerBuffer, 5), "hello");
 
     ASSERT_EQ(::send(peer, "world!", 6, 0), 6);
-    IoResult received{IoStatus::WouldBlock};
-    for (int i = 0; i < 200 && received.status == IoStatus::WouldBlock; ++i) {
-        received = layer->Receive(socket, buffer, sizeof buffer);
-        if (received.status == IoStatus::WouldBlock)
-            ::usleep(5000);
-    }
+    const IoResult received = ReceiveWhenReady(*layer, socket, buffer, sizeof buffer);
     ASSERT_EQ(received.status, IoStatus::Done);
     EXPECT_EQ(std::string(buffer, received.bytes), "world!");
 
     ::close(peer);
-    IoResult closed{IoStatus::WouldBlock};
-    for (int i = 0; i < 200 && closed.status == IoStatus::WouldBlock; ++i) {
-        closed = layer->Receive(socket, buffer, sizeof buffer);
-        if (closed.status == IoStatus::WouldBlock)
-            ::usleep(5000);
-    }
-    EXPECT_EQ(closed.status, IoStatus::Closed);
+    EXPECT_EQ(ReceiveWhenReady(*layer, socket, buffer, sizeof buffer).status, IoStatus::Closed);
     layer->Close(socket);
 }
 
