@@ -1,0 +1,674 @@
+#include "chat/CommandHandler.h"
+
+#include "chat/BuddyList.h"
+#include "chat/ChatPorts.h"
+#include "chat/JabberConnection.h"
+#include "chat/JidMatch.h"
+#include "chat/StanzaPorts.h"
+#include "chat/XercesText.h"
+#include "client/base/AppVersion.h"
+#include "client/base/DebugLog.h"
+#include "client/base/StringUtil.h"
+#include "platform/paths/Paths.h"
+
+#include <xercesc/sax/AttributeList.hpp>
+#include <xercesc/sax/SAXParseException.hpp>
+
+#include <optional>
+#include <vector>
+
+namespace {
+
+void DebugLine(const std::string& text)
+{
+    DebugLog::Instance() << text << std::endl;
+}
+
+void DebugText(const std::string& text)
+{
+    DebugLog::Instance() << text << std::flush;
+}
+
+std::optional<std::string> Attribute(xercesc::AttributeList& attributes, const char* name)
+{
+    const XMLCh* value = attributes.getValue(name);
+    if (value == nullptr)
+        return std::nullopt;
+    return XmlToUtf8(value);
+}
+
+char AsciiLower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool SameTextIgnoringCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (AsciiLower(a[i]) != AsciiLower(b[i]))
+            return false;
+    }
+    return true;
+}
+
+bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix)
+{
+    return text.size() >= prefix.size() && SameTextIgnoringCase(text.substr(0, prefix.size()), prefix);
+}
+
+std::string Trimmed(const std::string& text)
+{
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return "";
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+bool HasControlCharacter(const std::string& text)
+{
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F)
+            return true;
+    }
+    return false;
+}
+
+// A name from the network that becomes a file name here or at the
+// companion program: one plain name, never a path.
+bool IsPlainFileName(const std::string& name)
+{
+    return !name.empty() && name.front() != '.' && name.find_first_of("/\\,") == std::string::npos &&
+           !HasControlCharacter(name);
+}
+
+// An avatar or scene name as peers send it ("\01_BOB\BOB.TNX"): the path of
+// an existing file below `folder`, or "" when the name could reach outside
+// it or names nothing.
+std::string ResolveContentName(const std::string& folder, const std::string& name)
+{
+    if (folder.empty() || name.empty() || HasControlCharacter(name) || name.find(':') != std::string::npos)
+        return "";
+    std::string relative;
+    std::string component;
+    const std::size_t start = (name.front() == '\\' || name.front() == '/') ? 1 : 0;
+    for (std::size_t i = start; i <= name.size(); ++i) {
+        if (i == name.size() || name[i] == '\\' || name[i] == '/') {
+            if (component.empty() || component == "." || component == "..")
+                return "";
+            relative += "\\" + component;
+            component.clear();
+        } else {
+            component += name[i];
+        }
+    }
+    const std::string path = folder + relative;
+    return platform::paths::FileExists(path) ? path : "";
+}
+
+// A field of a GUI command payload: the dispatcher splits payloads at ','.
+std::string PayloadField(const std::string& text)
+{
+    std::string field = text;
+    for (char& c : field) {
+        if (c == ',')
+            c = ';';
+    }
+    return field;
+}
+
+std::string ParseErrorText(const char* kind, const xercesc::SAXParseException& exc)
+{
+    return kind + XmlToUtf8(exc.getSystemId()) + ", line " + std::to_string(exc.getLineNumber()) + ", char " +
+           std::to_string(exc.getColumnNumber()) + "): " + XmlToUtf8(exc.getMessage());
+}
+
+} // namespace
+
+CommandHandler::CommandHandler(JabberConnection* connection) : m_connection(connection) {}
+
+CommandHandler::~CommandHandler() = default;
+
+JabberConnection& CommandHandler::Connection() const
+{
+    return m_connection != nullptr ? *m_connection : JabberConnection::Instance();
+}
+
+void CommandHandler::resetDocument()
+{
+    m_state = StateIdle;
+    m_sender.clear();
+    m_topName.clear();
+    m_depth = 0;
+    m_text.clear();
+    m_collecting = false;
+    m_loginAnswer = false;
+    m_inLoginError = false;
+    m_loginRefused = false;
+    m_availablePresence = false;
+    m_presenceApplied = false;
+}
+
+bool CommandHandler::FromServerOrSelf() const
+{
+    if (m_sender.empty())
+        return true;
+    const std::string& server = Connection().GetServer();
+    const std::string_view bare = BareJid(m_sender);
+    return (!server.empty() && SameTextIgnoringCase(bare, server)) ||
+           SameTextIgnoringCase(bare, Connection().GetUsername() + "@" + server);
+}
+
+bool CommandHandler::FromService(const char* account) const
+{
+    return SameTextIgnoringCase(BareJid(m_sender), std::string(account) + "@" + Connection().GetServer());
+}
+
+Buddy* CommandHandler::SenderEntry() const
+{
+    return m_sender.empty() ? nullptr : BuddyList::Instance().Find(m_sender);
+}
+
+bool CommandHandler::FromCurrentPartner() const
+{
+    const std::string partner = StanzaPorts::Conversations().GetCurrentBuddyJid();
+    return !partner.empty() && !m_sender.empty() && JidMatches(partner, m_sender);
+}
+
+void CommandHandler::Ignore(const std::string& what) const
+{
+    DebugLine("Ignoring " + what + " from [" + m_sender + "]");
+}
+
+void CommandHandler::startElement(const XMLCh* const xmlName, xercesc::AttributeList& attributes)
+{
+    const std::string name = XmlToUtf8(xmlName);
+    ++m_depth;
+    if (m_depth == 1) {
+        m_topName = name;
+        m_sender = Attribute(attributes, "from").value_or("");
+    }
+
+    if (name == "doc") {
+    } else if (name == "stream:stream") {
+        DebugLine("Connected to server..");
+    } else if (name == "disconnected") {
+        DebugLine("Server has disconnected..");
+    } else if (name == "iq") {
+        StartIq(attributes);
+    } else if (name == "query") {
+        if (Attribute(attributes, "xmlns") == "jabber:iq:roster")
+            m_state = StateRosterQuery;
+    } else if (name == "span") {
+        m_state = StateIdle;
+    } else if (name == "item") {
+        if (m_state == StateRosterQuery)
+            RosterItem(attributes);
+        else
+            DebugText("WARNING: confused about where this item is supposed to go in XML parse!\n");
+    } else if (name == "demo") {
+        if (Attribute(attributes, "xmlns") == "demographics")
+            Demographics(attributes);
+    } else if (name == "message") {
+        StartMessage(attributes);
+    } else if (name == "body") {
+        // Only the message's own body: XHTML-IM carries another one inside "html".
+        if (m_state == StateMessage && m_depth == 2 && m_topName == "message") {
+            m_state = StateBodyText;
+            m_collecting = true;
+            m_text.clear();
+        }
+    } else if (name == "presence") {
+        StartPresence(attributes);
+    } else if (name == "show") {
+        if (m_state == StatePresence) {
+            m_state = StateShowText;
+            m_collecting = true;
+            m_text.clear();
+        }
+    } else if (name == "status") {
+        if (m_state == StatePresence) {
+            m_state = StateStatusText;
+            m_collecting = true;
+            m_text.clear();
+            DebugLine("Checking status...");
+        }
+    } else if (name == "x") {
+        if (Attribute(attributes, "xmlns") == "korvanth")
+            m_state = StateExtension;
+    } else if (name == "error") {
+        StartError(attributes);
+    } else if (name == "client_version") {
+        VersionNotice(attributes);
+    } else if (m_inLoginError && name == "not-authorized") {
+        RefuseLogin();
+    } else if (m_state == StateExtension) {
+        ExtensionElement(name, attributes);
+    }
+}
+
+void CommandHandler::StartIq(xercesc::AttributeList& attributes)
+{
+    DebugText("INFO/QUERY\n");
+    if (Attribute(attributes, "id") != "auth2")
+        return;
+    m_state = StateIdle;
+    if (m_depth != 1 || !FromServerOrSelf()) {
+        Ignore("a login answer");
+        return;
+    }
+    const std::optional<std::string> type = Attribute(attributes, "type");
+    if (!type)
+        return;
+    if (*type == "error") {
+        m_loginAnswer = true;
+        return;
+    }
+    ChatPorts::Gui().OnCommand(101, nullptr, 0);
+}
+
+void CommandHandler::StartError(xercesc::AttributeList& attributes)
+{
+    if (m_loginAnswer)
+        m_inLoginError = true;
+    const std::optional<std::string> code = Attribute(attributes, "code");
+    if (!code)
+        return;
+    if (*code == "401") {
+        if (m_loginAnswer) {
+            RefuseLogin();
+            return;
+        }
+        const std::string_view bare = BareJid(m_sender);
+        const std::size_t at = bare.find('@');
+        const std::string_view domain = at == std::string_view::npos ? bare : bare.substr(at + 1);
+        const bool aim = StartsWithIgnoringCase(domain, "aim.");
+        if (aim || StartsWithIgnoringCase(domain, "icq.")) {
+            ChatPorts::Sound().PlaySoundFile("Error.wav", false);
+            ChatPorts::Gui().OnCommand(aim ? 103 : 104, nullptr, 0);
+            m_state = StateIdle;
+            return;
+        }
+    }
+    m_state = StateErrorText;
+    m_collecting = true;
+    m_text.clear();
+}
+
+void CommandHandler::RefuseLogin()
+{
+    m_state = StateIdle;
+    if (m_loginRefused)
+        return;
+    m_loginRefused = true;
+    ChatPorts::Sound().PlaySoundFile("Error.wav", false);
+    ChatPorts::Gui().OnCommand(102, nullptr, 0);
+}
+
+void CommandHandler::RosterItem(xercesc::AttributeList& attributes)
+{
+    if (!FromServerOrSelf()) {
+        Ignore("a roster item");
+        return;
+    }
+    if (Attribute(attributes, "subscription") == "remove")
+        return;
+    const std::optional<std::string> jid = Attribute(attributes, "jid");
+    if (!jid)
+        return;
+    // An empty name is no name.
+    std::string display = Trimmed(Attribute(attributes, "name").value_or(""));
+    if (display.empty())
+        display = *jid;
+    const std::size_t at = display.find('@');
+    if (at != std::string::npos)
+        display.erase(at);
+    const std::size_t percent = display.find('%');
+    if (percent != std::string::npos)
+        display[percent] = '@';
+    DebugLine("ADDING TO ROSTER: #" + std::to_string(BuddyList::Instance().GetCount()) + " JID = " + *jid +
+              " NAME = " + display);
+    const std::string gateway = jid->substr(0, 4);
+    if (gateway == "aim." || gateway == "icq." || gateway == "msn.")
+        return;
+    const std::string payload = *jid + "," + display;
+    ChatPorts::Gui().OnCommand(560, payload.c_str(), static_cast<int>(payload.size()));
+}
+
+void CommandHandler::Demographics(xercesc::AttributeList& attributes)
+{
+    if (!FromServerOrSelf()) {
+        Ignore("an ad profile");
+        return;
+    }
+    AdServicePort& ads = StanzaPorts::Ads();
+    if (auto value = Attribute(attributes, "zip"))
+        ads.SetZip(*value);
+    if (auto value = Attribute(attributes, "country"))
+        ads.SetCountry(*value);
+    if (auto value = Attribute(attributes, "age"))
+        ads.SetAgeGroup(*value);
+    if (auto value = Attribute(attributes, "gender"))
+        ads.SetGender(*value);
+    if (auto value = Attribute(attributes, "state"))
+        ads.SetState(*value);
+}
+
+void CommandHandler::StartMessage(xercesc::AttributeList& attributes)
+{
+    m_state = StateMessage;
+    if (Attribute(attributes, "type") == "error")
+        GoOffline();
+    m_state = StateMessage;
+}
+
+void CommandHandler::StartPresence(xercesc::AttributeList& attributes)
+{
+    m_state = StatePresence;
+    const std::optional<std::string> type = Attribute(attributes, "type");
+    m_availablePresence = !type && m_depth == 1;
+    m_presenceApplied = false;
+    if (!type)
+        return;
+    if (*type == "error") {
+        m_state = StateIdle;
+    } else if (*type == "unavailable") {
+        GoOffline();
+    } else if (*type == "subscribe") {
+        if (!m_sender.empty()) {
+            Connection().SendSubscribed(m_sender);
+            Connection().SendSubscribe(m_sender);
+        }
+        m_state = StateIdle;
+    }
+}
+
+void CommandHandler::VersionNotice(xercesc::AttributeList& attributes)
+{
+    const auto major = Attribute(attributes, "major");
+    const auto minor = Attribute(attributes, "minor");
+    const auto build = Attribute(attributes, "build");
+    const auto url = Attribute(attributes, "url");
+    if (!major || !minor || !build || !url)
+        return;
+    if (!FromService("_mailbox_")) {
+        Ignore("a version notice");
+        return;
+    }
+    if (!(StartsWithIgnoringCase(*url, "http://") || StartsWithIgnoringCase(*url, "https://")) ||
+        HasControlCharacter(*url) || url->find(' ') != std::string::npos) {
+        Ignore("a version notice with the address " + *url);
+        return;
+    }
+    AppVersion announced;
+    announced.Parse(*major, *minor, *build);
+    if (!AppVersion::Instance().IsOlderThan(announced))
+        return;
+    // The dialog takes the message and the address as two fields.
+    std::string message = Trimmed(PayloadField(Attribute(attributes, "msg").value_or("")));
+    if (message.empty())
+        message = "A new version is available.";
+    std::string address;
+    for (char c : *url)
+        address += c == ',' ? std::string("%2C") : std::string(1, c);
+    const std::string payload = message + "," + address;
+    ChatPorts::Gui().OnCommand(559, payload.c_str(), static_cast<int>(payload.size()));
+}
+
+void CommandHandler::ExtensionElement(const std::string& name, xercesc::AttributeList& attributes)
+{
+    if (name == "ad_texture") {
+        const auto object = Attribute(attributes, "obj_id");
+        const auto campaign = Attribute(attributes, "campaign");
+        const auto file = Attribute(attributes, "file");
+        if (!object || !campaign || !file)
+            return;
+        if (!FromService("_adserver_")) {
+            Ignore("an ad picture");
+            return;
+        }
+        if (!IsPlainFileName(*file) || object->empty() || campaign->empty() ||
+            object->find(',') != std::string::npos || campaign->find(',') != std::string::npos) {
+            Ignore("an ad picture named [" + *file + "]");
+            return;
+        }
+        StanzaPorts::Ads().RequestAdTexture(*file, *object, *campaign);
+    } else if (name == "pos") {
+        const auto x = Attribute(attributes, "x");
+        const auto y = Attribute(attributes, "y");
+        if (!x || !y)
+            return;
+        if (!FromCurrentPartner()) {
+            Ignore("a position");
+            return;
+        }
+        ChatPorts::Scene().SetRemoteAvatarTarget(static_cast<float>(TextToDouble(*x)),
+                                                 static_cast<float>(TextToDouble(*y)));
+    } else if (name == "avatar" || name == "scene") {
+        ContentChoice(attributes, name == "avatar");
+    } else if (name == "emoticon") {
+        const auto state = Attribute(attributes, "state");
+        if (!state)
+            return;
+        if (!FromCurrentPartner()) {
+            Ignore("an emotion");
+            return;
+        }
+        ChatPorts::Scene().PlayRemoteEmoticon(*state);
+        ChatPorts::Sound().PlaySoundFile("Messaging with emotion.wav", false);
+    } else if (name == "files") {
+        if (m_sender.empty())
+            return;
+        Connection().SendAvatar(m_sender.c_str());
+        Connection().SendScene(m_sender.c_str());
+    } else if (name == "file_avail") {
+        FileOffer(attributes);
+    }
+}
+
+void CommandHandler::ContentChoice(xercesc::AttributeList& attributes, bool avatar)
+{
+    const auto file = Attribute(attributes, "file");
+    Buddy* entry = SenderEntry();
+    if (!file || entry == nullptr)
+        return;
+    ContentPathsPort& content = ChatPorts::Content();
+    const std::string path =
+        ResolveContentName(avatar ? content.GetAvatarsFolder() : content.GetScenesFolder(), *file);
+    if (path.empty()) {
+        Ignore(std::string(avatar ? "an avatar" : "a scene") + " named [" + *file + "]");
+        return;
+    }
+    if (avatar) {
+        if (!platform::paths::SameNameIgnoringCase(path, entry->GetAvatarFile())) {
+            entry->SetAvatarFile(path);
+            ChatPorts::Scene().NotifyBuddyAvatarChanged(*entry);
+        }
+    } else if (!platform::paths::SameNameIgnoringCase(path, entry->GetSceneFile())) {
+        entry->SetSceneFile(path);
+        ChatPorts::Scene().UpdateConversationType(entry);
+    }
+}
+
+void CommandHandler::FileOffer(xercesc::AttributeList& attributes)
+{
+    const auto file = Attribute(attributes, "file");
+    const auto message = Attribute(attributes, "msg");
+    if (!file || !message)
+        return;
+    const Buddy* entry = SenderEntry();
+    if (entry == nullptr || entry->IsBlocked() || entry->GetJid().find(',') != std::string::npos) {
+        Ignore("a file offer");
+        return;
+    }
+    if (!IsPlainFileName(*file)) {
+        Ignore("a file offer named [" + *file + "]");
+        return;
+    }
+    // File name, message, sender: the sender is always the last field and
+    // the message never adds fields.
+    std::string text = Trimmed(PayloadField(*message));
+    if (text.empty())
+        text = "-";
+    m_deferred.push_back({700, *file + "," + text + "," + entry->GetJid()});
+}
+
+void CommandHandler::RunDeferred()
+{
+    while (!m_deferred.empty()) {
+        const Command command = std::move(m_deferred.front());
+        m_deferred.pop_front();
+        ChatPorts::Gui().OnCommand(command.code, command.payload.c_str(), static_cast<int>(command.payload.size()));
+    }
+}
+
+void CommandHandler::GoOffline()
+{
+    Buddy* entry = SenderEntry();
+    if (entry == nullptr)
+        return;
+    entry->SetStatus(3);
+    ChatPorts::Sound().PlaySoundFile("Going Away or Offline State.wav", false);
+    ChatPorts::Gui().OnCommand(503, m_sender.c_str(), static_cast<int>(m_sender.size()));
+    m_state = StateIdle;
+    entry = SenderEntry();
+    if (entry == nullptr)
+        return;
+    ChatPorts::Scene().NotifyBuddyStatusChanged(*entry);
+    ChatPorts::Console().AddWorldLine("User " + entry->GetNickname() + " going away or offline");
+}
+
+void CommandHandler::ApplyOnline(const std::string& debugText)
+{
+    Buddy* entry = SenderEntry();
+    if (entry == nullptr)
+        return;
+    DebugLine(debugText + m_sender);
+    const bool wasOnline = entry->IsOnline();
+    entry->SetStatus(1);
+    ChatPorts::Sound().PlaySoundFile("Going Online state.wav", false);
+    ChatPorts::Console().AddWorldLine("User " + entry->GetNickname() + " now online");
+    FollowUp(*entry, wasOnline);
+}
+
+void CommandHandler::ApplyShow(const std::string& show)
+{
+    Buddy* entry = SenderEntry();
+    if (entry == nullptr)
+        return;
+    if (show != "xa" && show != "away") {
+        ApplyOnline("Updating status details of ");
+        return;
+    }
+    DebugLine("Updating status details of " + m_sender);
+    const bool wasOnline = entry->IsOnline();
+    entry->SetStatus(2);
+    ChatPorts::Sound().PlaySoundFile("Going Away or Offline State.wav", false);
+    ChatPorts::Console().AddWorldLine("User " + entry->GetNickname() + " going away or offline");
+    FollowUp(*entry, wasOnline);
+}
+
+void CommandHandler::FollowUp(Buddy& entry, bool wasOnline)
+{
+    if (wasOnline) {
+        ChatPorts::Scene().RefreshBuddyWindow();
+        return;
+    }
+    if (entry.IsNative())
+        Connection().RequestBuddyFiles(entry.GetJid());
+    ChatPorts::Scene().NotifyBuddyStatusChanged(entry);
+}
+
+void CommandHandler::IncomingMessage(const std::string& text)
+{
+    if (text.empty())
+        return;
+    Buddy* entry = SenderEntry();
+    if (entry == nullptr || entry->IsBlocked()) {
+        Ignore("a message");
+        return;
+    }
+    const std::string jid = entry->GetJid();
+    const std::string nickname = entry->GetNickname();
+    ConversationPort& conversations = StanzaPorts::Conversations();
+    if (!conversations.HasConsole(m_sender)) {
+        ChatPorts::Gui().OnCommand(502, m_sender.c_str(), static_cast<int>(m_sender.size()));
+        conversations.FlashConversationTab(jid);
+        ChatPorts::Sound().PlaySoundFile("First Incoming Message.wav", false);
+        if (!conversations.HasConsole(m_sender)) {
+            // No conversation could be opened (the buddy shows offline, as
+            // with messages stored while the user was away): keep the text.
+            ChatPorts::Console().AddWorldLine(nickname + ": " + text);
+            return;
+        }
+    }
+    conversations.AddIncomingLine(m_sender, text);
+    if (JidMatches(jid, conversations.GetCurrentBuddyJid()) && ChatPorts::Scene().GetCameraCuts() == 3)
+        ChatPorts::Scene().StartCutCamera();
+    if (!conversations.IsCurrentConsole(m_sender)) {
+        conversations.FlashConversationTab(jid);
+        ChatPorts::Sound().PlaySoundFile("Other Incoming Message.wav", false);
+        ChatPorts::Console().AddWorldLine("Incoming message from " + nickname);
+    }
+    HostFramePort& frame = StanzaPorts::Frame();
+    if (frame.IsMinimised())
+        frame.Restore();
+}
+
+void CommandHandler::characters(const XMLCh* const chars, const XMLSize_t length)
+{
+    const std::string text = XmlToUtf8(chars, length);
+    if (m_collecting)
+        m_text += text;
+    DebugLine("Characters :" + text);
+}
+
+void CommandHandler::endElement(const XMLCh* const xmlName)
+{
+    const std::string name = XmlToUtf8(xmlName);
+    --m_depth;
+    if (name == "body" && m_state == StateBodyText && m_depth == 1) {
+        m_collecting = false;
+        m_state = StateMessage;
+        IncomingMessage(m_text);
+    } else if (name == "status" && m_state == StateStatusText) {
+        m_collecting = false;
+        m_presenceApplied = true;
+        ApplyOnline("Updating status of ");
+        m_state = StatePresence;
+    } else if (name == "show" && m_state == StateShowText) {
+        m_collecting = false;
+        m_presenceApplied = true;
+        ApplyShow(Trimmed(m_text));
+        m_state = StateIdle;
+    } else if (name == "error" && m_state == StateErrorText) {
+        m_collecting = false;
+        m_state = StateIdle;
+        const std::string text = Trimmed(m_text);
+        if (!text.empty())
+            ChatPorts::Console().AddWorldLine("Error [" + m_sender + "] " + text);
+    } else if (name == "error") {
+        m_inLoginError = false;
+    } else if (name == "presence" && m_depth == 0 && m_availablePresence && !m_presenceApplied) {
+        // Available without status or show: what other clients send.
+        m_presenceApplied = true;
+        ApplyOnline("Updating status of ");
+    }
+}
+
+void CommandHandler::warning(const xercesc::SAXParseException& exc)
+{
+    DebugText(ParseErrorText("\nWarning at (file ", exc));
+}
+
+void CommandHandler::error(const xercesc::SAXParseException& exc)
+{
+    DebugText(ParseErrorText("\nError at (file ", exc));
+}
+
+void CommandHandler::fatalError(const xercesc::SAXParseException& exc)
+{
+    DebugText(ParseErrorText("\nFatal Error at (file ", exc));
+}

@@ -1,0 +1,112 @@
+#pragma once
+// Handling of one incoming stanza: the SAX handler of the stream parser's
+// inner parse. From element starts, ends and character data it drives the
+// login result, the roster, presence, chat lines, the system's own extension
+// elements (element "x" of namespace "korvanth"), server errors, the user's
+// ad profile and the new-version notice; its effects leave the module
+// through ChatPorts, StanzaPorts and the connection's outgoing stanzas.
+//
+// Who may do what. A stanza's sender is its own top-level "from" only, read
+// afresh for every stanza; a stanza without one comes from the server or the
+// user's own account, and so does one from the server's domain or the own
+// address. Buddies are the roster entries matching the sender (JidMatches).
+//   - login answer, roster items, ad profile: the server or the own account;
+//   - version notice: only the service "_mailbox_@SERVER";
+//   - ad pictures: only the service "_adserver_@SERVER";
+//   - file offers: only an unblocked roster buddy;
+//   - positions and emotions: only the current conversation's partner.
+// Anything else is ignored with a debug line. File names from the network
+// are used only when they are plain names; avatar and scene names only when
+// they name an existing file inside the avatars or scenes folder.
+//
+// Character data is collected per element and acted on at the element's
+// end, so a text split by entities is still one line.
+
+#include "chat/StanzaHandler.h"
+
+#include <deque>
+#include <string>
+
+class Buddy;
+class JabberConnection;
+
+class CommandHandler : public StanzaHandler {
+public:
+    enum State {
+        StateIdle = 1,
+        StateRosterQuery = 2,
+        StateMessage = 3,
+        StateStatusText = 4,
+        StatePresence = 5,
+        StateExtension = 6,
+        StateBodyText = 7,
+        StateShowText = 9,
+        StateErrorText = 10
+    };
+
+    // Subscriptions are answered and files requested on `connection`; null
+    // means JabberConnection::Instance().
+    explicit CommandHandler(JabberConnection* connection = nullptr);
+    ~CommandHandler() override;
+
+    void characters(const XMLCh* const chars, const XMLSize_t length) override;
+    void endElement(const XMLCh* const name) override;
+    void ignorableWhitespace(const XMLCh* const, const XMLSize_t) override {}
+    void resetDocument() override;
+    void startElement(const XMLCh* const name, xercesc::AttributeList& attributes) override;
+
+    void warning(const xercesc::SAXParseException& exc) override;
+    void error(const xercesc::SAXParseException& exc) override;
+    void fatalError(const xercesc::SAXParseException& exc) override;
+
+    // Posts the GUI commands kept back during the parse (file offers open a
+    // modal dialog, which must not run inside a parse).
+    void RunDeferred() override;
+
+    State GetState() const { return m_state; }
+
+private:
+    struct Command {
+        short code;
+        std::string payload;
+    };
+
+    JabberConnection& Connection() const;
+    bool FromServerOrSelf() const;
+    bool FromService(const char* account) const;
+    Buddy* SenderEntry() const;
+    bool FromCurrentPartner() const;
+    void Ignore(const std::string& what) const;
+
+    void StartIq(xercesc::AttributeList& attributes);
+    void StartError(xercesc::AttributeList& attributes);
+    void RefuseLogin();
+    void RosterItem(xercesc::AttributeList& attributes);
+    void Demographics(xercesc::AttributeList& attributes);
+    void StartMessage(xercesc::AttributeList& attributes);
+    void StartPresence(xercesc::AttributeList& attributes);
+    void VersionNotice(xercesc::AttributeList& attributes);
+    void ExtensionElement(const std::string& name, xercesc::AttributeList& attributes);
+    void ContentChoice(xercesc::AttributeList& attributes, bool avatar);
+    void FileOffer(xercesc::AttributeList& attributes);
+
+    void GoOffline();
+    void ApplyOnline(const std::string& debugText);
+    void ApplyShow(const std::string& show);
+    void FollowUp(Buddy& entry, bool wasOnline);
+    void IncomingMessage(const std::string& text);
+
+    JabberConnection* m_connection;
+    State m_state = StateIdle;
+    std::string m_sender;
+    std::string m_topName;
+    int m_depth = 0;
+    std::string m_text;
+    bool m_collecting = false;
+    bool m_loginAnswer = false;
+    bool m_inLoginError = false;
+    bool m_loginRefused = false;
+    bool m_availablePresence = false;
+    bool m_presenceApplied = false;
+    std::deque<Command> m_deferred;
+};

@@ -1,0 +1,59 @@
+#include "chat/StanzaPorts.h"
+
+namespace {
+
+class NoConversations final : public ConversationPort {
+public:
+    bool HasConsole(const std::string&) override { return false; }
+    void AddIncomingLine(const std::string&, const std::string&) override {}
+    void FlashConversationTab(const std::string&) override {}
+    std::string GetCurrentBuddyJid() override { return ""; }
+    bool IsCurrentConsole(const std::string&) override { return false; }
+};
+
+class NoFrame final : public HostFramePort {
+public:
+    bool IsMinimised() override { return false; }
+    void Restore() override {}
+};
+
+class NoAds final : public AdServicePort {
+public:
+    void RequestAdTexture(const std::string&, const std::string&, const std::string&) override {}
+    void SetZip(const std::string&) override {}
+    void SetCountry(const std::string&) override {}
+    void SetAgeGroup(const std::string&) override {}
+    void SetGender(const std::string&) override {}
+    void SetState(const std::string&) override {}
+};
+
+template <typename Port, typename Default>
+struct Slot {
+    Port* installed = nullptr;
+    Port& Get()
+    {
+        static Default fallback;
+        return installed != nullptr ? *installed : fallback;
+    }
+};
+
+Slot<ConversationPort, NoConversations> g_conversations;
+Slot<HostFramePort, NoFrame> g_frame;
+Slot<AdServicePort, NoAds> g_ads;
+
+} // namespace
+
+ConversationPort& StanzaPorts::Conversations() { return g_conversations.Get(); }
+HostFramePort& StanzaPorts::Frame() { return g_frame.Get(); }
+AdServicePort& StanzaPorts::Ads() { return g_ads.Get(); }
+
+void StanzaPorts::Install(ConversationPort* port) { g_conversations.installed = port; }
+void StanzaPorts::Install(HostFramePort* port) { g_frame.installed = port; }
+void StanzaPorts::Install(AdServicePort* port) { g_ads.installed = port; }
+
+void StanzaPorts::ResetAll()
+{
+    g_conversations.installed = nullptr;
+    g_frame.installed = nullptr;
+    g_ads.installed = nullptr;
+}

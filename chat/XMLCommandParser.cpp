@@ -1,0 +1,251 @@
+#include "chat/XMLCommandParser.h"
+
+#include "chat/CommandHandler.h"
+#include "chat/PacketExtractionHandler.h"
+#include "chat/StanzaHandler.h"
+#include "chat/XercesText.h"
+#include "client/base/DebugLog.h"
+
+#include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/parsers/SAXParser.hpp>
+#include <xercesc/util/PlatformUtils.hpp>
+#include <xercesc/util/XMLException.hpp>
+
+#include <algorithm>
+#include <exception>
+
+namespace {
+
+constexpr const char* WrapperStart = "<doc>";
+constexpr const char* WrapperEnd = "</doc>";
+constexpr std::size_t WrapperLength = 5;  // of "<doc>": parse offsets count it
+constexpr const char* StreamStart = "<stream:stream";
+constexpr const char* StreamEnd = "</stream:stream>";
+constexpr const char* DisconnectMarker = "<disconnected/>";
+
+void DebugLine(const std::string& text)
+{
+    DebugLog::Instance() << text << std::endl;
+}
+
+std::unique_ptr<xercesc::SAXParser> MakeParser()
+{
+    auto parser = std::make_unique<xercesc::SAXParser>();
+    parser->setValidationScheme(xercesc::SAXParser::Val_Never);
+    parser->setDoNamespaces(false);
+    parser->setDoSchema(false);
+    parser->setValidationSchemaFullChecking(false);
+    // The stream never refers to anything outside itself.
+    parser->setLoadExternalDTD(false);
+    parser->setDisableDefaultEntityResolution(true);
+    return parser;
+}
+
+// Length of the text without a UTF-8 character cut off at its end.
+std::size_t CompleteUtf8Length(const std::string& text)
+{
+    const std::size_t size = text.size();
+    for (std::size_t back = 1; back <= 4 && back <= size; ++back) {
+        const auto byte = static_cast<unsigned char>(text[size - back]);
+        if ((byte & 0xC0) == 0x80)
+            continue;  // a continuation byte: look further back
+        std::size_t needed = 1;
+        if (byte >= 0xF0 && byte <= 0xF7)
+            needed = 4;
+        else if (byte >= 0xE0)
+            needed = 3;
+        else if (byte >= 0xC0)
+            needed = 2;
+        return needed > back && byte >= 0xC0 && byte <= 0xF7 ? size - back : size;
+    }
+    return size;
+}
+
+} // namespace
+
+XMLCommandParser& XMLCommandParser::Instance()
+{
+    static XMLCommandParser instance(std::make_unique<CommandHandler>());
+    return instance;
+}
+
+XMLCommandParser::XMLCommandParser(std::unique_ptr<StanzaHandler> handler)
+{
+    try {
+        xercesc::XMLPlatformUtils::Initialize();
+        m_initialized = true;
+        m_outerParser = MakeParser();
+        m_innerParser = MakeParser();
+        m_extractionHandler = std::make_unique<PacketExtractionHandler>(m_outerParser.get(), m_innerParser.get());
+        m_outerParser->setCalculateSrcOfs(true);
+        m_outerParser->setDocumentHandler(m_extractionHandler.get());
+        m_outerParser->setErrorHandler(m_extractionHandler.get());
+        m_commandHandler = std::move(handler);
+        m_innerParser->setDocumentHandler(m_commandHandler.get());
+        m_innerParser->setErrorHandler(m_commandHandler.get());
+    } catch (const xercesc::XMLException& exc) {
+        DebugLine("Error initializing XML!! " + XmlToUtf8(exc.getType()));
+        Shutdown();
+    }
+}
+
+XMLCommandParser::~XMLCommandParser()
+{
+    Shutdown();
+}
+
+void XMLCommandParser::Shutdown()
+{
+    // Every object of the XML library goes before the library itself.
+    m_commandHandler.reset();
+    m_extractionHandler.reset();
+    m_outerParser.reset();
+    m_innerParser.reset();
+    if (m_initialized) {
+        m_initialized = false;
+        xercesc::XMLPlatformUtils::Terminate();
+    }
+}
+
+void XMLCommandParser::Reset()
+{
+    m_packetBuff.clear();
+    m_headerDone = false;
+    m_broken = false;
+    if (m_parsing) {
+        m_resetDuringParse = true;
+        m_extractionHandler->SetDiscarding(true);
+    }
+}
+
+bool XMLCommandParser::TakeStreamBroken()
+{
+    const bool broken = m_broken;
+    m_broken = false;
+    return broken;
+}
+
+void XMLCommandParser::Feed(const char* text)
+{
+    if (text == nullptr)
+        return;
+    if (!m_outerParser || !m_innerParser || !m_commandHandler) {
+        if (!m_reportedUnavailable)
+            DebugLine("XMLCommandParser-> no XML parser: received text is dropped");
+        m_reportedUnavailable = true;
+        return;
+    }
+    m_packetBuff += text;
+    if (m_parsing) {
+        // A modal loop inside a stanza's handling polled the connection.
+        m_appendedDuringParse = true;
+        return;
+    }
+    do {
+        m_appendedDuringParse = false;
+        ParsePending();
+    } while (m_appendedDuringParse);
+    m_commandHandler->RunDeferred();
+}
+
+bool XMLCommandParser::PrepareStreamHeader()
+{
+    const std::string start = StreamStart;
+    for (;;) {
+        const std::size_t at = m_packetBuff.find_first_not_of(" \t\r\n");
+        if (at == std::string::npos)
+            return false;
+        // Any XML declaration (or other instruction) before the stream start.
+        if (m_packetBuff.compare(at, 2, "<?") == 0) {
+            const std::size_t end = m_packetBuff.find("?>", at + 2);
+            if (end == std::string::npos)
+                return false;
+            m_packetBuff.erase(at, end + 2 - at);
+            continue;
+        }
+        const std::size_t have = std::min(start.size(), m_packetBuff.size() - at);
+        if (m_packetBuff.compare(at, have, start, 0, have) != 0) {
+            m_headerDone = true;  // a stream without a header
+            return true;
+        }
+        if (have < start.size())
+            return false;  // may still become the header
+        char quote = 0;
+        for (std::size_t i = at + start.size(); i < m_packetBuff.size(); ++i) {
+            const char c = m_packetBuff[i];
+            if (quote != 0) {
+                if (c == quote)
+                    quote = 0;
+            } else if (c == '\'' || c == '"') {
+                quote = c;
+            } else if (c == '>') {
+                // The stream's start tag becomes a stanza of its own.
+                if (m_packetBuff[i - 1] != '/')
+                    m_packetBuff.insert(i, "/");
+                m_headerDone = true;
+                return true;
+            }
+        }
+        return false;
+    }
+}
+
+void XMLCommandParser::ParsePending()
+{
+    if (!m_headerDone && !PrepareStreamHeader())
+        return;
+    const std::string streamEnd = StreamEnd;
+    for (std::size_t end = m_packetBuff.find(streamEnd); end != std::string::npos;
+         end = m_packetBuff.find(streamEnd, end))
+        m_packetBuff.replace(end, streamEnd.size(), DisconnectMarker);
+
+    const std::size_t usable = CompleteUtf8Length(m_packetBuff);
+    if (usable == 0)
+        return;
+    const std::string wrapped = WrapperStart + m_packetBuff.substr(0, usable) + WrapperEnd;
+
+    m_parsing = true;
+    m_resetDuringParse = false;
+    try {
+        xercesc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(wrapped.data()), wrapped.size(),
+                                          "[packet_buff]", false);
+        m_outerParser->parse(source);
+    } catch (const xercesc::XMLException& exc) {
+        DebugLine("XMLCommandParser-> XML parse failed: " + XmlToUtf8(exc.getMessage()));
+    } catch (const std::exception& exc) {
+        DebugLine(std::string("XMLCommandParser-> XML parse failed: ") + exc.what());
+    } catch (...) {
+        DebugLine("XMLCommandParser-> XML parse failed");
+    }
+    m_parsing = false;
+
+    if (m_resetDuringParse) {
+        // The pending text now holds only what arrived after the reset.
+        m_extractionHandler->SetDiscarding(false);
+        m_resetDuringParse = false;
+        return;
+    }
+    // Whatever ended the parse, the stanzas already handled leave.
+    const std::int64_t packetEnd = m_extractionHandler->GetLastPacketEnd();
+    if (packetEnd != -1) {
+        const std::int64_t consumed = packetEnd - static_cast<std::int64_t>(WrapperLength);
+        if (consumed > 0)
+            m_packetBuff.erase(0, std::min<std::size_t>(static_cast<std::size_t>(consumed), m_packetBuff.size()));
+    }
+
+    // An error before the wrapper's end tag can never be mended by more text.
+    const std::int64_t fatal = m_extractionHandler->GetFatalErrorOffset();
+    const auto wrapperEndAt = static_cast<std::int64_t>(WrapperLength + usable);
+    if (fatal >= 0 && fatal < wrapperEndAt) {
+        DebugLine("XMLCommandParser-> the stream is not well-formed: it is dropped");
+        m_packetBuff.clear();
+        m_broken = true;
+        m_appendedDuringParse = false;
+    } else if (m_packetBuff.size() > MaxPendingBytes) {
+        DebugLine("XMLCommandParser-> unfinished stanza of " + std::to_string(m_packetBuff.size()) +
+                  " bytes: the stream is dropped");
+        m_packetBuff.clear();
+        m_broken = true;
+        m_appendedDuringParse = false;
+    }
+}
