@@ -140,6 +140,9 @@ TEST_F(Connection, ReceiveIsThrottledAndHandedOnWhole)
 TEST_F(Connection, PartialSendsKeepTheRestQueued)
 {
     auto c = MakeConnection();
+    c->Send("x", 0);
+    c->Send(nullptr, 3);
+    EXPECT_TRUE(sockets->sendCalls.empty());
     sockets->sendScript = {{IoStatus::Done, 10, 0}, {IoStatus::WouldBlock, 0, 11}, {IoStatus::WouldBlock, 0, 11}};
     c->SendChatMessage("bob@localhost", "a fairly long line of text");
     c->SendPresence(2);  // queued behind the rest of the message
