@@ -1,12 +1,35 @@
 #include "engine/core/EngineClasses.h"
 
+#include "engine/effects/AlphaState.h"
 #include "engine/effects/Controller.h"
+#include "engine/effects/CullState.h"
+#include "engine/effects/DitherState.h"
+#include "engine/effects/FogState.h"
+#include "engine/effects/MaterialState.h"
+#include "engine/effects/PolygonOffsetState.h"
+#include "engine/effects/ShadeState.h"
+#include "engine/effects/VertexColorState.h"
+#include "engine/effects/WireframeState.h"
+#include "engine/effects/ZBufferState.h"
 
 namespace Tnx {
 
 void RegisterEffectsClasses()
 {
     RegisterAbstractClass<Controller>();
+    RegisterAbstractClass<RenderState>();
+    RegisterClass<AlphaState>();
+    RegisterClass<DitherState>();
+    RegisterClass<CullState>();
+    RegisterClass<FogState>();
+    RegisterClass<MaterialState>();
+    RegisterClass<PolygonOffsetState>();
+    RegisterClass<ShadeState>();
+    RegisterClass<VertexColorState>();
+    RegisterClass<WireframeState>();
+    RegisterClass<ZBufferState>();
+    // The default states exist before the first scene is loaded or drawn.
+    RenderState::GetDefault(RenderState::ALPHA);
 }
 
 } // namespace Tnx

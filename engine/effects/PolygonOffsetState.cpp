@@ -1,0 +1,7 @@
+#include "engine/effects/PolygonOffsetState.h"
+
+namespace Tnx {
+
+TNX_IMPLEMENT_TYPE(PolygonOffsetState, RenderState)
+
+} // namespace Tnx

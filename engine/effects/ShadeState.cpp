@@ -1,0 +1,13 @@
+#include "engine/effects/ShadeState.h"
+
+namespace Tnx {
+
+TNX_IMPLEMENT_TYPE(ShadeState, RenderState)
+
+namespace {
+const char* const MODE_NAMES[] = {"FLAT", "SMOOTH"};
+} // namespace
+
+const value_state::NameTable ShadeState::SHADE_MODE_NAMES(MODE_NAMES);
+
+} // namespace Tnx

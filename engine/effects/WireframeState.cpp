@@ -1,0 +1,7 @@
+#include "engine/effects/WireframeState.h"
+
+namespace Tnx {
+
+TNX_IMPLEMENT_TYPE(WireframeState, RenderState)
+
+} // namespace Tnx
