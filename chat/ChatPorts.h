@@ -101,6 +101,9 @@ public:
     virtual void Feed(const char* text) = 0;
     // Forget any pending partial text (new socket, disconnect).
     virtual void Reset() = 0;
+    // True once after text arrived that can never become a stanza; the
+    // connection then treats the stream as lost.
+    virtual bool TakeStreamBroken() { return false; }
 };
 
 class ChatPorts {

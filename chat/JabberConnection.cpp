@@ -199,10 +199,14 @@ void JabberConnection::Receive()
     case IoStatus::Closed:
         LoseConnection("Connection has now CLOSED\n");
         return;
-    case IoStatus::Done:
+    case IoStatus::Done: {
         m_buffer[result.bytes] = '\0';
-        ChatPorts::Received().Feed(m_buffer.data());
+        ReceivedTextSink& sink = ChatPorts::Received();
+        sink.Feed(m_buffer.data());
+        if (m_state == State::Connected && sink.TakeStreamBroken())
+            LoseConnection("Connection lost..:\n");
         return;
+    }
     }
 }
 

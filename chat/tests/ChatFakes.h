@@ -12,6 +12,7 @@
 #include <deque>
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace chat_test {
@@ -63,8 +64,10 @@ struct RecordingCompanion : CompanionLinkPort {
 struct RecordingSink : ReceivedTextSink {
     std::vector<std::string> chunks;
     int resets = 0;
+    bool broken = false;  // reported once by TakeStreamBroken
     void Feed(const char* text) override { chunks.emplace_back(text); }
     void Reset() override { ++resets; }
+    bool TakeStreamBroken() override { return std::exchange(broken, false); }
 };
 
 // A socket layer that follows a script and records what it is asked.

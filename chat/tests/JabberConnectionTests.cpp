@@ -178,6 +178,10 @@ TEST_F(Connection, BrokenConnectionsGoOfflineAndReconnect)
          "Connection has now CLOSED\n"},
         {"reset", [](auto& s, auto&) { s.receiveScript = {{IoStatus::Failed, 0, 104}}; }, "Connection lost..:\n"},
         {"timed out", [](auto& s, auto&) { s.receiveScript = {{IoStatus::Failed, 0, 110}}; }, "Connection lost..:\n"},
+        {"stream broken", [this](auto& s, auto&) {
+             s.Arrive("<a></b>");
+             sink.broken = true;
+         }, "Connection lost..:\n"},
         {"send fails", [](auto& s, auto& c) {
              s.sendScript = {{IoStatus::Failed, 0, 32}};
              c.SendPresence(1);

@@ -85,4 +85,9 @@ void PrintingReceiver::Reset()
     ChatPorts::DefaultReceived().Reset();
 }
 
+bool PrintingReceiver::TakeStreamBroken()
+{
+    return ChatPorts::DefaultReceived().TakeStreamBroken();
+}
+
 } // namespace korvanth_chat

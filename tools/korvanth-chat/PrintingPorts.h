@@ -67,6 +67,7 @@ class PrintingReceiver : public ReceivedTextSink {
 public:
     void Feed(const char* text) override;
     void Reset() override;
+    bool TakeStreamBroken() override;
 };
 
 } // namespace korvanth_chat
