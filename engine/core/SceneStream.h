@@ -103,6 +103,8 @@ public:
     // count packed values (count checked against the bytes left first).
     template <class T>
     bool ReadArray(std::vector<T>& out, std::int32_t count);
+    // n raw bytes (pixel blocks); fails the load when they do not fit.
+    void ReadRawBytes(void* out, std::size_t n) { ReadBytes(out, n); }
     // An optional array's presence word (tested against zero only).
     bool ReadPresence() { return ReadUInt() != 0; }
     // A link: the ID is recorded in link for the Link pass.
@@ -134,6 +136,7 @@ public:
     void WriteString(const std::optional<std::string>& text);
     template <class T>
     void WriteArray(const T* values, std::size_t count);
+    void WriteRawBytes(const void* data, std::size_t n) { WriteBytes(data, n); }
     // Presence word of an optional array: 1 or 0.
     void WritePresence(bool present) { WriteUInt(present ? 1u : 0u); }
     void WriteLink(const Object* target) { WriteUInt(GetLinkId(target)); }
