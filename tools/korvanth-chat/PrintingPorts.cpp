@@ -1,6 +1,7 @@
 #include "tools/korvanth-chat/PrintingPorts.h"
 
 #include "chat/Buddy.h"
+#include "chat/JabberConnection.h"
 
 #include <cstdio>
 
@@ -33,6 +34,11 @@ void PrintingConsole::AddCurrentLine(const std::string& text) { PrintLine("curre
 void PrintingGui::OnCommand(short code, const char* payload, int)
 {
     PrintLine("gui", std::to_string(code) + (payload != nullptr ? " " + OneLine(payload) : std::string()));
+    // The login results act on the presence as the dispatcher does.
+    if (code == 101)
+        JabberConnection::Instance().presenceState = 1;
+    else if (code == 102)
+        JabberConnection::Instance().presenceState = 3;
 }
 
 void PrintingScene::SetRemoteAvatarTarget(float x, float y)

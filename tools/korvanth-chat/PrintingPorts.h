@@ -22,6 +22,8 @@ public:
     std::vector<std::string> GetBuddyConversationJids() override { return {}; }
 };
 
+// Prints each command; the login results 101 and 102 also set the presence
+// (online, offline) as the GUI command dispatcher does.
 class PrintingGui : public GuiCommandPort {
 public:
     void OnCommand(short code, const char* payload, int length) override;
