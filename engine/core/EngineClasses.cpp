@@ -1,5 +1,6 @@
 #include "engine/core/EngineClasses.h"
 
+#include "engine/core/Image.h"
 #include "engine/core/Object.h"
 
 namespace Tnx {
@@ -13,6 +14,8 @@ void RegisterEngineClasses()
 void RegisterCoreClasses()
 {
     RegisterAbstractClass<Object>();
+    // A named image record becomes the image of its file.
+    FactoryRegistry::Instance().Register(Image::TYPE.GetName(), &Image::CreateFromStream);
 }
 
 } // namespace Tnx

@@ -49,7 +49,7 @@ public:
     template <class U>
     bool operator==(const RefPointer<U>& other) const { return m_object == other.get(); }
     template <class U>
-    bool operator==(const U* other) const { return m_object == other; }
+    bool operator==(U* other) const { return m_object == other; }
     bool operator==(std::nullptr_t) const { return m_object == nullptr; }
 
 private:

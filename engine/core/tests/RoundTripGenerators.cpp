@@ -73,7 +73,7 @@ Object* MakeTestNode(Rng& rng, Graph& graph)
         for (float& w : node->weights) w = rng.AnyFloat();
     }
     const int slots = rng.Below(4);
-    for (int i = 0; i < slots; ++i) node->children.emplace_back(graph.Pick<Object>(rng, 25));
+    for (int i = 0; i < slots; ++i) node->children.emplace_back(graph.Pick<TestNode>(rng, 25));
     node->watch = graph.Pick<Object>(rng, 50);
     return node;
 }

@@ -34,14 +34,14 @@ void TestNode::Load(SceneStream& stream, ObjectLink& link)
 void TestNode::Link(SceneStream& stream, ObjectLink& link)
 {
     Object::Link(stream, link);
-    for (RefPointer<Object>& child : children) child = ResolveLink<Object>(stream, link);
+    for (RefPointer<TestNode>& child : children) child = ResolveLink<TestNode>(stream, link);
     watch = ResolveRawLink<Object>(stream, link);
 }
 
 bool TestNode::Register(SceneStream& stream) const
 {
     if (!Object::Register(stream)) return false;
-    for (const RefPointer<Object>& child : children) {
+    for (const RefPointer<TestNode>& child : children) {
         if (child) child->Register(stream);
     }
     if (watch) watch->Register(stream);
@@ -62,7 +62,7 @@ void TestNode::Save(SceneStream& stream) const
     stream.WritePresence(hasWeights);
     if (hasWeights) stream.WriteArray(weights.data(), weights.size());
     stream.WriteInt(static_cast<std::int32_t>(children.size()));
-    for (const RefPointer<Object>& child : children) stream.WriteLink(child.get());
+    for (const RefPointer<TestNode>& child : children) stream.WriteLink(child.get());
     stream.WriteLink(watch);
 }
 
@@ -75,13 +75,13 @@ int TestNode::GetStreamSize() const
 int TestNode::GetMemorySize() const
 {
     return Object::GetMemorySize() + static_cast<int>(sizeof(TestNode) - sizeof(Object)) +
-           static_cast<int>(weights.capacity() * sizeof(float) + children.capacity() * sizeof(RefPointer<Object>));
+           static_cast<int>(weights.capacity() * sizeof(float) + children.capacity() * sizeof(RefPointer<TestNode>));
 }
 
 std::unique_ptr<PrintTree> TestNode::BuildPrintTree() const
 {
     int shown = 0;
-    for (const RefPointer<Object>& child : children) shown += child ? 1 : 0;
+    for (const RefPointer<TestNode>& child : children) shown += child ? 1 : 0;
     auto tree = std::make_unique<PrintTree>(10, 0, 1 + shown, 0);
     tree->SetString(0, FormatHeader(TestNode::TYPE, GetName()));
     tree->SetString(1, FormatEntry("value =", value));
@@ -99,7 +99,7 @@ std::unique_ptr<PrintTree> TestNode::BuildPrintTree() const
     tree->SetString(9, FormatEntry("watch =", watch ? watch->GetTypeInfo().GetName() : "none"));
     tree->SetChild(0, Object::BuildPrintTree());
     int index = 1;
-    for (const RefPointer<Object>& child : children) {
+    for (const RefPointer<TestNode>& child : children) {
         if (child) tree->SetChild(index++, child->BuildPrintTree());
     }
     return tree;
@@ -108,7 +108,7 @@ std::unique_ptr<PrintTree> TestNode::BuildPrintTree() const
 Object* TestNode::FindByName(const char* name)
 {
     if (Object* found = Object::FindByName(name)) return found;
-    for (const RefPointer<Object>& child : children) {
+    for (const RefPointer<TestNode>& child : children) {
         if (child) {
             if (Object* found = child->FindByName(name)) return found;
         }
@@ -119,7 +119,7 @@ Object* TestNode::FindByName(const char* name)
 void TestNode::ForEachCountedLink(const std::function<void(Object*)>& fn) const
 {
     Object::ForEachCountedLink(fn);
-    for (const RefPointer<Object>& child : children) {
+    for (const RefPointer<TestNode>& child : children) {
         if (child) fn(child.get());
     }
 }

@@ -44,7 +44,7 @@ public:
     // Optional array: present or not, count stored before it.
     bool hasWeights = false;
     std::vector<float> weights;
-    std::vector<RefPointer<Object>> children;  // slots may be empty
+    std::vector<RefPointer<TestNode>> children;  // slots may be empty
     Object* watch = nullptr;                   // back pointer, not counted
 
     static inline int s_destroyed = 0;

@@ -1,0 +1,99 @@
+#pragma once
+// The engine's picture: a pixel format, a size and the raw pixel bytes, rows
+// from the top down. Named images are catalogued once per name and live in
+// their own image files ("Tarnuxe Image File#type#width#height#" followed by
+// the pixels); a scene file refers to a named image by its name only and
+// loads the file while it reads the scene. Names are relative to the working
+// folder, which the client points at the folder of the file it loads.
+//
+// Two diagnostic files in the working folder report trouble:
+// "ImageNotPowerOfTwo.txt" (overwritten) for a size that is not a power of
+// two, "ImageLoadFailed.txt" (appended) for images a scene names but whose
+// file does not load.
+
+#include "engine/core/Object.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace Tnx {
+
+class Image : public Object {
+    TNX_DECLARE_TYPE
+public:
+    enum ImageType : std::int32_t {
+        IT_RGBA4444 = 0,
+        IT_RGB888 = 1,
+        IT_RGBA5551 = 2,
+        IT_RGBA8888 = 3,
+        IT_QUANTITY = 4  // also the type of an empty image
+    };
+
+    static constexpr const char* FILE_HEADER = "Tarnuxe Image File#%d#%d#%d#";
+    static constexpr const char* NOT_POWER_OF_TWO_FILE = "ImageNotPowerOfTwo.txt";
+    static constexpr const char* LOAD_FAILED_FILE = "ImageLoadFailed.txt";
+
+    // An empty image: type 4, no size, no pixels, no name (the stream uses it).
+    Image();
+    // Takes the pixels (bytesPerPixel(type) * width * height bytes, or null).
+    // A null name becomes "image<ID>.tnf"; the image is catalogued under its
+    // name unless another image already is.
+    Image(int type, int width, int height, std::unique_ptr<std::uint8_t[]> pixels, const char* name);
+    ~Image() override;
+
+    // Renames the image and moves its catalog entry: the entry of the old
+    // name is removed (whichever image it refers to), the new name is
+    // catalogued unless taken. Null removes the entry and keeps the old text.
+    void SetName(const char* name);
+
+    int GetType() const { return m_type; }
+    int GetWidth() const { return m_width; }
+    int GetHeight() const { return m_height; }
+    int GetQuantity() const { return m_quantity; }
+    const std::uint8_t* GetPixels() const { return m_pixels.get(); }
+    std::uint8_t* GetPixels() { return m_pixels.get(); }
+    // 2, 3, 2, 4 for the four formats; 0 for any other type.
+    static int BytesPerPixel(int type);
+    // Bytes of the pixel block of a valid image: bytes-per-pixel * quantity.
+    std::uint64_t GetPixelByteCount() const;
+
+    // The catalogued image of that name, or the file read and catalogued;
+    // null when the file is missing or not a valid image file.
+    static Image* LoadFile(const char* fileName);
+    // Writes the image file; false for a null name, an image without a valid
+    // type or pixels, or a file that cannot be written.
+    bool SaveFile(const char* fileName) const;
+    // v & -v == v (so also true for 0).
+    static bool IsPowerOfTwo(int value);
+    // A name an image file may be written under while a scene is saved:
+    // relative to the working folder and not climbing out of it.
+    static bool IsSafeSaveName(const std::string& name);
+
+    // The stream constructor: a named image whose file loads is replaced by
+    // the image of that file.
+    static Object* CreateFromStream(SceneStream& stream);
+
+    void Load(SceneStream& stream, ObjectLink& link) override;
+    void Save(SceneStream& stream) const override;
+    std::unique_ptr<PrintTree> BuildPrintTree() const override;
+    int GetMemorySize() const override;
+    int GetStreamSize() const override;
+    void ForEachCountedLink(const std::function<void(Object*)>& fn) const override;
+    void ReleaseLinks() override;
+
+private:
+    bool HasSavablePixels() const;
+    static void ReportLoadFailure(const std::string& name);
+
+    std::int32_t m_type = IT_QUANTITY;
+    std::int32_t m_width = 0;
+    std::int32_t m_height = 0;
+    std::int32_t m_quantity = 0;
+    std::unique_ptr<std::uint8_t[]> m_pixels;
+    // While a load runs: the image of the named file that replaces this
+    // placeholder, held until the stream lets the placeholder go.
+    RefPointer<Image> m_replacement;
+};
+
+} // namespace Tnx

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Builds the scene loader's fuzz target with clang and runs it for a bounded
+# time over the seed corpus (hand-made fixtures, the regression files and the
+# round-trip test's saved scenes). A crash input is left in the artifacts
+# folder; copy it to engine/core/tests/regressions/ so the replay test keeps it.
+#
+# usage: run-fuzz.sh SOURCE_ROOT WORK_FOLDER CORE_TESTS_BINARY SECONDS
+set -euo pipefail
+ROOT=$1
+WORK=$2
+CORE_TESTS=$3
+SECONDS_TO_RUN=${4:-60}
+HERE="$ROOT/engine/core/fuzz"
+
+mkdir -p "$WORK"
+cmake -S "$HERE" -B "$WORK/build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug >/dev/null
+cmake --build "$WORK/build" -j 4 >/dev/null
+FUZZER="$WORK/build/scene_load_fuzzer"
+
+# Seeds.
+rm -rf "$WORK/corpus" "$WORK/artifacts"
+mkdir -p "$WORK/corpus" "$WORK/artifacts"
+cp "$HERE"/seeds/*.tnx "$WORK/corpus/"
+find "$ROOT/engine/core/tests/regressions" -type f ! -name README -exec cp {} "$WORK/corpus/" \;
+KORVANTH_WRITE_CORPUS="$WORK/corpus" "$CORE_TESTS" --gtest_filter=RoundTrip.SaveLoadSaveOverRandomGraphs >/dev/null
+
+# Dictionary of every registered type name.
+KORVANTH_FUZZ_WRITE_DICT="$WORK/scene.dict" "$FUZZER" -runs=0 >/dev/null 2>&1 || true
+test -s "$WORK/scene.dict"
+
+set +e
+ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=1" \
+"$FUZZER" -max_total_time="$SECONDS_TO_RUN" -timeout=2 -rss_limit_mb=1024 -malloc_limit_mb=256 \
+  -max_len=65536 -print_final_stats=1 -dict="$WORK/scene.dict" \
+  -artifact_prefix="$WORK/artifacts/" "$WORK/corpus" > "$WORK/fuzz.log" 2>&1
+status=$?
+set -e
+tail -n 20 "$WORK/fuzz.log"
+if [ $status -ne 0 ] || [ -n "$(ls -A "$WORK/artifacts")" ]; then
+  echo "scene loader fuzzing found a failing input: $(ls "$WORK/artifacts")"
+  echo "keep it as a regression: cp $WORK/artifacts/<file> $ROOT/engine/core/tests/regressions/"
+  exit 1
+fi

@@ -1,0 +1,61 @@
+#include "SceneInvariants.h"
+
+#include "engine/core/Object.h"
+#include "engine/core/SceneStream.h"
+
+#include <vector>
+
+namespace Tnx::Test {
+
+namespace {
+
+std::string CheckLoaded(SceneStream& stream)
+{
+    std::vector<std::uint8_t> first;
+    if (!stream.SaveBuffer(first)) return "a loaded scene does not save: " + stream.GetLastError();
+    const std::size_t markers = static_cast<std::size_t>(stream.GetObjectCount()) * SceneStream::TOP_LEVEL_SIZE;
+    if (first.size() != markers + stream.GetDiskUsed()) return "the saved size is not markers plus stream sizes";
+
+    SceneStream again;
+    if (!again.LoadBuffer(first.data(), first.size(), 0)) return "the saved scene does not load: " + again.GetLastError();
+    std::vector<std::uint8_t> second;
+    if (!again.SaveBuffer(second)) return "the reloaded scene does not save: " + again.GetLastError();
+    if (first != second) return "saving the reloaded scene gives other bytes";
+    if (again.GetObjectCount() != stream.GetObjectCount()) return "the reloaded scene has another top-level count";
+
+    // Passes over the loaded graph must terminate without faults. Later
+    // engine passes (world update, drawing with a recording renderer,
+    // picking) belong here too.
+    for (int i = 0; i < stream.GetObjectCount(); ++i) {
+        Object* object = stream.GetObjectAt(i);
+        (void)object->BuildPrintTree()->ToText(4);
+        (void)object->FindByName("a");
+        std::vector<Object*> found;
+        object->FindAllByName("a", found);
+    }
+    (void)stream.BuildPrintTree("scene")->ToText(2);
+    if (stream.GetMemoryUsed() == 0 && stream.GetObjectCount() > 0) return "memory report is 0";
+    return "";
+}
+
+} // namespace
+
+std::string CheckSceneFile(const std::uint8_t* data, std::size_t size)
+{
+    const std::int64_t liveBefore = Object::GetLiveCount();
+    std::string problem;
+    {
+        SceneStream stream;
+        if (stream.LoadFromMemory(data, size)) {
+            problem = CheckLoaded(stream);
+        } else if (stream.GetObjectCount() != 0) {
+            problem = "a failed load left top-level objects";
+        } else if (Object::GetLiveCount() != liveBefore) {
+            problem = "a failed load left objects alive";
+        }
+    }
+    if (problem.empty() && Object::GetLiveCount() != liveBefore) problem = "objects outlived their stream";
+    return problem;
+}
+
+} // namespace Tnx::Test
