@@ -1,0 +1,159 @@
+#pragma once
+// Internal classes of the device layer shared by the device and its back
+// ends. Not for use outside platform/d3d8.
+
+#include "platform/d3d8/D3D8.h"
+#include "platform/d3d8/DeviceLayer.h"
+#include "platform/d3d8/Recorder.h"
+#include "platform/d3d8/ShadowState.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace d3d8::detail {
+
+enum class LiveKind { Adapter, Device, VertexBuffer, IndexBuffer, Texture, Font };
+void CountLive(LiveKind kind, int delta);
+
+class Texture;
+class VertexBuffer;
+class IndexBuffer;
+
+// What a draw call asks for, checked against the buffers by the device.
+struct DrawRequest {
+    D3DPRIMITIVETYPE type = D3DPT_TRIANGLELIST;
+    bool indexed = false;
+    UINT primitiveCount = 0;
+    UINT vertexCount = 0;       // vertices (DrawPrimitive) or indices (indexed) read
+    UINT startVertex = 0;
+    UINT minIndex = 0;
+    UINT numVertices = 0;
+    UINT startIndex = 0;
+    VertexBuffer* vertices = nullptr;
+    IndexBuffer* indices = nullptr;
+};
+
+class BackendImpl {
+public:
+    virtual ~BackendImpl() = default;
+    virtual HRESULT Start(const D3DPRESENT_PARAMETERS& params) = 0;
+    virtual HRESULT Reset(const D3DPRESENT_PARAMETERS& params) = 0;
+    virtual HRESULT Clear(const ShadowState& state, DWORD count, const D3DRECT* rects, DWORD flags,
+                          D3DCOLOR color, float z, DWORD stencil) = 0;
+    virtual HRESULT Draw(const ShadowState& state, const DrawRequest& request) = 0;
+    virtual HRESULT Present() = 0;
+    virtual bool ReadBackBuffer(Picture& picture) = 0;
+    virtual HRESULT DrawTextQuads(const ShadowState& state, Texture& atlas,
+                                  const std::vector<TextQuad>& quads, D3DCOLOR color) = 0;
+    // Frees the back end's copy of a texture that is being destroyed.
+    virtual void ForgetTexture(Texture& texture) = 0;
+};
+
+std::unique_ptr<BackendImpl> MakeGlBackend();
+std::unique_ptr<BackendImpl> MakeRecordBackend(std::shared_ptr<Recorder> recorder);
+
+// Shared by a device and every resource it created, so that a resource
+// released after its device still finds its back end.
+struct DeviceCore {
+    std::unique_ptr<BackendImpl> backend;
+    std::shared_ptr<Recorder> recorder;  // recording back end only
+};
+
+template <class Interface>
+class Counted : public Interface {
+public:
+    ULONG AddRef() override { return ++m_refs; }
+    ULONG Release() override
+    {
+        const ULONG left = --m_refs;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+
+protected:
+    ULONG m_refs = 1;
+};
+
+class VertexBuffer final : public Counted<IDirect3DVertexBuffer8> {
+public:
+    VertexBuffer(std::shared_ptr<DeviceCore> core, UINT length, DWORD fvf);
+    ~VertexBuffer() override;
+    HRESULT Lock(UINT offset, UINT size, BYTE** data, DWORD flags) override;
+    HRESULT Unlock() override;
+
+    const std::vector<BYTE>& Bytes() const { return m_bytes; }
+    bool Locked() const { return m_locked; }
+
+private:
+    std::shared_ptr<DeviceCore> m_core;
+    std::vector<BYTE> m_bytes;
+    DWORD m_fvf;
+    bool m_locked = false;
+};
+
+class IndexBuffer final : public Counted<IDirect3DIndexBuffer8> {
+public:
+    IndexBuffer(std::shared_ptr<DeviceCore> core, UINT length, D3DFORMAT format);
+    ~IndexBuffer() override;
+    HRESULT Lock(UINT offset, UINT size, BYTE** data, DWORD flags) override;
+    HRESULT Unlock() override;
+
+    const std::vector<BYTE>& Bytes() const { return m_bytes; }
+    D3DFORMAT Format() const { return m_format; }
+    bool Locked() const { return m_locked; }
+    // Index i as a number.
+    DWORD IndexAt(UINT i) const;
+    UINT IndexCount() const;
+
+private:
+    std::shared_ptr<DeviceCore> m_core;
+    std::vector<BYTE> m_bytes;
+    D3DFORMAT m_format;
+    bool m_locked = false;
+};
+
+class Texture final : public Counted<IDirect3DTexture8> {
+public:
+    Texture(std::shared_ptr<DeviceCore> core, UINT width, UINT height, UINT levels, D3DFORMAT format);
+    ~Texture() override;
+    DWORD SetPriority(DWORD priority) override;
+    DWORD GetPriority() override { return m_priority; }
+    DWORD GetLevelCount() override { return static_cast<DWORD>(m_levels.size()); }
+    HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) override;
+    HRESULT LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) override;
+    HRESULT UnlockRect(UINT level) override;
+
+    struct Level {
+        UINT width;
+        UINT height;
+        std::vector<DWORD> pixels;  // 0xAARRGGBB, top row first
+    };
+    const std::vector<Level>& Levels() const { return m_levels; }
+    D3DFORMAT Format() const { return m_format; }
+    bool HasAlpha() const { return m_format == D3DFMT_A8R8G8B8 || m_format == D3DFMT_A8; }
+    // Grows whenever a level was unlocked (written).
+    std::uint64_t Revision() const { return m_revision; }
+
+    // The back end's copy.
+    std::uint32_t backendName = 0;
+    std::uint64_t backendRevision = 0;
+
+private:
+    std::shared_ptr<DeviceCore> m_core;
+    std::vector<Level> m_levels;
+    D3DFORMAT m_format;
+    DWORD m_priority = 0;
+    int m_lockedLevel = -1;
+    std::uint64_t m_revision = 1;
+};
+
+// The device object behind an IDirect3DDevice8 of this layer.
+class Device;
+Device* AsDevice(IDirect3DDevice8* device);
+const ShadowState& StateOf(Device& device);
+DeviceCore& CoreOf(Device& device);
+Texture* AsTexture(IDirect3DBaseTexture8* texture);
+
+} // namespace d3d8::detail
