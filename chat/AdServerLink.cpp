@@ -1,0 +1,296 @@
+#include "chat/AdServerLink.h"
+
+#include "chat/JabberConnection.h"
+#include "client/base/DebugLog.h"
+#include "client/base/StringUtil.h"
+#include "platform/dde/InstanceMarker.h"
+#include "platform/paths/Paths.h"
+
+#include <wx/log.h>
+#include <wx/filename.h>
+#include <wx/stdpaths.h>
+#include <wx/utils.h>
+
+#include <cctype>
+
+namespace {
+
+// The chat connection's own sends.
+class JabberSender : public AdLinkSender {
+public:
+    void SendAdRequest(const std::string& size, const std::string& node, const std::string& campaign,
+                       const std::string& zip, const std::string& ageGroup, const std::string& country,
+                       const std::string& state, const std::string& gender) override
+    {
+        JabberConnection::Instance().SendAdRequest(size, node, campaign, zip, ageGroup, country, state, gender);
+    }
+    void SendPreferencesRequest() override { JabberConnection::Instance().SendPreferencesRequest(); }
+    void SendFileAvailable(const char* to, const std::string& file, const std::string& message) override
+    {
+        JabberConnection::Instance().SendFileAvailable(to, file, message);
+    }
+};
+
+class LinkCompanionPort : public CompanionLinkPort {
+public:
+    void RequestUpload(const std::string& localPath, const std::string& notification) override
+    {
+        AdServerLink::Instance().RequestUpload(localPath, notification);
+    }
+    void RequestDownload(const std::string& remoteName, const std::string& localPath) override
+    {
+        AdServerLink::Instance().RequestDownload(remoteName, localPath);
+    }
+};
+
+// The folder of the running program, native form.
+std::string ProgramFolder()
+{
+    wxFileName exe(wxStandardPaths::Get().GetExecutablePath());
+    return std::string(exe.GetPath().utf8_str());
+}
+
+void StartAssistantBesideProgram()
+{
+    const std::string folder = ProgramFolder();
+    const std::string program = folder + "/" + AdServerLink::ProgramName;
+    const char* argv[] = {program.c_str(), nullptr};
+    wxExecuteEnv env;
+    env.cwd = wxString::FromUTF8(folder);
+    wxGetEnvMap(&env.env);
+    wxLogNull noLog;
+    wxExecute(argv, wxEXEC_ASYNC, nullptr, &env);
+}
+
+bool IsPlainName(const std::string& name)
+{
+    if (name.empty() || name[0] == '.' || name.find("..") != std::string::npos)
+        return false;
+    for (unsigned char c : name) {
+        if (c == '/' || c == '\\' || c < 0x20 || c == 0x7f)
+            return false;
+    }
+    return true;
+}
+
+void LogLine(const std::string& text)
+{
+    DebugLog::Instance() << text << std::endl;
+}
+
+} // namespace
+
+// ------------------------------------------------------------ toolkit side
+
+AdTextureServer::~AdTextureServer() = default;
+
+wxConnectionBase* AdTextureServer::OnAcceptConnection(const wxString& topic)
+{
+    if (topic != AdServerLink::TopicName)
+        return nullptr;
+    LogLine("IPC Connection made");
+    return new AdTextureConnection;
+}
+
+AdTextureConnection::AdTextureConnection()
+{
+    AdServerLink::Instance().SetConnection(this);
+}
+
+AdTextureConnection::~AdTextureConnection()
+{
+    AdServerLink::Instance().ForgetConnection(this);
+}
+
+bool AdTextureConnection::OnExecute(const wxString&, const void* data, size_t size, wxIPCFormat format)
+{
+    if (platform::dde::IsIpcTextFormat(format))
+        AdServerLink::Instance().HandleReply(platform::dde::CopyIpcText(data, size));
+    return true;
+}
+
+bool AdTextureConnection::OnStartAdvise(const wxString&, const wxString&)
+{
+    m_adviseStarted = true;
+    return true;
+}
+
+bool AdTextureConnection::OnDisconnect()
+{
+    // The link deletes this connection.
+    AdServerLink::Instance().OnDisconnect();
+    return true;
+}
+
+// ------------------------------------------------------------ link
+
+AdServerLink& AdServerLink::Instance()
+{
+    static AdServerLink link;
+    return link;
+}
+
+AdServerLink::AdServerLink() = default;
+
+AdServerLink::~AdServerLink()
+{
+    StopServer();
+}
+
+AdLinkSender& AdServerLink::Sender()
+{
+    static JabberSender jabber;
+    return m_sender ? *m_sender : jabber;
+}
+
+void AdServerLink::StartServer()
+{
+    m_server.reset();
+    m_server = std::make_unique<AdTextureServer>();
+    {
+        wxLogNull noLog;
+        m_server->Register(ServiceName);
+    }
+    RunStartTest();
+}
+
+void AdServerLink::StopServer()
+{
+    // Deleting the server does not end its connections: the assistant is
+    // told here that the client is going away.
+    OnDisconnect();
+    m_server.reset();
+}
+
+void AdServerLink::RunStartTest()
+{
+    if (platform::dde::IsInstanceRunning(MarkerTitle))
+        return;
+    if (m_launcher)
+        m_launcher();
+    else
+        StartAssistantBesideProgram();
+}
+
+std::optional<std::string> AdServerLink::FormatRequest(const std::vector<std::string>& fields)
+{
+    std::string text;
+    for (const auto& field : fields) {
+        if (field.empty() || field.find(',') != std::string::npos ||
+            std::isspace(static_cast<unsigned char>(field.front())) ||
+            std::isspace(static_cast<unsigned char>(field.back())))
+            return std::nullopt;
+        if (!text.empty())
+            text += ',';
+        text += field;
+    }
+    return text;
+}
+
+void AdServerLink::SendRequest(const std::vector<std::string>& fields)
+{
+    RunStartTest();
+    // Advise data sent before the assistant's advise loop runs would arrive
+    // while it still waits for the loop's confirmation.
+    if (!IsAssistantReady())
+        return;
+    auto text = FormatRequest(fields);
+    if (!text) {
+        LogLine("AdServerLink: request with a field that cannot be sent dropped");
+        return;
+    }
+    platform::dde::AdviseText(*m_connection, TopicName, *text);
+}
+
+void AdServerLink::RequestAdTexture(const std::string& file, const std::string& node, const std::string& campaign)
+{
+    SendRequest({file, node, campaign});
+}
+
+void AdServerLink::RequestDownload(const std::string& remote, const std::string& local)
+{
+    SendRequest({"DL", remote, local});
+}
+
+void AdServerLink::RequestUpload(const std::string& local, const std::string& notification)
+{
+    // The assistant finds the file name in the notification's second part;
+    // a path or name that would not arrive intact is refused here, where the
+    // user can still be told.
+    const std::string name = platform::paths::GetFileNamePart(local);
+    const size_t first = notification.find('~');
+    const size_t second = first == std::string::npos ? first : notification.find('~', first + 1);
+    if (!FormatRequest({local, notification}) || second == std::string::npos ||
+        notification.compare(first + 1, second - first - 1, name) != 0) {
+        LogLine("AdServerLink: upload of a file whose path cannot be sent dropped");
+        ChatPorts::Console().AddCurrentLine("File name contains ',' or '~'; not sent");
+        return;
+    }
+    SendRequest({"UL", local, notification});
+}
+
+void AdServerLink::HandleReply(const std::string& text)
+{
+    const auto fields = SplitString(text.c_str(), ',');
+    if (fields.size() == 1) {
+        const std::string& notification = fields[0];
+        const size_t first = notification.find('~');
+        const size_t second = first == std::string::npos ? first : notification.find('~', first + 1);
+        if (second == std::string::npos) {
+            LogLine("AdServerLink: upload answer without recipient, file and description ignored");
+            return;
+        }
+        const std::string recipient = notification.substr(0, first);
+        const std::string file = notification.substr(first + 1, second - first - 1);
+        const std::string description = notification.substr(second + 1);
+        Sender().SendFileAvailable(recipient.c_str(), file, description);
+        ChatPorts::Console().AddWorldLine("Upload complete: Notifying recipient . . . ");
+        ChatPorts::Console().AddCurrentLine("Upload complete: Notifying recipient . . . ");
+        return;
+    }
+    if (fields.size() >= 3) {
+        if (!IsPlainName(fields[0])) {
+            LogLine("AdServerLink: ad answer with a bad file name ignored");
+            return;
+        }
+        m_campaign = fields[2];
+        const std::string cache = m_cacheFolder.empty()
+                                      ? platform::paths::ToInternal(ProgramFolder()) + "\\cache"
+                                      : m_cacheFolder;
+        ApplyAdTexture(cache + "//" + fields[0], fields[1]);
+    }
+}
+
+void AdServerLink::SetConnection(AdTextureConnection* connection)
+{
+    AdTextureConnection* old = m_connection;
+    m_connection = connection;
+    if (old && old != connection) {
+        old->Disconnect();
+        LogLine("IPC Client disconnected");
+        delete old;
+    }
+}
+
+void AdServerLink::OnDisconnect()
+{
+    AdTextureConnection* connection = m_connection;
+    if (!connection)
+        return;
+    m_connection = nullptr;
+    connection->Disconnect();
+    LogLine("IPC Client disconnected");
+    delete connection;
+}
+
+void AdServerLink::ForgetConnection(AdTextureConnection* connection)
+{
+    if (m_connection == connection)
+        m_connection = nullptr;
+}
+
+CompanionLinkPort& AdServerLinkCompanionPort()
+{
+    static LinkCompanionPort port;
+    return port;
+}

@@ -1,0 +1,249 @@
+// The client's end of the companion link: request texts, the start test,
+// answers, and the link to the real assistant program in a second process.
+#include "chat/AdServerLink.h"
+
+#include "platform/dde/InstanceMarker.h"
+#include "platform/win32/DebugOutput.h"
+
+#include <gtest/gtest.h>
+#include <wx/image.h>
+#include <wx/init.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct LinkSender : AdLinkSender {
+    std::vector<std::string> sent;
+    void SendAdRequest(const std::string&, const std::string&, const std::string&, const std::string&,
+                       const std::string&, const std::string&, const std::string&, const std::string&) override
+    {
+        sent.push_back("ad");
+    }
+    void SendPreferencesRequest() override { sent.push_back("prefs"); }
+    void SendFileAvailable(const char* to, const std::string& file, const std::string& message) override
+    {
+        sent.push_back(std::string(to) + "|" + file + "|" + message);
+    }
+};
+
+struct LinkConsole : ChatConsolePort {
+    std::vector<std::string> lines;
+    void AddWorldLine(const std::string& text) override { lines.push_back("world: " + text); }
+    void AddCurrentLine(const std::string& text) override { lines.push_back("current: " + text); }
+    std::vector<std::string> GetBuddyConversationJids() override { return {}; }
+};
+
+struct LinkScene : AdScenePort {
+    std::vector<std::string> applied;  // node and picture name
+    std::vector<AdPicture> pictures;
+    bool HasSpatial(const std::string& name) override { return name != "missing"; }
+    void ApplyPicture(const std::string& name, AdPicture picture) override
+    {
+        applied.push_back(name + " " + picture.name);
+        pictures.push_back(std::move(picture));
+    }
+};
+
+// A private runtime folder and a working folder for the assistant; the
+// link's seams point at recording fakes.
+class AdServerLinkTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_toolkit = std::make_unique<wxInitializer>();
+        ASSERT_TRUE(m_toolkit->IsOk());
+        char pattern[] = "/tmp/korvanth-link-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        m_root = pattern;
+        fs::create_directories(m_root / "runtime");
+        fs::permissions(m_root / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+        fs::create_directories(m_root / "program" / "cache");
+        ::setenv("XDG_RUNTIME_DIR", (m_root / "runtime").c_str(), 1);
+        m_previousSink = platform::win32::SetDebugSink([this](const std::string& text) { m_log += text; });
+        ChatPorts::Install(&m_console);
+        AdServerLink& link = AdServerLink::Instance();
+        link.SetSender(&m_sender);
+        link.SetScene(&m_scene);
+        link.SetCacheFolder((m_root / "program" / "cache").string());
+        link.SetAssistantLauncher([this] { ++m_launches; });
+    }
+    void TearDown() override
+    {
+        AdServerLink& link = AdServerLink::Instance();
+        link.StopServer();
+        link.SetSender(nullptr);
+        link.SetScene(nullptr);
+        link.SetAssistantLauncher(nullptr);
+        ChatPorts::ResetAll();
+        for (pid_t pid : m_children) {
+            if (::waitpid(pid, nullptr, WNOHANG) == 0) {
+                ::kill(pid, SIGTERM);
+                ::waitpid(pid, nullptr, 0);
+            }
+        }
+        platform::win32::SetDebugSink(m_previousSink);
+        ::unsetenv("XDG_RUNTIME_DIR");
+        std::error_code ec;
+        fs::remove_all(m_root, ec);
+        m_toolkit.reset();
+    }
+
+    // Starts the real assistant in the working folder.
+    void LaunchAssistant()
+    {
+        const std::string program = std::string(KORVANTH_BINARY_DIR) + "/bin/Mabrel";
+        const std::string work = (m_root / "program").string();
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addchdir_np(&actions, work.c_str());
+        char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+        pid_t pid = -1;
+        ASSERT_EQ(::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        m_children.push_back(pid);
+    }
+
+    std::optional<int> WaitExit(pid_t pid, std::chrono::milliseconds timeout)
+    {
+        int status = 0;
+        if (!platform::dde::PumpEventsUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, timeout))
+            return std::nullopt;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    std::unique_ptr<wxInitializer> m_toolkit;
+    fs::path m_root;
+    platform::win32::DebugSink m_previousSink;
+    std::string m_log;
+    LinkSender m_sender;
+    LinkConsole m_console;
+    LinkScene m_scene;
+    int m_launches = 0;
+    std::vector<pid_t> m_children;
+};
+
+} // namespace
+
+TEST(AdServerLinkFormat, OnlyFieldsThatArriveIntactAreSent)
+{
+    struct Case { std::vector<std::string> fields; std::optional<std::string> text; };
+    const Case cases[] = {
+        {{"f.png", "board", "camp"}, "f.png,board,camp"},
+        {{"DL", "x.png", "/home/ann/in/x.png"}, "DL,x.png,/home/ann/in/x.png"},
+        {{"UL", "/home/ann/my file.txt", "bob@localhost~my file.txt~.hi."},
+         "UL,/home/ann/my file.txt,bob@localhost~my file.txt~.hi."},
+        {{"f.png", "board", ""}, std::nullopt},            // an empty campaign would vanish
+        {{"UL", "/home/a,b/x.txt", "n"}, std::nullopt},    // a comma splits the path
+        {{"f.png", " board", "camp"}, std::nullopt},       // the far side trims white space
+        {{"f.png", "board", "camp\t"}, std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AdServerLink::FormatRequest(c.fields), c.text);
+}
+
+TEST_F(AdServerLinkTest, AnswersAreReadByTheirNumberOfFields)
+{
+    AdServerLink& link = AdServerLink::Instance();
+    const std::string cache = (m_root / "program" / "cache").string();
+    link.HandleReply("bob@localhost~1a2b3c4d_x.png~.hi.");
+    link.HandleReply("a.png,b,c");
+    link.HandleReply("a.png,b,c2,d");
+    link.HandleReply("a.png,b");           // two fields: nothing
+    link.HandleReply("");                  // none: nothing
+    link.HandleReply("a~b");               // too few parts: ignored
+    link.HandleReply("../a.png,b,c3");     // not a plain name: ignored
+    link.HandleReply("x.png,missing,c4");  // no such object: campaign only
+    link.HandleReply("bob@localhost~x.png~.a~b.");
+
+    EXPECT_EQ(m_sender.sent, (std::vector<std::string>{"bob@localhost|1a2b3c4d_x.png|.hi.",
+                                                       "bob@localhost|x.png|.a~b."}));
+    const std::string line = "Upload complete: Notifying recipient . . . ";
+    EXPECT_EQ(m_console.lines, (std::vector<std::string>{"world: " + line, "current: " + line, "world: " + line,
+                                                         "current: " + line}));
+    // The picture names come from the absolute cache folder; the files do
+    // not exist, so nothing reaches the scene.
+    EXPECT_TRUE(m_scene.applied.empty());
+    EXPECT_EQ(link.GetCampaign(), "c4");
+}
+
+TEST_F(AdServerLinkTest, TheStartTestLaunchesTheAssistantOnlyWhenItIsNotRunning)
+{
+    AdServerLink& link = AdServerLink::Instance();
+    link.StartServer();
+    EXPECT_TRUE(link.HasServer());
+    EXPECT_EQ(m_launches, 1);
+    // Not connected: requests are dropped after the start test.
+    link.RequestAdTexture("f.png", "board", "camp");
+    EXPECT_EQ(m_launches, 2);
+    EXPECT_TRUE(fs::exists(m_root / "runtime" / "korvanth" / "AdServerClient"));
+
+    auto marker = platform::dde::InstanceMarker::Acquire("Quorvale");
+    ASSERT_TRUE(marker);
+    link.RequestDownload("x.png", "/tmp/x.png");
+    link.RequestUpload("/tmp/x.png", "bob~x.png~.d.");
+    EXPECT_EQ(m_launches, 2);
+
+    // An upload whose name cannot travel is refused where the user sees it.
+    link.RequestUpload("/tmp/a,b.png", "bob~a,b.png~.d.");
+    link.RequestUpload("/tmp/a~b.png", "bob~a~b.png~.d.");
+    EXPECT_EQ(m_console.lines, (std::vector<std::string>{"current: File name contains ',' or '~'; not sent",
+                                                         "current: File name contains ',' or '~'; not sent"}));
+    link.StopServer();
+    EXPECT_FALSE(link.HasServer());
+}
+
+TEST_F(AdServerLinkTest, TheRealAssistantAnswersAnAdRequestAndEndsWithTheServer)
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    // A cached picture above 1024 bytes: the assistant answers it without
+    // any network access.
+    wxImage image(64, 32);
+    unsigned seed = 1;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 64; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            image.SetRGB(x, y, static_cast<unsigned char>(seed >> 16), static_cast<unsigned char>(seed >> 8),
+                         static_cast<unsigned char>(seed >> 24));
+        }
+    const fs::path picture = m_root / "program" / "cache" / "ad.png";
+    ASSERT_TRUE(image.SaveFile(wxString::FromUTF8(picture.string()), wxBITMAP_TYPE_PNG));
+    ASSERT_GT(fs::file_size(picture), 1024u);
+
+    AdServerLink& link = AdServerLink::Instance();
+    link.SetAssistantLauncher([this] { ++m_launches; LaunchAssistant(); });
+    link.StartServer();
+    ASSERT_EQ(m_launches, 1);
+    ASSERT_TRUE(platform::dde::PumpEventsUntil([&] { return link.IsAssistantReady(); }, 20000ms));
+    EXPECT_NE(m_log.find("IPC Connection made\n"), std::string::npos);
+    // The assistant holds its marker now: no second start.
+    ASSERT_TRUE(platform::dde::PumpEventsUntil([] { return platform::dde::IsInstanceRunning("Quorvale"); }, 5000ms));
+
+    link.RequestAdTexture("ad.png", "board", "spring");
+    ASSERT_TRUE(platform::dde::PumpEventsUntil([&] { return !m_scene.applied.empty(); }, 20000ms))
+        << m_log << std::ifstream(m_root / "program" / "debug.txt").rdbuf();
+    EXPECT_EQ(m_launches, 1);
+    EXPECT_EQ(m_scene.applied[0], "board " + picture.string().substr(0, picture.string().size() - 7) + "//ad.png");
+    EXPECT_EQ(link.GetCampaign(), "spring");
+    ASSERT_EQ(m_scene.pictures[0].width, 64);
+    // The picture's top row is the scene image's last row.
+    EXPECT_EQ(m_scene.pictures[0].rgb[31 * 64 * 3], image.GetRed(0, 0));
+    EXPECT_EQ(m_scene.pictures[0].rgb[31 * 64 * 3 + 1], image.GetGreen(0, 0));
+
+    // Ending the server tells the assistant, which ends.
+    link.StopServer();
+    EXPECT_NE(m_log.find("IPC Client disconnected\n"), std::string::npos);
+    EXPECT_EQ(WaitExit(m_children.at(0), 20000ms), 0);
+}
