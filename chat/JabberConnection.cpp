@@ -128,7 +128,7 @@ bool JabberConnection::Connect()
     DebugLine("Server address is " + platform::winsock::ToDottedText(address));
 
     m_attemptStart = clock.Now();
-    ConnectResult result = m_sockets->StartConnect(m_socket, address, ServerPort);
+    ConnectResult result = m_sockets->StartConnect(m_socket, address, m_port);
     while (result.status == ConnectStatus::InProgress) {
         const double elapsed = clock.Now() - m_attemptStart;
         if (elapsed > m_timeout) {

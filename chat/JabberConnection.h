@@ -60,6 +60,10 @@ public:
     int SetReconnectInterval(int seconds);
     int GetReconnectInterval() const { return m_reconnectInterval; }
 
+    // Test servers that cannot have port 5222 (no private network namespace
+    // where the tests run) listen elsewhere; only test drivers call this.
+    void SetServerPortForTest(std::uint16_t port) { m_port = port; }
+
     State GetState() const { return m_state; }
     bool IsConnected() const { return m_state == State::Connected; }
     // Bytes queued but not yet taken by the socket.
@@ -130,6 +134,7 @@ private:
     std::string m_fileServer;
     std::string m_username;
     std::string m_password;
+    std::uint16_t m_port = ServerPort;
     platform::winsock::SocketHandle m_socket = platform::winsock::InvalidSocket;
     std::vector<char> m_buffer;
     std::string m_outgoing;

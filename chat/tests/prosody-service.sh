@@ -8,8 +8,10 @@
 #       folder, registers the test users, starts the server, runs COMMAND
 #       with KORVANTH_PROSODY_DIR (the folder) and KORVANTH_PROSODY_SERVICE
 #       (this script) set, then stops the server by its process id and
-#       removes the folder. Exits with COMMAND's status; with 77 (skipped)
-#       where network namespaces are not permitted.
+#       removes the folder. Exits with COMMAND's status.
+#       Where network namespaces are not permitted (or KORVANTH_TEST_NO_NETNS
+#       is set) the server listens on a free port of 127.0.0.1 instead, named
+#       to the test drivers in KORVANTH_TEST_CHAT_PORT.
 #   prosody-service.sh start DIR | stop DIR
 #       Starts or stops the server of DIR again (inside `run`'s namespace).
 #
@@ -18,6 +20,7 @@ set -euo pipefail
 
 SCRIPT=$(readlink -f "$0")
 PORT=5222
+PYTHON=/usr/bin/python3
 
 write_config() {
   local dir=$1
@@ -51,6 +54,7 @@ port_open() {
 
 start_server() {
   local dir=$1
+  PORT=$(cat "$dir/port")
   prosody --config "$dir/prosody.cfg.lua" -F >>"$dir/console.log" 2>&1 </dev/null &
   echo $! >"$dir/service.pid"
   for _ in $(seq 1 100); do
@@ -79,16 +83,22 @@ stop_server() {
 case "${1:-}" in
 run)
   shift
-  if [ -z "${KORVANTH_TEST_NETNS:-}" ]; then
-    if ! unshare -n true 2>/dev/null; then
-      echo "prosody-service: network namespaces are not permitted here; skipping" >&2
-      exit 77
+  if [ -z "${KORVANTH_TEST_NETNS:-}" ] && [ -z "${KORVANTH_TEST_NO_NETNS:-}" ]; then
+    if unshare -n true 2>/dev/null; then
+      exec env KORVANTH_TEST_NETNS=1 unshare -n -- bash "$SCRIPT" run "$@"
     fi
-    exec env KORVANTH_TEST_NETNS=1 unshare -n -- bash "$SCRIPT" run "$@"
+    echo "prosody-service: no network namespace here; the server takes a free port" >&2
+    KORVANTH_TEST_NO_NETNS=1
   fi
-  ip link set lo up
+  if [ -n "${KORVANTH_TEST_NETNS:-}" ]; then
+    ip link set lo up
+  else
+    PORT=$("$PYTHON" -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+    export KORVANTH_TEST_CHAT_PORT=$PORT
+  fi
   dir=$(mktemp -d "${TMPDIR:-/tmp}/korvanth-prosody.XXXXXX")
   trap 'stop_server "$dir"; rm -rf "$dir"' EXIT
+  echo "$PORT" >"$dir/port"
   write_config "$dir"
   prosodyctl --config "$dir/prosody.cfg.lua" register alice localhost alicepw >/dev/null
   prosodyctl --config "$dir/prosody.cfg.lua" register bob localhost bobpw >/dev/null

@@ -13,6 +13,7 @@
 #include "tools/korvanth-chat/PrintingPorts.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <poll.h>
@@ -132,6 +133,13 @@ int main(int argc, char** argv)
     options.password.assign(options.password.size(), '\0');
     connection.SetTimeout(options.timeout);
     connection.SetReconnectInterval(options.reconnectInterval);
+    // Set by the test server's script only where it cannot give the server
+    // port 5222 in a network namespace of its own.
+    if (const char* port = std::getenv("KORVANTH_TEST_CHAT_PORT"); port != nullptr && *port != '\0') {
+        const long number = std::strtol(port, nullptr, 10);
+        if (number > 0 && number < 65536)
+            connection.SetServerPortForTest(static_cast<std::uint16_t>(number));
+    }
 
     StateReporter reporter;
     connection.Connect();
