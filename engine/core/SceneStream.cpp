@@ -78,6 +78,20 @@ bool SceneStream::ReadBool()
     return byte != 0;
 }
 
+std::uint8_t SceneStream::ReadByte()
+{
+    std::uint8_t value = 0;
+    ReadBytes(&value, 1);
+    return value;
+}
+
+std::uint16_t SceneStream::ReadUShort()
+{
+    std::uint16_t value = 0;
+    ReadBytes(&value, sizeof value);
+    return value;
+}
+
 std::int32_t SceneStream::ReadInt()
 {
     std::int32_t value = 0;
@@ -341,6 +355,8 @@ void SceneStream::WriteBool(bool value)
     WriteBytes(&byte, 1);
 }
 
+void SceneStream::WriteByte(std::uint8_t value) { WriteBytes(&value, 1); }
+void SceneStream::WriteUShort(std::uint16_t value) { WriteBytes(&value, sizeof value); }
 void SceneStream::WriteInt(std::int32_t value) { WriteBytes(&value, sizeof value); }
 void SceneStream::WriteUInt(std::uint32_t value) { WriteBytes(&value, sizeof value); }
 void SceneStream::WriteFloat(float value) { WriteBytes(&value, sizeof value); }

@@ -88,11 +88,12 @@ public:
     std::size_t GetPosition() const { return m_position; }
 
     bool ReadBool();              // one byte; nonzero is true
+    std::uint8_t ReadByte();
+    std::uint16_t ReadUShort();
     std::int32_t ReadInt();
     std::uint32_t ReadUInt();
     float ReadFloat();
-    // Fixed-size values made of floats (Vector2, Vector3, ColorRGB, ...),
-    // copied bit for bit.
+    // Fixed-size values (Vector2, Vector3, ColorRGB, ...), copied bit for bit.
     template <class T>
     T ReadValue();
     // Length word, then the bytes; a length below 1 gives no string.
@@ -100,7 +101,8 @@ public:
     // A count for elementSize-byte elements that follow: fails the load when
     // it is negative or the elements cannot fit in the bytes left. 0 then.
     std::int32_t ReadCount(std::size_t elementSize);
-    // count packed values (count checked against the bytes left first).
+    // count packed values (count checked against the bytes left first);
+    // also byte runs (std::uint8_t) and 16-bit arrays.
     template <class T>
     bool ReadArray(std::vector<T>& out, std::int32_t count);
     // n raw bytes (pixel blocks); fails the load when they do not fit.
@@ -126,6 +128,8 @@ public:
 
     // ---- Writing, for the classes' Save ----------------------------------
     void WriteBool(bool value);
+    void WriteByte(std::uint8_t value);
+    void WriteUShort(std::uint16_t value);
     void WriteInt(std::int32_t value);
     void WriteUInt(std::uint32_t value);
     void WriteFloat(float value);
@@ -185,6 +189,14 @@ private:
     std::vector<const Object*> m_saveOrder;
 };
 
+// Values streamed by copying their bytes: plain numbers and structs of them.
+// A bool is one byte on file (use ReadBool); long is 8 bytes here but 4 on
+// file (use std::int32_t).
+template <class T>
+inline constexpr bool IsStreamValue = std::is_trivially_copyable_v<T> && !std::is_same_v<T, bool> &&
+                                      !std::is_pointer_v<T> && !std::is_same_v<T, long> &&
+                                      !std::is_same_v<T, unsigned long>;
+
 // The loaded object a link names, when it is of the type the field holds;
 // null otherwise (wrong type, ID 0, unknown ID).
 template <class T>
@@ -217,8 +229,7 @@ Object* CreateFromStream(SceneStream& stream)
 template <class T>
 T SceneStream::ReadValue()
 {
-    static_assert(std::is_trivially_copyable_v<T> && !std::is_same_v<T, bool> && sizeof(T) % 4 == 0,
-                  "fixed-size values are whole 32-bit words");
+    static_assert(IsStreamValue<T>, "stream values are trivially copyable and not bool");
     T value{};
     ReadBytes(&value, sizeof(T));
     return value;
@@ -227,7 +238,7 @@ T SceneStream::ReadValue()
 template <class T>
 bool SceneStream::ReadArray(std::vector<T>& out, std::int32_t count)
 {
-    static_assert(std::is_trivially_copyable_v<T> && !std::is_same_v<T, bool> && sizeof(T) % 4 == 0);
+    static_assert(IsStreamValue<T>, "stream values are trivially copyable and not bool");
     out.clear();
     if (m_failed) return false;
     if (count < 0 || static_cast<std::uint64_t>(count) * sizeof(T) > GetBytesLeft()) {
@@ -242,14 +253,14 @@ bool SceneStream::ReadArray(std::vector<T>& out, std::int32_t count)
 template <class T>
 void SceneStream::WriteValue(const T& value)
 {
-    static_assert(std::is_trivially_copyable_v<T> && !std::is_same_v<T, bool> && sizeof(T) % 4 == 0);
+    static_assert(IsStreamValue<T>, "stream values are trivially copyable and not bool");
     WriteBytes(&value, sizeof(T));
 }
 
 template <class T>
 void SceneStream::WriteArray(const T* values, std::size_t count)
 {
-    static_assert(std::is_trivially_copyable_v<T> && !std::is_same_v<T, bool> && sizeof(T) % 4 == 0);
+    static_assert(IsStreamValue<T>, "stream values are trivially copyable and not bool");
     if (count > 0) WriteBytes(values, count * sizeof(T));
 }
 

@@ -100,6 +100,18 @@ Object* MakeTestController(Rng& rng, Graph& graph)
     return controller;
 }
 
+Object* MakeTestBlob(Rng& rng, Graph&)
+{
+    auto* blob = new TestBlob;
+    RandomizeObject(*blob, rng);
+    blob->kind = static_cast<std::uint8_t>(rng.Below(256));
+    blob->indices.resize(static_cast<std::size_t>(rng.Below(6)));
+    for (std::uint16_t& index : blob->indices) index = static_cast<std::uint16_t>(rng.Bits32());
+    blob->bytes.resize(static_cast<std::size_t>(rng.Below(9)));
+    for (std::uint8_t& byte : blob->bytes) byte = static_cast<std::uint8_t>(rng.Bits32());
+    return blob;
+}
+
 } // namespace
 
 const std::map<std::string, Generator>& RoundTripGenerators()
@@ -107,6 +119,7 @@ const std::map<std::string, Generator>& RoundTripGenerators()
     static const std::map<std::string, Generator> generators = {
         {"TnxTestNode", &MakeTestNode},
         {"TnxTestController", &MakeTestController},
+        {"TnxTestBlob", &MakeTestBlob},
     };
     return generators;
 }

@@ -621,3 +621,28 @@ TEST_F(SceneStreamTest, FilesRoundTripAndReportFailures)
     EXPECT_FALSE(S().SaveFile(dir / "no-such-folder\\scene.tnx"));
     EXPECT_FALSE(S().SaveText(dir / "no-such-folder\\scene.txt", 4));
 }
+
+TEST_F(SceneStreamTest, ByteAndShortFieldsAreExactAndBounded)
+{
+    ByteWriter w;
+    w.Header();
+    w.TopLevel().Str("TnxTestBlob").ObjectFields(1).Bool8(0xAB);
+    w.I32(3);
+    const std::uint16_t indices[] = {0x0102, 0xFFFF, 7};
+    w.Bytes(indices, sizeof indices);
+    w.I32(2).Bool8(0).Bool8(0xFF);
+    ASSERT_TRUE(Load(w.bytes)) << S().GetLastError();
+    auto* blob = Top<Tnx::Test::TestBlob>(0);
+    ASSERT_NE(blob, nullptr);
+    EXPECT_EQ(blob->kind, 0xAB);
+    EXPECT_EQ(blob->indices, (std::vector<std::uint16_t>{0x0102, 0xFFFF, 7}));
+    EXPECT_EQ(blob->bytes, (std::vector<std::uint8_t>{0, 0xFF}));
+    const std::vector<std::uint8_t> saved = Save();
+    EXPECT_EQ(saved, std::vector<std::uint8_t>(w.bytes.begin() + 21, w.bytes.end()));
+
+    // A 16-bit array whose count needs one byte more than is left.
+    ByteWriter shortArray;
+    shortArray.Header();
+    shortArray.TopLevel().Str("TnxTestBlob").ObjectFields(1).Bool8(1).I32(2).Bool8(0).Bool8(0).Bool8(0);
+    EXPECT_FALSE(Load(shortArray.bytes));
+}

@@ -6,11 +6,13 @@ namespace Tnx::Test {
 
 TNX_IMPLEMENT_TYPE(TestNode, Object)
 TNX_IMPLEMENT_TYPE(TestController, Controller)
+TNX_IMPLEMENT_TYPE(TestBlob, Object)
 
 void RegisterTestClasses()
 {
     RegisterClass<TestNode>();
     RegisterClass<TestController>();
+    RegisterClass<TestBlob>();
 }
 
 void TestNode::Load(SceneStream& stream, ObjectLink& link)
@@ -129,6 +131,48 @@ void TestNode::ReleaseLinks()
     Object::ReleaseLinks();
     children.clear();
     watch = nullptr;
+}
+
+void TestBlob::Load(SceneStream& stream, ObjectLink& link)
+{
+    Object::Load(stream, link);
+    kind = stream.ReadByte();
+    stream.ReadArray(indices, stream.ReadCount(2));
+    stream.ReadArray(bytes, stream.ReadCount(1));
+}
+
+void TestBlob::Save(SceneStream& stream) const
+{
+    Object::Save(stream);
+    stream.WriteByte(kind);
+    stream.WriteInt(static_cast<std::int32_t>(indices.size()));
+    for (std::uint16_t index : indices) stream.WriteUShort(index);
+    stream.WriteInt(static_cast<std::int32_t>(bytes.size()));
+    stream.WriteArray(bytes.data(), bytes.size());
+}
+
+int TestBlob::GetStreamSize() const
+{
+    return Object::GetStreamSize() + 1 + 4 + 2 * static_cast<int>(indices.size()) + 4 + static_cast<int>(bytes.size());
+}
+
+int TestBlob::GetMemorySize() const
+{
+    return Object::GetMemorySize() + static_cast<int>(sizeof(TestBlob) - sizeof(Object) + indices.capacity() * 2 +
+                                                      bytes.capacity());
+}
+
+std::unique_ptr<PrintTree> TestBlob::BuildPrintTree() const
+{
+    auto tree = std::make_unique<PrintTree>(4, 0, 1, 0);
+    tree->SetString(0, FormatHeader(TestBlob::TYPE, GetName()));
+    tree->SetString(1, FormatEntry("kind =", static_cast<unsigned char>(kind)));
+    std::string list = "indices =";
+    for (std::uint16_t index : indices) list += " " + std::to_string(index);
+    tree->SetString(2, list);
+    tree->SetString(3, FormatEntry("byte count =", static_cast<int>(bytes.size())));
+    tree->SetChild(0, Object::BuildPrintTree());
+    return tree;
 }
 
 } // namespace Tnx::Test

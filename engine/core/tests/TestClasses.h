@@ -68,6 +68,22 @@ public:
     static inline int s_destroyed = 0;
 };
 
+// Raw byte fields: a single byte, a 16-bit array and a byte run, each with
+// its count before it.
+class TestBlob : public Object {
+    TNX_DECLARE_TYPE
+public:
+    void Load(SceneStream& stream, ObjectLink& link) override;
+    void Save(SceneStream& stream) const override;
+    std::unique_ptr<PrintTree> BuildPrintTree() const override;
+    int GetMemorySize() const override;
+    int GetStreamSize() const override;
+
+    std::uint8_t kind = 0;
+    std::vector<std::uint16_t> indices;
+    std::vector<std::uint8_t> bytes;
+};
+
 // Registers the classes above (after RegisterEngineClasses).
 void RegisterTestClasses();
 
