@@ -309,6 +309,8 @@ public:
     HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                           IDirect3DTexture8** texture) override
     {
+        if (texture)
+            *texture = nullptr;
         D3D8_RECORD("CreateTexture", std::to_string(width), std::to_string(height), std::to_string(levels),
                     HexText(usage), FormatName(format), PoolName(pool));
         if (!texture)
@@ -331,6 +333,8 @@ public:
     HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
                                IDirect3DVertexBuffer8** buffer) override
     {
+        if (buffer)
+            *buffer = nullptr;
         D3D8_RECORD("CreateVertexBuffer", std::to_string(length), UsageText(usage), FvfText(fvf), PoolName(pool));
         if (!buffer)
             return D3DERR_INVALIDCALL;
@@ -347,6 +351,8 @@ public:
     HRESULT CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                               IDirect3DIndexBuffer8** buffer) override
     {
+        if (buffer)
+            *buffer = nullptr;
         D3D8_RECORD("CreateIndexBuffer", std::to_string(length), UsageText(usage), FormatName(format),
                     PoolName(pool));
         if (!buffer)
