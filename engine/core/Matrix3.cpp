@@ -157,25 +157,28 @@ void Matrix3::ToAxisAngle(Vector3& axis, float& angle) const
     angle = Math::ACos(cosine);
     if (angle <= 0.0f) {
         axis = Vector3::UNIT_X;
-    } else if (angle < Math::PI) {
+        return;
+    }
+    if (angle < Math::PI) {
         axis = Vector3(m[7] - m[5], m[2] - m[6], m[3] - m[1]);
-        axis.Unitize(1e-6f);
-    } else if (m[0] >= m[4] && m[0] >= m[8]) {
-        // A half turn: the antisymmetric part vanishes, the diagonal holds it.
+        // Within rounding of a half turn the trace can miss -1 by a unit in
+        // the last place while the antisymmetric part is mere noise; the
+        // diagonal then holds the axis, as for an exact half turn.
+        if (axis.Unitize(1e-6f) > 0.0f || angle <= Math::HALF_PI) return;
+    }
+    // A half turn: the antisymmetric part vanishes, the diagonal holds it.
+    if (m[0] >= m[4] && m[0] >= m[8]) {
         axis.x = std::sqrt(m[0] - m[4] - m[8] + 1.0f) * 0.5f;
-        const float half = 0.5f / axis.x;
-        axis.y = m[1] * half;
-        axis.z = m[2] * half;
+        axis.y = m[1] / (2.0f * axis.x);
+        axis.z = m[2] / (2.0f * axis.x);
     } else if (m[4] > m[0] && m[4] >= m[8]) {
         axis.y = std::sqrt(m[4] - m[0] - m[8] + 1.0f) * 0.5f;
-        const float half = 0.5f / axis.y;
-        axis.x = m[1] * half;
-        axis.z = m[5] * half;
+        axis.x = m[1] / (2.0f * axis.y);
+        axis.z = m[5] / (2.0f * axis.y);
     } else {
         axis.z = std::sqrt(m[8] - m[0] - m[4] + 1.0f) * 0.5f;
-        const float half = 0.5f / axis.z;
-        axis.x = m[2] * half;
-        axis.y = m[5] * half;
+        axis.x = m[2] / (2.0f * axis.z);
+        axis.y = m[5] / (2.0f * axis.z);
     }
 }
 

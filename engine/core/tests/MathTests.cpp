@@ -79,12 +79,15 @@ TEST(MathRandom, DrawsFromTheEngineGeneratorWithTheFixedScale)
         EXPECT_EQ(first, c.expected(platform::crt::Rand()));
         // Seed 0 (and negative seeds) draw on without reseeding.
         platform::crt::Srand(11);
-        platform::crt::Rand();
-        const int second = platform::crt::Rand();
+        const int r1 = platform::crt::Rand();
+        const int r2 = platform::crt::Rand();
         platform::crt::Srand(11);
-        platform::crt::Rand();
-        EXPECT_EQ(c.draw(0.0f), c.expected(second));
-        EXPECT_EQ(c.draw(-4.0f), c.expected(platform::crt::Rand()));
+        EXPECT_EQ(c.draw(0.0f), c.expected(r1));
+        EXPECT_EQ(c.draw(-4.0f), c.expected(r2));
+        // Any positive seed reseeds, 0.5 with 0.
+        const float fromHalf = c.draw(0.5f);
+        platform::crt::Srand(0);
+        EXPECT_EQ(fromHalf, c.expected(platform::crt::Rand()));
     }
 }
 

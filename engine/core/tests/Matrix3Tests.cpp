@@ -137,7 +137,7 @@ TEST(Matrix3Inverse, RegularMatricesInvert)
 
     Math::UnitRandom(17.0f);
     for (int i = 0; i < 200; ++i) {
-        const Matrix3 m = Test::RandomMatrix();
+        const Matrix3 m = Tnx::Test::RandomMatrix();
         if (std::fabs(m.Determinant()) < 0.05f) continue;
         const Matrix3 inverse = m.Inverse();
         EXPECT_TRUE(NearMatrix(m * inverse, Matrix3::IDENTITY, 2e-4f)) << i;
@@ -169,11 +169,12 @@ TEST(Matrix3AxisAngle, RoundTripsOverAnglesAndAxes)
     struct Case {
         float angle, angleTolerance, axisTolerance;
     };
-    // Near 0 the angle comes from an arc cosine of a value next to 1, so it
-    // is only good to about 1e-4 there.
+    // At both ends the angle comes from an arc cosine of a value next to +-1,
+    // so it is only good to a few 1e-4 there. A half turn whose trace misses
+    // -1 by rounding still takes its axis from the diagonal.
     const Case cases[] = {
-        {1e-3f, 2e-4f, 2e-3f}, {0.5f, 1e-5f, 1e-6f}, {Math::HALF_PI, 1e-5f, 1e-6f},
-        {3.0f, 1e-4f, 1e-5f}, {Math::PI, 0, 2e-6f},
+        {1e-3f, 4e-4f, 2e-3f}, {0.5f, 1e-5f, 1e-6f}, {Math::HALF_PI, 1e-5f, 1e-6f},
+        {3.0f, 1e-4f, 1e-5f}, {Math::PI, 4e-4f, 2e-6f},
     };
     for (const Vector3& a : axes) {
         for (const Case& c : cases) {
@@ -263,8 +264,8 @@ TEST(Matrix3Slerp, RunsFromTheStartRotationToTheEndRotation)
 
     Math::UnitRandom(5.0f);
     for (int i = 0; i < 50; ++i) {
-        const Matrix3 a = Test::RandomRotation();
-        const Matrix3 b = Test::RandomRotation();
+        const Matrix3 a = Tnx::Test::RandomRotation();
+        const Matrix3 b = Tnx::Test::RandomRotation();
         // Equal ends stay put for every t.
         EXPECT_TRUE(NearMatrix(Matrix3::Slerp(0.5f, a, a), a, 1e-6f)) << i;
         EXPECT_TRUE(NearMatrix(Matrix3::Slerp(0.0f, a, b), a, 1e-6f)) << i;
@@ -280,8 +281,8 @@ TEST(Matrix3Orthonormalize, ColumnsBecomeARightHandedOrthonormalFrame)
 {
     Math::UnitRandom(23.0f);
     for (int i = 0; i < 100; ++i) {
-        const Matrix3 rotation = Test::RandomRotation();
-        Matrix3 m = rotation + Test::RandomMatrix(0.05f);
+        const Matrix3 rotation = Tnx::Test::RandomRotation();
+        Matrix3 m = rotation + Tnx::Test::RandomMatrix(0.05f);
         const Vector3 firstDirection = m.GetColumn(0) / m.GetColumn(0).Length();
         m.Orthonormalize();
         EXPECT_TRUE(NearMatrix(m.MultiplyTranspose(m), Matrix3::IDENTITY, 1e-6f)) << i;
