@@ -247,3 +247,82 @@ TEST_F(AdServerLinkTest, TheRealAssistantAnswersAnAdRequestAndEndsWithTheServer)
     EXPECT_NE(m_log.find("IPC Client disconnected\n"), std::string::npos);
     EXPECT_EQ(WaitExit(m_children.at(0), 20000ms), 0);
 }
+
+namespace {
+
+std::string TestEnv(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+std::string ReadBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// With the FTP and HTTP servers of with-transfer-servers.sh.
+class AdServerLinkServers : public AdServerLinkTest {
+protected:
+    void SetUp() override
+    {
+        if (TestEnv("KORVANTH_TEST_FTP_HOST").empty())
+            GTEST_SKIP() << "needs with-transfer-servers.sh";
+        AdServerLinkTest::SetUp();
+        std::ofstream(m_root / "program" / "korvanth.ini")
+            << "[Transfer]\nftp_host=" << TestEnv("KORVANTH_TEST_FTP_HOST")
+            << "\nftp_password=" << TestEnv("KORVANTH_TEST_FTP_PASSWORD")
+            << "\nweb_host=" << TestEnv("KORVANTH_TEST_WEB_HOST") << "\n";
+        AdServerLink::Instance().SetAssistantLauncher([this] { ++m_launches; LaunchAssistant(); });
+    }
+};
+
+} // namespace
+
+TEST_F(AdServerLinkServers, FilesAndAdPicturesTravelThroughTheAssistant)
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    const fs::path ftpRoot = TestEnv("KORVANTH_TEST_FTP_ROOT");
+    const fs::path ads = fs::path(TestEnv("KORVANTH_TEST_WEB_ROOT")) / "dav" / "ads";
+    wxImage image(4, 2);
+    image.SetRGB(0, 0, 200, 10, 20);
+    ASSERT_TRUE(image.SaveFile(wxString::FromUTF8((ads / "web.png").string()), wxBITMAP_TYPE_PNG));
+    fs::create_directories(m_root / "outgoing");
+    fs::create_directories(m_root / "incoming");
+    const std::string bytes(5000, '\x7f');
+    std::ofstream(m_root / "outgoing" / "photo.jpg", std::ios::binary) << bytes;
+
+    AdServerLink& link = AdServerLink::Instance();
+    link.StartServer();
+    ASSERT_TRUE(platform::dde::PumpEventsUntil([&] { return link.IsAssistantReady(); }, 20000ms));
+
+    // Upload: the buddy is offered the unique name the file got on the server.
+    link.RequestUpload((m_root / "outgoing" / "photo.jpg").string(), "bob@localhost~photo.jpg~.hi.");
+    ASSERT_TRUE(platform::dde::PumpEventsUntil([&] { return !m_sender.sent.empty(); }, 20000ms));
+    const std::string offer = m_sender.sent[0];
+    ASSERT_EQ(offer.size(), std::string("bob@localhost|12345678_photo.jpg|.hi.").size()) << offer;
+    const std::string remote = offer.substr(14, 18);
+    EXPECT_EQ(offer, "bob@localhost|" + remote + "|.hi.");
+    EXPECT_EQ(ReadBytes(ftpRoot / remote), bytes);
+
+    // Download of that offer, which then leaves the server.
+    link.RequestDownload(remote, (m_root / "incoming" / remote).string());
+    ASSERT_TRUE(platform::dde::PumpEventsUntil([&] { return !fs::exists(ftpRoot / remote); }, 20000ms));
+    EXPECT_EQ(ReadBytes(m_root / "incoming" / remote), bytes);
+
+    // An ad picture fetched over HTTP into the cache and put on the scene.
+    link.RequestAdTexture("web.png", "board", "summer");
+    ASSERT_TRUE(platform::dde::PumpEventsUntil([&] { return !m_scene.pictures.empty(); }, 20000ms));
+    EXPECT_EQ(m_scene.pictures[0].width, 4);
+    EXPECT_EQ(m_scene.pictures[0].rgb[3 * 4 + 0], 200);  // top row now last
+    EXPECT_EQ(link.GetCampaign(), "summer");
+    EXPECT_TRUE(fs::exists(m_root / "program" / "cache" / "web.png"));
+    EXPECT_EQ(m_launches, 1);
+
+    link.StopServer();
+    EXPECT_EQ(WaitExit(m_children.at(0), 20000ms), 0);
+    std::error_code ec;
+    fs::remove(ads / "web.png", ec);
+}
