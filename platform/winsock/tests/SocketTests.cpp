@@ -96,13 +96,25 @@ TEST(SocketLayer, SocketsAreCloseOnExec)
     layer->Close(socket);
 }
 
-TEST(SocketLayer, ExchangesDataAndReportsWouldBlockAndClose)
-{
-    auto layer = MakePosixSocketLayer();
+// A layer socket connected to a loopback peer.
+class ConnectedSocket : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        socket = ConnectTo(*layer, listener.Port());
+        peer = listener.Accept();
+        ASSERT_GE(peer, 0);
+    }
+    void TearDown() override { layer->Close(socket); }
+
+    std::unique_ptr<SocketLayer> layer = MakePosixSocketLayer();
     Listener listener;
-    const SocketHandle socket = ConnectTo(*layer, listener.Port());
-    const int peer = listener.Accept();
-    ASSERT_GE(peer, 0);
+    SocketHandle socket = InvalidSocket;
+    int peer = -1;
+};
+
+TEST_F(ConnectedSocket, ExchangesDataAndReportsWouldBlockAndClose)
+{
 
     char buffer[64];
     IoResult nothing = layer->Receive(socket, buffer, sizeof buffer);
@@ -122,16 +134,10 @@ TEST(SocketLayer, ExchangesDataAndReportsWouldBlockAndClose)
 
     ::close(peer);
     EXPECT_EQ(ReceiveWhenReady(*layer, socket, buffer, sizeof buffer).status, IoStatus::Closed);
-    layer->Close(socket);
 }
 
-TEST(SocketLayer, SendToVanishedPeerFailsWithoutSignal)
+TEST_F(ConnectedSocket, SendToVanishedPeerFailsWithoutSignal)
 {
-    auto layer = MakePosixSocketLayer();
-    Listener listener;
-    const SocketHandle socket = ConnectTo(*layer, listener.Port());
-    const int peer = listener.Accept();
-    ASSERT_GE(peer, 0);
     // Unread data makes close() reset the connection.
     ::send(socket, "x", 1, MSG_NOSIGNAL);
     ::usleep(20000);
@@ -145,7 +151,6 @@ TEST(SocketLayer, SendToVanishedPeerFailsWithoutSignal)
     // Reaching this line at all means no SIGPIPE ended the process.
     EXPECT_EQ(result.status, IoStatus::Failed);
     EXPECT_TRUE(result.error == EPIPE || result.error == ECONNRESET) << result.error;
-    layer->Close(socket);
 }
 
 TEST(SocketLayer, RefusedConnectFails)
