@@ -313,6 +313,15 @@ public:
             *texture = nullptr;
         D3D8_RECORD("CreateTexture", std::to_string(width), std::to_string(height), std::to_string(levels),
                     HexText(usage), FormatName(format), PoolName(pool));
+        if (pool > D3DPOOL_SYSTEMMEM)
+            return D3DERR_INVALIDCALL;
+        return NewTexture(width, height, levels, format, texture);
+    }
+
+    // A texture made by the layer itself (fonts, texture loading): checked,
+    // but not recorded as a device call.
+    HRESULT NewTexture(UINT width, UINT height, UINT levels, D3DFORMAT format, IDirect3DTexture8** texture)
+    {
         if (!texture)
             return D3DERR_INVALIDCALL;
         *texture = nullptr;
@@ -320,8 +329,6 @@ public:
             return D3DERR_INVALIDCALL;
         if (format != D3DFMT_A8R8G8B8 && format != D3DFMT_X8R8G8B8 && format != D3DFMT_R8G8B8 &&
             format != D3DFMT_A8)
-            return D3DERR_INVALIDCALL;
-        if (pool > D3DPOOL_SYSTEMMEM)
             return D3DERR_INVALIDCALL;
         const UINT full = FullMipChain(width, height);
         if (levels == 0 || levels > full)
@@ -999,6 +1006,18 @@ bool GetShadowState(IDirect3DDevice8* device, ShadowState& state)
         return false;
     state = StateOf(*d);
     return true;
+}
+
+HRESULT CreateUnrecordedTexture(IDirect3DDevice8* device, UINT width, UINT height, UINT levels, D3DFORMAT format,
+                                IDirect3DTexture8** texture)
+{
+    Device* d = AsDevice(device);
+    if (!d) {
+        if (texture)
+            *texture = nullptr;
+        return D3DERR_INVALIDCALL;
+    }
+    return d->NewTexture(width, height, levels, format, texture);
 }
 
 HRESULT DrawTextQuads(IDirect3DDevice8* device, IDirect3DTexture8* atlas, const std::vector<TextQuad>& quads,

@@ -55,6 +55,11 @@ bool WritePng(const Picture& picture, const std::string& path);
 // A copy of the device's state.
 bool GetShadowState(IDirect3DDevice8* device, ShadowState& state);
 
+// A texture for the layer's own use (fonts, texture loading): made like
+// CreateTexture (levels 0 = the full chain) but not recorded as a device call.
+HRESULT CreateUnrecordedTexture(IDirect3DDevice8* device, UINT width, UINT height, UINT levels, D3DFORMAT format,
+                                IDirect3DTexture8** texture);
+
 // One glyph rectangle in back-buffer pixels and its place in the atlas
 // texture (texture coordinates 0..1).
 struct TextQuad {
