@@ -1,6 +1,7 @@
 #include "engine/core/SceneStream.h"
 
 #include "engine/core/FactoryRegistry.h"
+#include "engine/effects/Controller.h"
 
 #include <algorithm>
 #include <cassert>
@@ -292,6 +293,23 @@ bool SceneStream::CheckLoadedGraph()
         if (!object->IsConsistentAfterLoad()) {
             m_error = std::string("the links of a \"") + object->GetTypeInfo().GetName() +
                       "\" contradict each other";
+            return false;
+        }
+    }
+
+    // 4. A controller that names an object sits in that object's chain. Each
+    //    chain member was just checked to name the chain's owner, so it is
+    //    enough that the controller sits in some chain.
+    std::unordered_set<const Controller*> chained;
+    for (const Object* object : alive) {
+        for (const Controller* c = object->GetControllers(); c; c = c->GetNext()) {
+            if (!chained.insert(c).second) break;  // the rest was walked before
+        }
+    }
+    for (const Object* object : alive) {
+        const Controller* controller = object->CastTo<Controller>();
+        if (controller && controller->GetObject() && !chained.count(controller)) {
+            m_error = "a controller names an object that does not hold it";
             return false;
         }
     }

@@ -13,8 +13,16 @@ Controller::Controller() = default;
 
 Controller::~Controller()
 {
-    // The next controller goes with this one unless someone else holds it.
+    // The rest of the chain goes with this controller unless someone else
+    // holds it. Unlinked one at a time, so that a long chain does not
+    // recurse once per controller.
+    RefPointer<Controller> next = m_next;
     m_next = nullptr;
+    while (next && next->GetReferences() == 1) {
+        RefPointer<Controller> after = next->m_next;
+        next->m_next = nullptr;
+        next = after;  // frees the one we held last
+    }
 }
 
 void Controller::SetObject(Object* object) { m_object = object; }
@@ -135,13 +143,9 @@ void Controller::ReleaseLinks()
 
 bool Controller::IsConsistentAfterLoad() const
 {
-    if (!Object::IsConsistentAfterLoad()) return false;
-    if (!m_object) return true;
-    // The object it controls holds it in its chain.
-    for (const Controller* c = m_object->GetControllers(); c; c = c->GetNext()) {
-        if (c == this) return true;
-    }
-    return false;
+    // That the object it names holds it in its chain is checked by the
+    // stream for all controllers at once.
+    return Object::IsConsistentAfterLoad();
 }
 
 } // namespace Tnx

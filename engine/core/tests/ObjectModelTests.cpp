@@ -294,3 +294,19 @@ TEST_F(ObjectModel, ControllerFindSearchesObjectThenChain)
     b->FindAllByName("lamp", found);
     EXPECT_EQ(found, (std::vector<Object*>{&node, a, &node}));
 }
+
+TEST_F(ObjectModel, LongControllerChainsAreFreedWithoutDeepRecursion)
+{
+    const int before = TestController::s_destroyed;
+    {
+        RefPointer<TestNode> owner(new TestNode);
+        for (int i = 0; i < 200000; ++i) ASSERT_TRUE(owner->AttachController(new TestController));
+        // A held middle part outlives the owner and then goes too.
+        RefPointer<Controller> middle = owner->GetControllers();
+        for (int i = 0; i < 1000; ++i) middle = middle->GetNext();
+        owner = nullptr;
+        EXPECT_EQ(TestController::s_destroyed, before + 1000);
+        EXPECT_EQ(middle->GetObject(), nullptr);
+    }
+    EXPECT_EQ(TestController::s_destroyed, before + 200000);
+}

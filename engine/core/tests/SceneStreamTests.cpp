@@ -646,3 +646,24 @@ TEST_F(SceneStreamTest, ByteAndShortFieldsAreExactAndBounded)
     shortArray.TopLevel().Str("TnxTestBlob").ObjectFields(1).Bool8(1).I32(2).Bool8(0).Bool8(0).Bool8(0);
     EXPECT_FALSE(Load(shortArray.bytes));
 }
+
+TEST_F(SceneStreamTest, LongControllerChainLoadsChecksAndFrees)
+{
+    // A chain far longer than any recursion could follow.
+    constexpr std::uint32_t count = 50000;
+    ByteWriter w;
+    w.Header();
+    w.TopLevel().TestNode(1, {}, 0, "owner", 2);
+    for (std::uint32_t id = 2; id < count + 2; ++id) w.TestController(id, 1, id + 1 < count + 2 ? id + 1 : 0);
+    ASSERT_TRUE(Load(w.bytes)) << S().GetLastError();
+    std::uint32_t length = 0;
+    for (Controller* c = Top<TestNode>(0)->GetControllers(); c; c = c->GetNext()) ++length;
+    EXPECT_EQ(length, count);
+
+    // The same chain closed into a loop at its end is refused and freed.
+    ByteWriter loop;
+    loop.Header();
+    loop.TopLevel().TestNode(1, {}, 0, "owner", 2);
+    for (std::uint32_t id = 2; id < count + 2; ++id) loop.TestController(id, 1, id + 1 < count + 2 ? id + 1 : 2);
+    EXPECT_FALSE(Load(loop.bytes));
+}
