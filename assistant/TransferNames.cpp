@@ -19,15 +19,6 @@ bool HasControlCharacter(const std::string& text)
 
 } // namespace
 
-bool IsPlainFileName(const std::string& name)
-{
-    if (name.empty() || name.size() > 255 || name[0] == '.')
-        return false;
-    if (name.find_first_of("/\\") != std::string::npos || name.find("..") != std::string::npos)
-        return false;
-    return !HasControlCharacter(name);
-}
-
 bool IsSafeLocalPath(const std::string& path)
 {
     if (path.empty() || HasControlCharacter(path))

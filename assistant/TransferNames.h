@@ -2,14 +2,14 @@
 // Checks on the names and paths that arrive over the companion link before
 // they go anywhere near a file, a URL or an FTP command.
 
+#include "platform/dde/PrivateFolder.h"
+
 #include <optional>
 #include <string>
 
 namespace mabrel {
 
-// A file name without any folder: not empty, at most 255 bytes, no '/' or
-// '\\', no "..", not starting with '.', no control characters.
-bool IsPlainFileName(const std::string& name);
+using platform::dde::IsPlainFileName;
 
 // A local path the client chose: not empty, no control characters, no ".."
 // component, and ending in a plain file name.

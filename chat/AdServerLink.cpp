@@ -4,6 +4,7 @@
 #include "client/base/DebugLog.h"
 #include "client/base/StringUtil.h"
 #include "platform/dde/InstanceMarker.h"
+#include "platform/dde/PrivateFolder.h"
 #include "platform/paths/Paths.h"
 
 #include <wx/log.h>
@@ -60,17 +61,6 @@ void StartAssistantBesideProgram()
     wxGetEnvMap(&env.env);
     wxLogNull noLog;
     wxExecute(argv, wxEXEC_ASYNC, nullptr, &env);
-}
-
-bool IsPlainName(const std::string& name)
-{
-    if (name.empty() || name[0] == '.' || name.find("..") != std::string::npos)
-        return false;
-    for (unsigned char c : name) {
-        if (c == '/' || c == '\\' || c < 0x20 || c == 0x7f)
-            return false;
-    }
-    return true;
 }
 
 void LogLine(const std::string& text)
@@ -249,7 +239,7 @@ void AdServerLink::HandleReply(const std::string& text)
         return;
     }
     if (fields.size() >= 3) {
-        if (!IsPlainName(fields[0])) {
+        if (!platform::dde::IsPlainFileName(fields[0])) {
             LogLine("AdServerLink: ad answer with a bad file name ignored");
             return;
         }

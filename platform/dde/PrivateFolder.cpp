@@ -24,9 +24,11 @@ std::string BaseFolder()
     return "/tmp/korvanth-" + std::to_string(static_cast<unsigned long>(::getuid()));
 }
 
-bool IsPlainName(const std::string& name)
+} // namespace
+
+bool IsPlainFileName(const std::string& name)
 {
-    if (name.empty() || name == "." || name == "..")
+    if (name.empty() || name.size() > 255 || name[0] == '.' || name.find("..") != std::string::npos)
         return false;
     for (unsigned char c : name) {
         if (c == '/' || c == '\\' || c < 0x20 || c == 0x7f)
@@ -34,8 +36,6 @@ bool IsPlainName(const std::string& name)
     }
     return true;
 }
-
-} // namespace
 
 std::optional<std::string> GetPrivateFolder(std::string* error)
 {
@@ -66,7 +66,7 @@ std::optional<std::string> GetPrivateFolder(std::string* error)
 
 std::optional<std::string> GetPrivatePath(const std::string& name, std::string* error)
 {
-    if (!IsPlainName(name)) {
+    if (!IsPlainFileName(name)) {
         SetError(error, "not a plain name");
         return std::nullopt;
     }
