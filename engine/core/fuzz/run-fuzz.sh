@@ -28,6 +28,12 @@ KORVANTH_WRITE_CORPUS="$WORK/corpus" "$CORE_TESTS" --gtest_filter=RoundTrip.Save
 KORVANTH_FUZZ_WRITE_DICT="$WORK/scene.dict" "$FUZZER" -runs=0 >/dev/null 2>&1 || true
 test -s "$WORK/scene.dict"
 
+# Loads and saves run in a scratch folder of their own: names inside fuzzed
+# records are relative paths.
+rm -rf "$WORK/run"
+mkdir -p "$WORK/run"
+cd "$WORK/run"
+
 set +e
 ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=1" \
 "$FUZZER" -max_total_time="$SECONDS_TO_RUN" -timeout=2 -rss_limit_mb=1024 -malloc_limit_mb=256 \
