@@ -203,6 +203,15 @@ void XMLCommandParser::ParsePending()
     if (usable == 0)
         return;
     const std::string wrapped = WrapperStart + m_packetBuff.substr(0, usable) + WrapperEnd;
+    // Where the text may end in the middle of markup: at its last '<' while
+    // no '>' follows it (the parser reports a cut-off tag or declaration at
+    // its start); otherwise behind that '>'.
+    std::size_t openEnd = usable;
+    const std::size_t lastMarkup = m_packetBuff.rfind('<', usable - 1);
+    if (lastMarkup != std::string::npos) {
+        const std::size_t close = m_packetBuff.find('>', lastMarkup);
+        openEnd = close == std::string::npos || close >= usable ? lastMarkup : close + 1;
+    }
 
     m_parsing = true;
     m_resetDuringParse = false;
@@ -233,10 +242,9 @@ void XMLCommandParser::ParsePending()
             m_packetBuff.erase(0, std::min<std::size_t>(static_cast<std::size_t>(consumed), m_packetBuff.size()));
     }
 
-    // An error before the wrapper's end tag can never be mended by more text.
+    // An error before the text's open end can never be mended by more text.
     const std::int64_t fatal = m_extractionHandler->GetFatalErrorOffset();
-    const auto wrapperEndAt = static_cast<std::int64_t>(WrapperLength + usable);
-    if (fatal >= 0 && fatal < wrapperEndAt) {
+    if (fatal >= 0 && fatal < static_cast<std::int64_t>(WrapperLength + openEnd)) {
         DebugLine("XMLCommandParser-> the stream is not well-formed: it is dropped");
         m_packetBuff.clear();
         m_broken = true;

@@ -54,7 +54,7 @@ public:
     void Feed(const char* text) override;
     void Reset() override;
     // True once after the stream was found not well-formed.
-    bool TakeStreamBroken();
+    bool TakeStreamBroken() override;
 
     // Deletes the handlers and parsers and releases the XML library; Feed
     // then only drops its text.

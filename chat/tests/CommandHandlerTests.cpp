@@ -1,0 +1,463 @@
+// Handling of incoming stanzas, fed as stream text through the real stream
+// parser: what each stanza does, and that nobody can act in someone else's
+// name or reach outside the content folders.
+
+#include "chat/tests/StanzaFakes.h"
+#include "client/base/AppVersion.h"
+#include "platform/paths/tests/TempFolder.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace chat_test {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class CommandHandlerTest : public StanzaFixture {};
+
+TEST_F(CommandHandlerTest, LoginAnswersComeOnlyFromTheServer)
+{
+    const struct {
+        const char* name;
+        const char* stanza;
+        Lines gui;
+        Lines sounds;
+    } cases[] = {
+        {"accepted", "<iq type='result' id='auth2'/>", {"101"}, {}},
+        {"refused with code 401",
+         "<iq type='error' id='auth2'><error code='401' type='auth'><not-authorized "
+         "xmlns='urn:ietf:params:xml:ns:xmpp-stanzas'/></error></iq>",
+         {"102"},
+         {"Error.wav"}},
+        {"refused the way the server says it",
+         "<iq type='error' id='auth2'><error type='auth'><not-authorized "
+         "xmlns='urn:ietf:params:xml:ns:xmpp-stanzas'/></error></iq>",
+         {"102"},
+         {"Error.wav"}},
+        {"accepted, from the own account", "<iq type='result' id='auth2' from='alice@localhost'/>", {"101"}, {}},
+        {"AIM gateway refusal", "<iq from='x@aim.localhost' type='error' id='reg'><error code='401'/></iq>",
+         {"103"}, {"Error.wav"}},
+        {"ICQ gateway refusal", "<iq from='icq.localhost' type='error' id='reg'><error code='401'/></iq>",
+         {"104"}, {"Error.wav"}},
+        {"401 in a bounced message", "<message from='bob@localhost/k' type='error'><error code='401'/></message>",
+         {}, {}},
+        {"401 of another request", "<iq type='error' id='roster_0'><error code='401'/></iq>", {}, {}},
+        {"login answer from a buddy", "<iq type='result' id='auth2' from='mallory@localhost/x'/>", {}, {}},
+        {"refusal from a buddy",
+         "<iq type='error' id='auth2' from='mallory@localhost/x'><error code='401'><not-authorized/></error></iq>",
+         {}, {}},
+    };
+    for (const auto& c : cases) {
+        ClearRecords();
+        Feed(c.stanza);
+        EXPECT_EQ(gui.commands, c.gui) << c.name;
+        EXPECT_EQ(sound.played, c.sounds) << c.name;
+    }
+}
+
+TEST_F(CommandHandlerTest, RosterItemsComeOnlyFromTheServerOrTheOwnAccount)
+{
+    const struct {
+        const char* name;
+        const char* stanza;
+        Lines gui;
+    } cases[] = {
+        {"roster answer",
+         "<iq type='result' id='roster_0'><query xmlns='jabber:iq:roster' ver='1'>"
+         "<item subscription='both' jid='bob@localhost' name='Bob'/>"
+         "<item jid='carl%aol.com@aim.localhost' name='carl%aol.com@aim.localhost'/>"
+         "<item jid='aim.localhost' name='AIM gateway'/>"
+         "<item jid='dora@localhost' name=''/>"
+         "<item jid='gone@localhost' subscription='remove'/>"
+         "<item name='no jid'/>"
+         "<item jid='erin@localhost' name='Erin B@work'/></query></iq>",
+         {"560:bob@localhost,Bob", "560:carl%aol.com@aim.localhost,carl@aol.com", "560:dora@localhost,dora",
+          "560:erin@localhost,Erin B"}},
+        {"push without a sender",
+         "<iq id='p1' type='set'><query xmlns='jabber:iq:roster' ver='2'><item jid='fay@localhost'/></query></iq>",
+         {"560:fay@localhost,fay"}},
+        {"push from the own account",
+         "<iq id='p2' type='set' from='alice@localhost'><query xmlns='jabber:iq:roster'>"
+         "<item jid='gus@localhost' name='Gus'/></query></iq>",
+         {"560:gus@localhost,Gus"}},
+        {"push from a stranger",
+         "<iq id='p3' type='set' from='mallory@localhost/x'><query xmlns='jabber:iq:roster'>"
+         "<item jid='mallory@localhost' name='Your Bank'/></query></iq>",
+         {}},
+        {"push from a look-alike server",
+         "<iq id='p4' type='set' from='localhost.evil'><query xmlns='jabber:iq:roster'>"
+         "<item jid='m@localhost.evil'/></query></iq>",
+         {}},
+        {"item outside a roster query",
+         "<iq type='result' id='x'><query xmlns='jabber:iq:private'><item jid='h@localhost'/></query></iq>",
+         {}},
+    };
+    for (const auto& c : cases) {
+        ClearRecords();
+        Feed(c.stanza);
+        EXPECT_EQ(gui.commands, c.gui) << c.name;
+    }
+    EXPECT_NE(debug.find("WARNING: confused about where this item is supposed to go in XML parse!\n"),
+              std::string::npos);
+}
+
+TEST_F(CommandHandlerTest, PresenceChangesTheBuddysStatus)
+{
+    const char* bobFiles = "<message from = 'alice@localhost' to='bob@localhost'><x xmlns='korvanth'><files/>";
+    const struct {
+        const char* name;
+        int bobBefore;
+        const char* stanza;
+        int bobAfter;
+        Lines sounds;
+        Lines world;
+        Lines scene;
+        Lines gui;
+        bool filesAsked;
+    } cases[] = {
+        {"status only", 3, "<presence from='bob@localhost/korvanth'><status>Online</status></presence>", 1,
+         {"Going Online state.wav"}, {"User Bob now online"}, {"status bob@localhost"}, {}, true},
+        {"show away before status", 3,
+         "<presence from='bob@localhost/korvanth'><show>away</show><status>Away</status></presence>", 2,
+         {"Going Away or Offline State.wav"}, {"User Bob going away or offline"}, {"status bob@localhost"}, {}, true},
+        {"status then show xa", 3,
+         "<presence from='bob@localhost/korvanth'><status>Busy</status><show>xa</show></presence>", 2,
+         {"Going Online state.wav", "Going Away or Offline State.wav"},
+         {"User Bob now online", "User Bob going away or offline"}, {"status bob@localhost", "refresh"}, {}, true},
+        {"show chat", 3, "<presence from='bob@localhost/korvanth'><show>chat</show></presence>", 1,
+         {"Going Online state.wav"}, {"User Bob now online"}, {"status bob@localhost"}, {}, true},
+        {"second status while online", 1,
+         "<presence from='bob@localhost/korvanth'><status>Still here</status></presence>", 1,
+         {"Going Online state.wav"}, {"User Bob now online"}, {"refresh"}, {}, false},
+        {"without status or show", 3, "<presence from='bob@localhost/korvanth'/>", 1, {"Going Online state.wav"},
+         {"User Bob now online"}, {"status bob@localhost"}, {}, true},
+        {"with a priority only", 3, "<presence from='bob@localhost/korvanth'><priority>5</priority></presence>", 1,
+         {"Going Online state.wav"}, {"User Bob now online"}, {"status bob@localhost"}, {}, true},
+        {"unavailable", 1, "<presence from='bob@localhost/korvanth' type='unavailable'/>", 3,
+         {"Going Away or Offline State.wav"}, {"User Bob going away or offline"}, {"status bob@localhost"},
+         {"503:bob@localhost/korvanth"}, false},
+        {"error", 3,
+         "<presence from='bob@localhost' type='error'><error type='cancel'><status>x</status></error></presence>", 3,
+         {}, {}, {}, {}, false},
+        {"from someone else", 3, "<presence from='bobby@localhost/korvanth'><status>Online</status></presence>", 3,
+         {}, {}, {}, {}, false},
+        {"the own presence reflected", 3, "<presence from='alice@localhost/korvanth'><status>Online</status></presence>",
+         3, {}, {}, {}, {}, false},
+    };
+    for (const auto& c : cases) {
+        BuddyList::Instance().RemoveAll();
+        AddBuddy("bob@localhost", "Bob", c.bobBefore);
+        ClearRecords();
+        Feed(c.stanza);
+        EXPECT_EQ(BuddyList::Instance().Find("bob@localhost")->GetStatus(), c.bobAfter) << c.name;
+        EXPECT_EQ(sound.played, c.sounds) << c.name;
+        EXPECT_EQ(console.world, c.world) << c.name;
+        EXPECT_EQ(scene.calls, c.scene) << c.name;
+        EXPECT_EQ(gui.commands, c.gui) << c.name;
+        EXPECT_EQ(sockets->peer.find(bobFiles) != std::string::npos, c.filesAsked) << c.name << "\n" << sockets->peer;
+    }
+
+    // A gateway buddy comes online without being asked for files.
+    Buddy* carl = AddBuddy("carl%aol.com@aim.localhost", "carl@aol.com");
+    ClearRecords();
+    Feed("<presence from='carl%aol.com@aim.localhost/gw'><status>on</status></presence>");
+    EXPECT_EQ(carl->GetStatus(), 1);
+    EXPECT_EQ(scene.calls, Lines{"status carl%aol.com@aim.localhost"});
+    EXPECT_EQ(sockets->peer, "");
+
+    // Anyone asking to subscribe is answered and asked back.
+    ClearRecords();
+    Feed("<presence type='subscribe' to='alice@localhost' from='dora@localhost'/>");
+    EXPECT_EQ(sockets->peer, "<presence to='dora@localhost' type='subscribed'/>"
+                             "<presence to='dora@localhost' type='subscribe' />");
+}
+
+TEST_F(CommandHandlerTest, MessagesReachTheBuddysConversation)
+{
+    struct Case {
+        const char* name;
+        const char* stanza;
+        Lines open;  // conversations open before
+        std::string current;
+        int bobStatus = 1;
+        bool minimised = false;
+        int cameraCuts = 1;
+        Lines lines;
+        Lines gui;
+        Lines sounds;
+        Lines world;
+        Lines flashed;
+        Lines scene;
+    };
+    const Case cases[] = {
+        {"first message", "<message from='bob@localhost/korvanth'><body>hi</body></message>", {}, "", 1, false, 1,
+         {"bob@localhost: hi"}, {"502:bob@localhost/korvanth"}, {"First Incoming Message.wav"}, {}, {"bob@localhost"},
+         {}},
+        {"conversation open but not current", "<message from='bob@localhost/korvanth'><body>hi</body></message>",
+         {"bob@localhost", "dora@localhost"}, "dora@localhost", 1, false, 1, {"bob@localhost: hi"}, {},
+         {"Other Incoming Message.wav"}, {"Incoming message from Bob"}, {"bob@localhost"}, {}},
+        {"current conversation with message cuts", "<message from='bob@localhost/korvanth'><body>hi</body></message>",
+         {"bob@localhost"}, "bob@localhost", 1, true, 3, {"bob@localhost: hi"}, {}, {}, {}, {}, {"cut camera"}},
+        {"entities", "<message from='bob@localhost/korvanth'><body>Tom &amp; Jerry &lt;3 &apos;hi&apos; caf\xC3\xA9</body></message>",
+         {"bob@localhost"}, "bob@localhost", 1, false, 1, {"bob@localhost: Tom & Jerry <3 'hi' caf\xC3\xA9"}, {}, {}, {},
+         {}, {}},
+        {"thread, subject and formatted copy",
+         "<message from='bob@localhost/korvanth' type='chat'><subject>S</subject><body>plain</body><thread>t1</thread>"
+         "<html xmlns='http://jabber.org/protocol/xhtml-im'><body xmlns='http://www.w3.org/1999/xhtml'><p>rich</p>"
+         "</body></html></message>",
+         {"bob@localhost"}, "bob@localhost", 1, false, 1, {"bob@localhost: plain"}, {}, {}, {}, {}, {}},
+        {"buddy shown offline", "<message from='bob@localhost/korvanth'><body>while you were away</body></message>", {},
+         "", 3, false, 1, {}, {"502:bob@localhost/korvanth"}, {"First Incoming Message.wav"},
+         {"Bob: while you were away"}, {"bob@localhost"}, {}},
+        {"blocked buddy", "<message from='eve@localhost/x'><body>spam</body></message>", {}, "", 1, false, 1, {}, {},
+         {}, {}, {}, {}},
+        {"stranger", "<message from='zed@localhost/x'><body>spam</body></message>", {}, "", 1, false, 1, {}, {}, {}, {},
+         {}, {}},
+        {"look-alike address", "<message from='bob@localhost.evil/korvanth'><body>x</body></message>", {}, "", 1,
+         false, 1, {}, {}, {}, {}, {}, {}},
+        {"empty body", "<message from='bob@localhost/korvanth'><body/></message>", {"bob@localhost"}, "", 1, false, 1,
+         {}, {}, {}, {}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        BuddyList::Instance().RemoveAll();
+        AddBuddy("bob@localhost", "Bob", c.bobStatus);
+        AddBuddy("eve@localhost", "Eve", 1)->SetBlocked(true);
+        AddBuddy("dora@localhost", "Dora", 1);
+        conversations.open = c.open;
+        conversations.current = c.current;
+        frame.minimised = c.minimised;
+        frame.restores = 0;
+        scene.cameraCuts = c.cameraCuts;
+        // The dispatcher opens a conversation only for an online buddy.
+        gui.onCommand = [&](short code) {
+            const Buddy* bob = BuddyList::Instance().Find("bob@localhost");
+            if (code == 502 && bob->IsOnline()) {
+                conversations.open.push_back("bob@localhost");
+                conversations.current = "bob@localhost";
+            }
+        };
+        ClearRecords();
+        Feed(c.stanza);
+        EXPECT_EQ(conversations.lines, c.lines) << c.name;
+        EXPECT_EQ(gui.commands, c.gui) << c.name;
+        EXPECT_EQ(sound.played, c.sounds) << c.name;
+        EXPECT_EQ(console.world, c.world) << c.name;
+        EXPECT_EQ(conversations.flashed, c.flashed) << c.name;
+        EXPECT_EQ(scene.calls, c.scene) << c.name;
+        EXPECT_EQ(frame.restores, c.minimised ? 1 : 0) << c.name;
+    }
+}
+
+// Content folders with one avatar and one scene, as a peer names them.
+class ExtensionTest : public StanzaFixture {
+protected:
+    void SetUp() override
+    {
+        StanzaFixture::SetUp();
+        for (const char* file : {"avatars/01_bob/bob.tnx", "scenes/city/city.tnx", "secret.tnx"}) {
+            const std::filesystem::path path = std::filesystem::path(folder.Native()) / file;
+            std::filesystem::create_directories(path.parent_path());
+            std::ofstream(path) << "x";
+        }
+        content.avatarsFolder = folder.Internal() + "\\avatars/";
+        content.scenesFolder = folder.Internal() + "\\scenes/";
+        bob = AddBuddy("bob@localhost", "Bob", 1);
+        AddBuddy("dora@localhost", "Dora", 1);
+        AddBuddy("eve@localhost", "Eve", 1)->SetBlocked(true);
+        conversations.open = {"bob@localhost", "dora@localhost"};
+        conversations.current = "bob@localhost";
+        ClearRecords();
+    }
+
+    static std::string From(const std::string& sender, const std::string& element)
+    {
+        return "<message from='" + sender + "' to='alice@localhost/korvanth'><x xmlns='korvanth'>" + element +
+               "</x></message>";
+    }
+
+    platform::paths::testing::TempFolder folder;
+    Buddy* bob = nullptr;
+};
+
+TEST_F(ExtensionTest, AvatarAndSceneNamesResolveOnlyToFilesInsideTheirFolders)
+{
+    const struct {
+        const char* name;
+        bool acts;
+    } names[] = {
+        {"\\01_BOB\\BOB.TNX", true},  {"..\\..\\secret.tnx", false}, {"\\..\\secret.tnx", false},
+        {"/etc/passwd", false},       {"C:\\x.tnx", false},          {"\\01_BOB\\MISSING.TNX", false},
+        {"\\01_BOB\\\\BOB.TNX", false}, {"\\01_BOB", false},
+    };
+    for (const auto& n : names) {
+        bob->SetAvatarFile("none");
+        ClearRecords();
+        Feed(From("bob@localhost/korvanth", "<avatar file='" + EscapeXmlAttribute(n.name) + "'/>"));
+        EXPECT_EQ(scene.calls, n.acts ? Lines{"avatar bob@localhost"} : Lines{}) << n.name;
+        EXPECT_EQ(bob->GetAvatarFile(), n.acts ? content.avatarsFolder + "\\01_BOB\\BOB.TNX" : "none") << n.name;
+    }
+    // The same name again, in other letter case, changes nothing.
+    Feed(From("bob@localhost/korvanth", "<avatar file='\\01_BOB\\BOB.TNX'/>"));
+    ClearRecords();
+    Feed(From("bob@localhost/korvanth", "<avatar file='\\01_bob\\bob.tnx'/>"));
+    EXPECT_EQ(scene.calls, Lines{});
+
+    Feed(From("bob@localhost/korvanth", "<scene file='\\CITY\\CITY.TNX'/>"));
+    EXPECT_EQ(bob->GetSceneFile(), content.scenesFolder + "\\CITY\\CITY.TNX");
+    EXPECT_EQ(scene.calls, Lines{"convo type bob@localhost"});
+    ClearRecords();
+    Feed(From("bob@localhost/korvanth", "<scene file='..\\secret.tnx'/>"));
+    Feed(From("zed@localhost/korvanth", "<scene file='\\CITY\\CITY.TNX'/>"));
+    EXPECT_EQ(scene.calls, Lines{});
+}
+
+TEST_F(ExtensionTest, EachExtensionElementActsOnlyForWhoMaySendIt)
+{
+    const std::string bobFull = "bob@localhost/korvanth";
+    const struct {
+        const char* name;
+        std::string stanza;
+        Lines scene;
+        Lines gui;
+        Lines ads;
+        Lines sounds;
+    } cases[] = {
+        {"position from the partner", From(bobFull, "<pos x='12.5' y='-3'></pos>"), {"target 12.5 -3"}, {}, {}, {}},
+        {"position from another buddy", From("dora@localhost/k", "<pos x='1' y='2'/>"), {}, {}, {}, {}},
+        {"position claimed by an inner element",
+         "<message from='dora@localhost/k'><x xmlns='korvanth' from='" + bobFull + "'><pos x='1' y='2'/></x></message>",
+         {}, {}, {}, {}},
+        {"emotion from the partner", From(bobFull, "<emoticon state='wave'></emoticon>"), {"emoticon wave"}, {}, {},
+         {"Messaging with emotion.wav"}},
+        {"emotion from another buddy", From("dora@localhost/k", "<emoticon state='wave'/>"), {}, {}, {}, {}},
+        {"file offer with a comma in its message",
+         From(bobFull, "<file_avail file='holiday.jpg' msg='.x,boss@corp.'/>"), {}, {"700:holiday.jpg,.x;boss@corp.,bob@localhost"}, {}, {}},
+        {"file offer without a message", From(bobFull, "<file_avail file='a.zip' msg=''/>"), {},
+         {"700:a.zip,-,bob@localhost"}, {}, {}},
+        {"file offer climbing out", From(bobFull, "<file_avail file='../../.bashrc' msg='m'/>"), {}, {}, {}, {}},
+        {"file offer hidden file", From(bobFull, "<file_avail file='.bashrc' msg='m'/>"), {}, {}, {}, {}},
+        {"file offer with a comma", From(bobFull, "<file_avail file='a,b.jpg' msg='m'/>"), {}, {}, {}, {}},
+        {"file offer from a stranger", From("zed@localhost/k", "<file_avail file='a.jpg' msg='m'/>"), {}, {}, {}, {}},
+        {"file offer from a blocked buddy", From("eve@localhost/k", "<file_avail file='a.jpg' msg='m'/>"), {}, {}, {},
+         {}},
+        {"ad picture from the ad service",
+         From("_adserver_@localhost", "<ad_texture obj_id='billboard01' campaign='7' file='ad_7_256.jpg'/>"), {}, {},
+         {"ad ad_7_256.jpg,billboard01,7"}, {}},
+        {"ad picture climbing out",
+         From("_adserver_@localhost", "<ad_texture obj_id='b' campaign='7' file='..\\..\\korvanth.ini'/>"), {}, {}, {},
+         {}},
+        {"ad picture from a buddy", From(bobFull, "<ad_texture obj_id='b' campaign='7' file='ad.jpg'/>"), {}, {}, {},
+         {}},
+        {"ad profile from the server",
+         "<iq type='result' id='get_prefs'><query xmlns='jabber:iq:private'><demo xmlns='demographics' zip='12345' "
+         "country='DE' age='3' gender='f' state='BY'/></query></iq>",
+         {}, {}, {"zip 12345", "country DE", "age 3", "gender f", "state BY"}, {}},
+        {"ad profile from a buddy",
+         "<message from='" + bobFull + "'><demo xmlns='demographics' zip='666'/></message>", {}, {}, {}, {}},
+        {"unknown extension element", From(bobFull, "<teleport to='x'/>"), {}, {}, {}, {}},
+    };
+    for (const auto& c : cases) {
+        ClearRecords();
+        Feed(c.stanza);
+        EXPECT_EQ(scene.calls, c.scene) << c.name;
+        EXPECT_EQ(gui.commands, c.gui) << c.name;
+        EXPECT_EQ(ads.calls, c.ads) << c.name;
+        EXPECT_EQ(sound.played, c.sounds) << c.name;
+    }
+}
+
+TEST_F(ExtensionTest, FileOfferOpensItsDialogOnlyAfterTheParse)
+{
+    bool insideParse = true;
+    gui.onCommand = [&](short code) {
+        if (code == 700)
+            insideParse = false;
+        // The dialog's modal loop polls the connection: new text is handled.
+        Feed(From("bob@localhost/korvanth", "<emoticon state='nod'/>"));
+    };
+    Feed(From("bob@localhost/korvanth", "<file_avail file='a.jpg' msg='m'/>") +
+         From("bob@localhost/korvanth", "<emoticon state='wave'/>"));
+    EXPECT_FALSE(insideParse);
+    EXPECT_EQ(scene.calls, (Lines{"emoticon wave", "emoticon nod"}));
+}
+
+TEST_F(ExtensionTest, FilesRequestIsAnsweredWithAvatarThenScene)
+{
+    content.avatarSetting = content.avatarsFolder + "\\01_BOB\\BOB.TNX";
+    content.sceneSetting = content.scenesFolder + "\\CITY\\CITY.TNX";
+    Feed(From("bob@localhost/korvanth", "<files/>"));
+    EXPECT_EQ(sockets->peer,
+              "<message from='alice@localhost' to='bob@localhost/korvanth'><x xmlns='korvanth'><avatar "
+              "file='\\01_BOB\\BOB.TNX'></avatar></x></message>\n"
+              "<message from='alice@localhost' to='bob@localhost/korvanth'><x xmlns='korvanth'><scene "
+              "file='\\CITY\\CITY.TNX'></scene></x></message>\n");
+    ClearRecords();
+    Feed(From("zed@localhost/x", "<files/>"));
+    EXPECT_EQ(sockets->peer, "");
+}
+
+TEST_F(CommandHandlerTest, VersionNoticeComesOnlyFromTheMailboxService)
+{
+    const AppVersion& running = AppVersion::Instance();
+    const std::string major = std::to_string(running.GetMajor());
+    const std::string minor = std::to_string(running.GetMinor());
+    const std::string same = std::to_string(running.GetBuild());
+    const std::string next = std::to_string(running.GetBuild() + 1);
+    const auto notice = [&](const std::string& sender, const std::string& build, const std::string& extra) {
+        return "<iq from='" + sender + "' type='result' id='version_0'><query xmlns='korvanth:client:version'>"
+               "<client_version major='" + major + "' minor='" + minor + "' build='" + build + "' " + extra +
+               "/></query></iq>";
+    };
+    const std::string mailbox = "_mailbox_@localhost";
+    const struct {
+        const char* name;
+        std::string stanza;
+        Lines gui;
+    } cases[] = {
+        {"same version", notice(mailbox, same, "url='https://example.org/get' msg='New'"), {}},
+        {"newer build", notice(mailbox, next, "url='https://example.org/get' msg='Version is out'"),
+         {"559:Version is out,https://example.org/get"}},
+        {"without a message", notice(mailbox, next, "url='http://example.org/get'"),
+         {"559:A new version is available.,http://example.org/get"}},
+        {"message with commas", notice(mailbox, next, "url='https://example.org/get' msg='Fixes, more, fixes'"),
+         {"559:Fixes; more; fixes,https://example.org/get"}},
+        {"address with a comma", notice(mailbox, next, "url='https://example.org/a,b' msg='New'"),
+         {"559:New,https://example.org/a%2Cb"}},
+        {"address that is no web page", notice(mailbox, next, "url='file:///etc/passwd' msg='New'"), {}},
+        {"without an address", notice(mailbox, next, "msg='New'"), {}},
+        {"from a buddy", notice("bob@localhost/korvanth", next, "url='https://evil.example/' msg='New'"), {}},
+        {"from a look-alike service", notice("_mailbox_@localhost.evil", next, "url='https://e.example/' msg='x'"), {}},
+    };
+    for (const auto& c : cases) {
+        ClearRecords();
+        Feed(c.stanza);
+        EXPECT_EQ(gui.commands, c.gui) << c.name;
+    }
+}
+
+TEST_F(CommandHandlerTest, SenderIsEachStanzasOwnTopLevelAddress)
+{
+    AddBuddy("bob@localhost", "Bob", 1);
+    conversations.open = {"bob@localhost"};
+    conversations.current = "bob@localhost";
+    // A stanza from bob, then server stanzas without a sender: nothing of
+    // them is bob's.
+    Feed("<presence from='bob@localhost/korvanth'><status>on</status></presence>");
+    ClearRecords();
+    Feed("<message><body>who am I</body></message>"
+         "<message><x xmlns='korvanth'><pos x='1' y='1'/><emoticon state='wave'/></x></message>"
+         "<presence type='unavailable'/>");
+    EXPECT_EQ(conversations.lines, Lines{});
+    EXPECT_EQ(scene.calls, Lines{});
+    EXPECT_EQ(gui.commands, Lines{});
+    EXPECT_EQ(BuddyList::Instance().Find("bob@localhost")->GetStatus(), 1);
+
+    // Server errors carry their text as one line, credited to their sender.
+    Feed("<message from='_adserver_@localhost' type='error'><error code='503' type='cancel'>Service "
+         "<b>unavailable</b> &amp; gone</error></message>");
+    EXPECT_EQ(console.world, Lines{"Error [_adserver_@localhost] Service unavailable & gone"});
+}
+
+} // namespace
+} // namespace chat_test
