@@ -1,5 +1,6 @@
 #include "chat/ChatPorts.h"
 
+#include "chat/XMLCommandParser.h"
 #include "platform/win32/Clock.h"
 
 #include <cstdint>
@@ -63,10 +64,12 @@ public:
     void RequestDownload(const std::string&, const std::string&) override {}
 };
 
-class DroppingSink final : public ReceivedTextSink {
+// The stream parser, built the first time the connection needs it.
+class StreamParserSink final : public ReceivedTextSink {
 public:
-    void Feed(const char*) override {}
-    void Reset() override {}
+    void Feed(const char* text) override { XMLCommandParser::Instance().Feed(text); }
+    void Reset() override { XMLCommandParser::Instance().Reset(); }
+    bool TakeStreamBroken() override { return XMLCommandParser::Instance().TakeStreamBroken(); }
 };
 
 // One slot per port: the installed object or the default.
@@ -88,7 +91,7 @@ Slot<SoundPort, QuietSound> g_sound;
 Slot<ClockPort, ProgramClock> g_clock;
 Slot<ContentPathsPort, NoContent> g_content;
 Slot<CompanionLinkPort, NoCompanion> g_companion;
-Slot<ReceivedTextSink, DroppingSink> g_received;
+Slot<ReceivedTextSink, StreamParserSink> g_received;
 
 } // namespace
 
