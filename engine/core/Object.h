@@ -48,15 +48,20 @@ public:
     virtual Object* FindByName(const char* name);
     virtual void FindAllByName(const char* name, std::vector<Object*>& found);
 
-    // --- load checks; classes with counted or back links extend these ---
-    // Calls fn for every object this one holds counted (not back pointers).
+    // --- load checks ---
+    // A class that holds other objects overrides the first two (base first):
+    // the loader uses them to reject cycles, to find what survives a load,
+    // and to free everything after a failed one. Back pointers (not counted)
+    // are resolved with ResolveRawLink and are not reported here; other links
+    // with ResolveLink<T>, which yields null for an object of another type.
+    //
+    // Calls fn for every object this one holds counted.
     virtual void ForEachCountedLink(const std::function<void(Object*)>& fn) const;
-    // Drops every link the object holds, so that a failed load can free a
-    // graph that may contain cycles.
+    // Drops every link the object holds (counted and back pointers).
     virtual void ReleaseLinks();
     // After a load: false when the links just resolved contradict each other
-    // (a controller whose object does not hold it, a child whose parent is
-    // elsewhere...). The load then fails.
+    // (a chained controller that names another object, a child whose parent
+    // is elsewhere...). The load then fails.
     virtual bool IsConsistentAfterLoad() const;
 
     // Type records.
