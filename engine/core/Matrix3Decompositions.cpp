@@ -352,7 +352,7 @@ float Matrix3::SpectralNorm() const
         if (entry > largest) largest = entry;
     }
     if (largest == 0.0f) return 0.0f;  // the zero matrix
-    p = p * (1.0f / largest);
+    for (float& entry : p.m) entry /= largest;
 
     const float minor0 = p[1][1] * p[2][2] - p[1][2] * p[2][1];
     const float minor1 = p[0][0] * p[2][2] - p[0][2] * p[2][0];
