@@ -3,6 +3,7 @@
 #include "chat/AdServerLink.h"
 
 #include "platform/dde/InstanceMarker.h"
+#include "platform/dde/tests/probe/ProbeProcess.h"
 #include "platform/win32/DebugOutput.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <wx/init.h>
 
 #include <algorithm>
+#include <functional>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -202,6 +204,54 @@ TEST_F(AdServerLinkTest, TheStartTestLaunchesTheAssistantOnlyWhenItIsNotRunning)
                                                          "current: File name contains ',' or '~'; not sent"}));
     link.StopServer();
     EXPECT_FALSE(link.HasServer());
+}
+
+TEST_F(AdServerLinkTest, ConnectionsComeAndGoAndRequestsArriveAsTheyWereSent)
+{
+    using platform::dde::test::ProbeProcess;
+    auto marker = platform::dde::InstanceMarker::Acquire("Quorvale");  // no assistant is started
+    AdServerLink& link = AdServerLink::Instance();
+    link.StartServer();
+    EXPECT_EQ(m_launches, 0);
+
+    ProbeProcess other({"AdServerClient", "Other"});
+    EXPECT_EQ(other.WaitExit(), 2);
+    EXPECT_FALSE(link.HasConnection());
+    EXPECT_EQ(m_log, "");
+
+    ProbeProcess first({"AdServerClient", "AdTexture", "--advise", "AdTexture"});
+    ASSERT_TRUE(first.WaitFor("advise-started"));
+    ASSERT_TRUE(link.IsAssistantReady());
+    EXPECT_EQ(m_log, "IPC Connection made\n");
+    struct Case { std::function<void()> request; std::string hex; };
+    const Case cases[] = {
+        {[&] { link.RequestAdTexture("f.png", "board", "camp"); }, "662e706e672c626f6172642c63616d7000"},
+        {[&] { link.RequestDownload("x.png", "/in/x.png"); }, "444c2c782e706e672c2f696e2f782e706e6700"},
+        {[&] { link.RequestUpload("/o/x.png", "b~x.png~.d."); }, "554c2c2f6f2f782e706e672c627e782e706e677e2e642e00"},
+    };
+    for (const auto& c : cases) {
+        c.request();
+        EXPECT_TRUE(first.WaitFor("advise 1 " + c.hex)) << c.hex;
+    }
+    // A field that cannot travel is not sent at all.
+    link.RequestAdTexture("f.png", "board", "");
+    EXPECT_EQ(m_log.find("field that cannot be sent") != std::string::npos, true);
+
+    // A new assistant connection replaces the old one, which is told.
+    ProbeProcess second({"AdServerClient", "AdTexture", "--advise", "AdTexture", "--execute", "a.png,b,winter"});
+    EXPECT_EQ(first.WaitExit(), 0);
+    EXPECT_TRUE(first.Has("disconnected"));
+    ASSERT_TRUE(platform::dde::PumpEventsUntil([&] { return link.GetCampaign() == "winter"; }, 20000ms));
+
+    // Its own end is noticed as well.
+    link.StopServer();
+    EXPECT_EQ(second.WaitExit(), 0);
+    EXPECT_FALSE(link.HasConnection());
+    size_t disconnects = 0;
+    for (size_t at = m_log.find("IPC Client disconnected\n"); at != std::string::npos;
+         at = m_log.find("IPC Client disconnected\n", at + 1))
+        ++disconnects;
+    EXPECT_EQ(disconnects, 2u);
 }
 
 TEST_F(AdServerLinkTest, TheRealAssistantAnswersAnAdRequestAndEndsWithTheServer)
