@@ -101,7 +101,7 @@ private:
     platform::win32::DebugSink m_previousSink;
 };
 
-TEST_F(StreamParserTest, RecordedStreamGivesTheSameStanzasHoweverItIsCut)
+TEST_F(StreamParserTest, RecordedStreamGivesTheSameStanzasWholeOrByteByByte)
 {
     const std::string stream = RecordedStream();
     const std::vector<std::string> whole = FeedPieces({stream});
@@ -124,12 +124,27 @@ TEST_F(StreamParserTest, RecordedStreamGivesTheSameStanzasHoweverItIsCut)
     for (char c : stream)
         bytes.emplace_back(1, c);
     EXPECT_EQ(FeedPieces(bytes), whole) << "one byte at a time";
-
-    for (std::size_t cut = 1; cut < stream.size(); ++cut) {
-        ASSERT_EQ(FeedPieces({stream.substr(0, cut), stream.substr(cut)}), whole) << "cut at " << cut;
-    }
     EXPECT_FALSE(parser->TakeStreamBroken());
 }
+
+// Every cut of the recorded stream into two chunks, in eight shares so that
+// they run side by side.
+class StreamCutTest : public StreamParserTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(StreamCutTest, RecordedStreamGivesTheSameStanzasWhereverItIsCut)
+{
+    constexpr int shares = 8;
+    const std::string stream = RecordedStream();
+    const std::vector<std::string> whole = FeedPieces({stream});
+    ASSERT_EQ(whole.size(), 17u);
+    const std::size_t share = GetParam();
+    for (std::size_t cut = 1 + share; cut < stream.size(); cut += shares) {
+        ASSERT_EQ(FeedPieces({stream.substr(0, cut), stream.substr(cut)}), whole) << "cut at " << cut;
+        ASSERT_FALSE(parser->TakeStreamBroken()) << "cut at " << cut;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shares, StreamCutTest, ::testing::Range(0, 8));
 
 TEST_F(StreamParserTest, StreamHeaderFormsAllOpenTheStream)
 {
