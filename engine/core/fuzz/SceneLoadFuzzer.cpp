@@ -1,4 +1,5 @@
-// libFuzzer target: whole scene files (header included) into the loader.
+// libFuzzer target: whole scene files (header included), or records read
+// with an old layout version picked by the first byte, into the loader.
 // The engine classes and the test-only classes are registered, so every kind
 // of field, link and check is reachable. Any broken invariant aborts.
 //
@@ -45,7 +46,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::string problem = Tnx::Test::CheckSceneFile(data, size);
+    const std::string problem = Tnx::Test::CheckFuzzInput(data, size);
     if (!problem.empty()) {
         std::fprintf(stderr, "scene loader invariant broken: %s\n", problem.c_str());
         std::abort();

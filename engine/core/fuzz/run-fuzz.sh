@@ -20,7 +20,7 @@ FUZZER="$WORK/build/scene_load_fuzzer"
 # Seeds.
 rm -rf "$WORK/corpus" "$WORK/artifacts"
 mkdir -p "$WORK/corpus" "$WORK/artifacts"
-cp "$HERE"/seeds/*.tnx "$WORK/corpus/"
+cp "$HERE"/seeds/* "$WORK/corpus/"
 find "$ROOT/engine/core/tests/regressions" -type f ! -name README -exec cp {} "$WORK/corpus/" \;
 KORVANTH_WRITE_CORPUS="$WORK/corpus" "$CORE_TESTS" --gtest_filter=RoundTrip.SaveLoadSaveOverRandomGraphs >/dev/null
 

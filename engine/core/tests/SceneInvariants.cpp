@@ -3,6 +3,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/SceneStream.h"
 
+#include <iterator>
 #include <vector>
 
 namespace Tnx::Test {
@@ -38,15 +39,14 @@ std::string CheckLoaded(SceneStream& stream)
     return "";
 }
 
-} // namespace
-
-std::string CheckSceneFile(const std::uint8_t* data, std::size_t size)
+template <class LoadFunction>
+std::string CheckLoad(LoadFunction load)
 {
     const std::int64_t liveBefore = Object::GetLiveCount();
     std::string problem;
     {
         SceneStream stream;
-        if (stream.LoadFromMemory(data, size)) {
+        if (load(stream)) {
             problem = CheckLoaded(stream);
         } else if (stream.GetObjectCount() != 0) {
             problem = "a failed load left top-level objects";
@@ -56,6 +56,28 @@ std::string CheckSceneFile(const std::uint8_t* data, std::size_t size)
     }
     if (problem.empty() && Object::GetLiveCount() != liveBefore) problem = "objects outlived their stream";
     return problem;
+}
+
+} // namespace
+
+std::string CheckSceneFile(const std::uint8_t* data, std::size_t size)
+{
+    return CheckLoad([&](SceneStream& stream) { return stream.LoadFromMemory(data, size); });
+}
+
+std::string CheckSceneRecords(const StreamVersion& version, const std::uint8_t* data, std::size_t size)
+{
+    return CheckLoad([&](SceneStream& stream) {
+        stream.SetVersion(version);
+        return stream.LoadBuffer(data, size, 0);
+    });
+}
+
+std::string CheckFuzzInput(const std::uint8_t* data, std::size_t size)
+{
+    static const StreamVersion layouts[] = {{1, 0}, {1, 2}, {1, 3}, {1, 4}};
+    if (size > 0 && data[0] < std::size(layouts)) return CheckSceneRecords(layouts[data[0]], data + 1, size - 1);
+    return CheckSceneFile(data, size);
 }
 
 } // namespace Tnx::Test
