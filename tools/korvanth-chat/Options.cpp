@@ -12,8 +12,10 @@ const char* Usage()
 {
     return "usage: korvanth-chat --user NAME [--server HOST] [--password-file FILE]\n"
            "                     [--timeout SECONDS] [--reconnect SECONDS] [--avatar SETTING] [--scene SETTING]\n"
+           "                     [--content FOLDER]\n"
            "The password comes from KORVANTH_PASSWORD or from the first line of --password-file.\n"
-           "Lines on standard input: \"msg JID TEXT\", \"presence online|away\", \"quit\".\n";
+           "Lines on standard input: \"msg JID TEXT\", \"presence online|away\", \"add JID NAME\",\n"
+           "\"raw STANZA\" (sent as it stands), \"quit\".\n";
 }
 
 namespace {
@@ -61,6 +63,8 @@ bool ParseOptions(int argc, const char* const* argv, const char* environmentPass
             options.reconnectInterval = number < 1 ? 1 : (number > 30 ? 30 : static_cast<int>(number));
         } else if (name == "--avatar") {
             options.avatarSetting = value;
+        } else if (name == "--content") {
+            options.contentFolder = value;
         } else if (name == "--scene") {
             options.sceneSetting = value;
         } else {

@@ -15,6 +15,8 @@ struct Options {
     int reconnectInterval = 30;
     std::string avatarSetting = "nothing";
     std::string sceneSetting = "nothing";
+    // Folder holding "avatars" and "scenes"; "" for none.
+    std::string contentFolder;
     bool help = false;
 };
 

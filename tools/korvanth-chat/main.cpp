@@ -11,6 +11,7 @@
 #include "platform/win32/DebugOutput.h"
 #include "tools/korvanth-chat/Options.h"
 #include "tools/korvanth-chat/PrintingPorts.h"
+#include "tools/korvanth-chat/StanzaAdapters.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -73,6 +74,21 @@ bool RunCommand(const std::string& line, JabberConnection& connection)
         connection.SendChatMessage(line.substr(4, space - 4).c_str(), line.substr(space + 1));
         return true;
     }
+    if (line.rfind("add ", 0) == 0) {
+        // What the add-buddy dialog sends: the roster entry, then the request.
+        const std::size_t space = line.find(' ', 4);
+        if (space == std::string::npos || space == 4) {
+            PrintLine("error", "usage: add JID NAME");
+            return true;
+        }
+        connection.SendRosterAdd(line.substr(4, space - 4), line.substr(space + 1));
+        connection.SendSubscribe(line.substr(4, space - 4));
+        return true;
+    }
+    if (line.rfind("raw ", 0) == 0) {
+        connection.Send(line.substr(4));
+        return true;
+    }
     if (line == "presence online" || line == "presence away") {
         const int kind = line == "presence online" ? 1 : 2;
         connection.presenceState = kind;
@@ -111,11 +127,15 @@ int main(int argc, char** argv)
     });
 
     PrintingConsole console;
-    PrintingGui gui;
+    PrintingConversations conversations;
+    DispatchingGui gui(conversations);
+    PrintingFrame frame;
+    PrintingAds ads;
     PrintingScene scene;
     PrintingSound sound;
     PrintingCompanion companion;
-    FixedContent content;
+    FolderContent content;
+    content.folder = options.contentFolder;
     content.avatarSetting = options.avatarSetting;
     content.sceneSetting = options.sceneSetting;
     PrintingReceiver receiver;
@@ -126,6 +146,9 @@ int main(int argc, char** argv)
     ChatPorts::Install(&companion);
     ChatPorts::Install(&content);
     ChatPorts::Install(&receiver);
+    StanzaPorts::Install(&conversations);
+    StanzaPorts::Install(&frame);
+    StanzaPorts::Install(&ads);
 
     JabberConnection& connection = JabberConnection::Instance();
     connection.SetServer(options.server);
@@ -178,5 +201,6 @@ int main(int argc, char** argv)
         PrintLine("debug", OneLine(pendingDebug));
     platform::win32::SetDebugSink({});
     ChatPorts::ResetAll();
+    StanzaPorts::ResetAll();
     return 0;
 }
