@@ -185,3 +185,55 @@ TEST(Cube, LitTexturedCubeShowsItsThreeNearFacesWhereTheyBelong)
         d3d8::WritePng(p, std::string(KORVANTH_BINARY_DIR) + "/cube-test.png");
     }
 }
+
+TEST(Cube, ProjectedTextureFromCameraSpacePositions)
+{
+    // The renderer's projected texture: coordinates generated from camera
+    // space positions, turned back into world space by the inverse view,
+    // then through the projector's look-at, perspective and bias, divided
+    // by the fourth component.
+    TestDevice dev(d3d8::Backend::Gl, W, H);
+    PlainStates(dev.get());
+    const D3DXVECTOR3 eye(0, 0, 5);
+    SetCamera(dev.get(), eye);
+    // Texels: red, green / blue, white.
+    Ref<IDirect3DTexture8> texture(MakeTexture(dev.get(), 2, 2, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF}));
+    const DWORD u = 1;
+    dev->SetTexture(u, texture.p);
+    dev->SetTextureStageState(u, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    dev->SetTextureStageState(u, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    dev->SetTextureStageState(u, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    dev->SetTextureStageState(u, D3DTSS_ALPHAARG1, D3DTA_CURRENT);
+    dev->SetTextureStageState(u, D3DTSS_MAGFILTER, D3DTEXF_POINT);
+    dev->SetTextureStageState(u, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
+    dev->SetTextureStageState(u, D3DTSS_ADDRESSV, D3DTADDRESS_CLAMP);
+
+    D3DXMATRIX view, inverse, projectorView, projectorProjection, first, second, m;
+    dev->GetTransform(D3DTS_VIEW, &view);
+    ASSERT_NE(D3DXMatrixInverse(&inverse, nullptr, &view), nullptr);
+    const D3DXVECTOR3 at(0, 0, 0), up(0, 1, 0);
+    D3DXMatrixLookAtRH(&projectorView, &eye, &at, &up);
+    D3DXMatrixPerspectiveOffCenterRH(&projectorProjection, -0.2f, 0.2f, -0.2f, 0.2f, 1.0f, 10.0f);
+    const D3DXMATRIX bias(0.5f, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 1, 0, 0.5f + 0.5f / 2, 0.5f + 0.5f / 2, 0, 1);
+    D3DXMatrixMultiply(&first, &inverse, &projectorView);
+    D3DXMatrixMultiply(&second, &projectorProjection, &bias);
+    D3DXMatrixMultiply(&m, &first, &second);
+    dev->SetTransform(static_cast<D3DTRANSFORMSTATETYPE>(D3DTS_TEXTURE0 + u), &m);
+    dev->SetTextureStageState(u, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACEPOSITION | u);
+    dev->SetTextureStageState(u, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT4 | D3DTTFF_PROJECTED);
+
+    // A quad at z = 0 filling the projector's view (+-1 at distance 5).
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    DrawQuad(dev.get(), ScreenQuad(0.0f, 0xFF808080));
+    d3d8::Picture p;
+    ASSERT_TRUE(d3d8::ReadBackBuffer(dev.get(), p));
+    d3d8::WritePng(p, std::string(KORVANTH_BINARY_DIR) + "/projected-texture-test.png");
+    // World (x, y) lands on u = 0.75 + 0.5 x, v = 0.75 + 0.5 y (the bias
+    // adds half a texel of this 2 x 2 texture): upward in the world is
+    // downward in the texture. 18 pixels from the centre are 0.75 world units.
+    const int cx = W / 2, cy = H / 2;
+    EXPECT_TRUE(ColorNear(p.Pixel(cx - 18, cy - 18), 0xFF0000FF));  // upper left: blue
+    EXPECT_TRUE(ColorNear(p.Pixel(cx + 18, cy - 18), 0xFFFFFFFF));  // upper right: white
+    EXPECT_TRUE(ColorNear(p.Pixel(cx - 18, cy + 18), 0xFFFF0000));  // lower left: red
+    EXPECT_TRUE(ColorNear(p.Pixel(cx + 18, cy + 18), 0xFF00FF00));  // lower right: green
+}
