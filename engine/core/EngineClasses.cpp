@@ -1,6 +1,10 @@
 #include "engine/core/EngineClasses.h"
 
+#include "engine/core/Camera.h"
+#include "engine/core/Geometry.h"
 #include "engine/core/Image.h"
+#include "engine/core/Node.h"
+#include "engine/core/Renderer.h"
 #include "engine/core/Object.h"
 
 namespace Tnx {
@@ -16,6 +20,11 @@ void RegisterCoreClasses()
     RegisterAbstractClass<Object>();
     // A named image record becomes the image of its file.
     FactoryRegistry::Instance().Register(Image::TYPE.GetName(), &Image::CreateFromStream);
+    RegisterClass<Camera>();
+    RegisterAbstractClass<Spatial>();
+    RegisterClass<Node>();
+    RegisterAbstractClass<Geometry>();
+    RegisterAbstractClass<Renderer>();
 }
 
 } // namespace Tnx

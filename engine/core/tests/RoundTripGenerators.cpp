@@ -1,5 +1,6 @@
 #include "RoundTripGenerators.h"
 
+#include "SceneGraphGenerators.h"
 #include "TestClasses.h"
 
 #include "platform/crt/Random.h"
@@ -116,11 +117,15 @@ Object* MakeTestBlob(Rng& rng, Graph&)
 
 const std::map<std::string, Generator>& RoundTripGenerators()
 {
-    static const std::map<std::string, Generator> generators = {
-        {"TnxTestNode", &MakeTestNode},
-        {"TnxTestController", &MakeTestController},
-        {"TnxTestBlob", &MakeTestBlob},
-    };
+    static const std::map<std::string, Generator> generators = [] {
+        std::map<std::string, Generator> table = {
+            {"TnxTestNode", &MakeTestNode},
+            {"TnxTestController", &MakeTestController},
+            {"TnxTestBlob", &MakeTestBlob},
+        };
+        table.insert(SceneGraphGenerators().begin(), SceneGraphGenerators().end());
+        return table;
+    }();
     return generators;
 }
 

@@ -1,5 +1,7 @@
 #include "TestClasses.h"
 
+#include "SceneGraphTestClasses.h"
+
 #include "engine/core/EngineClasses.h"
 
 namespace Tnx::Test {
@@ -12,6 +14,7 @@ void RegisterTestClasses()
 {
     RegisterClass<TestNode>();
     RegisterClass<TestController>();
+    RegisterSceneGraphTestClasses();
     RegisterClass<TestBlob>();
 }
 

@@ -1,0 +1,90 @@
+#pragma once
+// Abstract base of every drawable: per-vertex arrays (positions, normals,
+// colours, texture coordinates of four units and a bump-map unit), the
+// model-space bound, and the twelve effective render states the render-state
+// pass resolves for it. Draw hands those states to the renderer; a derived
+// class then issues its own draw call.
+//
+// The arrays are owned: constructor and SetVertexData take over what they are
+// given (allocated with new[]), each array holding vertex-quantity elements.
+// Passing an array the geometry already holds keeps it.
+
+#include "engine/core/ColorRGB.h"
+#include "engine/core/Spatial.h"
+#include "engine/core/Vector2.h"
+
+#include <array>
+
+namespace Tnx {
+
+class Geometry : public Spatial {
+    TNX_DECLARE_TYPE
+public:
+    // Texture-coordinate arrays: units 0 to 3, then the bump-map unit.
+    static constexpr int TEXTURE_ARRAYS = 5;
+    static constexpr int BUMP_UNIT = 4;
+
+    class PickResult : public Spatial::PickResult {
+    public:
+        using Spatial::PickResult::PickResult;
+    };
+
+    ~Geometry() override;
+
+    void Load(SceneStream& stream, ObjectLink& link) override;
+    void Save(SceneStream& stream) const override;
+    std::unique_ptr<PrintTree> BuildPrintTree() const override;
+    int GetMemorySize() const override;
+    int GetStreamSize() const override;
+
+    // Applies the effective states when the render-state pass has reached
+    // this drawable (its alpha slot is set); derived classes call it first.
+    void Draw(Renderer& renderer) override;
+    // The model bound moved into the world.
+    void ComputeWorldBound() override;
+    void ResolveRenderStates(StateStack& stack) override;
+
+    virtual void ComputeModelBound();
+    virtual void ComputeModelNormals();
+
+    // Each array that differs from the held one replaces it (the held one is
+    // freed); the model bound is recomputed when new, non-null vertices
+    // arrive.
+    void SetVertexData(int vertexQuantity, Vector3* vertices, Vector3* normals, ColorRGB* colors,
+                       Vector2* texture0, Vector2* texture1, Vector2* texture2, Vector2* texture3,
+                       Vector2* textureBump);
+    // New zeroed arrays of the new size for the arrays that exist (none for a
+    // quantity <= 0); the bound is kept.
+    void Reallocate(int vertexQuantity);
+
+    int GetVertexQuantity() const { return m_vertexQuantity; }
+    Vector3* GetVertices() const { return m_vertices.get(); }
+    Vector3* GetNormals() const { return m_normals.get(); }
+    ColorRGB* GetColors() const { return m_colors.get(); }
+    // Units 0..3, or BUMP_UNIT.
+    Vector2* GetTextures(int unit) const { return m_textures[static_cast<std::size_t>(unit)].get(); }
+
+    BoundingSphere modelBound;
+    // Indexed by state type; empty until the render-state pass runs.
+    const RefPointer<RenderState>* GetStates() const { return m_states.data(); }
+
+protected:
+    Geometry() = default;
+    // Takes the arrays (vertices required). Bump coordinates without colours
+    // get a zeroed colour array; the model bound is computed.
+    Geometry(int vertexQuantity, Vector3* vertices, Vector3* normals, ColorRGB* colors, Vector2* texture0,
+             Vector2* texture1 = nullptr, Vector2* texture2 = nullptr, Vector2* texture3 = nullptr,
+             Vector2* textureBump = nullptr);
+
+private:
+    void ComputeBoundFromVertices();
+
+    int m_vertexQuantity = 0;
+    std::unique_ptr<Vector3[]> m_vertices;
+    std::unique_ptr<Vector3[]> m_normals;
+    std::unique_ptr<ColorRGB[]> m_colors;
+    std::array<std::unique_ptr<Vector2[]>, TEXTURE_ARRAYS> m_textures;
+    std::array<RefPointer<RenderState>, RenderState::MAX_STATE> m_states;
+};
+
+} // namespace Tnx

@@ -1,0 +1,243 @@
+#include "engine/core/Spatial.h"
+
+#include "engine/core/Node.h"
+#include "engine/core/Renderer.h"
+#include "engine/core/SceneStream.h"
+#include "engine/effects/Controller.h"
+
+namespace Tnx {
+
+TNX_IMPLEMENT_TYPE(Spatial, Object)
+
+Spatial::~Spatial()
+{
+    RemoveAllRenderStates();
+}
+
+// ---- Render states -----------------------------------------------------------------
+
+RefPointer<RenderState> Spatial::SetRenderState(RenderState* state)
+{
+    if (!state) return nullptr;
+    const int type = state->GetType();
+    for (RefPointer<RenderState>& entry : m_states) {
+        if (entry && entry->GetType() == type) {
+            RefPointer<RenderState> previous = entry;
+            entry = state;
+            return previous;
+        }
+    }
+    m_states.emplace_front(state);
+    return nullptr;
+}
+
+RenderState* Spatial::GetRenderState(int type) const
+{
+    for (const RefPointer<RenderState>& entry : m_states) {
+        if (entry && entry->GetType() == type) return entry.get();
+    }
+    return nullptr;
+}
+
+RefPointer<RenderState> Spatial::RemoveRenderState(int type)
+{
+    for (auto it = m_states.begin(); it != m_states.end(); ++it) {
+        if (*it && (*it)->GetType() == type) {
+            RefPointer<RenderState> removed = *it;  // taken before the entry goes
+            m_states.erase(it);
+            return removed;
+        }
+    }
+    return nullptr;
+}
+
+void Spatial::RemoveAllRenderStates()
+{
+    std::list<RefPointer<RenderState>> old;
+    old.swap(m_states);
+}
+
+void Spatial::PushStates(StateStack& stack) const
+{
+    for (const RefPointer<RenderState>& entry : m_states) stack.Push(entry.get());  // null skipped
+}
+
+void Spatial::PopStates(StateStack& stack) const
+{
+    for (const RefPointer<RenderState>& entry : m_states) stack.Pop(entry.get());
+}
+
+// ---- Passes --------------------------------------------------------------------
+
+void Spatial::UpdateWorldTransform(float time)
+{
+    for (const RefPointer<RenderState>& entry : m_states) {
+        if (!entry) continue;
+        for (Controller* c = entry->GetControllers(); c; c = c->GetNext()) c->Update(time);
+    }
+    int setWorld = 0;
+    for (Controller* c = GetControllers(); c; c = c->GetNext()) {
+        if (c->Update(time)) ++setWorld;
+    }
+    if (setWorld > 0) return;
+
+    if (m_parent) {
+        worldScale = m_parent->worldScale * localScale;
+        worldRotate = m_parent->worldRotate * localRotate;
+        worldTranslate = m_parent->worldTranslate + (m_parent->worldRotate * localTranslate) * m_parent->worldScale;
+    } else {
+        worldScale = localScale;
+        worldRotate = localRotate;
+        worldTranslate = localTranslate;
+    }
+}
+
+void Spatial::UpdateWorld(float time, bool initiator)
+{
+    UpdateWorldTransform(time);
+    ComputeWorldBound();
+    if (initiator) UpdateAncestorBounds();
+}
+
+void Spatial::UpdateAncestorBounds()
+{
+    for (Node* ancestor = m_parent; ancestor; ancestor = ancestor->GetParent()) ancestor->ComputeWorldBound();
+}
+
+void Spatial::UpdateRenderStates(StateStack* stack)
+{
+    if (stack) {
+        PushStates(*stack);
+        ResolveRenderStates(*stack);
+        PopStates(*stack);
+        return;
+    }
+    // Started here: the path from the root, root first.
+    std::vector<const Spatial*> path;
+    for (const Spatial* s = this; s; s = s->m_parent) path.push_back(s);
+    auto fresh = std::make_unique<StateStack>();
+    for (auto it = path.rbegin(); it != path.rend(); ++it) (*it)->PushStates(*fresh);
+    ResolveRenderStates(*fresh);
+    for (const Spatial* s : path) s->PopStates(*fresh);
+}
+
+void Spatial::CullAndDraw(Renderer& renderer)
+{
+    if (forceCull) return;
+    Camera* camera = renderer.GetCamera();
+    if (!camera) return;
+    const std::uint32_t saved = camera->GetPlaneState();
+    if (!camera->IsCulled(worldBound)) Draw(renderer);
+    camera->SetPlaneState(saved);
+}
+
+void Spatial::Pick(const Vector3&, const Vector3&, PickArray&) {}
+
+// ---- Find ------------------------------------------------------------------------
+
+Object* Spatial::FindByName(const char* name)
+{
+    if (Object* found = Object::FindByName(name)) return found;
+    for (const RefPointer<RenderState>& entry : m_states) {
+        if (!entry) continue;
+        if (Object* found = entry->FindByName(name)) return found;
+    }
+    return nullptr;
+}
+
+void Spatial::FindAllByName(const char* name, std::vector<Object*>& found)
+{
+    Object::FindAllByName(name, found);
+    for (const RefPointer<RenderState>& entry : m_states) {
+        if (entry) entry->FindAllByName(name, found);
+    }
+}
+
+// ---- Stream ----------------------------------------------------------------------
+
+void Spatial::Load(SceneStream& stream, ObjectLink& link)
+{
+    Object::Load(stream, link);
+    localRotate = stream.ReadValue<Matrix3>();
+    localTranslate = stream.ReadValue<Vector3>();
+    localScale = stream.ReadFloat();
+    const std::int32_t count = stream.ReadLinkArray(link);
+    for (std::int32_t i = 0; i < count; ++i) m_states.emplace_front(nullptr);
+}
+
+void Spatial::Link(SceneStream& stream, ObjectLink& link)
+{
+    Object::Link(stream, link);
+    // A link that names nothing or no render state stays an empty entry.
+    for (RefPointer<RenderState>& entry : m_states) entry = ResolveLink<RenderState>(stream, link);
+}
+
+bool Spatial::Register(SceneStream& stream) const
+{
+    if (!Object::Register(stream)) return false;
+    for (const RefPointer<RenderState>& entry : m_states) {
+        if (entry) entry->Register(stream);
+    }
+    return true;
+}
+
+void Spatial::Save(SceneStream& stream) const
+{
+    Object::Save(stream);
+    stream.WriteValue(localRotate);
+    stream.WriteValue(localTranslate);
+    stream.WriteFloat(localScale);
+    stream.WriteInt(static_cast<std::int32_t>(m_states.size()));
+    for (const RefPointer<RenderState>& entry : m_states) stream.WriteLink(entry.get());
+}
+
+int Spatial::GetStreamSize() const
+{
+    return Object::GetStreamSize() + 56 + 4 * static_cast<int>(m_states.size());
+}
+
+int Spatial::GetMemorySize() const
+{
+    return Object::GetMemorySize() + static_cast<int>(sizeof(Spatial) - sizeof(Object)) +
+           8 * static_cast<int>(m_states.size());
+}
+
+std::unique_ptr<PrintTree> Spatial::BuildPrintTree() const
+{
+    int states = 0;
+    for (const RefPointer<RenderState>& entry : m_states) states += entry ? 1 : 0;
+    auto tree = std::make_unique<PrintTree>(9, 0, 1 + states, 0);
+    tree->SetString(0, FormatHeader(Spatial::TYPE, GetName()));
+    tree->SetString(1, FormatEntry("local rotate =", localRotate));
+    tree->SetString(2, FormatEntry("local translate =", localTranslate));
+    tree->SetString(3, FormatEntry("local scale =", localScale));
+    tree->SetString(4, FormatEntry("world rotate =", worldRotate));
+    tree->SetString(5, FormatEntry("world translate =", worldTranslate));
+    tree->SetString(6, FormatEntry("world scale =", worldScale));
+    tree->SetString(7, FormatEntry("world bound =", worldBound));
+    tree->SetString(8, FormatEntry("force cull =", forceCull));
+    tree->SetChild(0, Object::BuildPrintTree());
+    int child = 1;
+    for (const RefPointer<RenderState>& entry : m_states) {
+        if (entry) tree->SetChild(child++, entry->BuildPrintTree());
+    }
+    return tree;
+}
+
+// ---- Load checks -------------------------------------------------------------------
+
+void Spatial::ForEachCountedLink(const std::function<void(Object*)>& fn) const
+{
+    Object::ForEachCountedLink(fn);
+    for (const RefPointer<RenderState>& entry : m_states) {
+        if (entry) fn(entry.get());
+    }
+}
+
+void Spatial::ReleaseLinks()
+{
+    Object::ReleaseLinks();
+    for (RefPointer<RenderState>& entry : m_states) entry = nullptr;
+}
+
+} // namespace Tnx
