@@ -63,6 +63,7 @@ void Recorder::ClearCalls()
 {
     m_calls.clear();
     m_draws.clear();
+    m_droppedCalls = m_droppedDraws = 0;
 }
 
 void Recorder::ScriptResults(const std::string& name, std::vector<std::optional<HRESULT>> results)
@@ -89,6 +90,10 @@ int Recorder::CallCount(const std::string& name) const
 void Recorder::Log(std::string name, std::vector<std::string> args)
 {
     ++m_counts[name];
+    if (m_calls.size() >= m_config.callLimit) {
+        ++m_droppedCalls;
+        return;
+    }
     m_calls.push_back(RecordedCall{std::move(name), std::move(args)});
 }
 
@@ -104,6 +109,10 @@ std::optional<HRESULT> Recorder::TakeScripted(const std::string& name)
 
 void Recorder::AddDraw(DrawSnapshot snapshot)
 {
+    if (m_draws.size() >= m_config.drawLimit) {
+        ++m_droppedDraws;
+        return;
+    }
     m_draws.push_back(std::move(snapshot));
 }
 

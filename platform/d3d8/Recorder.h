@@ -19,6 +19,10 @@ namespace d3d8 {
 struct RecordConfig {
     D3DCAPS8 caps{};
     D3DDISPLAYMODE displayMode{};
+    // What is kept at most (a client running headless for long would
+    // otherwise grow without end); calls are still counted past them.
+    std::size_t callLimit = 1000000;
+    std::size_t drawLimit = 10000;
 
     // Eight stages with every operation the layer knows, border addressing,
     // the stencil operations, colour-write and blend-operation support: what
@@ -59,6 +63,9 @@ public:
     const std::vector<DrawSnapshot>& Draws() const { return m_draws; }
     // Forgets the calls and draws recorded so far (scripts stay).
     void ClearCalls();
+    // Calls and draws not kept because a limit was reached.
+    std::size_t DroppedCalls() const { return m_droppedCalls; }
+    std::size_t DroppedDraws() const { return m_droppedDraws; }
 
     // The next calls of `name` return these results in turn; an empty entry
     // lets that call run normally. Calls after the script run normally.
@@ -79,6 +86,8 @@ private:
     std::vector<DrawSnapshot> m_draws;
     std::map<std::string, std::vector<std::optional<HRESULT>>> m_scripts;
     std::map<std::string, int> m_counts;
+    std::size_t m_droppedCalls = 0;
+    std::size_t m_droppedDraws = 0;
 };
 
 // From now on every adapter object is created on the recording back end and

@@ -156,6 +156,20 @@ TEST_F(Recording, DrawSnapshotsHoldVerticesIndicesAndState)
     const std::vector<std::string> draws = {"DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 0, 2)",
                                             "DrawPrimitive(D3DPT_POINTLIST, 1, 3)"};
     EXPECT_EQ(recorder->CallTexts({"DrawIndexedPrimitive", "DrawPrimitive"}), draws);
+
+    // Past its limits the record keeps counting but stops growing.
+    recorder->ClearCalls();
+    recorder->Config().callLimit = 3;
+    recorder->Config().drawLimit = 1;
+    dev->BeginScene();
+    for (int i = 0; i < 3; ++i)
+        dev->DrawPrimitive(D3DPT_POINTLIST, 0, 1);
+    dev->EndScene();
+    EXPECT_EQ(recorder->Calls().size(), 3u);
+    EXPECT_EQ(recorder->DroppedCalls(), 2u);
+    EXPECT_EQ(recorder->Draws().size(), 1u);
+    EXPECT_EQ(recorder->DroppedDraws(), 2u);
+    EXPECT_EQ(recorder->CallCount("DrawPrimitive"), 4);
 }
 
 TEST_F(Recording, BoundObjectsStayAliveUntilUnboundAndCountsReturnToZero)
@@ -252,4 +266,26 @@ TEST_F(Recording, ResetRestoresDefaultsAndUnbinds)
     EXPECT_EQ(s.viewport.Height, 24u);
     EXPECT_EQ(texture->AddRef(), 2u);
     texture->Release();
+}
+
+TEST(BackendChoice, TheEnvironmentSettingChoosesTheRecordingBackEnd)
+{
+    ASSERT_EQ(setenv("KORVANTH_DEVICE", "record", 1), 0);
+    EXPECT_EQ(d3d8::SelectedBackend(), d3d8::Backend::Record);
+    {
+        Ref<IDirect3D8> d3d(Direct3DCreate8(D3D_SDK_VERSION));
+        D3DPRESENT_PARAMETERS pp = PresentParameters(396, 297);
+        Ref<IDirect3DDevice8> dev;
+        ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, dev.out()),
+                  S_OK);
+        ASSERT_NE(d3d8::RecorderOf(dev.p), nullptr);
+        EXPECT_EQ(d3d8::RecorderOf(dev.p)->CallCount("CreateDevice"), 1);
+        d3d8::Picture picture;
+        EXPECT_FALSE(d3d8::ReadBackBuffer(dev.p, picture));
+    }
+    d3d8::StopRecording();
+    ASSERT_EQ(setenv("KORVANTH_DEVICE", "gl", 1), 0);
+    EXPECT_EQ(d3d8::SelectedBackend(), d3d8::Backend::Gl);
+    unsetenv("KORVANTH_DEVICE");
+    EXPECT_EQ(d3d8::SelectedBackend(), d3d8::Backend::Gl);
 }
