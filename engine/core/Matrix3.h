@@ -99,7 +99,9 @@ public:
     bool QLIterate(float diagonal[3], float subdiagonal[3]);
 
     // this = left * diag(s) * right, s >= 0 and unsorted, left and right
-    // orthogonal.
+    // orthogonal. Superdiagonal entries below 1e-4 of their neighbours count
+    // as zero; the sweeps converge linearly, and a bidiagonal form still
+    // coupled after 32 of them gives its diagonal as s.
     void SingularValueDecompose(Matrix3& left, Vector3& s, Matrix3& right) const;
     void SingularValueCompose(const Matrix3& left, const Vector3& s, const Matrix3& right);
     // In place: reduces this to upper bidiagonal B with (old this) = L B R.
