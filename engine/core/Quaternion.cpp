@@ -13,13 +13,6 @@ namespace {
 // would divide by a vanishing sine.
 constexpr float ANGLE_EPSILON = 0.001f;
 
-// p sin(angle0) / sin(a) + q sin(angle1) / sin(a).
-Quaternion Blend(const Quaternion& p, float angle0, const Quaternion& q, float angle1, float a)
-{
-    const float inv = 1.0f / std::sin(a);
-    return p * (std::sin(angle0) * inv) + q * (std::sin(angle1) * inv);
-}
-
 } // namespace
 
 void Quaternion::FromRotationMatrix(const Matrix3& r)
@@ -155,10 +148,7 @@ Vector3 Quaternion::Rotate(const Vector3& v) const
 
 Quaternion Quaternion::Slerp(float t, const Quaternion& p, const Quaternion& q)
 {
-    const float cs = p.Dot(q);
-    const float a = Math::ACos(cs);
-    if (std::fabs(a) < ANGLE_EPSILON) return p;
-    return Blend(p, (1.0f - t) * a, q, t * a, a);
+    return SlerpExtraSpins(t, p, q, 0);
 }
 
 Quaternion Quaternion::SlerpExtraSpins(float t, const Quaternion& p, const Quaternion& q, int spins)
@@ -166,8 +156,10 @@ Quaternion Quaternion::SlerpExtraSpins(float t, const Quaternion& p, const Quate
     const float cs = p.Dot(q);
     const float a = Math::ACos(cs);
     if (std::fabs(a) < ANGLE_EPSILON) return p;
+    // No shortest-path flip: a negative dot product takes the longer arc.
     const float phase = Math::PI * static_cast<float>(spins) * t;
-    return Blend(p, (1.0f - t) * a - phase, q, t * a + phase, a);
+    const float inv = 1.0f / std::sin(a);
+    return p * (std::sin((1.0f - t) * a - phase) * inv) + q * (std::sin(t * a + phase) * inv);
 }
 
 void Quaternion::Intermediate(const Quaternion& q0, const Quaternion& q1, const Quaternion& q2, Quaternion& a,
