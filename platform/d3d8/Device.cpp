@@ -26,6 +26,8 @@ std::map<const void*, std::string>& Names()
     return names;
 }
 
+} // namespace
+
 void NameObject(const IUnknown* object, const char* kind)
 {
     Names()[object] = std::string(kind) + "#" + std::to_string(++g_objectSerial);
@@ -35,6 +37,8 @@ void ForgetObjectName(const IUnknown* object)
 {
     Names().erase(object);
 }
+
+namespace {
 
 UINT FullMipChain(UINT width, UINT height)
 {
@@ -60,85 +64,20 @@ void CountLive(LiveKind kind, int delta)
 // --------------------------------------------------------------------------
 // Buffers and textures
 // --------------------------------------------------------------------------
-namespace {
-HRESULT LockBytes(std::vector<BYTE>& bytes, bool& locked, UINT offset, UINT size, BYTE** data)
-{
-    if (!data || locked)
-        return D3DERR_INVALIDCALL;
-    if (offset > bytes.size() || size > bytes.size() - offset)
-        return D3DERR_INVALIDCALL;
-    *data = bytes.data() + offset;
-    locked = true;
-    return S_OK;
-}
-} // namespace
-
-VertexBuffer::VertexBuffer(std::shared_ptr<DeviceCore> core, UINT length, DWORD fvf)
-    : m_core(std::move(core)), m_bytes(length, 0), m_fvf(fvf)
-{
-    CountLive(LiveKind::VertexBuffer, 1);
-    NameObject(this, "VertexBuffer");
-}
-
-VertexBuffer::~VertexBuffer()
-{
-    ForgetObjectName(this);
-    CountLive(LiveKind::VertexBuffer, -1);
-}
-
-HRESULT VertexBuffer::Lock(UINT offset, UINT size, BYTE** data, DWORD)
-{
-    return LockBytes(m_bytes, m_locked, offset, size, data);
-}
-
-HRESULT VertexBuffer::Unlock()
-{
-    if (!m_locked)
-        return D3DERR_INVALIDCALL;
-    m_locked = false;
-    return S_OK;
-}
-
-IndexBuffer::IndexBuffer(std::shared_ptr<DeviceCore> core, UINT length, D3DFORMAT format)
-    : m_core(std::move(core)), m_bytes(length, 0), m_format(format)
-{
-    CountLive(LiveKind::IndexBuffer, 1);
-    NameObject(this, "IndexBuffer");
-}
-
-IndexBuffer::~IndexBuffer()
-{
-    ForgetObjectName(this);
-    CountLive(LiveKind::IndexBuffer, -1);
-}
-
-HRESULT IndexBuffer::Lock(UINT offset, UINT size, BYTE** data, DWORD)
-{
-    return LockBytes(m_bytes, m_locked, offset, size, data);
-}
-
-HRESULT IndexBuffer::Unlock()
-{
-    if (!m_locked)
-        return D3DERR_INVALIDCALL;
-    m_locked = false;
-    return S_OK;
-}
-
 UINT IndexBuffer::IndexCount() const
 {
-    return static_cast<UINT>(m_bytes.size() / (m_format == D3DFMT_INDEX32 ? 4 : 2));
+    return static_cast<UINT>(Bytes().size() / (m_format == D3DFMT_INDEX32 ? 4 : 2));
 }
 
 DWORD IndexBuffer::IndexAt(UINT i) const
 {
     if (m_format == D3DFMT_INDEX32) {
         std::uint32_t v;
-        std::memcpy(&v, m_bytes.data() + 4 * static_cast<std::size_t>(i), 4);
+        std::memcpy(&v, Bytes().data() + 4 * static_cast<std::size_t>(i), 4);
         return v;
     }
     std::uint16_t v;
-    std::memcpy(&v, m_bytes.data() + 2 * static_cast<std::size_t>(i), 2);
+    std::memcpy(&v, Bytes().data() + 2 * static_cast<std::size_t>(i), 2);
     return v;
 }
 
@@ -351,7 +290,7 @@ public:
             return D3DERR_INVALIDCALL;
         if (fvf != 0 && (!DescribeFvf(fvf, layout) || length < static_cast<UINT>(layout.size)))
             return D3DERR_INVALIDCALL;
-        *buffer = new VertexBuffer(m_core, length, fvf);
+        *buffer = new VertexBuffer(m_core, length);
         return S_OK;
     }
 

@@ -76,12 +76,45 @@ protected:
     ULONG m_refs = 1;
 };
 
-class VertexBuffer final : public Counted<IDirect3DVertexBuffer8> {
+void NameObject(const IUnknown* object, const char* kind);
+void ForgetObjectName(const IUnknown* object);
+
+// Plain memory behind a vertex or index buffer, locked whole or in part.
+template <class Interface, LiveKind Kind>
+class Buffer : public Counted<Interface> {
 public:
-    VertexBuffer(std::shared_ptr<DeviceCore> core, UINT length, DWORD fvf);
-    ~VertexBuffer() override;
-    HRESULT Lock(UINT offset, UINT size, BYTE** data, DWORD flags) override;
-    HRESULT Unlock() override;
+    Buffer(std::shared_ptr<DeviceCore> core, UINT length, const char* kind)
+        : m_core(std::move(core)), m_bytes(length, 0)
+    {
+        CountLive(Kind, 1);
+        NameObject(this, kind);
+    }
+    ~Buffer() override
+    {
+        ForgetObjectName(this);
+        CountLive(Kind, -1);
+    }
+
+    HRESULT Lock(UINT offset, UINT size, BYTE** data, DWORD) override
+    {
+        if (!data || m_locked || offset > m_bytes.size())
+            return D3DERR_INVALIDCALL;
+        if (size == 0)
+            size = static_cast<UINT>(m_bytes.size() - offset);
+        if (size > m_bytes.size() - offset)
+            return D3DERR_INVALIDCALL;
+        *data = m_bytes.data() + offset;
+        m_locked = true;
+        return S_OK;
+    }
+
+    HRESULT Unlock() override
+    {
+        if (!m_locked)
+            return D3DERR_INVALIDCALL;
+        m_locked = false;
+        return S_OK;
+    }
 
     const std::vector<BYTE>& Bytes() const { return m_bytes; }
     bool Locked() const { return m_locked; }
@@ -89,29 +122,31 @@ public:
 private:
     std::shared_ptr<DeviceCore> m_core;
     std::vector<BYTE> m_bytes;
-    DWORD m_fvf;
     bool m_locked = false;
 };
 
-class IndexBuffer final : public Counted<IDirect3DIndexBuffer8> {
+class VertexBuffer final : public Buffer<IDirect3DVertexBuffer8, LiveKind::VertexBuffer> {
 public:
-    IndexBuffer(std::shared_ptr<DeviceCore> core, UINT length, D3DFORMAT format);
-    ~IndexBuffer() override;
-    HRESULT Lock(UINT offset, UINT size, BYTE** data, DWORD flags) override;
-    HRESULT Unlock() override;
+    VertexBuffer(std::shared_ptr<DeviceCore> core, UINT length)
+        : Buffer(std::move(core), length, "VertexBuffer")
+    {
+    }
+};
 
-    const std::vector<BYTE>& Bytes() const { return m_bytes; }
+class IndexBuffer final : public Buffer<IDirect3DIndexBuffer8, LiveKind::IndexBuffer> {
+public:
+    IndexBuffer(std::shared_ptr<DeviceCore> core, UINT length, D3DFORMAT format)
+        : Buffer(std::move(core), length, "IndexBuffer"), m_format(format)
+    {
+    }
+
     D3DFORMAT Format() const { return m_format; }
-    bool Locked() const { return m_locked; }
     // Index i as a number.
     DWORD IndexAt(UINT i) const;
     UINT IndexCount() const;
 
 private:
-    std::shared_ptr<DeviceCore> m_core;
-    std::vector<BYTE> m_bytes;
     D3DFORMAT m_format;
-    bool m_locked = false;
 };
 
 class Texture final : public Counted<IDirect3DTexture8> {

@@ -180,6 +180,10 @@ void SetCombiner(bool alpha, DWORD op, DWORD arg0, DWORD arg1, DWORD arg2)
         glTexEnvi(GL_TEXTURE_ENV, alpha ? sourcesA[i] : sources[i], static_cast<GLint>(a.source));
         glTexEnvi(GL_TEXTURE_ENV, alpha ? operandsA[i] : operands[i], static_cast<GLint>(a.operand));
     };
+    auto setBoth = [&] {
+        set(0, Argument(arg1, alpha));
+        set(1, Argument(arg2, alpha));
+    };
     GLenum mode = GL_REPLACE;
     float scale = 1.0f;
     switch (op) {
@@ -190,37 +194,31 @@ void SetCombiner(bool alpha, DWORD op, DWORD arg0, DWORD arg1, DWORD arg2)
     case D3DTOP_MODULATE4X:
         mode = GL_MODULATE;
         scale = op == D3DTOP_MODULATE ? 1.0f : (op == D3DTOP_MODULATE2X ? 2.0f : 4.0f);
-        set(0, Argument(arg1, alpha));
-        set(1, Argument(arg2, alpha));
+        setBoth();
         break;
     case D3DTOP_ADD:
         mode = GL_ADD;
-        set(0, Argument(arg1, alpha));
-        set(1, Argument(arg2, alpha));
+        setBoth();
         break;
     case D3DTOP_ADDSIGNED:
     case D3DTOP_ADDSIGNED2X:
         mode = GL_ADD_SIGNED;
         scale = op == D3DTOP_ADDSIGNED ? 1.0f : 2.0f;
-        set(0, Argument(arg1, alpha));
-        set(1, Argument(arg2, alpha));
+        setBoth();
         break;
     case D3DTOP_SUBTRACT:
         mode = GL_SUBTRACT;
-        set(0, Argument(arg1, alpha));
-        set(1, Argument(arg2, alpha));
+        setBoth();
         break;
     case D3DTOP_BLENDTEXTUREALPHA:
         mode = GL_INTERPOLATE;
-        set(0, Argument(arg1, alpha));
-        set(1, Argument(arg2, alpha));
+        setBoth();
         set(2, CombineArg{GL_TEXTURE, GL_SRC_ALPHA});
         break;
     case D3DTOP_LERP:
         // arg0 * arg1 + (1 - arg0) * arg2
         mode = GL_INTERPOLATE;
-        set(0, Argument(arg1, alpha));
-        set(1, Argument(arg2, alpha));
+        setBoth();
         set(2, Argument(arg0, alpha));
         break;
     case D3DTOP_DOTPRODUCT3:

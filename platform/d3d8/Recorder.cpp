@@ -405,20 +405,27 @@ std::string FvfText(DWORD fvf)
     return text.empty() ? "0" : text;
 }
 
-std::string ClearFlagsText(DWORD flags)
+std::string FlagsText(DWORD value, std::initializer_list<std::pair<DWORD, const char*>> names, const char* none)
 {
     std::string text;
-    auto add = [&](const char* part) { text += (text.empty() ? "" : "|") + std::string(part); };
-    if (flags & D3DCLEAR_TARGET)
-        add("D3DCLEAR_TARGET");
-    if (flags & D3DCLEAR_ZBUFFER)
-        add("D3DCLEAR_ZBUFFER");
-    if (flags & D3DCLEAR_STENCIL)
-        add("D3DCLEAR_STENCIL");
-    const DWORD rest = flags & ~DWORD(7);
+    DWORD rest = value;
+    for (const auto& [bit, name] : names) {
+        if ((value & bit) == bit && bit != 0) {
+            text += (text.empty() ? "" : "|") + std::string(name);
+            rest &= ~bit;
+        }
+    }
     if (rest)
         text += (text.empty() ? "" : "|") + HexText(rest);
-    return text.empty() ? "0" : text;
+    return text.empty() ? none : text;
+}
+
+std::string ClearFlagsText(DWORD flags)
+{
+    return FlagsText(flags,
+                     {{D3DCLEAR_TARGET, "D3DCLEAR_TARGET"}, {D3DCLEAR_ZBUFFER, "D3DCLEAR_ZBUFFER"},
+                      {D3DCLEAR_STENCIL, "D3DCLEAR_STENCIL"}},
+                     "0");
 }
 
 std::string ResultName(HRESULT result)

@@ -8,10 +8,12 @@
 #include "platform/d3d8/D3D8.h"
 #include "platform/d3d8/ShadowState.h"
 
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace d3d8 {
@@ -109,6 +111,8 @@ std::string FormatName(DWORD format);
 std::string PoolName(DWORD pool);
 std::string FvfText(DWORD fvf);
 std::string ClearFlagsText(DWORD flags);
+// The named bits of `value` joined by '|', unnamed ones in hex; `none` for 0.
+std::string FlagsText(DWORD value, std::initializer_list<std::pair<DWORD, const char*>> names, const char* none);
 std::string ResultName(HRESULT result);
 std::string HexText(DWORD value);
 std::string FloatText(float value);

@@ -121,18 +121,8 @@ std::string RectText(const RECT& r)
 
 std::string FormatText(DWORD format)
 {
-    std::string text;
-    auto add = [&](const char* part) { text += (text.empty() ? "" : "|") + std::string(part); };
-    if (format & DT_CALCRECT)
-        add("DT_CALCRECT");
-    if (format & DT_SINGLELINE)
-        add("DT_SINGLELINE");
-    if (format & DT_BOTTOM)
-        add("DT_BOTTOM");
-    const DWORD rest = format & ~(DT_CALCRECT | DT_SINGLELINE | DT_BOTTOM);
-    if (rest)
-        text += (text.empty() ? "" : "|") + d3d8::HexText(rest);
-    return text.empty() ? "DT_TOP" : text;
+    return d3d8::FlagsText(format, {{DT_CALCRECT, "DT_CALCRECT"}, {DT_SINGLELINE, "DT_SINGLELINE"}, {DT_BOTTOM, "DT_BOTTOM"}},
+                           "DT_TOP");
 }
 
 int g_fontSerial = 0;
