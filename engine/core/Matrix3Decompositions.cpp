@@ -106,7 +106,10 @@ void ReflectColumns(Matrix3& a, int first, int n, const float v[3], float t)
 // L and (cs2, sn2) for its rows of R that leave it diagonal, and the two
 // diagonal values. With t = sn / cs, t is the root of
 // b c t^2 - (a^2 + b^2 - c^2) t - b c = 0 taken with the plus sign; a zero
-// product b c leaves the root t = 0, a zero a the quarter turn for R.
+// product b c leaves the root t = 0, a zero a the quarter turn for R. The
+// leading block (b00, b01, b11) and the trailing one (b11, b12, b22) both
+// finish this way: the leading block needs the same equation, not its
+// mirror image, or its off-diagonal entry survives.
 void FinishBlock(float a, float b, float c, float& cs, float& sn, float& cs2, float& sn2, float& s0,
                  float& s1)
 {
