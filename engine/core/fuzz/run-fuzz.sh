@@ -22,7 +22,9 @@ rm -rf "$WORK/corpus" "$WORK/artifacts"
 mkdir -p "$WORK/corpus" "$WORK/artifacts"
 cp "$HERE"/seeds/* "$WORK/corpus/"
 find "$ROOT/engine/core/tests/regressions" -type f ! -name README -exec cp {} "$WORK/corpus/" \;
-KORVANTH_WRITE_CORPUS="$WORK/corpus" "$CORE_TESTS" --gtest_filter=RoundTrip.SaveLoadSaveOverRandomGraphs >/dev/null
+# (A failing round-trip test reports itself; fuzzing goes on with what was written.)
+KORVANTH_WRITE_CORPUS="$WORK/corpus" "$CORE_TESTS" --gtest_filter=RoundTrip.SaveLoadSaveOverRandomGraphs >/dev/null 2>&1 \
+  || echo "note: the round-trip test failed; its seeds may be incomplete"
 
 # Dictionary of every registered type name.
 KORVANTH_FUZZ_WRITE_DICT="$WORK/scene.dict" "$FUZZER" -runs=0 >/dev/null 2>&1 || true
