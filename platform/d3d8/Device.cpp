@@ -28,14 +28,21 @@ std::map<const void*, std::string>& Names()
 
 } // namespace
 
+std::string ObjectName(const IUnknown* object);
+
 void NameObject(const IUnknown* object, const char* kind)
 {
     Names()[object] = std::string(kind) + "#" + std::to_string(++g_objectSerial);
 }
 
-void ForgetObjectName(const IUnknown* object)
+void RetireObject(const IUnknown* object, Recorder* recorder)
 {
-    Names().erase(object);
+    auto it = Names().find(object);
+    if (it == Names().end())
+        return;
+    if (recorder)
+        recorder->Log("Release", {it->second});
+    Names().erase(it);
 }
 
 namespace {
@@ -81,7 +88,8 @@ DWORD IndexBuffer::IndexAt(UINT i) const
     return v;
 }
 
-Texture::Texture(std::shared_ptr<DeviceCore> core, UINT width, UINT height, UINT levels, D3DFORMAT format)
+Texture::Texture(std::shared_ptr<DeviceCore> core, UINT width, UINT height, UINT levels, D3DFORMAT format,
+                 bool hidden)
     : m_core(std::move(core)), m_format(format)
 {
     for (UINT i = 0; i < levels; ++i) {
@@ -90,19 +98,22 @@ Texture::Texture(std::shared_ptr<DeviceCore> core, UINT width, UINT height, UINT
         height = std::max(1u, height / 2);
     }
     CountLive(LiveKind::Texture, 1);
-    NameObject(this, "Texture");
+    if (!hidden)
+        NameObject(this, "Texture");
 }
 
 Texture::~Texture()
 {
     if (m_core && m_core->backend)
         m_core->backend->ForgetTexture(*this);
-    ForgetObjectName(this);
+    RetireObject(this, m_core ? m_core->recorder.get() : nullptr);
     CountLive(LiveKind::Texture, -1);
 }
 
 DWORD Texture::SetPriority(DWORD priority)
 {
+    if (Recorder* recorder = m_core ? m_core->recorder.get() : nullptr)
+        recorder->Log("SetPriority", {ObjectName(this), HexText(priority)});
     const DWORD old = m_priority;
     m_priority = priority;
     return old;
@@ -165,7 +176,7 @@ public:
     ~Device() override
     {
         UnbindAll();
-        ForgetObjectName(this);
+        RetireObject(this, m_core->recorder.get());
         CountLive(LiveKind::Device, -1);
     }
 
@@ -259,7 +270,8 @@ public:
 
     // A texture made by the layer itself (fonts, texture loading): checked,
     // but not recorded as a device call.
-    HRESULT NewTexture(UINT width, UINT height, UINT levels, D3DFORMAT format, IDirect3DTexture8** texture)
+    HRESULT NewTexture(UINT width, UINT height, UINT levels, D3DFORMAT format, IDirect3DTexture8** texture,
+                       bool hidden = false)
     {
         if (!texture)
             return D3DERR_INVALIDCALL;
@@ -272,7 +284,7 @@ public:
         const UINT full = FullMipChain(width, height);
         if (levels == 0 || levels > full)
             levels = full;
-        *texture = new Texture(m_core, width, height, levels, format);
+        *texture = new Texture(m_core, width, height, levels, format, hidden);
         return S_OK;
     }
 
@@ -350,10 +362,7 @@ public:
     HRESULT GetViewport(D3DVIEWPORT8* vp) override
     {
         D3D8_RECORD("GetViewport");
-        if (!vp)
-            return D3DERR_INVALIDCALL;
-        *vp = m_state.viewport;
-        return S_OK;
+        return CopyOut(vp, m_state.viewport);
     }
 
     HRESULT SetMaterial(const D3DMATERIAL8* material) override
@@ -368,10 +377,7 @@ public:
     HRESULT GetMaterial(D3DMATERIAL8* material) override
     {
         D3D8_RECORD("GetMaterial");
-        if (!material)
-            return D3DERR_INVALIDCALL;
-        *material = m_state.material;
-        return S_OK;
+        return CopyOut(material, m_state.material);
     }
 
     HRESULT SetLight(DWORD index, const D3DLIGHT8* light) override
@@ -541,10 +547,7 @@ public:
     HRESULT GetVertexShader(DWORD* fvf) override
     {
         D3D8_RECORD("GetVertexShader");
-        if (!fvf)
-            return D3DERR_INVALIDCALL;
-        *fvf = m_state.fvf;
-        return S_OK;
+        return CopyOut(fvf, m_state.fvf);
     }
 
     HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer8* buffer, UINT stride) override
@@ -597,6 +600,15 @@ public:
     }
 
 private:
+    template <class T>
+    static HRESULT CopyOut(T* out, const T& value)
+    {
+        if (!out)
+            return D3DERR_INVALIDCALL;
+        *out = value;
+        return S_OK;
+    }
+
     template <class T>
     static void Rebind(T*& slot, T* object)
     {
@@ -766,8 +778,13 @@ public:
         : m_backend(backend), m_recorder(std::move(recorder))
     {
         CountLive(LiveKind::Adapter, 1);
+        NameObject(this, "Direct3D");
     }
-    ~Adapter() override { CountLive(LiveKind::Adapter, -1); }
+    ~Adapter() override
+    {
+        RetireObject(this, m_recorder.get());
+        CountLive(LiveKind::Adapter, -1);
+    }
 
     HRESULT GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* mode) override
     {
@@ -948,7 +965,7 @@ bool GetShadowState(IDirect3DDevice8* device, ShadowState& state)
 }
 
 HRESULT CreateUnrecordedTexture(IDirect3DDevice8* device, UINT width, UINT height, UINT levels, D3DFORMAT format,
-                                IDirect3DTexture8** texture)
+                                IDirect3DTexture8** texture, bool hidden)
 {
     Device* d = AsDevice(device);
     if (!d) {
@@ -956,7 +973,7 @@ HRESULT CreateUnrecordedTexture(IDirect3DDevice8* device, UINT width, UINT heigh
             *texture = nullptr;
         return D3DERR_INVALIDCALL;
     }
-    return d->NewTexture(width, height, levels, format, texture);
+    return d->NewTexture(width, height, levels, format, texture, hidden);
 }
 
 HRESULT DrawTextQuads(IDirect3DDevice8* device, IDirect3DTexture8* atlas, const std::vector<TextQuad>& quads,

@@ -76,8 +76,10 @@ protected:
     ULONG m_refs = 1;
 };
 
+// Names objects for the call record ("Texture#3"); the record shows the
+// destruction of a named object as "Release(Texture#3)".
 void NameObject(const IUnknown* object, const char* kind);
-void ForgetObjectName(const IUnknown* object);
+void RetireObject(const IUnknown* object, Recorder* recorder);
 
 // Plain memory behind a vertex or index buffer, locked whole or in part.
 template <class Interface, LiveKind Kind>
@@ -91,7 +93,7 @@ public:
     }
     ~Buffer() override
     {
-        ForgetObjectName(this);
+        RetireObject(this, m_core->recorder.get());
         CountLive(Kind, -1);
     }
 
@@ -151,7 +153,7 @@ private:
 
 class Texture final : public Counted<IDirect3DTexture8> {
 public:
-    Texture(std::shared_ptr<DeviceCore> core, UINT width, UINT height, UINT levels, D3DFORMAT format);
+    Texture(std::shared_ptr<DeviceCore> core, UINT width, UINT height, UINT levels, D3DFORMAT format, bool hidden);
     ~Texture() override;
     DWORD SetPriority(DWORD priority) override;
     DWORD GetPriority() override { return m_priority; }

@@ -55,10 +55,12 @@ bool WritePng(const Picture& picture, const std::string& path);
 // A copy of the device's state.
 bool GetShadowState(IDirect3DDevice8* device, ShadowState& state);
 
-// A texture for the layer's own use (fonts, texture loading): made like
-// CreateTexture (levels 0 = the full chain) but not recorded as a device call.
+// A texture made by the layer itself (texture loading, fonts): made like
+// CreateTexture (levels 0 = the full chain) but not recorded as a device
+// call. A texture `hidden` from the record (a font's glyph atlas) does not
+// show its release there either.
 HRESULT CreateUnrecordedTexture(IDirect3DDevice8* device, UINT width, UINT height, UINT levels, D3DFORMAT format,
-                                IDirect3DTexture8** texture);
+                                IDirect3DTexture8** texture, bool hidden = false);
 
 // One glyph rectangle in back-buffer pixels and its place in the atlas
 // texture (texture coordinates 0..1).

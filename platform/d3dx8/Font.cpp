@@ -329,7 +329,7 @@ private:
     {
         if (m_atlas)
             return true;
-        if (FAILED(d3d8::CreateUnrecordedTexture(m_device, AtlasSize, AtlasSize, 1, D3DFMT_A8R8G8B8, &m_atlas)))
+        if (FAILED(d3d8::CreateUnrecordedTexture(m_device, AtlasSize, AtlasSize, 1, D3DFMT_A8R8G8B8, &m_atlas, true)))
             return false;
         D3DLOCKED_RECT locked{};
         if (SUCCEEDED(m_atlas->LockRect(0, &locked, nullptr, 0))) {

@@ -61,7 +61,13 @@ TEST_F(Recording, CreationAndAFrameGiveTheExactCallList)
         "EndScene()",
         "Present(NULL, NULL, NULL, NULL)",
     };
-    EXPECT_EQ(recorder->CallTexts(), expected);
+    std::vector<std::string> calls = recorder->CallTexts();
+    ASSERT_EQ(calls.size(), expected.size() + 2);
+    // The device goes before the adapter object that made it.
+    EXPECT_EQ(calls[expected.size()].rfind("Release(Device#", 0), 0u) << calls[expected.size()];
+    EXPECT_EQ(calls[expected.size() + 1].rfind("Release(Direct3D#", 0), 0u) << calls[expected.size() + 1];
+    calls.resize(expected.size());
+    EXPECT_EQ(calls, expected);
 }
 
 TEST_F(Recording, ScriptedResultsComeBackInTurn)
@@ -192,6 +198,13 @@ TEST_F(Recording, BoundObjectsStayAliveUntilUnboundAndCountsReturnToZero)
         dev->SetTexture(1, nullptr);
         EXPECT_EQ(texture->AddRef(), 3u);
         texture->Release();
+        // Residency priorities are kept and recorded.
+        EXPECT_EQ(texture->SetPriority(0x80000000u), 0u);
+        EXPECT_EQ(texture->GetPriority(), 0x80000000u);
+        EXPECT_EQ(recorder->CallCount("SetPriority"), 1);
+        const int released = recorder->CallCount("Release");
+        dev->SetStreamSource(0, nullptr, 0);
+        EXPECT_EQ(recorder->CallCount("Release"), released);
 
         // A device reference held elsewhere (a camera) keeps the device.
         dev->AddRef();
