@@ -461,3 +461,32 @@ TEST_F(CommandHandlerTest, SenderIsEachStanzasOwnTopLevelAddress)
 
 } // namespace
 } // namespace chat_test
+
+namespace chat_test {
+namespace {
+
+TEST_F(CommandHandlerTest, BrokenStreamLosesTheConnectionAndTheNextStreamStartsClean)
+{
+    ChatPorts::Install(static_cast<ReceivedTextSink*>(parser.get()));
+    connection->presenceState = 1;
+    sockets->Arrive("<message from='bob@localhost/k'><body>1</body></message>junk<<>><message><body>2</body>");
+    clock.now += 1;
+    connection->Poll();
+    EXPECT_EQ(connection->GetState(), JabberConnection::State::Disconnected);
+    EXPECT_EQ(connection->presenceState, 3);
+    EXPECT_EQ(parser->GetPendingSize(), 0u);
+
+    // After the interval the client connects again and reads the new stream.
+    sockets->connectScript.push_back(Connected());
+    clock.now += 31;
+    connection->Poll();
+    ASSERT_EQ(connection->GetState(), JabberConnection::State::Connected);
+    ClearRecords();
+    sockets->Arrive("<?xml version='1.0'?><stream:stream from='localhost'><iq type='result' id='auth2'/>");
+    clock.now += 1;
+    connection->Poll();
+    EXPECT_EQ(gui.commands, Lines{"101"});
+}
+
+} // namespace
+} // namespace chat_test
