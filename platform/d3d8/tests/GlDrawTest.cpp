@@ -149,6 +149,8 @@ TEST(GlDraw, TextureStageOperationsOnTwoStages)
         {"stage 1 adds current", {D3DTOP_SELECTARG1, D, D, C}, {D3DTOP_ADD, T, C, C}, 0xFFFFFF20},
         {"stage 1 passes current on", {D3DTOP_MODULATE, T, D, C}, {D3DTOP_SELECTARG1, C, T, C}, 0xFF202010},
         {"stage 1 reads the diffuse", {D3DTOP_SELECTARG1, T, D, C}, {D3DTOP_SELECTARG2, T, D, C}, 0xFF408020},
+        // A disabled stage ends the chain: the diffuse colour comes through.
+        {"stage 0 disabled", {D3DTOP_DISABLE, T, D, C}, {D3DTOP_SELECTARG1, T, C, C}, 0xFF408020},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -309,10 +311,12 @@ TEST(GlDraw, DirectionalAndPointLightsWithMaterialAndVertexColour)
         D3DLIGHT8 light;
         bool vertexColor;
         DWORD expected;
+        BOOL specular = FALSE;
     };
     D3DLIGHT8 straight{};
     straight.Type = D3DLIGHT_DIRECTIONAL;
     straight.Diffuse = {1, 1, 1, 1};
+    straight.Specular = {1, 1, 1, 1};
     straight.Direction = {0, 0, 1};
     D3DLIGHT8 slanted = straight;
     slanted.Direction = {0.0f, std::sin(1.0471976f), std::cos(1.0471976f)};  // 60 degrees: N.L = 0.5
@@ -333,6 +337,10 @@ TEST(GlDraw, DirectionalAndPointLightsWithMaterialAndVertexColour)
         {"ambient part only", ambientOnly, false, 0xFF404040},
         // Lit per vertex: every corner (+-1, +-1, .5) sees the light at N.L = 1/3.
         {"point light in front", point, false, 0xFF442200},
+        // The highlight (material specular 0.5 blue, N.H = 1) adds only
+        // while specular lighting is on.
+        {"specular on", straight, false, 0xFFCC6680, TRUE},
+        {"specular off", straight, false, 0xFFCC6600, FALSE},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -344,7 +352,11 @@ TEST(GlDraw, DirectionalAndPointLightsWithMaterialAndVertexColour)
         D3DMATERIAL8 m{};
         m.Diffuse = {0.8f, 0.4f, 0.0f, 1.0f};
         m.Ambient = {0.5f, 0.5f, 0.5f, 1.0f};
+        m.Specular = {0.0f, 0.0f, 0.5f, 1.0f};
+        m.Power = 8.0f;
         dev->SetMaterial(&m);
+        dev->SetRenderState(D3DRS_SPECULARENABLE, c.specular);
+        dev->SetRenderState(D3DRS_LOCALVIEWER, FALSE);
         ASSERT_EQ(dev->SetLight(0, &c.light), S_OK);
         dev->LightEnable(0, TRUE);
         dev->SetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_COLOR1);
