@@ -1,5 +1,7 @@
 #include "chat/StanzaPorts.h"
 
+#include "chat/AdServerLink.h"
+
 namespace {
 
 class NoConversations final : public ConversationPort {
@@ -27,6 +29,19 @@ public:
     void SetState(const std::string&) override {}
 };
 
+class LinkAds final : public AdServicePort {
+public:
+    void RequestAdTexture(const std::string& file, const std::string& objectId, const std::string& campaign) override
+    {
+        AdServerLink::Instance().RequestAdTexture(file, objectId, campaign);
+    }
+    void SetZip(const std::string& v) override { AdServerLink::Instance().SetZip(v); }
+    void SetCountry(const std::string& v) override { AdServerLink::Instance().SetCountry(v); }
+    void SetAgeGroup(const std::string& v) override { AdServerLink::Instance().SetAgeGroup(v); }
+    void SetGender(const std::string& v) override { AdServerLink::Instance().SetGender(v); }
+    void SetState(const std::string& v) override { AdServerLink::Instance().SetState(v); }
+};
+
 template <typename Port, typename Default>
 struct Slot {
     Port* installed = nullptr;
@@ -42,6 +57,12 @@ Slot<HostFramePort, NoFrame> g_frame;
 Slot<AdServicePort, NoAds> g_ads;
 
 } // namespace
+
+AdServicePort& CompanionLinkAds()
+{
+    static LinkAds ads;
+    return ads;
+}
 
 ConversationPort& StanzaPorts::Conversations() { return g_conversations.Get(); }
 HostFramePort& StanzaPorts::Frame() { return g_frame.Get(); }

@@ -46,6 +46,10 @@ public:
     virtual void SetState(const std::string& value) = 0;
 };
 
+// The ad side of the process-wide companion link (AdServerLink), for the
+// program to install.
+AdServicePort& CompanionLinkAds();
+
 class StanzaPorts {
 public:
     static ConversationPort& Conversations();
