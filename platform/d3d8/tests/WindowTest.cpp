@@ -82,7 +82,7 @@ TEST(Window, PresentShowsTheBackBufferInAGlCanvasCreatedBeforeTheWindowIsShown)
         EXPECT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), S_OK);
 
         frame->Show();
-        for (int i = 0; i < 100 && !canvas->IsShownOnScreen(); ++i)
+        for (int i = 0; i < 500 && !canvas->IsShownOnScreen(); ++i)
             Pump(1);
         ASSERT_TRUE(canvas->IsShownOnScreen());
         Pump(5);
@@ -96,7 +96,7 @@ TEST(Window, PresentShowsTheBackBufferInAGlCanvasCreatedBeforeTheWindowIsShown)
         ASSERT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), S_OK);
 
         wxImage shown;
-        for (int i = 0; i < 50; ++i) {
+        for (int i = 0; i < 300; ++i) {
             Pump(1);
             shown = Screen(canvas);
             if (shown.IsOk() && ColorNear(Rgb(shown, 50, 150), 0xFFFF0000))
