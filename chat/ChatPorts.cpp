@@ -1,5 +1,6 @@
 #include "chat/ChatPorts.h"
 
+#include "chat/PortSlot.h"
 #include "chat/XMLCommandParser.h"
 #include "platform/win32/Clock.h"
 
@@ -72,26 +73,14 @@ public:
     bool TakeStreamBroken() override { return XMLCommandParser::Instance().TakeStreamBroken(); }
 };
 
-// One slot per port: the installed object or the default.
-template <typename Port, typename Default>
-struct Slot {
-    Port* installed = nullptr;
-    Port& Get() { return installed != nullptr ? *installed : Fallback(); }
-    static Port& Fallback()
-    {
-        static Default fallback;
-        return fallback;
-    }
-};
-
-Slot<ChatConsolePort, QuietConsole> g_console;
-Slot<GuiCommandPort, QuietGui> g_gui;
-Slot<SceneHooksPort, QuietScene> g_scene;
-Slot<SoundPort, QuietSound> g_sound;
-Slot<ClockPort, ProgramClock> g_clock;
-Slot<ContentPathsPort, NoContent> g_content;
-Slot<CompanionLinkPort, NoCompanion> g_companion;
-Slot<ReceivedTextSink, StreamParserSink> g_received;
+PortSlot<ChatConsolePort, QuietConsole> g_console;
+PortSlot<GuiCommandPort, QuietGui> g_gui;
+PortSlot<SceneHooksPort, QuietScene> g_scene;
+PortSlot<SoundPort, QuietSound> g_sound;
+PortSlot<ClockPort, ProgramClock> g_clock;
+PortSlot<ContentPathsPort, NoContent> g_content;
+PortSlot<CompanionLinkPort, NoCompanion> g_companion;
+PortSlot<ReceivedTextSink, StreamParserSink> g_received;
 
 } // namespace
 

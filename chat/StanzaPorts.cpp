@@ -1,6 +1,7 @@
 #include "chat/StanzaPorts.h"
 
 #include "chat/AdServerLink.h"
+#include "chat/PortSlot.h"
 
 namespace {
 
@@ -42,19 +43,10 @@ public:
     void SetState(const std::string& v) override { AdServerLink::Instance().SetState(v); }
 };
 
-template <typename Port, typename Default>
-struct Slot {
-    Port* installed = nullptr;
-    Port& Get()
-    {
-        static Default fallback;
-        return installed != nullptr ? *installed : fallback;
-    }
-};
 
-Slot<ConversationPort, NoConversations> g_conversations;
-Slot<HostFramePort, NoFrame> g_frame;
-Slot<AdServicePort, NoAds> g_ads;
+PortSlot<ConversationPort, NoConversations> g_conversations;
+PortSlot<HostFramePort, NoFrame> g_frame;
+PortSlot<AdServicePort, NoAds> g_ads;
 
 } // namespace
 

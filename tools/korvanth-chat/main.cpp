@@ -58,6 +58,20 @@ private:
     int m_presence = 0;
 };
 
+// "VERB JID REST" after the four characters of "VERB ": false (with the
+// usage printed) when the JID or the rest is missing.
+bool SplitJidAndText(const std::string& line, const char* usage, std::string& jid, std::string& text)
+{
+    const std::size_t space = line.find(' ', 4);
+    if (space == std::string::npos || space == 4) {
+        PrintLine("error", usage);
+        return false;
+    }
+    jid = line.substr(4, space - 4);
+    text = line.substr(space + 1);
+    return true;
+}
+
 // Runs one command line; false on "quit".
 bool RunCommand(const std::string& line, JabberConnection& connection)
 {
@@ -65,24 +79,19 @@ bool RunCommand(const std::string& line, JabberConnection& connection)
         return true;
     if (line == "quit")
         return false;
+    std::string jid;
+    std::string text;
     if (line.rfind("msg ", 0) == 0) {
-        const std::size_t space = line.find(' ', 4);
-        if (space == std::string::npos || space == 4) {
-            PrintLine("error", "usage: msg JID TEXT");
-            return true;
-        }
-        connection.SendChatMessage(line.substr(4, space - 4).c_str(), line.substr(space + 1));
+        if (SplitJidAndText(line, "usage: msg JID TEXT", jid, text))
+            connection.SendChatMessage(jid.c_str(), text);
         return true;
     }
     if (line.rfind("add ", 0) == 0) {
         // What the add-buddy dialog sends: the roster entry, then the request.
-        const std::size_t space = line.find(' ', 4);
-        if (space == std::string::npos || space == 4) {
-            PrintLine("error", "usage: add JID NAME");
-            return true;
+        if (SplitJidAndText(line, "usage: add JID NAME", jid, text)) {
+            connection.SendRosterAdd(jid, text);
+            connection.SendSubscribe(jid);
         }
-        connection.SendRosterAdd(line.substr(4, space - 4), line.substr(space + 1));
-        connection.SendSubscribe(line.substr(4, space - 4));
         return true;
     }
     if (line.rfind("raw ", 0) == 0) {
