@@ -100,8 +100,11 @@ void Object::Load(SceneStream& stream, ObjectLink& link)
 {
     const std::uint32_t linkId = stream.ReadUInt();
     if (!stream.HasFailed()) stream.MapObject(linkId, &link);
+    // A name is a text: it ends at its first NUL byte, and one that ends
+    // before its first character is no name (it saves with length 0 and so
+    // loads back as none).
     const std::optional<std::string> name = stream.ReadString();
-    SetName(name ? name->c_str() : nullptr);
+    SetName(name && (*name)[0] != '\0' ? name->c_str() : nullptr);
     stream.ReadLink(link);  // controller chain head
 }
 

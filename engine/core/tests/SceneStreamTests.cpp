@@ -667,3 +667,36 @@ TEST_F(SceneStreamTest, LongControllerChainLoadsChecksAndFrees)
     for (std::uint32_t id = 2; id < count + 2; ++id) loop.TestController(id, 1, id + 1 < count + 2 ? id + 1 : 2);
     EXPECT_FALSE(Load(loop.bytes));
 }
+
+TEST_F(SceneStreamTest, NamesEndAtTheirFirstNulByte)
+{
+    struct Case {
+        std::string stored;
+        const char* loaded;  // null: no name
+    };
+    const Case cases[] = {
+        {std::string("lamp", 4), "lamp"},
+        {std::string("la\0mp", 5), "la"},
+        {std::string("\0lamp", 5), nullptr},
+        {std::string(1, '\0'), nullptr},
+    };
+    for (const Case& c : cases) {
+        ByteWriter w;
+        w.Header();
+        w.TopLevel().TestNode(1, {}, 0, c.stored);
+        ASSERT_TRUE(Load(w.bytes));
+        const char* name = S().GetObjectAt(0)->GetName();
+        if (c.loaded) {
+            EXPECT_STREQ(name, c.loaded);
+        } else {
+            EXPECT_EQ(name, nullptr);
+        }
+        // The saved form keeps what was loaded.
+        const std::vector<std::uint8_t> once = Save();
+        SceneStream again;
+        ASSERT_TRUE(again.LoadBuffer(once.data(), once.size(), 0));
+        std::vector<std::uint8_t> twice;
+        ASSERT_TRUE(again.SaveBuffer(twice));
+        EXPECT_EQ(once, twice);
+    }
+}
