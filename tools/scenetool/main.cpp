@@ -7,6 +7,8 @@
 //
 // Any failure prints one line naming the file and the reason on stderr and
 // exits with status 1. Every class registered with the engine is loadable.
+// Named images are looked up beside the input (and written beside the
+// output when missing there).
 
 #include "engine/core/EngineClasses.h"
 #include "engine/core/SceneStream.h"
@@ -43,6 +45,36 @@ bool ParseTabSize(const char* text, int& tabSize)
     return true;
 }
 
+// A path usable after the working folder changes.
+std::string Absolute(const std::string& internalPath)
+{
+    if (!internalPath.empty() && (internalPath[0] == '\\' || internalPath[0] == '/')) return internalPath;
+    return platform::paths::GetWorkingFolder() + "\\" + internalPath;
+}
+
+// Image names inside scene files are relative to the scene's own folder: as
+// in the client, the working folder is the scene's folder while it is read,
+// and the output's folder while it is written (named images missing there
+// are written beside it).
+class SceneFolder {
+public:
+    explicit SceneFolder(const std::string& file) : m_previous(platform::paths::GetWorkingFolder())
+    {
+        const std::string folder = platform::paths::GetFolderPart(file);
+        m_changed = !folder.empty() && platform::paths::SetWorkingFolder(folder);
+    }
+    ~SceneFolder()
+    {
+        if (m_changed) platform::paths::SetWorkingFolder(m_previous);
+    }
+    SceneFolder(const SceneFolder&) = delete;
+    SceneFolder& operator=(const SceneFolder&) = delete;
+
+private:
+    std::string m_previous;
+    bool m_changed = false;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -67,15 +99,25 @@ int main(int argc, char** argv)
     }
 
     Tnx::SceneStream stream;
-    if (!stream.LoadFile(platform::paths::ToInternal(in))) return Fail(in, stream.GetLastError());
+    const std::string inPath = Absolute(platform::paths::ToInternal(in));
+    bool loaded = false;
+    {
+        SceneFolder folder(inPath);
+        loaded = stream.LoadFile(inPath);
+    }
+    if (!loaded) return Fail(in, stream.GetLastError());
 
     if (command == "check") {
         std::printf("%d\n", stream.GetObjectCount());
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
     const std::string out = argv[3];
-    const std::string outPath = platform::paths::ToInternal(out);
-    const bool saved = command == "text" ? stream.SaveText(outPath, tabSize) : stream.SaveFile(outPath);
+    const std::string outPath = Absolute(platform::paths::ToInternal(out));
+    bool saved = false;
+    {
+        SceneFolder folder(outPath);
+        saved = command == "text" ? stream.SaveText(outPath, tabSize) : stream.SaveFile(outPath);
+    }
     if (!saved) return Fail(out, stream.GetLastError());
     return 0;
 }
