@@ -1,0 +1,21 @@
+#pragma once
+// Scene functions shared by scene loading, avatars, buddy meshes and the
+// shadow: the ground probe below a position and a debug dump of a scene tree.
+
+#include "engine/core/Vector3.h"
+
+namespace Tnx {
+class Object;
+class Spatial;
+}
+
+// Writes the tree below `object` to the debug log, one line per object:
+// two spaces for every level below the first, "Name: <name>," (or
+// "[Unknown],"), then "Ref count: <n>". A node's children follow it, one
+// level deeper; nothing is written deeper than `maxDepth`.
+void DumpSceneTree(const Tnx::Object* object, int depth, int maxDepth);
+
+// The point on the surface of `model` below `origin`: a ray from `height`
+// above the origin straight down; the nearest surface hit, or with
+// `farthest` the lowest one. The origin itself when nothing is hit.
+Tnx::Vector3 FindGroundPoint(const Tnx::Vector3& origin, Tnx::Spatial* model, float height, bool farthest);
