@@ -1,5 +1,7 @@
 #include "SceneInvariants.h"
 
+#include "SceneGraphTestClasses.h"
+
 #include "engine/core/Object.h"
 #include "engine/core/SceneStream.h"
 
@@ -24,15 +26,24 @@ std::string CheckLoaded(SceneStream& stream)
     if (first != second) return "saving the reloaded scene gives other bytes";
     if (again.GetObjectCount() != stream.GetObjectCount()) return "the reloaded scene has another top-level count";
 
-    // Passes over the loaded graph must terminate without faults. Later
-    // engine passes (world update, drawing with a recording renderer,
-    // picking) belong here too.
+    // Passes over the loaded graph must terminate without faults: print,
+    // find, and for scene-graph objects the world update, the render-state
+    // pass, a culled draw with a recording renderer and a pick.
+    RecordingRenderer renderer;
+    renderer.SetCamera(new Camera);
     for (int i = 0; i < stream.GetObjectCount(); ++i) {
         Object* object = stream.GetObjectAt(i);
         (void)object->BuildPrintTree()->ToText(4);
         (void)object->FindByName("a");
         std::vector<Object*> found;
         object->FindAllByName("a", found);
+        if (Spatial* spatial = object->CastTo<Spatial>()) {
+            spatial->UpdateWorld(0.5f, true);
+            spatial->UpdateRenderStates();
+            renderer.DrawScene(spatial);
+            Spatial::PickArray picks;
+            spatial->Pick(Vector3(0, 0, -10), Vector3::UNIT_Z, picks);
+        }
     }
     (void)stream.BuildPrintTree("scene")->ToText(2);
     if (stream.GetMemoryUsed() == 0 && stream.GetObjectCount() > 0) return "memory report is 0";
