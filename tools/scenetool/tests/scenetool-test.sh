@@ -21,6 +21,11 @@ printf 'Tarnuxe Version 1.0' > "$WORK/short.tnx"
 { header 1.04; le32 2147483647; printf 'TnxNode'; } > "$WORK/hugestring.tnx"
 { header 1.04; str "Top Level"; le32 -3; } > "$WORK/negative.tnx"
 head -c 30 "$WORK/unknown.tnx" > "$WORK/truncated.tnx"
+# The smallest real scene: one unnamed top-level node, identity transform.
+f1='\x00\x00\x80\x3f'; f0='\x00\x00\x00\x00'
+{ header 1.04; str "Top Level"; str "TnxNode"; le32 1; le32 0; le32 0
+  printf "$f1$f0$f0$f0$f1$f0$f0$f0$f1$f0$f0$f0$f1"; le32 0; le32 1; le32 0; } > "$WORK/node.tnx"
+[ "$(wc -c < "$WORK/node.tnx")" -eq 121 ] || fail "node fixture is not 121 bytes"
 
 # expect_ok NAME ARGS...: exit 0 and nothing on stderr.
 expect_ok() {
@@ -52,6 +57,14 @@ expect_ok "text default tab" text "$WORK/empty.tnx" "$WORK/empty.txt"
 [ "$(wc -l < "$WORK/empty.txt")" -eq 1 ] && grep -qE '^0:  .*empty\.txt$' "$WORK/empty.txt" \
   || fail "text: unexpected dump $(cat "$WORK/empty.txt")"
 expect_ok "text tab 2" text "$WORK/empty.tnx" "$WORK/empty2.txt" 2
+
+expect_ok "check node" check "$WORK/node.tnx"
+[ "$(cat "$WORK/out.txt")" = "1" ] || fail "check node: printed $(cat "$WORK/out.txt")"
+expect_ok "resave node" resave "$WORK/node.tnx" "$WORK/node2.tnx"
+cmp -s "$WORK/node.tnx" "$WORK/node2.tnx" || fail "resave node: bytes differ"
+expect_ok "text node" text "$WORK/node.tnx" "$WORK/node.txt" 2
+head -n 1 "$WORK/node.txt" | grep -qE '^0:  .*node\.txt$' || fail "text node: title $(head -n 1 "$WORK/node.txt")"
+[ "$(sed -n 2p "$WORK/node.txt")" = "  1:  TnxNode" ] || fail "text node: $(sed -n 2p "$WORK/node.txt")"
 
 for f in badversion short unknown abstract hugestring negative truncated; do
   for cmd in check resave text; do
