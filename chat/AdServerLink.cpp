@@ -51,17 +51,6 @@ std::string ProgramFolder()
     return std::string(exe.GetPath().utf8_str());
 }
 
-void StartAssistantBesideProgram()
-{
-    const std::string folder = ProgramFolder();
-    const std::string program = folder + "/" + AdServerLink::ProgramName;
-    const char* argv[] = {program.c_str(), nullptr};
-    wxExecuteEnv env;
-    env.cwd = wxString::FromUTF8(folder);
-    wxGetEnvMap(&env.env);
-    wxLogNull noLog;
-    wxExecute(argv, wxEXEC_ASYNC, nullptr, &env);
-}
 
 void LogLine(const std::string& text)
 {
@@ -159,7 +148,7 @@ void AdServerLink::RunStartTest()
     if (m_launcher)
         m_launcher();
     else
-        StartAssistantBesideProgram();
+        StartAssistantProgram(ProgramFolder());
 }
 
 std::optional<std::string> AdServerLink::FormatRequest(const std::vector<std::string>& fields)
@@ -277,6 +266,19 @@ void AdServerLink::ForgetConnection(AdTextureConnection* connection)
 {
     if (m_connection == connection)
         m_connection = nullptr;
+}
+
+void StartAssistantProgram(const std::string& folder)
+{
+    // The assistant works in the program folder: its "cache" is the one the
+    // client reads.
+    const std::string program = folder + "/" + AdServerLink::ProgramName;
+    const char* argv[] = {program.c_str(), nullptr};
+    wxExecuteEnv env;
+    env.cwd = wxString::FromUTF8(folder);
+    wxGetEnvMap(&env.env);
+    wxLogNull noLog;
+    wxExecute(argv, wxEXEC_ASYNC, nullptr, &env);
 }
 
 CompanionLinkPort& AdServerLinkCompanionPort()

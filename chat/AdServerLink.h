@@ -151,5 +151,9 @@ private:
     std::string m_cacheFolder;
 };
 
+// Starts the assistant program of that (native) folder in that folder,
+// without arguments and without waiting; the outcome is not followed.
+void StartAssistantProgram(const std::string& folder);
+
 // The companion port of the chat module over the link, for ChatPorts::Install.
 CompanionLinkPort& AdServerLinkCompanionPort();

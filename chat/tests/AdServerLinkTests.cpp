@@ -254,6 +254,23 @@ TEST_F(AdServerLinkTest, ConnectionsComeAndGoAndRequestsArriveAsTheyWereSent)
     EXPECT_EQ(disconnects, 2u);
 }
 
+TEST_F(AdServerLinkTest, TheAssistantBesideTheProgramIsStartedInItsFolder)
+{
+    const fs::path folder = m_root / "program";
+    fs::copy_file(fs::path(KORVANTH_BINARY_DIR) / "bin" / "Mabrel", folder / "Mabrel");
+    AdServerLink& link = AdServerLink::Instance();
+    link.SetAssistantLauncher([&] { ++m_launches; StartAssistantProgram(folder.string()); });
+    link.StartServer();
+    ASSERT_TRUE(platform::dde::PumpEventsUntil([&] { return link.IsAssistantReady(); }, 20000ms));
+    EXPECT_EQ(m_launches, 1);
+    EXPECT_TRUE(fs::is_directory(folder / "cache"));
+    link.StopServer();
+    EXPECT_TRUE(platform::dde::PumpEventsUntil([] { return !platform::dde::IsInstanceRunning("Quorvale"); }, 20000ms));
+    // The toolkit's child-process watch outlives its shutdown in this
+    // process; later cases start children of their own.
+    std::signal(SIGCHLD, SIG_DFL);
+}
+
 TEST_F(AdServerLinkTest, TheRealAssistantAnswersAnAdRequestAndEndsWithTheServer)
 {
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
