@@ -10,13 +10,23 @@
 set -euo pipefail
 
 if [ -z "${KORVANTH_IN_PRIVATE_NET:-}" ]; then
-  exec env KORVANTH_IN_PRIVATE_NET=1 unshare -n bash "$0" "$@"
+  # A private network namespace (as an unprivileged user: inside a user
+  # namespace of its own), so the fixed ports are free.
+  if unshare -n true 2>/dev/null; then
+    exec env KORVANTH_IN_PRIVATE_NET=1 unshare -n bash "$0" "$@"
+  elif unshare -rn true 2>/dev/null; then
+    exec env KORVANTH_IN_PRIVATE_NET=1 unshare -rn bash "$0" "$@"
+  fi
+  echo "with-transfer-servers: no private network namespace here; using 127.0.0.1 as it is" >&2
+  KORVANTH_IN_PRIVATE_NET=shared
 fi
 
 here=$(cd "$(dirname "$0")" && pwd)
 PY=/usr/bin/python3
 
-ip link set lo up
+if [ "$KORVANTH_IN_PRIVATE_NET" != shared ]; then
+  ip link set lo up
+fi
 
 work=$(mktemp -d /tmp/korvanth-servers-XXXXXX)
 mkdir -p "$work/ftproot" "$work/www/dav/ads"
