@@ -1,11 +1,14 @@
 #include "engine/core/EngineClasses.h"
 
 #include "engine/core/Camera.h"
+#include "engine/core/CameraNode.h"
 #include "engine/core/Geometry.h"
 #include "engine/core/Image.h"
+#include "engine/core/LightNode.h"
 #include "engine/core/Node.h"
 #include "engine/core/Renderer.h"
 #include "engine/core/Object.h"
+#include "engine/core/TriMesh.h"
 
 namespace Tnx {
 
@@ -24,6 +27,9 @@ void RegisterCoreClasses()
     RegisterAbstractClass<Spatial>();
     RegisterClass<Node>();
     RegisterAbstractClass<Geometry>();
+    RegisterClass<TriMesh>();
+    RegisterClass<CameraNode>();
+    RegisterClass<LightNode>();
     RegisterAbstractClass<Renderer>();
 }
 

@@ -1,13 +1,16 @@
 #include "engine/core/Renderer.h"
 
+#include "engine/core/Node.h"
 #include "engine/core/Spatial.h"
 #include "engine/effects/AlphaState.h"
 #include "engine/effects/CullState.h"
 #include "engine/effects/DitherState.h"
 #include "engine/effects/FogState.h"
+#include "engine/effects/LightState.h"
 #include "engine/effects/MaterialState.h"
 #include "engine/effects/PolygonOffsetState.h"
 #include "engine/effects/ShadeState.h"
+#include "engine/effects/TextureState.h"
 #include "engine/effects/VertexColorState.h"
 #include "engine/effects/WireframeState.h"
 #include "engine/effects/ZBufferState.h"
@@ -16,9 +19,22 @@ namespace Tnx {
 
 TNX_IMPLEMENT_TYPE(Renderer, Object)
 
-Renderer::Renderer(int width, int height) : m_width(width), m_height(height), m_quantity(width * height) {}
+Renderer::Renderer(int width, int height)
+    : m_width(width), m_height(height), m_quantity(width * height), m_next(s_first)
+{
+    s_first = this;
+}
 
-Renderer::~Renderer() = default;
+Renderer::~Renderer()
+{
+    m_camera = nullptr;
+    for (Renderer** link = &s_first; *link; link = &(*link)->m_next) {
+        if (*link == this) {
+            *link = m_next;
+            break;
+        }
+    }
+}
 
 void Renderer::Load(SceneStream&, ObjectLink&) {}
 void Renderer::Link(SceneStream&, ObjectLink&) {}
@@ -62,6 +78,95 @@ RefPointer<Camera> Renderer::SetCamera(Camera* camera)
     return previous;
 }
 
+// ---- Surface -------------------------------------------------------------------
+
+void Renderer::SetSize(int width, int height)
+{
+    m_width = width;
+    m_height = height;
+    m_quantity = width * height;
+    if (m_camera) m_camera->OnResize(width, height);
+}
+
+void Renderer::Move(int x, int y)
+{
+    if (x < 0 || y < 0) return;
+    m_x = x;
+    m_y = y;
+}
+
+void Renderer::Resize(int width, int height)
+{
+    if (width > 0 && height > 0) SetSize(width, height);
+}
+
+void Renderer::SetRectangle(int left, int top, int right, int bottom)
+{
+    const int width = right - left;
+    const int height = bottom - top;
+    if (width <= 0 || height <= 0) return;
+    m_x = left;
+    m_y = top;
+    SetSize(width, height);
+}
+
+// ---- Textures -------------------------------------------------------------------
+
+void Renderer::ReleaseTextures(Spatial* scene)
+{
+    if (!scene) return;
+    if (RenderState* attached = scene->GetRenderState(RenderState::TEXTURE)) {
+        if (auto* state = attached->CastTo<TextureState>()) {
+            for (int unit = 0; unit < TextureState::MAX_UNITS; ++unit) {
+                if (Texture* texture = state->Get(unit)) ReleaseTexture(texture);
+            }
+        }
+    }
+    if (auto* node = scene->CastTo<Node>()) {
+        for (int i = 0; i < node->GetQuantity(); ++i) {
+            if (Spatial* child = node->GetChild(i)) ReleaseTextures(child);
+        }
+    }
+}
+
+void Renderer::NotifyTextureDestroyed(Texture* texture)
+{
+    for (Renderer* renderer = s_first; renderer; renderer = renderer->m_next) renderer->OnTextureDestroyed(texture);
+}
+
+// ---- Texture units ----------------------------------------------------------------
+
+int Renderer::AllocateTextureUnit(int unit)
+{
+    if (unit >= 0) {
+        if (unit >= MAX_TEXTURE_UNITS || IsTextureUnitUsed(unit)) return -1;
+        m_textureUnitMask |= 1 << unit;
+        return unit;
+    }
+    const int highest = m_textureUnitCount - 1 < MAX_TEXTURE_UNITS - 1 ? m_textureUnitCount - 1 : MAX_TEXTURE_UNITS - 1;
+    for (int candidate = highest; candidate >= 0; --candidate) {
+        if (!IsTextureUnitUsed(candidate)) {
+            m_textureUnitMask |= 1 << candidate;
+            return candidate;
+        }
+    }
+    return -1;
+}
+
+bool Renderer::IsTextureUnitUsed(int unit) const
+{
+    if (unit < 0 || unit >= 32) return false;
+    return (static_cast<unsigned>(m_textureUnitMask) >> unit & 1u) != 0;
+}
+
+void Renderer::ReleaseTextureUnit(int unit)
+{
+    if (unit < 0 || unit >= 32) return;
+    m_textureUnitMask = static_cast<int>(static_cast<unsigned>(m_textureUnitMask) & ~(1u << unit));
+}
+
+// ---- Drawing ------------------------------------------------------------------------
+
 void Renderer::DrawScene(Spatial* scene)
 {
     if (scene && m_camera) scene->CullAndDraw(*this);
@@ -74,11 +179,11 @@ void Renderer::ApplyState(int type, RenderState* state)
     case RenderState::DITHER: SetDitherState(static_cast<DitherState*>(state)); break;
     case RenderState::CULL: SetCullState(static_cast<CullState*>(state)); break;
     case RenderState::FOG: SetFogState(static_cast<FogState*>(state)); break;
-    case RenderState::LIGHT: SetLightState(state); break;
+    case RenderState::LIGHT: SetLightState(static_cast<LightState*>(state)); break;
     case RenderState::MATERIAL: SetMaterialState(static_cast<MaterialState*>(state)); break;
     case RenderState::POLYGONOFFSET: SetPolygonOffsetState(static_cast<PolygonOffsetState*>(state)); break;
     case RenderState::SHADE: SetShadeState(static_cast<ShadeState*>(state)); break;
-    case RenderState::TEXTURE: SetTextureState(state); break;
+    case RenderState::TEXTURE: SetTextureState(static_cast<TextureState*>(state)); break;
     case RenderState::VERTEXCOLOR: SetVertexColorState(static_cast<VertexColorState*>(state)); break;
     case RenderState::WIREFRAME: SetWireframeState(static_cast<WireframeState*>(state)); break;
     case RenderState::ZBUFFER: SetZBufferState(static_cast<ZBufferState*>(state)); break;

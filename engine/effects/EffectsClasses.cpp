@@ -5,9 +5,13 @@
 #include "engine/effects/CullState.h"
 #include "engine/effects/DitherState.h"
 #include "engine/effects/FogState.h"
+#include "engine/effects/Light.h"
+#include "engine/effects/LightState.h"
 #include "engine/effects/MaterialState.h"
 #include "engine/effects/PolygonOffsetState.h"
 #include "engine/effects/ShadeState.h"
+#include "engine/effects/Texture.h"
+#include "engine/effects/TextureState.h"
 #include "engine/effects/VertexColorState.h"
 #include "engine/effects/WireframeState.h"
 #include "engine/effects/ZBufferState.h"
@@ -28,6 +32,14 @@ void RegisterEffectsClasses()
     RegisterClass<VertexColorState>();
     RegisterClass<WireframeState>();
     RegisterClass<ZBufferState>();
+    RegisterClass<LightState>();
+    RegisterClass<TextureState>();
+    RegisterClass<Texture>();
+    RegisterAbstractClass<Light>();
+    RegisterClass<AmbientLight>();
+    RegisterClass<DirectionalLight>();
+    RegisterClass<PointLight>();
+    RegisterClass<SpotLight>();
     // The default states exist before the first scene is loaded or drawn.
     RenderState::GetDefault(RenderState::ALPHA);
 }

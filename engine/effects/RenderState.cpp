@@ -4,9 +4,11 @@
 #include "engine/effects/CullState.h"
 #include "engine/effects/DitherState.h"
 #include "engine/effects/FogState.h"
+#include "engine/effects/LightState.h"
 #include "engine/effects/MaterialState.h"
 #include "engine/effects/PolygonOffsetState.h"
 #include "engine/effects/ShadeState.h"
+#include "engine/effects/TextureState.h"
 #include "engine/effects/VertexColorState.h"
 #include "engine/effects/WireframeState.h"
 #include "engine/effects/ZBufferState.h"
@@ -49,9 +51,11 @@ DefaultTable BuildDefaults()
     Install(table, new DitherState);
     Install(table, new CullState);
     Install(table, new FogState);
+    Install(table, new LightState);
     Install(table, new MaterialState);
     Install(table, new PolygonOffsetState);
     Install(table, new ShadeState);
+    Install(table, new TextureState);
     Install(table, new VertexColorState);
     Install(table, new WireframeState);
     Install(table, new ZBufferState);

@@ -45,9 +45,9 @@ public:
 
     std::unique_ptr<PrintTree> BuildPrintTree() const override;
 
-    // The default instance of a type, or null (types 4 and 8 until the light
-    // and texture states exist; any type outside 0..11). Built on first use,
-    // each entry written at its instance's own GetType(), and never destroyed:
+    // The default instance of a type, or null for a type outside 0..11.
+    // Built on first use, each entry written at its instance's own GetType(),
+    // and never destroyed:
     // geometries may hold them until the very end of the program. The
     // instances are shared by every geometry that has no state of their type,
     // so nothing may change their fields.

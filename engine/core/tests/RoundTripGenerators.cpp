@@ -1,6 +1,7 @@
 #include "RoundTripGenerators.h"
 
 #include "SceneGraphGenerators.h"
+#include "TextureLightMeshGenerators.h"
 #include "TestClasses.h"
 
 #include "platform/crt/Random.h"
@@ -124,6 +125,7 @@ const std::map<std::string, Generator>& RoundTripGenerators()
             {"TnxTestBlob", &MakeTestBlob},
         };
         table.insert(SceneGraphGenerators().begin(), SceneGraphGenerators().end());
+        table.insert(TextureLightMeshGenerators().begin(), TextureLightMeshGenerators().end());
         return table;
     }();
     return generators;

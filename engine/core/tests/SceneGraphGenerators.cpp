@@ -18,6 +18,25 @@
 
 namespace Tnx::Test {
 
+Vector3 AnyVector(Rng& rng) { return Vector3(rng.AnyFloat(), rng.AnyFloat(), rng.AnyFloat()); }
+
+// Spatial's streamed fields: local transform and a few attached states.
+void RandomizeSpatial(Spatial& spatial, Rng& rng, Graph& graph)
+{
+    RandomizeObject(spatial, rng);
+    if (rng.Chance(60)) {
+        for (int r = 0; r < 3; ++r) {
+            for (int c = 0; c < 3; ++c) spatial.localRotate[r][c] = rng.AnyFloat();
+        }
+    }
+    spatial.localTranslate = AnyVector(rng);
+    spatial.localScale = rng.AnyFloat();
+    const int states = rng.Below(4);
+    for (int i = 0; i < states; ++i) {
+        if (RenderState* state = graph.Pick<RenderState>(rng, 10)) spatial.SetRenderState(state);
+    }
+}
+
 namespace {
 
 // Fills the fields a value state lists; enumerations mostly in range, now
@@ -63,8 +82,6 @@ Object* MakeImage(Rng& rng, Graph&)
     return image;
 }
 
-Vector3 AnyVector(Rng& rng) { return Vector3(rng.AnyFloat(), rng.AnyFloat(), rng.AnyFloat()); }
-
 Object* MakeCamera(Rng& rng, Graph&)
 {
     auto* camera = new Camera;
@@ -77,23 +94,6 @@ Object* MakeCamera(Rng& rng, Graph&)
     return camera;
 }
 
-// Spatial's streamed fields: local transform and a few attached states.
-void RandomizeSpatial(Spatial& spatial, Rng& rng, Graph& graph)
-{
-    RandomizeObject(spatial, rng);
-    if (rng.Chance(60)) {
-        for (int r = 0; r < 3; ++r) {
-            for (int c = 0; c < 3; ++c) spatial.localRotate[r][c] = rng.AnyFloat();
-        }
-    }
-    spatial.localTranslate = AnyVector(rng);
-    spatial.localScale = rng.AnyFloat();
-    const int states = rng.Below(4);
-    for (int i = 0; i < states; ++i) {
-        if (RenderState* state = graph.Pick<RenderState>(rng, 10)) spatial.SetRenderState(state);
-    }
-}
-
 Object* MakeNode(Rng& rng, Graph& graph)
 {
     auto* node = new Node(rng.Below(4), rng.Below(8) - 3);  // also 0 and negative grow-by
@@ -101,15 +101,6 @@ Object* MakeNode(Rng& rng, Graph& graph)
     const int slots = rng.Below(5);
     for (int i = 0; i < slots; ++i) node->SetChild(i, graph.Pick<Spatial>(rng, 30));
     return node;
-}
-
-template <class T>
-T* AnyArray(Rng& rng, int quantity, int percent, T (*make)(Rng&))
-{
-    if (!rng.Chance(percent)) return nullptr;
-    auto* values = new T[static_cast<std::size_t>(quantity)];
-    for (int i = 0; i < quantity; ++i) values[i] = make(rng);
-    return values;
 }
 
 Object* MakeTestGeometry(Rng& rng, Graph& graph)

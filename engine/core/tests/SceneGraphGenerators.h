@@ -5,11 +5,27 @@
 
 #include "RoundTripGenerators.h"
 
+#include "engine/core/Spatial.h"
+
 #include <map>
 #include <string>
 
 namespace Tnx::Test {
 
 const std::map<std::string, Generator>& SceneGraphGenerators();
+
+// Helpers of the scene-graph generators.
+Vector3 AnyVector(Rng& rng);
+// Spatial's streamed fields: local transform and a few attached states.
+void RandomizeSpatial(Spatial& spatial, Rng& rng, Graph& graph);
+// A new[] array of quantity values percent of the time, else null.
+template <class T>
+T* AnyArray(Rng& rng, int quantity, int percent, T (*make)(Rng&))
+{
+    if (!rng.Chance(percent)) return nullptr;
+    auto* values = new T[static_cast<std::size_t>(quantity)];
+    for (int i = 0; i < quantity; ++i) values[i] = make(rng);
+    return values;
+}
 
 } // namespace Tnx::Test

@@ -4,7 +4,6 @@
 
 namespace Tnx::Test {
 
-TNX_IMPLEMENT_TYPE(RecordingRenderer, Renderer)
 TNX_IMPLEMENT_TYPE(TestGeometry, Geometry)
 
 void RegisterSceneGraphTestClasses()
@@ -16,10 +15,7 @@ void TestGeometry::Draw(Renderer& renderer)
 {
     Geometry::Draw(renderer);
     ++draws;
-    if (auto* recording = renderer.CastTo<RecordingRenderer>()) {
-        recording->calls.push_back(std::string("draw ") + (GetName() ? GetName() : "?"));
-        recording->states.push_back(this);
-    }
+    if (auto* recording = renderer.CastTo<RecordingRenderer>()) recording->RecordDraw(*this);
 }
 
 void TestGeometry::Pick(const Vector3&, const Vector3&, PickArray& results)

@@ -1,6 +1,9 @@
 #pragma once
 // Test doubles of the scene graph: a concrete drawable that records its
-// draws and picks, and a renderer that records every state setter call.
+// draws and picks, and (RecordingRenderer.h) a renderer that records every
+// slot it is called through.
+
+#include "RecordingRenderer.h"
 
 #include "engine/core/Geometry.h"
 #include "engine/core/Renderer.h"
@@ -19,43 +22,6 @@
 #include <vector>
 
 namespace Tnx::Test {
-
-class RecordingRenderer : public Renderer {
-    TNX_DECLARE_TYPE
-public:
-    RecordingRenderer(int width = 640, int height = 480) : Renderer(width, height) {}
-
-    void SetAlphaState(AlphaState* state) override { Record("Alpha", state); }
-    void SetCullState(CullState* state) override { Record("Cull", state); }
-    void SetDitherState(DitherState* state) override { Record("Dither", state); }
-    void SetFogState(FogState* state) override { Record("Fog", state); }
-    void SetLightState(RenderState* state) override { Record("Light", state); }
-    void SetMaterialState(MaterialState* state) override { Record("Material", state); }
-    void SetPolygonOffsetState(PolygonOffsetState* state) override
-    {
-        Record("PolygonOffset", state);
-    }
-    void SetShadeState(ShadeState* state) override { Record("Shade", state); }
-    void SetTextureState(RenderState* state) override { Record("Texture", state); }
-    void SetVertexColorState(VertexColorState* state) override
-    {
-        Record("VertexColor", state);
-    }
-    void SetWireframeState(WireframeState* state) override { Record("Wireframe", state); }
-    void SetZBufferState(ZBufferState* state) override { Record("ZBuffer", state); }
-
-    // Setter names ("Alpha", "Cull", ...) and draws ("draw <name>") in call order.
-    std::vector<std::string> calls;
-    // The state each setter received, in call order.
-    std::vector<const void*> states;
-
-private:
-    void Record(const char* what, const RenderState* state)
-    {
-        calls.emplace_back(what);
-        states.push_back(state);
-    }
-};
 
 // A drawable of its own class: records "draw <name>" with a recording
 // renderer and reports one pick per call.

@@ -1,0 +1,116 @@
+#pragma once
+// The test double of every drawing test: a renderer that records each
+// abstract slot it is called through, in call order, and can run a callback
+// inside any of them (after recording).
+//
+// calls holds what happened: the setter names ("Alpha", "Cull", ...),
+// "BeginScene", "EndScene", "ClearBackBuffer", "PresentBackBuffer",
+// "ClearDepthBuffer", "ClearAllBuffers", "draw <name>" for a drawable of
+// the scene graph (a mesh, or a test geometry), "draw <Kind>" for the effect
+// and special drawables, "ReleaseTexture <name>" and "TextureDestroyed
+// <name>" (unnamed objects are "?"). objects holds, for each call, the state,
+// drawable or texture it received (null for the others).
+//
+// Header only, so that tests of any module can use it.
+
+#include "engine/core/Renderer.h"
+#include "engine/core/TriMesh.h"
+#include "engine/effects/Texture.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace Tnx::Test {
+
+class RecordingRenderer : public Renderer {
+    TNX_DECLARE_TYPE
+public:
+    explicit RecordingRenderer(int width = 640, int height = 480) : Renderer(width, height) {}
+
+    bool BeginScene() override
+    {
+        Record("BeginScene");
+        return beginSceneResult;
+    }
+    void EndScene() override { Record("EndScene"); }
+    void ClearBackBuffer() override { Record("ClearBackBuffer"); }
+    void PresentBackBuffer() override { Record("PresentBackBuffer"); }
+    void ClearDepthBuffer() override { Record("ClearDepthBuffer"); }
+    void ClearAllBuffers() override { Record("ClearAllBuffers"); }
+
+    using Renderer::Draw;
+    void Draw(TriMesh& mesh) override { RecordDraw(mesh); }
+    void Draw(ScreenPolygon& polygon) override { Record("draw ScreenPolygon", &polygon); }
+    void Draw(ProjectedTexture& effect) override { Record("draw ProjectedTexture", &effect); }
+    void Draw(Polypoint& points) override { Record("draw Polypoint", &points); }
+    void Draw(Polyline& line) override { Record("draw Polyline", &line); }
+    void Draw(PlanarShadow& effect) override { Record("draw PlanarShadow", &effect); }
+    void Draw(PlanarReflection& effect) override { Record("draw PlanarReflection", &effect); }
+    void Draw(Particles& particles) override { Record("draw Particles", &particles); }
+    void Draw(GlossMap& effect) override { Record("draw GlossMap", &effect); }
+    void Draw(BumpMap& effect) override { Record("draw BumpMap", &effect); }
+
+    void ReleaseTexture(Texture* texture) override { Record("ReleaseTexture " + NameOf(texture), texture); }
+    void OnTextureDestroyed(Texture* texture) override
+    {
+        Record("TextureDestroyed " + NameOf(texture), texture);
+    }
+
+    void SetAlphaState(AlphaState* state) override { Record("Alpha", state); }
+    void SetCullState(CullState* state) override { Record("Cull", state); }
+    void SetDitherState(DitherState* state) override { Record("Dither", state); }
+    void SetFogState(FogState* state) override { Record("Fog", state); }
+    void SetLightState(LightState* state) override { Record("Light", state); }
+    void SetMaterialState(MaterialState* state) override { Record("Material", state); }
+    void SetPolygonOffsetState(PolygonOffsetState* state) override { Record("PolygonOffset", state); }
+    void SetShadeState(ShadeState* state) override { Record("Shade", state); }
+    void SetTextureState(TextureState* state) override { Record("Texture", state); }
+    void SetVertexColorState(VertexColorState* state) override { Record("VertexColor", state); }
+    void SetWireframeState(WireframeState* state) override { Record("Wireframe", state); }
+    void SetZBufferState(ZBufferState* state) override { Record("ZBuffer", state); }
+
+    // "draw <name>" for a drawable of the scene graph.
+    void RecordDraw(Object& drawable) { Record("draw " + NameOf(&drawable), &drawable); }
+
+    // The calls that start with prefix, in order.
+    std::vector<std::string> CallsStartingWith(const std::string& prefix) const
+    {
+        std::vector<std::string> matching;
+        for (const std::string& call : calls) {
+            if (call.compare(0, prefix.size(), prefix) == 0) matching.push_back(call);
+        }
+        return matching;
+    }
+
+    void Clear()
+    {
+        calls.clear();
+        states.clear();
+    }
+
+    std::vector<std::string> calls;
+    // What each call received (parallel to calls).
+    std::vector<const void*> states;
+    // Run inside every slot, after the call is recorded.
+    std::function<void(const std::string& call)> onCall;
+    bool beginSceneResult = true;
+
+private:
+    static std::string NameOf(const Object* object)
+    {
+        return object && object->GetName() ? object->GetName() : "?";
+    }
+
+    void Record(std::string what, const void* received = nullptr)
+    {
+        calls.push_back(what);
+        states.push_back(received);
+        if (onCall) onCall(what);
+    }
+};
+
+inline const ::Tnx::TypeInfo RecordingRenderer::TYPE("RecordingRenderer", &Renderer::TYPE);
+inline const ::Tnx::TypeInfo& RecordingRenderer::GetTypeInfo() const { return TYPE; }
+
+} // namespace Tnx::Test
