@@ -25,6 +25,15 @@ const char* const LOAD_FAILED_EXPLANATION =
 
 bool IsValidType(std::int32_t type) { return type >= 0 && type < Image::IT_QUANTITY; }
 
+// The name that stands for an image file. An empty name is written like no
+// name at all (length 0), so it must be treated as none, or the record
+// would not read back.
+const char* FileName(const Image& image)
+{
+    const char* name = image.GetName();
+    return name && name[0] != '\0' ? name : nullptr;
+}
+
 // Matches the header format the way a formatted scan does: a blank in the
 // format matches any run of white space (also none), %d skips white space
 // and reads an optionally signed decimal, other characters match exactly.
@@ -196,7 +205,7 @@ void Image::Load(SceneStream& stream, ObjectLink& link)
 {
     Object::Load(stream, link);
     if (stream.HasFailed()) return;
-    if (const char* name = GetName()) {
+    if (const char* name = FileName(*this)) {
         // A file that exists but does not load counts as missing: the empty
         // placeholder stays the loaded object.
         Image* loaded = platform::paths::FileExists(name) ? LoadFile(name) : nullptr;
@@ -244,7 +253,7 @@ bool Image::HasSavablePixels() const
 void Image::Save(SceneStream& stream) const
 {
     Object::Save(stream);
-    if (const char* name = GetName()) {
+    if (const char* name = FileName(*this)) {
         // The file of a named image is written beside the scene when it does
         // not exist yet, never outside the working folder.
         if (HasSavablePixels() && IsSafeSaveName(name) && !platform::paths::FileExists(name)) SaveFile(name);
@@ -261,7 +270,7 @@ void Image::Save(SceneStream& stream) const
 int Image::GetStreamSize() const
 {
     int size = Object::GetStreamSize();
-    if (GetName()) return size;
+    if (FileName(*this)) return size;
     size += 20;
     if (HasSavablePixels()) size += static_cast<int>(GetPixelByteCount());
     return size;

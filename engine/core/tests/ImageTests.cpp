@@ -239,6 +239,23 @@ TEST_F(ImageTest, UnnamedImageRecordsRoundTrip)
     EXPECT_EQ(SaveRecords(loaded), bytes);
 }
 
+TEST_F(ImageTest, AnEmptyNameIsStreamedAsNoName)
+{
+    // An empty name is written with length 0, which reads back as no name:
+    // the pixels must follow as for any unnamed image.
+    RefPointer<Image> image = new Image(1, 1, 1, Pixels(3, 4), "");
+    SceneStream stream;
+    stream.InsertTopLevel(image);
+    const std::vector<std::uint8_t> bytes = SaveRecords(stream);
+    SceneStream loaded;
+    ASSERT_TRUE(loaded.LoadBuffer(bytes.data(), bytes.size(), 0)) << loaded.GetLastError();
+    auto* back = loaded.GetObjectAt(0)->CastTo<Image>();
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetType(), Image::IT_RGB888);
+    EXPECT_EQ(std::memcmp(back->GetPixels(), image->GetPixels(), 3), 0);
+    EXPECT_EQ(SaveRecords(loaded), bytes);
+}
+
 TEST_F(ImageTest, CorruptUnnamedRecordsFailTheLoadCleanly)
 {
     const struct {
