@@ -1,0 +1,84 @@
+#pragma once
+// Ruled Bezier patches of degree 2 and 3: the curve A at v = 0 (index
+// entries 0..d) and the curve B at v = 1 (entries d+1..2d+1), joined by
+// straight lines. Along u they follow the mesh's level L, across v their own
+// cylinder level K: (2^K + 1)(2^L + 1) vertices, vertex (row j, column i) at
+// j (2^L + 1) + i for (u, v) = (i / 2^L, j / 2^K), and 2 2^K 2^L triangles.
+
+#include "engine/geometry/BezierPatch.h"
+
+namespace Tnx {
+
+class BezierCylinder : public BezierPatch {
+    TNX_DECLARE_TYPE
+public:
+    std::unique_ptr<PrintTree> BuildPrintTree() const override;
+    void Load(SceneStream& stream, ObjectLink& link) override;
+    void Save(SceneStream& stream) const override;
+    int GetMemorySize() const override;
+    int GetStreamSize() const override;
+
+    // The level K across the patch (0 unless a file says otherwise).
+    int GetCylinderLevel() const { return m_cylinderLevel; }
+
+    int GetType() const override { return PT_CYLINDER; }
+    int GetVerticesPerPatch(int level) const override;
+    int GetTrianglesPerPatch(int level) const override;
+
+protected:
+    BezierCylinder() = default;
+    BezierCylinder(int degree, int indexQuantity, std::int32_t* indices) : BezierPatch(degree, indexQuantity, indices) {}
+    void TessellateDegree(int degree, int level, const Vector3* controlPoints, const ColorRGB* controlColors,
+                          const Vector2* controlTextures, TriMesh& target, int& vertexStart, int& triangleStart) const;
+
+private:
+    std::int32_t m_cylinderLevel = 0;
+};
+
+class BezierCylinder2 : public BezierCylinder {
+    TNX_DECLARE_TYPE
+public:
+    static constexpr int DEGREE = 2;
+    static constexpr int INDEX_QUANTITY = 6;
+
+    BezierCylinder2() = default;
+    // Takes the 6 indices (allocated with new[]).
+    explicit BezierCylinder2(std::int32_t* indices) : BezierCylinder(DEGREE, INDEX_QUANTITY, indices) {}
+
+    std::unique_ptr<PrintTree> BuildPrintTree() const override;
+    void Tessellate(int level, const Vector3* controlPoints, const ColorRGB* controlColors,
+                    const Vector2* controlTextures, TriMesh& target, int& vertexStart, int& triangleStart) override
+    {
+        TessellateDegree(DEGREE, level, controlPoints, controlColors, controlTextures, target, vertexStart,
+                         triangleStart);
+    }
+
+protected:
+    int GetClassDegree() const override { return DEGREE; }
+    int GetClassIndexQuantity() const override { return INDEX_QUANTITY; }
+};
+
+class BezierCylinder3 : public BezierCylinder {
+    TNX_DECLARE_TYPE
+public:
+    static constexpr int DEGREE = 3;
+    static constexpr int INDEX_QUANTITY = 8;
+
+    BezierCylinder3() = default;
+    // Takes the 8 indices (allocated with new[]).
+    explicit BezierCylinder3(std::int32_t* indices) : BezierCylinder(DEGREE, INDEX_QUANTITY, indices) {}
+
+    std::unique_ptr<PrintTree> BuildPrintTree() const override;
+    void Tessellate(int level, const Vector3* controlPoints, const ColorRGB* controlColors,
+                    const Vector2* controlTextures, TriMesh& target, int& vertexStart, int& triangleStart) override
+    {
+        TessellateDegree(DEGREE, level, controlPoints, controlColors, controlTextures, target, vertexStart,
+                         triangleStart);
+    }
+
+protected:
+    int GetClassDegree() const override { return DEGREE; }
+    int GetClassIndexQuantity() const override { return INDEX_QUANTITY; }
+};
+
+} // namespace Tnx

@@ -1,0 +1,261 @@
+#include "engine/geometry/BezierMesh.h"
+
+#include "engine/core/SceneStream.h"
+
+#include <climits>
+
+namespace Tnx {
+
+TNX_IMPLEMENT_TYPE(BezierMesh, Geometry)
+
+namespace {
+
+template <class T>
+T* ZeroedArray(std::int64_t quantity)
+{
+    return quantity > 0 ? new T[static_cast<std::size_t>(quantity)]() : nullptr;
+}
+
+} // namespace
+
+BezierMesh::BezierMesh(int controlQuantity, Vector3* controlPoints, bool wantNormals, ColorRGB* controlColors,
+                       Vector2* controlTextures, std::vector<RefPointer<BezierPatch>> patches)
+    : Geometry(controlQuantity, controlPoints, nullptr, controlColors, controlTextures),
+      m_patches(std::move(patches))
+{
+    // The level-0 arrays, zeroed, replaced at once by the level-0 tessellation.
+    std::int64_t vertices = 0;
+    std::int64_t triangles = 0;
+    ComputeTessellationSize(0, vertices, triangles);
+    m_tessellation = new TriMesh(static_cast<int>(vertices), ZeroedArray<Vector3>(vertices),
+                                 wantNormals ? ZeroedArray<Vector3>(vertices) : nullptr,
+                                 controlColors ? ZeroedArray<ColorRGB>(vertices) : nullptr,
+                                 controlTextures ? ZeroedArray<Vector2>(vertices) : nullptr, static_cast<int>(triangles),
+                                 ZeroedArray<std::int32_t>(3 * triangles));
+    SetTessellationLevel(0);
+}
+
+BezierMesh::~BezierMesh() = default;
+
+void BezierMesh::ComputeTessellationSize(int level, std::int64_t& vertexQuantity, std::int64_t& triangleQuantity) const
+{
+    vertexQuantity = 0;
+    triangleQuantity = 0;
+    for (const RefPointer<BezierPatch>& patch : m_patches) {
+        if (!patch) continue;
+        vertexQuantity += patch->GetVerticesPerPatch(level);
+        triangleQuantity += patch->GetTrianglesPerPatch(level);
+    }
+}
+
+bool BezierMesh::SetTessellationLevel(int level)
+{
+    if (!m_tessellation || level < 0 || level > BezierPatch::MAX_LEVEL) return false;
+    std::int64_t vertices = 0;
+    std::int64_t triangles = 0;
+    ComputeTessellationSize(level, vertices, triangles);
+    if (vertices > INT_MAX || 3 * triangles > INT_MAX) return false;
+
+    m_level = level;
+    m_tessellation->Reallocate(static_cast<int>(vertices), static_cast<int>(triangles));
+    int vertexStart = 0;
+    int triangleStart = 0;
+    for (const RefPointer<BezierPatch>& patch : m_patches) {
+        if (patch) patch->Tessellate(level, GetVertices(), GetColors(), GetTextures(0), *m_tessellation, vertexStart,
+                          triangleStart);
+    }
+    return true;
+}
+
+// ---- Passes --------------------------------------------------------------------------
+
+void BezierMesh::Pick(const Vector3& origin, const Vector3& direction, PickArray& results)
+{
+    if (!m_tessellation || worldScale == 0.0f) return;
+    const float inverse = 1.0f / worldScale;
+    // Rotate^T v is the row-vector product v Rotate.
+    const Vector3 modelOrigin = ((origin - worldTranslate) * worldRotate) * inverse;
+    const Vector3 modelDirection = (direction * worldRotate) * inverse;
+    // A tessellation shared with another mesh may have been rebuilt there:
+    // never walk past what it holds.
+    const int available = m_tessellation->GetTriangleQuantity();
+    int triangle = 0;
+    for (int p = 0; p < GetPatchQuantity(); ++p) {
+        const BezierPatch* patch = GetPatch(p);
+        const int count = patch ? patch->GetTrianglesPerPatch(m_level) : 0;
+        for (int t = 0; t < count && triangle < available; ++t, ++triangle) {
+            Vector3 p0;
+            Vector3 p1;
+            Vector3 p2;
+            m_tessellation->GetTriangleVertices(triangle, p0, p1, p2);
+            float b0 = 0.0f;
+            float b1 = 0.0f;
+            float b2 = 0.0f;
+            float parameter = 0.0f;
+            if (TriMesh::IntersectRayTriangle(modelOrigin, modelDirection, p0, p1, p2, b0, b1, b2, parameter)) {
+                results.push_back(std::make_unique<PickResult>(this, parameter, p, t, b0, b1, b2));
+            }
+        }
+    }
+}
+
+void BezierMesh::Draw(Renderer& renderer)
+{
+    if (m_tessellation) m_tessellation->Draw(renderer);
+}
+
+void BezierMesh::UpdateWorldTransform(float time)
+{
+    Spatial::UpdateWorldTransform(time);
+    if (!m_tessellation) return;
+    m_tessellation->worldTranslate = worldTranslate;
+    m_tessellation->worldRotate = worldRotate;
+    m_tessellation->worldScale = worldScale;
+}
+
+void BezierMesh::ComputeWorldBound()
+{
+    Geometry::ComputeWorldBound();
+    if (m_tessellation) m_tessellation->worldBound = worldBound;
+}
+
+void BezierMesh::ResolveRenderStates(StateStack& stack)
+{
+    if (m_tessellation) m_tessellation->ResolveRenderStates(stack);
+}
+
+// ---- Find and links -----------------------------------------------------------------
+
+Object* BezierMesh::FindByName(const char* name)
+{
+    if (Object* found = Geometry::FindByName(name)) return found;
+    for (const RefPointer<BezierPatch>& patch : m_patches) {
+        if (!patch) continue;
+        if (Object* found = patch->FindByName(name)) return found;
+    }
+    return m_tessellation ? m_tessellation->FindByName(name) : nullptr;
+}
+
+void BezierMesh::FindAllByName(const char* name, std::vector<Object*>& found)
+{
+    Geometry::FindAllByName(name, found);
+    for (const RefPointer<BezierPatch>& patch : m_patches) {
+        if (patch) patch->FindAllByName(name, found);
+    }
+    if (m_tessellation) m_tessellation->FindAllByName(name, found);
+}
+
+void BezierMesh::ForEachCountedLink(const std::function<void(Object*)>& fn) const
+{
+    Geometry::ForEachCountedLink(fn);
+    for (const RefPointer<BezierPatch>& patch : m_patches) {
+        if (patch) fn(patch.get());
+    }
+    if (m_tessellation) fn(m_tessellation.get());
+}
+
+void BezierMesh::ReleaseLinks()
+{
+    Geometry::ReleaseLinks();
+    m_patches.clear();
+    m_tessellation = nullptr;
+}
+
+// ---- Stream ----------------------------------------------------------------------------
+
+void BezierMesh::Load(SceneStream& stream, ObjectLink& link)
+{
+    Geometry::Load(stream, link);
+    const std::int32_t quantity = stream.ReadCount(sizeof(std::uint32_t));
+    if (stream.HasFailed()) return;
+    // Layouts up to 1.01 keep 12 unused bytes after the quantity.
+    if (stream.GetVersion() <= StreamVersion(1, 1)) {
+        std::uint8_t gap[12];
+        stream.ReadRawBytes(gap, sizeof(gap));
+    }
+    const std::int32_t level = stream.ReadInt();
+    if (stream.HasFailed()) return;
+    if (level < 0 || level > BezierPatch::MAX_LEVEL) {
+        stream.Fail("a Bezier mesh's tessellation level is out of range");
+        return;
+    }
+    m_level = level;
+    if (static_cast<std::uint64_t>(quantity) * 4 + 4 > stream.GetBytesLeft()) {
+        stream.Fail("a Bezier mesh's links do not fit in the bytes left");
+        return;
+    }
+    m_loadedPatchQuantity = quantity;
+    for (int i = 0; i < quantity; ++i) stream.ReadLink(link);
+    stream.ReadLink(link);  // tessellation
+}
+
+void BezierMesh::Link(SceneStream& stream, ObjectLink& link)
+{
+    Geometry::Link(stream, link);
+    m_patches.assign(static_cast<std::size_t>(m_loadedPatchQuantity), nullptr);
+    for (RefPointer<BezierPatch>& patch : m_patches) {
+        patch = ResolveLink<BezierPatch>(stream, link);
+        if (!patch) {
+            stream.Fail("a Bezier mesh names a patch that is not one");
+            return;
+        }
+        if (!patch->IndicesWithin(GetVertices() ? GetVertexQuantity() : 0)) {
+            stream.Fail("a Bezier patch names a control point its mesh does not have");
+            return;
+        }
+    }
+    m_tessellation = ResolveLink<TriMesh>(stream, link);
+    if (!m_tessellation) {
+        stream.Fail("a Bezier mesh names a tessellation that is not a triangle mesh");
+        return;
+    }
+    // Picks walk the tessellation patch by patch at the stored level.
+    std::int64_t vertices = 0;
+    std::int64_t triangles = 0;
+    ComputeTessellationSize(m_level, vertices, triangles);
+    if (vertices != m_tessellation->GetVertexQuantity() || triangles != m_tessellation->GetTriangleQuantity()) {
+        stream.Fail("a Bezier mesh's level does not match its tessellation");
+    }
+}
+
+bool BezierMesh::Register(SceneStream& stream) const
+{
+    if (!Geometry::Register(stream)) return false;
+    for (const RefPointer<BezierPatch>& patch : m_patches) {
+        if (patch) patch->Register(stream);
+    }
+    if (m_tessellation) m_tessellation->Register(stream);
+    return true;
+}
+
+void BezierMesh::Save(SceneStream& stream) const
+{
+    Geometry::Save(stream);
+    stream.WriteInt(GetPatchQuantity());
+    stream.WriteInt(m_level);
+    for (const RefPointer<BezierPatch>& patch : m_patches) stream.WriteLink(patch.get());
+    stream.WriteLink(m_tessellation.get());
+}
+
+int BezierMesh::GetStreamSize() const { return Geometry::GetStreamSize() + 12 + 4 * GetPatchQuantity(); }
+
+int BezierMesh::GetMemorySize() const { return Geometry::GetMemorySize() + 16 + 4 * GetPatchQuantity(); }
+
+std::unique_ptr<PrintTree> BezierMesh::BuildPrintTree() const
+{
+    auto tree = std::make_unique<PrintTree>(3, 0, 3, 0);
+    tree->SetString(0, FormatHeader(BezierMesh::TYPE, GetName()));
+    tree->SetString(1, FormatEntry("patch quantity =", GetPatchQuantity()));
+    tree->SetString(2, FormatEntry("tessellation level =", m_level));
+    tree->SetChild(0, Geometry::BuildPrintTree());
+    if (m_tessellation) tree->SetChild(1, m_tessellation->BuildPrintTree());
+    auto patches = std::make_unique<PrintTree>(1, 0, GetPatchQuantity(), 0);
+    patches->SetString(0, CopyText("patches"));
+    for (int i = 0; i < GetPatchQuantity(); ++i) {
+        if (const BezierPatch* patch = GetPatch(i)) patches->SetChild(i, patch->BuildPrintTree());
+    }
+    tree->SetChild(2, std::move(patches));
+    return tree;
+}
+
+} // namespace Tnx

@@ -1,0 +1,12 @@
+#include "engine/core/EngineClasses.h"
+#include "engine/geometry/GeometryClasses.h"
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv)
+{
+    Tnx::RegisterEngineClasses();
+    Tnx::RegisterGeometryClasses();
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
