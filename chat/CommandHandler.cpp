@@ -9,6 +9,7 @@
 #include "client/base/AppVersion.h"
 #include "client/base/DebugLog.h"
 #include "client/base/StringUtil.h"
+#include "platform/dde/PrivateFolder.h"
 #include "platform/paths/Paths.h"
 
 #include <xercesc/sax/AttributeList.hpp>
@@ -77,11 +78,11 @@ bool HasControlCharacter(const std::string& text)
 }
 
 // A name from the network that becomes a file name here or at the
-// companion program: one plain name, never a path.
+// companion program: one plain name, never a path, and one field of a
+// companion-link or GUI command text.
 bool IsPlainFileName(const std::string& name)
 {
-    return !name.empty() && name.front() != '.' && name.find_first_of("/\\,") == std::string::npos &&
-           !HasControlCharacter(name);
+    return platform::dde::IsPlainFileName(name) && name.find(',') == std::string::npos;
 }
 
 // An avatar or scene name as peers send it ("\01_BOB\BOB.TNX"): the path of
