@@ -1,6 +1,7 @@
 #pragma once
 // Scene functions shared by scene loading, avatars, buddy meshes and the
-// shadow: the ground probe below a position and a debug dump of a scene tree.
+// shadow: the ground probe below a position, the lighting changes made to
+// loaded content and a debug dump of a scene tree.
 
 #include "engine/core/Vector3.h"
 
@@ -14,6 +15,15 @@ class Spatial;
 // "[Unknown],"), then "Ref count: <n>". A node's children follow it, one
 // level deeper; nothing is written deeper than `maxDepth`.
 void DumpSceneTree(const Tnx::Object* object, int depth, int maxDepth);
+
+// Empties every light state attached to `object` and, for a node, to
+// everything below it (the states themselves stay attached).
+void RemoveSceneLights(Tnx::Spatial* object);
+// Makes loaded content brighter and uniform: every light of an attached
+// light state gets ten times its intensity, every attached material gets
+// ambient 0.6, diffuse 0.1, specular 1, shininess 32 and alpha 1 (emissive
+// unchanged); the same for everything below a node.
+void AdjustSceneLighting(Tnx::Spatial* object);
 
 // The point on the surface of `model` below `origin`: a ray from `height`
 // above the origin straight down; the nearest surface hit, or with

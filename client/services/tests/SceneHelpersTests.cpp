@@ -8,6 +8,8 @@
 #include "client/services/tests/ServicesTestSupport.h"
 #include "engine/core/Node.h"
 #include "engine/core/RefPointer.h"
+#include "engine/effects/LightState.h"
+#include "engine/effects/MaterialState.h"
 
 using namespace servicestest;
 using Tnx::Vector3;
@@ -88,4 +90,82 @@ TEST(SceneHelpers, DumpsTreeWithIndentAndReferenceCounts)
     CapturedLog none;
     DumpSceneTree(root.get(), 3, 2);
     EXPECT_EQ(none.Text(), "");
+}
+
+namespace {
+
+struct LitTree {
+    Tnx::RefPointer<Tnx::Node> root = new Tnx::Node;
+    Tnx::RefPointer<Tnx::DirectionalLight> sun = new Tnx::DirectionalLight;
+    Tnx::RefPointer<Tnx::PointLight> lamp = new Tnx::PointLight;
+    Tnx::RefPointer<Tnx::PointLight> candle = new Tnx::PointLight;
+    Tnx::RefPointer<Tnx::LightState> rootLights = new Tnx::LightState;
+    Tnx::RefPointer<Tnx::LightState> leafLights = new Tnx::LightState;
+    Tnx::RefPointer<Tnx::MaterialState> rootMaterial = new Tnx::MaterialState;
+    Tnx::RefPointer<Tnx::MaterialState> leafMaterial = new Tnx::MaterialState;
+
+    LitTree()
+    {
+        sun->intensity = 2.0f;
+        lamp->intensity = 0.5f;
+        candle->intensity = 0.25f;
+        rootLights->Attach(sun.get());
+        root->SetRenderState(rootLights.get());
+        root->SetRenderState(rootMaterial.get());
+
+        // Two levels down, behind an empty slot: a light state with a hole.
+        Tnx::Node* room = new Tnx::Node(2);
+        root->SetChild(1, room);
+        Tnx::Spatial* leaf = new Floors({0.0f});
+        room->AttachChild(leaf);
+        Tnx::RefPointer<Tnx::Light> gone = new Tnx::AmbientLight;
+        leafLights->Attach(gone.get());
+        leafLights->Attach(lamp.get());
+        leafLights->Attach(candle.get());
+        leafLights->Detach(gone.get());  // slot 0 stays empty
+        leafMaterial->emissive = Tnx::ColorRGB(0.3f, 0.2f, 0.1f);
+        leafMaterial->alpha = 0.5f;
+        leaf->SetRenderState(leafLights.get());
+        leaf->SetRenderState(leafMaterial.get());
+    }
+};
+
+} // namespace
+
+TEST(SceneHelpers, LightingAdjustmentReachesEveryLevel)
+{
+    LitTree tree;
+    AdjustSceneLighting(tree.root.get());
+    EXPECT_EQ(tree.sun->intensity, 20.0f);
+    EXPECT_EQ(tree.lamp->intensity, 5.0f);
+    EXPECT_EQ(tree.candle->intensity, 2.5f);
+    for (Tnx::MaterialState* material : {tree.rootMaterial.get(), tree.leafMaterial.get()}) {
+        EXPECT_EQ(material->ambient, Tnx::ColorRGB(0.6f, 0.6f, 0.6f));
+        EXPECT_EQ(material->diffuse, Tnx::ColorRGB(0.1f, 0.1f, 0.1f));
+        EXPECT_EQ(material->specular, Tnx::ColorRGB(1.0f, 1.0f, 1.0f));
+        EXPECT_EQ(material->shininess, 32.0f);
+        EXPECT_EQ(material->alpha, 1.0f);
+    }
+    EXPECT_EQ(tree.leafMaterial->emissive, Tnx::ColorRGB(0.3f, 0.2f, 0.1f));
+    EXPECT_EQ(tree.rootMaterial->emissive, Tnx::ColorRGB(0.0f, 0.0f, 0.0f));
+    AdjustSceneLighting(nullptr);
+}
+
+TEST(SceneHelpers, RemovingLightsEmptiesEveryLightState)
+{
+    LitTree tree;
+    AdjustSceneLighting(tree.root.get());
+    RemoveSceneLights(tree.root.get());
+    EXPECT_EQ(tree.rootLights->GetQuantity(), 0);
+    EXPECT_EQ(tree.leafLights->GetQuantity(), 0);
+    EXPECT_EQ(tree.root->GetRenderState(Tnx::RenderState::LIGHT), tree.rootLights.get()) << "the state stays";
+    EXPECT_EQ(tree.sun->GetReferences(), 1) << "only the test holds the light now";
+    EXPECT_EQ(tree.rootMaterial->shininess, 32.0f);
+
+    // Removing from a subtree leaves the rest.
+    LitTree other;
+    RemoveSceneLights(other.root->GetChild(1));
+    EXPECT_EQ(other.rootLights->GetQuantity(), 1);
+    EXPECT_EQ(other.leafLights->GetQuantity(), 0);
+    RemoveSceneLights(nullptr);
 }
