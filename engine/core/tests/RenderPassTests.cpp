@@ -200,3 +200,31 @@ TEST(RendererStates, CameraAndPrint)
     renderer->SetCamera(nullptr);
     EXPECT_EQ(renderer->BuildPrintTree()->GetChildQuantity(), 1);
 }
+
+TEST(RenderStatePass, PathsDeeperThanTheStackKeepLaterSiblingsRight)
+{
+    // Root with A, then a chain of 130 nodes each with its own alpha state
+    // ending in a geometry, and a sibling geometry under the root after the
+    // chain. The stack holds 127 states per type: the deepest pushes are
+    // dropped, and their pops must not take A away from the sibling.
+    RefPointer<Node> root = new Node;
+    RefPointer<AlphaState> a = new AlphaState;
+    root->SetRenderState(a);
+    std::vector<RefPointer<AlphaState>> chainStates;
+    Node* parent = root.get();
+    for (int i = 0; i < 130; ++i) {
+        RefPointer<Node> link = new Node;
+        chainStates.emplace_back(new AlphaState);
+        link->SetRenderState(chainStates.back());
+        parent->AttachChild(link);
+        parent = link.get();
+    }
+    RefPointer<TestGeometry> deep = MakeTestGeometry({{0, 0, 0}}, "deep");
+    parent->AttachChild(deep);
+    RefPointer<TestGeometry> sibling = MakeTestGeometry({{0, 0, 0}}, "sibling");
+    root->AttachChild(sibling);
+
+    root->UpdateRenderStates();
+    EXPECT_EQ(Effective(*deep, RenderState::ALPHA), chainStates[125].get()) << "A and 126 chain states fit";
+    EXPECT_EQ(Effective(*sibling, RenderState::ALPHA), a.get());
+}
