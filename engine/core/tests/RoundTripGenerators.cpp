@@ -1,5 +1,6 @@
 #include "RoundTripGenerators.h"
 
+#include "GeometryGenerators.h"
 #include "SceneGraphGenerators.h"
 #include "TextureLightMeshGenerators.h"
 #include "TestClasses.h"
@@ -126,6 +127,7 @@ const std::map<std::string, Generator>& RoundTripGenerators()
         };
         table.insert(SceneGraphGenerators().begin(), SceneGraphGenerators().end());
         table.insert(TextureLightMeshGenerators().begin(), TextureLightMeshGenerators().end());
+        table.insert(GeometryGenerators().begin(), GeometryGenerators().end());
         return table;
     }();
     return generators;

@@ -1,0 +1,94 @@
+#include "GeometryGenerators.h"
+
+#include "SceneGraphGenerators.h"
+
+#include "engine/geometry/BezierCylinder.h"
+#include "engine/geometry/BezierMesh.h"
+#include "engine/geometry/BezierRectangle.h"
+#include "engine/geometry/BezierTriangle.h"
+#include "engine/geometry/TubeSurface.h"
+#include "engine/geometry/tests/TestCurves.h"
+
+namespace Tnx::Test {
+
+namespace {
+
+// Standalone patches name any control points; a mesh only takes those that
+// fit its net.
+constexpr int INDEX_RANGE = 20;
+
+template <class P>
+Object* MakePatch(Rng& rng, Graph&)
+{
+    auto* indices = new std::int32_t[P::INDEX_QUANTITY];
+    for (int i = 0; i < P::INDEX_QUANTITY; ++i) indices[i] = rng.Below(INDEX_RANGE);
+    auto* patch = new P(indices);
+    RandomizeObject(*patch, rng);
+    return patch;
+}
+
+Object* MakeBezierMesh(Rng& rng, Graph& graph)
+{
+    const int controls = INDEX_RANGE - rng.Below(3);
+    std::vector<RefPointer<BezierPatch>> patches;
+    const int count = rng.Below(4);
+    for (int i = 0; i < count; ++i) {
+        RefPointer<BezierPatch> patch = graph.Pick<BezierPatch>(rng, 40);
+        if (!patch || !patch->IndicesWithin(controls)) {
+            static const Generator makers[] = {&MakePatch<BezierRectangle2>, &MakePatch<BezierRectangle3>,
+                                               &MakePatch<BezierCylinder2>, &MakePatch<BezierCylinder3>,
+                                               &MakePatch<BezierTriangle2>, &MakePatch<BezierTriangle3>};
+            patch = makers[rng.Below(6)](rng, graph)->CastTo<BezierPatch>();
+            if (!patch->IndicesWithin(controls)) continue;
+        }
+        patches.emplace_back(patch);
+    }
+    auto anyVector = [](Rng& r) { return Vector3(r.AnyFloat(), r.AnyFloat(), r.AnyFloat()); };
+    auto* points = new Vector3[static_cast<std::size_t>(controls)];
+    for (int i = 0; i < controls; ++i) points[i] = rng.Chance(50) ? anyVector(rng) : Vector3(static_cast<float>(rng.Below(9)), 0.5f, static_cast<float>(i));
+    ColorRGB* colors = nullptr;
+    if (rng.Chance(40)) {
+        colors = new ColorRGB[static_cast<std::size_t>(controls)];
+        for (int i = 0; i < controls; ++i) colors[i] = ColorRGB(rng.AnyFloat(), 0.5f, 1.0f);
+    }
+    Vector2* textures = nullptr;
+    if (rng.Chance(40)) {
+        textures = new Vector2[static_cast<std::size_t>(controls)];
+        for (int i = 0; i < controls; ++i) textures[i] = Vector2(rng.AnyFloat(), 0.25f);
+    }
+    auto* mesh = new BezierMesh(controls, points, rng.Chance(50), colors, textures, std::move(patches));
+    mesh->SetTessellationLevel(rng.Below(3));
+    RandomizeSpatial(*mesh, rng, graph);
+    return mesh;
+}
+
+float Radius(float t) { return 1.0f + 0.25f * t; }
+
+Object* MakeTubeSurface(Rng& rng, Graph& graph)
+{
+    std::unique_ptr<ParametricCurve> curve;
+    if (rng.Chance(50)) curve = std::make_unique<LineCurve>(Vector3(1.0f, 2.0f, 3.0f), Vector3(4.0f, 0.0f, 0.5f));
+    else curve = std::make_unique<HelixCurve>(3.0f, rng.Chance(50) ? 2.0f : 0.0f);
+    static const Vector3 ups[] = {Vector3::ZERO, Vector3::UNIT_Z, Vector3(0.0f, 1.0f, 1.0f)};
+    // Counts from 0 (an empty tube) up.
+    auto* tube = new TubeSurface(std::move(curve), &Radius, rng.Chance(50), rng.Below(5), rng.Below(4), rng.Chance(50),
+                                 rng.Chance(50), ups[rng.Below(3)], Vector2(rng.AnyFloat(), 0.0f),
+                                 Vector2(1.0f, rng.AnyFloat()));
+    RandomizeSpatial(*tube, rng, graph);
+    return tube;
+}
+
+} // namespace
+
+const std::map<std::string, Generator>& GeometryGenerators()
+{
+    static const std::map<std::string, Generator> generators = {
+        {"TnxBezierTriangle2", &MakePatch<BezierTriangle2>},   {"TnxBezierTriangle3", &MakePatch<BezierTriangle3>},
+        {"TnxBezierRectangle2", &MakePatch<BezierRectangle2>}, {"TnxBezierRectangle3", &MakePatch<BezierRectangle3>},
+        {"TnxBezierCylinder2", &MakePatch<BezierCylinder2>},   {"TnxBezierCylinder3", &MakePatch<BezierCylinder3>},
+        {"TnxBezierMesh", &MakeBezierMesh},                    {"TnxTubeSurface", &MakeTubeSurface},
+    };
+    return generators;
+}
+
+} // namespace Tnx::Test

@@ -1,0 +1,15 @@
+#pragma once
+// Round-trip generators of the procedural geometry classes (Bezier patches
+// and meshes, tube surfaces). RoundTripGenerators() merges this table into
+// its own.
+
+#include "RoundTripGenerators.h"
+
+#include <map>
+#include <string>
+
+namespace Tnx::Test {
+
+const std::map<std::string, Generator>& GeometryGenerators();
+
+} // namespace Tnx::Test
