@@ -1,6 +1,6 @@
 #include "assistant/TransferSettings.h"
 
-#include "platform/paths/Paths.h"
+#include "platform/paths/tests/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +13,8 @@ namespace fs = std::filesystem;
 // fixed at first use, so this test moves to a fresh folder first.
 TEST(TransferSettingsTest, ReadsSectionTransferWithDefaultsAndNoBuiltInPassword)
 {
-    char pattern[] = "/tmp/korvanth-transfer-settings-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    const fs::path folder = pattern;
+    platform::paths::testing::TempFolder temp("korvanth-transfer-settings");
+    const fs::path folder = temp.Native();
     const fs::path old = fs::current_path();
     fs::current_path(folder);
 
@@ -36,5 +35,4 @@ TEST(TransferSettingsTest, ReadsSectionTransferWithDefaultsAndNoBuiltInPassword)
     EXPECT_EQ(settings.webHost, "127.0.0.1:8080");
 
     fs::current_path(old);
-    fs::remove_all(folder);
 }

@@ -1,6 +1,8 @@
 // Ad slots, the rotation clock and putting pictures on the scene.
 #include "chat/AdServerLink.h"
 
+#include "platform/paths/tests/TempFolder.h"
+
 #include <gtest/gtest.h>
 #include <wx/image.h>
 #include <wx/init.h>
@@ -45,16 +47,8 @@ class AdRotationTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/korvanth-ads-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        m_folder = pattern;
         m_link.SetSender(&m_sender);
         m_link.SetScene(&m_scene);
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        fs::remove_all(m_folder, ec);
     }
     void SetAllDemographics()
     {
@@ -71,7 +65,8 @@ protected:
         return path.string();
     }
 
-    fs::path m_folder;
+    platform::paths::testing::TempFolder m_temp{"korvanth-ads"};
+    fs::path m_folder = m_temp.Native();
     AdServerLink m_link;
     RecordingAdSender m_sender;
     FakeScene m_scene;

@@ -4,6 +4,7 @@
 
 #include "platform/dde/InstanceMarker.h"
 #include "platform/dde/tests/probe/ProbeProcess.h"
+#include "platform/paths/tests/TempFolder.h"
 #include "platform/win32/DebugOutput.h"
 
 #include <gtest/gtest.h>
@@ -66,9 +67,6 @@ protected:
     {
         m_toolkit = std::make_unique<wxInitializer>();
         ASSERT_TRUE(m_toolkit->IsOk());
-        char pattern[] = "/tmp/korvanth-link-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        m_root = pattern;
         fs::create_directories(m_root / "runtime");
         fs::permissions(m_root / "runtime", fs::perms::owner_all, fs::perm_options::replace);
         fs::create_directories(m_root / "program" / "cache");
@@ -97,8 +95,6 @@ protected:
         }
         platform::win32::SetDebugSink(m_previousSink);
         ::unsetenv("XDG_RUNTIME_DIR");
-        std::error_code ec;
-        fs::remove_all(m_root, ec);
         m_toolkit.reset();
     }
 
@@ -126,7 +122,8 @@ protected:
     }
 
     std::unique_ptr<wxInitializer> m_toolkit;
-    fs::path m_root;
+    platform::paths::testing::TempFolder m_temp{"korvanth-link"};
+    fs::path m_root = m_temp.Native();
     platform::win32::DebugSink m_previousSink;
     std::string m_log;
     LinkSender m_sender;

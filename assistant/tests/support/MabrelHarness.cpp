@@ -86,10 +86,6 @@ void HarnessServer::DropConnection()
 
 MabrelHarness::MabrelHarness()
 {
-    char pattern[] = "/tmp/korvanth-mabrel-test-XXXXXX";
-    if (!::mkdtemp(pattern))
-        std::abort();
-    m_root = pattern;
     m_work = m_root / "program";
     fs::create_directories(m_work);
     fs::create_directory(m_root / "runtime");
@@ -112,8 +108,6 @@ MabrelHarness::~MabrelHarness()
         ::setenv("XDG_RUNTIME_DIR", m_oldRuntime->c_str(), 1);
     else
         ::unsetenv("XDG_RUNTIME_DIR");
-    std::error_code ec;
-    fs::remove_all(m_root, ec);
 }
 
 void MabrelHarness::WriteTransferSettings(const std::string& ftpHost, const std::string& ftpPassword,

@@ -5,6 +5,7 @@
 // server of the link must live in two processes.
 
 #include "platform/dde/DdeLink.h"
+#include "platform/paths/tests/TempFolder.h"
 
 #include <chrono>
 #include <filesystem>
@@ -53,7 +54,8 @@ public:
     std::string DebugLine() const;
 
 private:
-    std::filesystem::path m_root;
+    platform::paths::testing::TempFolder m_temp{"korvanth-mabrel-test"};
+    std::filesystem::path m_root = m_temp.Native();
     std::filesystem::path m_work;
     std::optional<std::string> m_oldRuntime;
     std::unique_ptr<HarnessServer> m_server;

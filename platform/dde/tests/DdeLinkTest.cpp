@@ -1,6 +1,7 @@
 // The link in two processes: this test serves, korvanth-dde-probe connects.
 #include "platform/dde/DdeLink.h"
 #include "platform/dde/tests/probe/ProbeProcess.h"
+#include "platform/paths/tests/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <wx/init.h>
@@ -64,9 +65,6 @@ class DdeLinkTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/korvanth-dde-link-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        m_runtime = pattern;
         ::setenv("XDG_RUNTIME_DIR", m_runtime.c_str(), 1);
         m_toolkit = std::make_unique<wxInitializer>();
         ASSERT_TRUE(m_toolkit->IsOk());
@@ -83,11 +81,10 @@ protected:
         m_server.reset();
         m_toolkit.reset();
         ::unsetenv("XDG_RUNTIME_DIR");
-        std::error_code ec;
-        fs::remove_all(m_runtime, ec);
     }
 
-    fs::path m_runtime;
+    platform::paths::testing::TempFolder m_temp{"korvanth-dde-link"};
+    fs::path m_runtime = m_temp.Native();
     std::unique_ptr<wxInitializer> m_toolkit;
     Served m_served;
     std::unique_ptr<TopicServer> m_server;

@@ -1,5 +1,6 @@
 #include "platform/dde/InstanceMarker.h"
 #include "platform/dde/PrivateFolder.h"
+#include "platform/paths/tests/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -16,20 +17,11 @@ namespace {
 // Points XDG_RUNTIME_DIR at a fresh temporary folder for one test.
 class PrivateFolderTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/korvanth-dde-test-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        m_runtime = pattern;
-        ::setenv("XDG_RUNTIME_DIR", m_runtime.c_str(), 1);
-    }
-    void TearDown() override
-    {
-        ::unsetenv("XDG_RUNTIME_DIR");
-        std::error_code ec;
-        fs::remove_all(m_runtime, ec);
-    }
-    fs::path m_runtime;
+    void SetUp() override { ::setenv("XDG_RUNTIME_DIR", m_runtime.c_str(), 1); }
+    void TearDown() override { ::unsetenv("XDG_RUNTIME_DIR"); }
+
+    platform::paths::testing::TempFolder m_temp{"korvanth-dde-test"};
+    fs::path m_runtime = m_temp.Native();
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "platform/wininet/WinInet.h"
 
 #include "platform/paths/Paths.h"
+#include "platform/paths/tests/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -49,19 +50,11 @@ protected:
     {
         if (Env("KORVANTH_TEST_FTP_HOST").empty())
             GTEST_SKIP() << "needs with-transfer-servers.sh";
-        m_local = fs::temp_directory_path() / ("korvanth-wininet-" + std::to_string(::getpid()));
-        fs::create_directories(m_local);
         m_ftpRoot = Env("KORVANTH_TEST_FTP_ROOT");
         m_webRoot = fs::path(Env("KORVANTH_TEST_WEB_ROOT")) / "dav" / "ads";
         m_internet = InternetOpen("Microsoft Internet Explorer");
         ASSERT_TRUE(m_internet);
     }
-    void TearDown() override
-    {
-        std::error_code ec;
-        fs::remove_all(m_local, ec);
-    }
-
     FtpConnectionPtr Connect(const std::string& password)
     {
         return InternetConnect(*m_internet, Env("KORVANTH_TEST_FTP_HOST"), 21,
@@ -91,7 +84,8 @@ protected:
         return "http://" + Env("KORVANTH_TEST_WEB_HOST") + "/dav/ads/" + EscapeUrlPart(name);
     }
 
-    fs::path m_local;
+    platform::paths::testing::TempFolder m_temp{"korvanth-wininet"};
+    fs::path m_local = m_temp.Native();
     fs::path m_ftpRoot;
     fs::path m_webRoot;
     std::unique_ptr<Internet> m_internet;
