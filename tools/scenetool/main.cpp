@@ -12,6 +12,7 @@
 
 #include "engine/core/EngineClasses.h"
 #include "engine/core/SceneStream.h"
+#include "engine/geometry/GeometryClasses.h"
 #include "platform/paths/Paths.h"
 
 #include <cerrno>
@@ -80,6 +81,7 @@ private:
 int main(int argc, char** argv)
 {
     Tnx::RegisterEngineClasses();
+    Tnx::RegisterGeometryClasses();
     if (argc < 3) return Usage();
     const std::string command = argv[1];
     const std::string in = argv[2];

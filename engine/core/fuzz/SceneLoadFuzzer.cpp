@@ -11,6 +11,7 @@
 
 #include "engine/core/EngineClasses.h"
 #include "engine/core/FactoryRegistry.h"
+#include "engine/geometry/GeometryClasses.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -39,6 +40,7 @@ void WriteDictionary(const char* path)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     Tnx::RegisterEngineClasses();
+    Tnx::RegisterGeometryClasses();
     Tnx::Test::RegisterTestClasses();
     if (const char* dict = std::getenv("KORVANTH_FUZZ_WRITE_DICT")) WriteDictionary(dict);
     return 0;
