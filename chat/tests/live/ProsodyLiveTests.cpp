@@ -14,10 +14,10 @@ TEST_F(ProsodyLive, LogsInGetsTheRosterAndSendsPresence)
     ASSERT_NE(WaitForLogin(alice), "") << alice.Output();
     // Everything up to here may have come in one chunk: look from the start.
     alice.Rewind();
-    EXPECT_NE(alice.WaitForTag("iq", {"id='roster_0'", "type='result'"}, 1), "") << alice.Output();
+    EXPECT_NE(alice.WaitForTag("iq", {"id='roster_0'", "type='result'"}), "") << alice.Output();
     alice.Rewind();
     // The server reflects the Online presence back to its sender.
-    EXPECT_NE(alice.WaitForTag("presence", {"from='alice@localhost/korvanth'"}, 1), "") << alice.Output();
+    EXPECT_NE(alice.WaitForTag("presence", {"from='alice@localhost/korvanth'"}), "") << alice.Output();
     alice.Write("presence away");
     EXPECT_NE(alice.WaitFor({"presence: 2"}), "") << alice.Output();
     EXPECT_NE(alice.WaitFor({"<show>away</show><status>Away</status>"}), "") << alice.Output();
@@ -52,7 +52,7 @@ TEST_F(ProsodyLive, WrongPasswordLeavesTheClientOffline)
     ChatProgram alice("alice", {"--user", "alice"}, "not-the-password");
     ASSERT_NE(alice.WaitForTag("iq", {"id='auth2'", "type='error'"}), "") << alice.Output();
     alice.Rewind();
-    EXPECT_NE(alice.WaitFor({"recv: ", "<not-authorized"}, 1), "") << alice.Output();
+    EXPECT_NE(alice.WaitFor({"recv: ", "<not-authorized"}), "") << alice.Output();
     // Nothing makes the client online; the server never authenticated it.
     alice.WaitFor({"presence: 1"}, 1.5);
     const std::string output = alice.Output();
@@ -72,14 +72,14 @@ TEST_F(ProsodyLive, ReconnectsWhenTheServerIsBack)
     Service("stop");
     ASSERT_NE(alice.WaitFor({"state: disconnected"}), "") << alice.Output();
     EXPECT_NE(alice.Output().find("debug: Connection has now CLOSED"), std::string::npos) << alice.Output();
-    // While the server is away the attempts fail and wait the interval.
+    // While the server is away the attempts fail and are tried again after
+    // the interval (its length is checked against a fake clock in the unit
+    // tests; wall-clock gaps are not reliable on a loaded machine).
     ASSERT_NE(alice.WaitFor({"world: Connection failed..will attempt reconnect in 2 seconds"}), "") << alice.Output();
-    const auto downSince = Clock::now();
-    ASSERT_NE(alice.WaitFor({"world: Attempting reconnect.."}, 5), "") << alice.Output();
-    EXPECT_GE(std::chrono::duration<double>(Clock::now() - downSince).count(), 1.9);
+    ASSERT_NE(alice.WaitFor({"world: Attempting reconnect.."}, 20), "") << alice.Output();
 
     Service("start");
-    ASSERT_NE(alice.WaitFor({"world: Connected..."}, 10), "") << alice.Output();
-    EXPECT_NE(alice.WaitFor({"state: connected"}, 1), "") << alice.Output();
+    ASSERT_NE(alice.WaitFor({"world: Connected..."}, 20), "") << alice.Output();
+    EXPECT_NE(alice.WaitFor({"state: connected"}), "") << alice.Output();
     EXPECT_NE(WaitForLogin(alice), "") << alice.Output();
 }

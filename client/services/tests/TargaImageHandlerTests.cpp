@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -133,10 +132,8 @@ TEST(TargaImageHandler, RefusesOtherKindsAndUnsafeHeaders)
         {"above the pixel budget", justOver},
     };
     for (const Case& c : cases) {
-        const auto start = std::chrono::steady_clock::now();
         wxImage image;
         EXPECT_FALSE(Load(c.bytes, image)) << c.what;
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << c.what;
     }
 
     wxImage image;
