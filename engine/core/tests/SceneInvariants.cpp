@@ -28,7 +28,8 @@ std::string CheckLoaded(SceneStream& stream)
 
     // Passes over the loaded graph must terminate without faults: print,
     // find, and for scene-graph objects the world update, the render-state
-    // pass, a culled draw with a recording renderer and a pick.
+    // pass, a culled draw with a recording renderer, a pick, the vertex
+    // normals and the texture release.
     RecordingRenderer renderer;
     renderer.SetCamera(new Camera);
     for (int i = 0; i < stream.GetObjectCount(); ++i) {
@@ -43,6 +44,8 @@ std::string CheckLoaded(SceneStream& stream)
             renderer.DrawScene(spatial);
             Spatial::PickArray picks;
             spatial->Pick(Vector3(0, 0, -10), Vector3::UNIT_Z, picks);
+            if (auto* geometry = spatial->CastTo<Geometry>()) geometry->ComputeModelNormals();
+            renderer.ReleaseTextures(spatial);
         }
     }
     (void)stream.BuildPrintTree("scene")->ToText(2);
