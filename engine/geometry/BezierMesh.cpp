@@ -204,7 +204,12 @@ void BezierMesh::Link(SceneStream& stream, ObjectLink& link)
             return;
         }
     }
-    m_tessellation = ResolveLink<TriMesh>(stream, link);
+    // Only a mesh without patches may lack a tessellation (as a default
+    // constructed one does); it draws and picks nothing.
+    const std::uint32_t tessellationId = link.NextLinkId();
+    Object* tessellation = stream.FindLoadedObject(tessellationId);
+    m_tessellation = tessellation ? tessellation->CastTo<TriMesh>() : nullptr;
+    if (!m_tessellation && tessellationId == 0 && m_patches.empty()) return;
     if (!m_tessellation) {
         stream.Fail("a Bezier mesh names a tessellation that is not a triangle mesh");
         return;

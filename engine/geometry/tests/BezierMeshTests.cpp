@@ -257,6 +257,11 @@ TEST(BezierMeshStream, BrokenLinksIndicesAndLevelsFailTheLoad)
         EXPECT_FALSE(error.empty());
     }
     EXPECT_TRUE(LoadRecords(good));
+    // A mesh without patches may have no tessellation: it saves and loads.
+    RefPointer<BezierMesh> empty(new BezierMesh);
+    RefPointer<Object> reloaded = LoadRecords(SaveRecords(empty.get()));
+    ASSERT_TRUE(reloaded);
+    EXPECT_EQ(reloaded->CastTo<BezierMesh>()->GetTessellation(), nullptr);
 }
 
 TEST(BezierMeshPick, ReportsEveryCrossedTriangleWithPatchAndIndex)
