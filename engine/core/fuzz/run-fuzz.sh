@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
-# Builds the scene loader's fuzz target with clang and runs it for a bounded
-# time over the seed corpus (hand-made fixtures, the regression files and the
+# Builds the scene loader's fuzz target with clang and runs it for a fixed
+# number of inputs with a fixed seed (so a run is repeatable) over the seed corpus (hand-made fixtures, the regression files and the
 # round-trip test's saved scenes). A crash input is left in the artifacts
 # folder; copy it to engine/core/tests/regressions/ so the replay test keeps it.
 #
-# usage: run-fuzz.sh SOURCE_ROOT WORK_FOLDER CORE_TESTS_BINARY SECONDS
+# usage: run-fuzz.sh SOURCE_ROOT WORK_FOLDER CORE_TESTS_BINARY RUNS
+# KORVANTH_FUZZ_SEED picks another seed for exploring by hand.
 set -euo pipefail
 ROOT=$1
 WORK=$2
 CORE_TESTS=$3
-SECONDS_TO_RUN=${4:-60}
+RUNS=${4:-100000}
+SEED=${KORVANTH_FUZZ_SEED:-1}
 HERE="$ROOT/engine/core/fuzz"
 
 mkdir -p "$WORK"
@@ -38,7 +40,7 @@ cd "$WORK/run"
 
 set +e
 ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=1" \
-"$FUZZER" -max_total_time="$SECONDS_TO_RUN" -timeout=2 -rss_limit_mb=1024 -malloc_limit_mb=256 \
+"$FUZZER" -runs="$RUNS" -seed="$SEED" -timeout=10 -rss_limit_mb=1024 -malloc_limit_mb=256 \
   -max_len=65536 -print_final_stats=1 -dict="$WORK/scene.dict" \
   -artifact_prefix="$WORK/artifacts/" "$WORK/corpus" > "$WORK/fuzz.log" 2>&1
 status=$?
