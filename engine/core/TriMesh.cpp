@@ -14,7 +14,8 @@ TriMesh::TriMesh(int vertexQuantity, Vector3* vertices, Vector3* normals, ColorR
                  int triangleQuantity, std::int32_t* connectivity, Vector2* texture1, Vector2* texture2,
                  Vector2* texture3, Vector2* textureBump)
     : Geometry(vertexQuantity, vertices, normals, colors, texture0, texture1, texture2, texture3, textureBump),
-      m_triangleQuantity(triangleQuantity > 0 ? triangleQuantity : 0), m_connectivity(connectivity)
+      m_triangleQuantity(triangleQuantity > 0 ? triangleQuantity : 0), m_triangleCapacity(m_triangleQuantity),
+      m_connectivity(connectivity)
 {
 }
 
@@ -24,6 +25,7 @@ void TriMesh::Reallocate(int vertexQuantity, int triangleQuantity)
 {
     Geometry::Reallocate(vertexQuantity);
     m_triangleQuantity = triangleQuantity > 0 ? triangleQuantity : 0;
+    m_triangleCapacity = m_triangleQuantity;
     m_connectivity.reset();
     if (m_triangleQuantity > 0) {
         m_connectivity = std::make_unique<std::int32_t[]>(3 * static_cast<std::size_t>(m_triangleQuantity));
@@ -36,8 +38,18 @@ void TriMesh::SetVertexData(int vertexQuantity, Vector3* vertices, Vector3* norm
 {
     Geometry::SetVertexData(vertexQuantity, vertices, normals, colors, texture0, texture1, texture2, texture3,
                             textureBump);
-    if (m_connectivity.get() != connectivity) m_connectivity.reset(connectivity);
     m_triangleQuantity = triangleQuantity > 0 ? triangleQuantity : 0;
+    if (m_connectivity.get() != connectivity) {
+        m_connectivity.reset(connectivity);
+        m_triangleCapacity = m_triangleQuantity;
+    } else if (m_triangleQuantity > m_triangleCapacity) {
+        m_triangleCapacity = m_triangleQuantity;
+    }
+}
+
+void TriMesh::SetTriangleQuantity(int quantity)
+{
+    m_triangleQuantity = quantity < 0 ? 0 : (quantity > m_triangleCapacity ? m_triangleCapacity : quantity);
 }
 
 void TriMesh::GetTriangle(int index, int& i0, int& i1, int& i2) const
@@ -174,6 +186,7 @@ void TriMesh::Load(SceneStream& stream, ObjectLink& link)
         }
     }
     m_triangleQuantity = quantity;
+    m_triangleCapacity = quantity;
     m_connectivity.reset();
     if (quantity > 0) {
         m_connectivity = std::make_unique<std::int32_t[]>(indices.size());

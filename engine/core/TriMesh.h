@@ -63,6 +63,10 @@ public:
                        Vector2* textureBump = nullptr);
 
     int GetTriangleQuantity() const { return m_triangleQuantity; }
+    // Lowers (or restores) the number of triangles drawn, saved and picked,
+    // up to the number the connectivity was made for; level-of-detail meshes
+    // use it.
+    void SetTriangleQuantity(int quantity);
     std::int32_t* GetConnectivity() const { return m_connectivity.get(); }
     void GetTriangle(int index, int& i0, int& i1, int& i2) const;
     void GetTriangleVertices(int index, Vector3& p0, Vector3& p1, Vector3& p2) const;
@@ -77,6 +81,8 @@ public:
 
 private:
     int m_triangleQuantity = 0;
+    // The triangles the connectivity holds.
+    int m_triangleCapacity = 0;
     std::unique_ptr<std::int32_t[]> m_connectivity;
 };
 

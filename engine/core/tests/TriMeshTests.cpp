@@ -171,6 +171,16 @@ TEST(TriMeshStream, RoundTripPrintAndDraw)
     EXPECT_EQ(*triangles->GetString(0), "triangles");
     EXPECT_EQ(*triangles->GetString(2), "<    0,    2,    3>");
 
+    // A lowered quantity is what is saved and picked; it cannot pass the
+    // triangles the connectivity holds.
+    loaded->SetTriangleQuantity(1);
+    EXPECT_EQ(LoadRecords<TriMesh>(SaveRecords(loaded))->GetTriangleQuantity(), 1);
+    Spatial::PickArray picks;
+    loaded->Pick(Vector3(0.5f, 0.5f, 1), Vector3(0, 0, -1), picks);
+    EXPECT_EQ(picks.size(), 1u);
+    loaded->SetTriangleQuantity(5);
+    EXPECT_EQ(loaded->GetTriangleQuantity(), 2);
+
     // Drawn with the effective states first, then the mesh operation.
     RecordingRenderer renderer;
     mesh->UpdateRenderStates();
