@@ -54,14 +54,4 @@ std::unique_ptr<PrintTree> BezierCylinder::BuildPrintTree() const
     return tree;
 }
 
-std::unique_ptr<PrintTree> BezierCylinder2::BuildPrintTree() const
-{
-    return WrapPrintTree(BezierCylinder2::TYPE, BezierCylinder::BuildPrintTree());
-}
-
-std::unique_ptr<PrintTree> BezierCylinder3::BuildPrintTree() const
-{
-    return WrapPrintTree(BezierCylinder3::TYPE, BezierCylinder::BuildPrintTree());
-}
-
 } // namespace Tnx

@@ -35,50 +35,18 @@ private:
     std::int32_t m_cylinderLevel = 0;
 };
 
-class BezierCylinder2 : public BezierCylinder {
+class BezierCylinder2 : public BezierPatchOf<BezierCylinder, 2, 6> {
     TNX_DECLARE_TYPE
 public:
-    static constexpr int DEGREE = 2;
-    static constexpr int INDEX_QUANTITY = 6;
-
     BezierCylinder2() = default;
-    // Takes the 6 indices (allocated with new[]).
-    explicit BezierCylinder2(std::int32_t* indices) : BezierCylinder(DEGREE, INDEX_QUANTITY, indices) {}
-
-    std::unique_ptr<PrintTree> BuildPrintTree() const override;
-    void Tessellate(int level, const Vector3* controlPoints, const ColorRGB* controlColors,
-                    const Vector2* controlTextures, TriMesh& target, int& vertexStart, int& triangleStart) override
-    {
-        TessellateDegree(DEGREE, level, controlPoints, controlColors, controlTextures, target, vertexStart,
-                         triangleStart);
-    }
-
-protected:
-    int GetClassDegree() const override { return DEGREE; }
-    int GetClassIndexQuantity() const override { return INDEX_QUANTITY; }
+    explicit BezierCylinder2(std::int32_t* indices) : BezierPatchOf(indices) {}
 };
 
-class BezierCylinder3 : public BezierCylinder {
+class BezierCylinder3 : public BezierPatchOf<BezierCylinder, 3, 8> {
     TNX_DECLARE_TYPE
 public:
-    static constexpr int DEGREE = 3;
-    static constexpr int INDEX_QUANTITY = 8;
-
     BezierCylinder3() = default;
-    // Takes the 8 indices (allocated with new[]).
-    explicit BezierCylinder3(std::int32_t* indices) : BezierCylinder(DEGREE, INDEX_QUANTITY, indices) {}
-
-    std::unique_ptr<PrintTree> BuildPrintTree() const override;
-    void Tessellate(int level, const Vector3* controlPoints, const ColorRGB* controlColors,
-                    const Vector2* controlTextures, TriMesh& target, int& vertexStart, int& triangleStart) override
-    {
-        TessellateDegree(DEGREE, level, controlPoints, controlColors, controlTextures, target, vertexStart,
-                         triangleStart);
-    }
-
-protected:
-    int GetClassDegree() const override { return DEGREE; }
-    int GetClassIndexQuantity() const override { return INDEX_QUANTITY; }
+    explicit BezierCylinder3(std::int32_t* indices) : BezierPatchOf(indices) {}
 };
 
 } // namespace Tnx

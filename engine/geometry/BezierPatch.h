@@ -78,4 +78,33 @@ private:
     std::unique_ptr<std::int32_t[]> m_indices;
 };
 
+// A concrete patch class: its kind at a fixed degree and index quantity.
+// Each concrete class derives from it, declares its type record and passes
+// its constructors on.
+template <class Kind, int Degree, int Quantity>
+class BezierPatchOf : public Kind {
+public:
+    static constexpr int DEGREE = Degree;
+    static constexpr int INDEX_QUANTITY = Quantity;
+
+    // The class's header over the kind's tree.
+    std::unique_ptr<PrintTree> BuildPrintTree() const override
+    {
+        return this->WrapPrintTree(this->GetTypeInfo(), Kind::BuildPrintTree());
+    }
+    void Tessellate(int level, const Vector3* controlPoints, const ColorRGB* controlColors,
+                    const Vector2* controlTextures, TriMesh& target, int& vertexStart, int& triangleStart) override
+    {
+        this->TessellateDegree(Degree, level, controlPoints, controlColors, controlTextures, target, vertexStart,
+                               triangleStart);
+    }
+
+protected:
+    BezierPatchOf() = default;
+    // Takes the Quantity indices (allocated with new[]).
+    explicit BezierPatchOf(std::int32_t* indices) : Kind(Degree, Quantity, indices) {}
+    int GetClassDegree() const override { return Degree; }
+    int GetClassIndexQuantity() const override { return Quantity; }
+};
+
 } // namespace Tnx

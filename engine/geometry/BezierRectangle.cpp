@@ -30,14 +30,4 @@ std::unique_ptr<PrintTree> BezierRectangle::BuildPrintTree() const
     return WrapPrintTree(BezierRectangle::TYPE, BezierPatch::BuildPrintTree());
 }
 
-std::unique_ptr<PrintTree> BezierRectangle2::BuildPrintTree() const
-{
-    return WrapPrintTree(BezierRectangle2::TYPE, BezierRectangle::BuildPrintTree());
-}
-
-std::unique_ptr<PrintTree> BezierRectangle3::BuildPrintTree() const
-{
-    return WrapPrintTree(BezierRectangle3::TYPE, BezierRectangle::BuildPrintTree());
-}
-
 } // namespace Tnx

@@ -23,50 +23,18 @@ protected:
                           const Vector2* controlTextures, TriMesh& target, int& vertexStart, int& triangleStart) const;
 };
 
-class BezierRectangle2 : public BezierRectangle {
+class BezierRectangle2 : public BezierPatchOf<BezierRectangle, 2, 9> {
     TNX_DECLARE_TYPE
 public:
-    static constexpr int DEGREE = 2;
-    static constexpr int INDEX_QUANTITY = 9;
-
     BezierRectangle2() = default;
-    // Takes the 9 indices (allocated with new[]).
-    explicit BezierRectangle2(std::int32_t* indices) : BezierRectangle(DEGREE, INDEX_QUANTITY, indices) {}
-
-    std::unique_ptr<PrintTree> BuildPrintTree() const override;
-    void Tessellate(int level, const Vector3* controlPoints, const ColorRGB* controlColors,
-                    const Vector2* controlTextures, TriMesh& target, int& vertexStart, int& triangleStart) override
-    {
-        TessellateDegree(DEGREE, level, controlPoints, controlColors, controlTextures, target, vertexStart,
-                         triangleStart);
-    }
-
-protected:
-    int GetClassDegree() const override { return DEGREE; }
-    int GetClassIndexQuantity() const override { return INDEX_QUANTITY; }
+    explicit BezierRectangle2(std::int32_t* indices) : BezierPatchOf(indices) {}
 };
 
-class BezierRectangle3 : public BezierRectangle {
+class BezierRectangle3 : public BezierPatchOf<BezierRectangle, 3, 16> {
     TNX_DECLARE_TYPE
 public:
-    static constexpr int DEGREE = 3;
-    static constexpr int INDEX_QUANTITY = 16;
-
     BezierRectangle3() = default;
-    // Takes the 16 indices (allocated with new[]).
-    explicit BezierRectangle3(std::int32_t* indices) : BezierRectangle(DEGREE, INDEX_QUANTITY, indices) {}
-
-    std::unique_ptr<PrintTree> BuildPrintTree() const override;
-    void Tessellate(int level, const Vector3* controlPoints, const ColorRGB* controlColors,
-                    const Vector2* controlTextures, TriMesh& target, int& vertexStart, int& triangleStart) override
-    {
-        TessellateDegree(DEGREE, level, controlPoints, controlColors, controlTextures, target, vertexStart,
-                         triangleStart);
-    }
-
-protected:
-    int GetClassDegree() const override { return DEGREE; }
-    int GetClassIndexQuantity() const override { return INDEX_QUANTITY; }
+    explicit BezierRectangle3(std::int32_t* indices) : BezierPatchOf(indices) {}
 };
 
 } // namespace Tnx

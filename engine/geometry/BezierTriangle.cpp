@@ -29,14 +29,4 @@ std::unique_ptr<PrintTree> BezierTriangle::BuildPrintTree() const
     return WrapPrintTree(BezierTriangle::TYPE, BezierPatch::BuildPrintTree());
 }
 
-std::unique_ptr<PrintTree> BezierTriangle2::BuildPrintTree() const
-{
-    return WrapPrintTree(BezierTriangle2::TYPE, BezierTriangle::BuildPrintTree());
-}
-
-std::unique_ptr<PrintTree> BezierTriangle3::BuildPrintTree() const
-{
-    return WrapPrintTree(BezierTriangle3::TYPE, BezierTriangle::BuildPrintTree());
-}
-
 } // namespace Tnx

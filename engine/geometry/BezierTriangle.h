@@ -23,50 +23,18 @@ protected:
                           const Vector2* controlTextures, TriMesh& target, int& vertexStart, int& triangleStart) const;
 };
 
-class BezierTriangle2 : public BezierTriangle {
+class BezierTriangle2 : public BezierPatchOf<BezierTriangle, 2, 6> {
     TNX_DECLARE_TYPE
 public:
-    static constexpr int DEGREE = 2;
-    static constexpr int INDEX_QUANTITY = 6;
-
     BezierTriangle2() = default;
-    // Takes the 6 indices (allocated with new[]).
-    explicit BezierTriangle2(std::int32_t* indices) : BezierTriangle(DEGREE, INDEX_QUANTITY, indices) {}
-
-    std::unique_ptr<PrintTree> BuildPrintTree() const override;
-    void Tessellate(int level, const Vector3* controlPoints, const ColorRGB* controlColors,
-                    const Vector2* controlTextures, TriMesh& target, int& vertexStart, int& triangleStart) override
-    {
-        TessellateDegree(DEGREE, level, controlPoints, controlColors, controlTextures, target, vertexStart,
-                         triangleStart);
-    }
-
-protected:
-    int GetClassDegree() const override { return DEGREE; }
-    int GetClassIndexQuantity() const override { return INDEX_QUANTITY; }
+    explicit BezierTriangle2(std::int32_t* indices) : BezierPatchOf(indices) {}
 };
 
-class BezierTriangle3 : public BezierTriangle {
+class BezierTriangle3 : public BezierPatchOf<BezierTriangle, 3, 10> {
     TNX_DECLARE_TYPE
 public:
-    static constexpr int DEGREE = 3;
-    static constexpr int INDEX_QUANTITY = 10;
-
     BezierTriangle3() = default;
-    // Takes the 10 indices (allocated with new[]).
-    explicit BezierTriangle3(std::int32_t* indices) : BezierTriangle(DEGREE, INDEX_QUANTITY, indices) {}
-
-    std::unique_ptr<PrintTree> BuildPrintTree() const override;
-    void Tessellate(int level, const Vector3* controlPoints, const ColorRGB* controlColors,
-                    const Vector2* controlTextures, TriMesh& target, int& vertexStart, int& triangleStart) override
-    {
-        TessellateDegree(DEGREE, level, controlPoints, controlColors, controlTextures, target, vertexStart,
-                         triangleStart);
-    }
-
-protected:
-    int GetClassDegree() const override { return DEGREE; }
-    int GetClassIndexQuantity() const override { return INDEX_QUANTITY; }
+    explicit BezierTriangle3(std::int32_t* indices) : BezierPatchOf(indices) {}
 };
 
 } // namespace Tnx
