@@ -264,6 +264,31 @@ TEST(BezierMeshStream, BrokenLinksIndicesAndLevelsFailTheLoad)
     EXPECT_EQ(reloaded->CastTo<BezierMesh>()->GetTessellation(), nullptr);
 }
 
+// A file may give the tessellation colours that the control net lacks: a
+// new level then writes no colours instead of reading missing ones.
+TEST(BezierMeshStream, RetessellatingALoadedMeshWithoutControlColours)
+{
+    RefPointer<BezierMesh> sprite = MakeShadowSprite(HEIGHT, 1);
+    std::vector<std::uint8_t> bytes = SaveRecords(sprite.get());
+    const std::size_t geometryEnd = GeometryEnd(Records(sprite.get())[0]);
+    // Backwards from the end of the Geometry part: bound, four presence
+    // words, 9 texture coordinates and their word, then the 9 colours.
+    const std::size_t colorsAt = geometryEnd - 16 - 16 - 72 - 4 - 108;
+    PutInt(bytes, colorsAt - 4, 0);
+    bytes.erase(bytes.begin() + static_cast<long>(colorsAt), bytes.begin() + static_cast<long>(colorsAt + 108));
+    RefPointer<Object> loaded = LoadRecords(bytes);
+    ASSERT_TRUE(loaded);
+    auto* mesh = loaded->CastTo<BezierMesh>();
+    ASSERT_EQ(mesh->GetColors(), nullptr);
+    ASSERT_NE(mesh->GetTessellation()->GetColors(), nullptr);
+    ASSERT_TRUE(mesh->SetTessellationLevel(3));
+    const TriMesh* tessellation = mesh->GetTessellation();
+    ASSERT_EQ(tessellation->GetVertexQuantity(), 81);
+    EXPECT_EQ(tessellation->GetColors()[40], ColorRGB(0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(tessellation->GetTextures(0)[80], Vector2(1.0f, 1.0f));
+    EXPECT_EQ(tessellation->GetVertices()[40], Vector3(0.0f, HEIGHT, 2.0f));
+}
+
 TEST(BezierMeshPick, ReportsEveryCrossedTriangleWithPatchAndIndex)
 {
     RefPointer<BezierMesh> sprite = MakeShadowSprite(HEIGHT, 3);
