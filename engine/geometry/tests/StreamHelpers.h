@@ -2,23 +2,15 @@
 // Saving objects to record bytes and loading them back, for the stream tests.
 
 #include "engine/core/SceneStream.h"
+#include "engine/core/tests/RecordBytes.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace Tnx::Test {
-
-// The records of a scene whose only top-level object is object.
-inline std::vector<std::uint8_t> SaveRecords(Object* object)
-{
-    SceneStream stream;
-    stream.InsertTopLevel(object);
-    std::vector<std::uint8_t> bytes;
-    EXPECT_TRUE(stream.SaveBuffer(bytes)) << stream.GetLastError();
-    return bytes;
-}
 
 // The first top-level object loaded from records (null when the load fails).
 inline RefPointer<Object> LoadRecords(const std::vector<std::uint8_t>& bytes, std::string* error = nullptr,
