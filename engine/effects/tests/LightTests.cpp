@@ -123,6 +123,20 @@ TEST_F(LightTest, SoftwareLightingAddsOnlyToFlaggedVertices)
     point->ComputeDiffuse(turn, Vector3(10, 0, 0), 2, vertices, normals, 2, flags, behind);
     EXPECT_EQ(behind[0], start);
 
+    // A spot light 2 above, pointing down with a quarter-turn cone: the
+    // vertex below is lit by (d k / (a^2 sqrt(b) sin^2)) = 1, one far to the
+    // side lies outside the cone.
+    RefPointer<SpotLight> spot = new SpotLight;
+    spot->diffuse = ColorRGB(1, 1, 1);
+    spot->location = Vector3(0, 0, 2);
+    spot->SetAngle(Math::PI / 4);
+    const Vector3 spotVertices[] = {{0, 0, 0}, {10, 0, 0}};
+    const bool both[] = {true, true};
+    ColorRGB spotLit[] = {start, start};
+    spot->ComputeDiffuse(Matrix3::IDENTITY, Vector3::ZERO, 1, spotVertices, normals, 2, both, spotLit);
+    EXPECT_NEAR(spotLit[0].g, 1.125f, 1e-5f);
+    EXPECT_EQ(spotLit[1], start);
+
     // The ambient light adds nothing.
     RefPointer<AmbientLight> ambient = new AmbientLight;
     ambient->diffuse = ColorRGB(1, 1, 1);
