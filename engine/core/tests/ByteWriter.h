@@ -6,12 +6,23 @@
 #include "engine/core/Vector2.h"
 #include "engine/core/Vector3.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 namespace Tnx::Test {
+
+// A new[] array of the values, for constructors that take arrays over.
+template <class T>
+T* Array(std::initializer_list<T> values)
+{
+    auto* array = new T[values.size()];
+    std::copy(values.begin(), values.end(), array);
+    return array;
+}
 
 class ByteWriter {
 public:

@@ -10,14 +10,6 @@ using namespace Tnx::Test;
 
 namespace {
 
-template <class T>
-T* Array(std::initializer_list<T> values)
-{
-    auto* array = new T[values.size()];
-    std::copy(values.begin(), values.end(), array);
-    return array;
-}
-
 void SpatialFields(ByteWriter& w)
 {
     const Matrix3 identity = Matrix3::IDENTITY;

@@ -13,14 +13,6 @@ using namespace Tnx::Test;
 
 namespace {
 
-template <class T>
-T* Array(std::initializer_list<T> values)
-{
-    auto* array = new T[values.size()];
-    std::copy(values.begin(), values.end(), array);
-    return array;
-}
-
 // The unit square in z = 0 as two triangles sharing the diagonal 0-2.
 RefPointer<TriMesh> Square(bool withNormals = false)
 {
