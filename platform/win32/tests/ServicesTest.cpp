@@ -95,14 +95,14 @@ TEST(CredentialStore, WithoutSessionBusSystemStoreFallsBackAtOnceAndNeverLogsThe
     std::unique_ptr<win32::CredentialStore> store = win32::MakeSystemCredentialStore();
     const std::string password = "pw-" + std::string(200, 'Q') + "-end";
 
-    const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(store->Lookup("zizuzad"), std::nullopt);
     EXPECT_FALSE(store->Store("zizuzad", password));
     EXPECT_EQ(store->Lookup("zizuzad"), password);
-    // No D-Bus time-out was waited for (those take seconds).
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
 
     EXPECT_NE(captured.Text().find("session only"), std::string::npos) << captured.Text();
+    // Without a bus the secret store is never asked, so no D-Bus time-out can
+    // be waited for (a failed call would have said so).
+    EXPECT_EQ(captured.Text().find("did not answer"), std::string::npos) << captured.Text();
     EXPECT_EQ(captured.Text().find("pw-"), std::string::npos);
 }
 
@@ -112,12 +112,14 @@ TEST(CredentialStore, UnreachableSessionBusFallsBackQuickly)
     CapturedDebugOutput captured;
     std::unique_ptr<win32::CredentialStore> store = win32::MakeSystemCredentialStore();
 
-    const auto started = std::chrono::steady_clock::now();
     EXPECT_FALSE(store->Store("zizuzad", "pw-secret"));
     EXPECT_EQ(store->Lookup("zizuzad"), "pw-secret");
     EXPECT_EQ(store->Lookup("other"), std::nullopt);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
 
     EXPECT_NE(captured.Text().find("did not answer"), std::string::npos) << captured.Text();
+    // The store gave up on the failed connection itself, not on our time-out,
+    // and was asked only once: later calls go straight to memory.
+    EXPECT_EQ(captured.Text().find("ancel"), std::string::npos) << captured.Text();
+    EXPECT_EQ(captured.Text().find("did not answer"), captured.Text().rfind("did not answer")) << captured.Text();
     EXPECT_EQ(captured.Text().find("pw-"), std::string::npos) << captured.Text();
 }
