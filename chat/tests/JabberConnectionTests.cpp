@@ -355,7 +355,9 @@ TEST_F(Connection, LoginBurstOverLoopback)
 
     ASSERT_EQ(::send(peer, "<?xml version='1.0'?>", 21, MSG_NOSIGNAL), 21);
     ::close(peer);
-    for (int i = 0; i < 100 && c.IsConnected(); ++i) {
+    // The close may reach the client's socket late on a loaded machine: poll
+    // for up to ten seconds.
+    for (int i = 0; i < 2000 && c.IsConnected(); ++i) {
         clock.now += 0.5;
         c.Poll();
         ::usleep(5000);

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <string>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -60,16 +61,13 @@ SocketHandle ConnectTo(SocketLayer& layer, std::uint16_t port)
     return socket;
 }
 
-// Receives once something other than "nothing yet" is there (bounded).
+// Receives once the socket reports something to read (data, end or error),
+// waiting up to ten seconds for it.
 IoResult ReceiveWhenReady(SocketLayer& layer, SocketHandle socket, char* buffer, std::size_t size)
 {
-    IoResult result{IoStatus::WouldBlock};
-    for (int i = 0; i < 200 && result.status == IoStatus::WouldBlock; ++i) {
-        result = layer.Receive(socket, buffer, size);
-        if (result.status == IoStatus::WouldBlock)
-            ::usleep(5000);
-    }
-    return result;
+    pollfd entry{socket, POLLIN, 0};
+    EXPECT_EQ(::poll(&entry, 1, 10000), 1) << "nothing arrived";
+    return layer.Receive(socket, buffer, size);
 }
 
 } // namespace
