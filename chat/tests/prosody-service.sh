@@ -57,7 +57,8 @@ start_server() {
   PORT=$(cat "$dir/port")
   prosody --config "$dir/prosody.cfg.lua" -F >>"$dir/console.log" 2>&1 </dev/null &
   echo $! >"$dir/service.pid"
-  for _ in $(seq 1 100); do
+  # Up to 30 seconds: the machine may be busy with other tests.
+  for _ in $(seq 1 300); do
     if port_open; then return 0; fi
     if ! kill -0 "$(cat "$dir/service.pid")" 2>/dev/null; then break; fi
     sleep 0.1

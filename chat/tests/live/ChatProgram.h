@@ -21,6 +21,11 @@ namespace chat_live {
 
 using Clock = std::chrono::steady_clock;
 
+// How long a wait for an expected line lasts: the server and the programs
+// share the machine with every other test, so the bound is generous (a
+// passing wait returns as soon as its line arrives).
+constexpr double WaitSeconds = 30;
+
 inline std::string Env(const char* name)
 {
     const char* value = std::getenv(name);
@@ -76,7 +81,7 @@ public:
 
     // Waits up to `seconds` for a line holding every one of `parts`, reading
     // from where the last wait stopped. The line, or "" on time-out.
-    std::string WaitFor(const std::vector<std::string>& parts, double seconds = 10)
+    std::string WaitFor(const std::vector<std::string>& parts, double seconds = WaitSeconds)
     {
         return WaitFor(
             [&](const std::string& line) {
@@ -91,7 +96,8 @@ public:
 
     // Waits for a received start tag of `element` carrying every one of
     // `attributes` (the server writes attributes in any order).
-    std::string WaitForTag(const std::string& element, const std::vector<std::string>& attributes, double seconds = 10)
+    std::string WaitForTag(const std::string& element, const std::vector<std::string>& attributes,
+                           double seconds = WaitSeconds)
     {
         return WaitFor(
             [&](const std::string& line) {

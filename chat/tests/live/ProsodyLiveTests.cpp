@@ -76,10 +76,10 @@ TEST_F(ProsodyLive, ReconnectsWhenTheServerIsBack)
     // the interval (its length is checked against a fake clock in the unit
     // tests; wall-clock gaps are not reliable on a loaded machine).
     ASSERT_NE(alice.WaitFor({"world: Connection failed..will attempt reconnect in 2 seconds"}), "") << alice.Output();
-    ASSERT_NE(alice.WaitFor({"world: Attempting reconnect.."}, 20), "") << alice.Output();
+    ASSERT_NE(alice.WaitFor({"world: Attempting reconnect.."}), "") << alice.Output();
 
     Service("start");
-    ASSERT_NE(alice.WaitFor({"world: Connected..."}, 20), "") << alice.Output();
+    ASSERT_NE(alice.WaitFor({"world: Connected..."}), "") << alice.Output();
     EXPECT_NE(alice.WaitFor({"state: connected"}), "") << alice.Output();
     EXPECT_NE(WaitForLogin(alice), "") << alice.Output();
 }
