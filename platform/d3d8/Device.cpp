@@ -28,8 +28,6 @@ std::map<const void*, std::string>& Names()
 
 } // namespace
 
-std::string ObjectName(const IUnknown* object);
-
 void NameObject(const IUnknown* object, const char* kind)
 {
     Names()[object] = std::string(kind) + "#" + std::to_string(++g_objectSerial);

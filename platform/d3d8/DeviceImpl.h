@@ -9,6 +9,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace d3d8::detail {
@@ -80,6 +82,8 @@ protected:
 // destruction of a named object as "Release(Texture#3)".
 void NameObject(const IUnknown* object, const char* kind);
 void RetireObject(const IUnknown* object, Recorder* recorder);
+// The object's name in the call record ("object" when it has none).
+std::string ObjectName(const IUnknown* object);
 
 // Plain memory behind a vertex or index buffer, locked whole or in part.
 template <class Interface, LiveKind Kind>
@@ -97,8 +101,15 @@ public:
         CountLive(Kind, -1);
     }
 
-    HRESULT Lock(UINT offset, UINT size, BYTE** data, DWORD) override
+    // Locks and unlocks are recorded and can be scripted to fail; a
+    // scripted success still locks, so the caller gets real memory.
+    HRESULT Lock(UINT offset, UINT size, BYTE** data, DWORD flags) override
     {
+        if (Recorder* recorder = m_core->recorder.get()) {
+            recorder->Log("Lock", {ObjectName(this), std::to_string(offset), std::to_string(size), HexText(flags)});
+            if (std::optional<HRESULT> scripted = recorder->TakeScripted("Lock"); scripted && FAILED(*scripted))
+                return *scripted;
+        }
         if (!data || m_locked || offset > m_bytes.size())
             return D3DERR_INVALIDCALL;
         if (size == 0)
@@ -112,6 +123,11 @@ public:
 
     HRESULT Unlock() override
     {
+        if (Recorder* recorder = m_core->recorder.get()) {
+            recorder->Log("Unlock", {ObjectName(this)});
+            if (std::optional<HRESULT> scripted = recorder->TakeScripted("Unlock"); scripted && FAILED(*scripted))
+                return *scripted;
+        }
         if (!m_locked)
             return D3DERR_INVALIDCALL;
         m_locked = false;

@@ -106,6 +106,40 @@ TEST_F(Recording, ScriptedResultsComeBackInTurn)
     EXPECT_EQ(lighting, static_cast<DWORD>(FALSE));  // the failed call changed nothing
 }
 
+TEST_F(Recording, BufferLocksAreRecordedAndCanBeScriptedToFail)
+{
+    TestDevice dev(d3d8::Backend::Record, 16, 16);
+    Ref<IDirect3DVertexBuffer8> vb;
+    Ref<IDirect3DIndexBuffer8> ib;
+    ASSERT_EQ(dev->CreateVertexBuffer(36, D3DUSAGE_WRITEONLY, D3DFVF_XYZ, D3DPOOL_MANAGED, vb.out()), S_OK);
+    ASSERT_EQ(dev->CreateIndexBuffer(6, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, ib.out()), S_OK);
+    recorder->ClearCalls();
+    BYTE* p = nullptr;
+    ASSERT_EQ(vb->Lock(0, 0, &p, 0), S_OK);
+    ASSERT_EQ(vb->Unlock(), S_OK);
+    ASSERT_EQ(ib->Lock(0, 6, &p, 0), S_OK);
+    ASSERT_EQ(ib->Unlock(), S_OK);
+    const std::vector<std::string> calls = recorder->CallTexts();
+    ASSERT_EQ(calls.size(), 4u);
+    EXPECT_EQ(calls[0].rfind("Lock(VertexBuffer#", 0), 0u) << calls[0];
+    EXPECT_NE(calls[0].find(", 0, 0, 0x00000000)"), std::string::npos) << calls[0];
+    EXPECT_EQ(calls[1].rfind("Unlock(VertexBuffer#", 0), 0u) << calls[1];
+    EXPECT_EQ(calls[2].rfind("Lock(IndexBuffer#", 0), 0u) << calls[2];
+    EXPECT_NE(calls[2].find(", 0, 6, 0x00000000)"), std::string::npos) << calls[2];
+
+    // The second lock from now fails (the index buffer of a draw) and leaves
+    // the buffer unlocked; a failing unlock comes back as well.
+    recorder->FailCall("Lock", 2, E_OUTOFMEMORY);
+    ASSERT_EQ(vb->Lock(0, 0, &p, 0), S_OK);
+    EXPECT_EQ(vb->Unlock(), S_OK);
+    EXPECT_EQ(ib->Lock(0, 6, &p, 0), E_OUTOFMEMORY);
+    EXPECT_EQ(ib->Unlock(), D3DERR_INVALIDCALL);
+    recorder->ScriptResults("Unlock", {E_FAIL});
+    ASSERT_EQ(ib->Lock(0, 6, &p, 0), S_OK);
+    EXPECT_EQ(ib->Unlock(), E_FAIL);
+    EXPECT_EQ(recorder->CallCount("Lock"), 5);
+}
+
 TEST_F(Recording, AdapterFailuresAndCapabilitiesAreConfigurable)
 {
     recorder->Config().caps.MaxSimultaneousTextures = 4;
