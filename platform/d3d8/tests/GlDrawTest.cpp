@@ -499,3 +499,67 @@ TEST(GlDraw, BackBufferWritesAsPng)
     EXPECT_EQ(p.Pixel(0, 0), 0xFF336699u);
     EXPECT_EQ(d3d8::EncodePng(d3d8::Picture{}), "");
 }
+
+TEST(GlDraw, AlphaStageOperationsFeedTheBlend)
+{
+    // The alpha side of the stages as the effects use it, seen through the
+    // blend: src * alpha + dst * (1 - alpha) or the inverse.
+    const DWORD tex0 = 0x80FF0000;  // red at half alpha
+    const DWORD tex1 = 0x8000FF00;
+    const DWORD diffuse = 0x800000FF;
+    struct Stage {
+        DWORD colorOp, colorArg1, colorArg2;
+        DWORD alphaOp, alphaArg1, alphaArg2;
+    };
+    struct Case {
+        const char* name;
+        Stage s0;
+        Stage s1;
+        DWORD factor;
+        D3DBLEND src, dest;
+        D3DCOLOR background;
+        DWORD expected;
+    };
+    constexpr DWORD T = D3DTA_TEXTURE, D = D3DTA_DIFFUSE, C = D3DTA_CURRENT, F = D3DTA_TFACTOR;
+    constexpr DWORD SEL1 = D3DTOP_SELECTARG1, SEL2 = D3DTOP_SELECTARG2, MOD = D3DTOP_MODULATE, OFF = D3DTOP_DISABLE;
+    const Case cases[] = {
+        // Shadow: black at alpha 127 from the factor over white.
+        {"factor colour and alpha", {SEL1, F, C, SEL1, F, C}, {OFF, T, C, OFF, T, C}, 0x7F000000,
+         D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, 0xFFFFFFFF, 0xFF808080},
+        // Reflection: the texel over the reflection by the factor's alpha (0.25).
+        {"texture colour, factor alpha", {SEL1, T, C, SEL2, T, F}, {OFF, T, C, OFF, T, C}, 0x40000000,
+         D3DBLEND_INVSRCALPHA, D3DBLEND_SRCALPHA, 0xFF0000FF, 0xFFBF0040},
+        {"modulated alpha", {SEL1, T, C, MOD, T, D}, {OFF, T, C, OFF, T, C}, 0, D3DBLEND_SRCALPHA,
+         D3DBLEND_INVSRCALPHA, 0xFF000000, 0xFF400000},
+        {"diffuse alpha modulated on stage 1", {SEL1, T, C, SEL1, D, C}, {SEL1, T, C, MOD, T, C}, 0,
+         D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, 0xFF000000, 0xFF004000},
+        {"alpha passed through stage 1", {SEL1, T, C, SEL1, T, C}, {SEL1, C, C, SEL1, C, C}, 0,
+         D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, 0xFF000000, 0xFF800000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GlDevice dev;
+        PlainStates(dev.get());
+        Ref<IDirect3DTexture8> t0(MakeTexture(dev.get(), 2, 2, {tex0, tex0, tex0, tex0}));
+        Ref<IDirect3DTexture8> t1(MakeTexture(dev.get(), 2, 2, {tex1, tex1, tex1, tex1}));
+        dev->SetTexture(0, t0.p);
+        dev->SetTexture(1, t1.p);
+        dev->SetRenderState(D3DRS_TEXTUREFACTOR, c.factor);
+        const Stage* stages[2] = {&c.s0, &c.s1};
+        for (DWORD s = 0; s < 2; ++s) {
+            dev->SetTextureStageState(s, D3DTSS_COLOROP, stages[s]->colorOp);
+            dev->SetTextureStageState(s, D3DTSS_COLORARG1, stages[s]->colorArg1);
+            dev->SetTextureStageState(s, D3DTSS_COLORARG2, stages[s]->colorArg2);
+            dev->SetTextureStageState(s, D3DTSS_ALPHAOP, stages[s]->alphaOp);
+            dev->SetTextureStageState(s, D3DTSS_ALPHAARG1, stages[s]->alphaArg1);
+            dev->SetTextureStageState(s, D3DTSS_ALPHAARG2, stages[s]->alphaArg2);
+            dev->SetTextureStageState(s, D3DTSS_TEXCOORDINDEX, 0);
+        }
+        dev->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+        dev->SetRenderState(D3DRS_SRCBLEND, c.src);
+        dev->SetRenderState(D3DRS_DESTBLEND, c.dest);
+        ClearAll(dev.get(), c.background);
+        DrawQuad(dev.get(), ScreenQuad(0.5f, diffuse));
+        EXPECT_TRUE(ColorNear(ReadPixel(dev.get(), W / 2, H / 2), c.expected, 4));
+    }
+}
