@@ -700,3 +700,52 @@ TEST_F(SceneStreamTest, NamesEndAtTheirFirstNulByte)
         EXPECT_EQ(once, twice);
     }
 }
+
+TEST_F(SceneStreamTest, FilesWithAddressIdsLoadAndResaveCanonically)
+{
+    // Older writers used object addresses as link IDs and array addresses as
+    // presence words. The IDs here are resolved in ascending unsigned order
+    // (the leaf, the root, then the controller, whose ID has the top bit set),
+    // which is neither file order nor signed order.
+    const std::uint32_t rootId = 0x0012F6A8u;
+    const std::uint32_t spinId = 0x8A3F1200u;
+    const std::uint32_t leafId = 0x0012F690u;
+    const auto leaf = [](ByteWriter& w, std::uint32_t id, std::uint32_t presence) {
+        w.Str("TnxTestNode").ObjectFields(id, "leaf");
+        w.F32(1.5f).Vec3({1, 2, 3}).Vec2({4, 5}).Color({0.25f, 0.5f, 0.75f}).Bool8(1).I32(-9).I32(11);
+        w.I32(2).U32(presence).F32(1).F32(2);
+        w.I32(0).U32(0);
+    };
+    ByteWriter old;
+    old.Header();
+    old.TopLevel().TestNode(rootId, {leafId}, leafId, "root", spinId);
+    old.TestController(spinId, rootId, 0, "spin");
+    leaf(old, leafId, 0x00A41230u);
+
+    ASSERT_TRUE(Load(old.bytes)) << S().GetLastError();
+    ASSERT_EQ(S().GetObjectCount(), 1);
+    auto* root = Top<TestNode>(0);
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->children.size(), 1u);
+    ASSERT_NE(root->children[0], nullptr);
+    EXPECT_TRUE(root->children[0]->hasWeights);
+    EXPECT_EQ(root->children[0]->weights, (std::vector<float>{1.0f, 2.0f}));
+    EXPECT_EQ(root->watch, root->children[0].get());
+    ASSERT_NE(root->GetControllers(), nullptr);
+    EXPECT_EQ(root->GetControllers()->GetObject(), root);
+
+    // Saved again: IDs 1, 2, 3 in save order and a presence word of 1.
+    ByteWriter canonical;
+    canonical.TopLevel().TestNode(1, {3}, 3, "root", 2);
+    canonical.TestController(2, 1, 0, "spin");
+    leaf(canonical, 3, 1);
+    const std::vector<std::uint8_t> once = Save();
+    EXPECT_EQ(once, canonical.bytes);
+
+    // And that form is a fixed point.
+    SceneStream again;
+    ASSERT_TRUE(again.LoadBuffer(once.data(), once.size(), 0)) << again.GetLastError();
+    std::vector<std::uint8_t> twice;
+    ASSERT_TRUE(again.SaveBuffer(twice)) << again.GetLastError();
+    EXPECT_EQ(once, twice);
+}
