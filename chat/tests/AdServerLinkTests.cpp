@@ -326,13 +326,13 @@ std::string ReadBytes(const fs::path& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// With the FTP and HTTP servers of with-transfer-servers.sh.
+// With the FTP and HTTP servers of with-transfer-servers.sh. Its cases are
+// registered only when the script has started the servers, so a plain run
+// does not list them at all.
 class AdServerLinkServers : public AdServerLinkTest {
 protected:
     void SetUp() override
     {
-        if (TestEnv("KORVANTH_TEST_FTP_HOST").empty())
-            GTEST_SKIP() << "needs with-transfer-servers.sh";
         AdServerLinkTest::SetUp();
         std::ofstream(m_root / "program" / "korvanth.ini")
             << "[Transfer]\nftp_host=" << TestEnv("KORVANTH_TEST_FTP_HOST")
@@ -342,9 +342,22 @@ protected:
     }
 };
 
+class FilesAndAdPicturesTravelThroughTheAssistant : public AdServerLinkServers {
+    void TestBody() override;
+};
+
+const bool g_serverCasesRegistered = [] {
+    if (TestEnv("KORVANTH_TEST_FTP_HOST").empty())
+        return false;
+    ::testing::RegisterTest("AdServerLinkServers", "FilesAndAdPicturesTravelThroughTheAssistant", nullptr,
+                            nullptr, __FILE__, __LINE__,
+                            []() -> AdServerLinkServers* { return new FilesAndAdPicturesTravelThroughTheAssistant; });
+    return true;
+}();
+
 } // namespace
 
-TEST_F(AdServerLinkServers, FilesAndAdPicturesTravelThroughTheAssistant)
+void FilesAndAdPicturesTravelThroughTheAssistant::TestBody()
 {
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxImage::AddHandler(new wxPNGHandler);
