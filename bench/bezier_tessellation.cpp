@@ -3,10 +3,8 @@
 // positions only; the "Again" runs rebuild at the same level, so the
 // difference to the first shows the allocation cost.
 //
-// Run (optimised build, no sanitizers):
-//   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVANTH_BUILD_BENCH=ON
-//   cmake --build build-bench --target bench_bezier_tessellation
-//   build-bench/bench/bench_bezier_tessellation
+// Run (builds it optimised, without sanitizers, in build-bench):
+//   bash scripts/bench bezier_tessellation
 // The "ns_per_vertex" counter is the figure to compare.
 
 #include "engine/geometry/BezierCylinder.h"
