@@ -1,7 +1,12 @@
 // The client's end of the companion link: request texts, the start test,
 // answers, and the link to the real assistant program in a second process.
 #include "chat/AdServerLink.h"
+#include "chat/EngineAdScene.h"
 
+#include "engine/core/EngineClasses.h"
+#include "engine/core/Node.h"
+#include "engine/core/TriMesh.h"
+#include "engine/effects/TextureState.h"
 #include "platform/dde/InstanceMarker.h"
 #include "platform/dde/tests/probe/ProbeProcess.h"
 #include "platform/paths/tests/TempFolder.h"
@@ -286,7 +291,25 @@ TEST_F(AdServerLinkTest, TheRealAssistantAnswersAnAdRequestAndEndsWithTheServer)
     ASSERT_TRUE(image.SaveFile(wxString::FromUTF8(picture.string()), wxBITMAP_TYPE_PNG));
     ASSERT_GT(fs::file_size(picture), 1024u);
 
+    // The picture goes onto a real scene: a mesh "board" below the root.
+    Tnx::RegisterEngineClasses();
+    Tnx::RefPointer<Tnx::Node> root = new Tnx::Node;
+    root->SetName("scene");
+    Tnx::RefPointer<Tnx::TriMesh> board =
+        new Tnx::TriMesh(3, new Tnx::Vector3[3]{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, nullptr, nullptr, nullptr, 1,
+                         new std::int32_t[3]{0, 1, 2});
+    board->SetName("board");
+    root->AttachChild(board);
+    root->UpdateWorld(0.0f, true);
+    root->UpdateRenderStates();
+    EngineAdScene scene([&] { return root.get(); });
+    auto boardTexture = [&]() -> const Tnx::Texture* {
+        auto* state = static_cast<Tnx::TextureState*>(board->GetRenderState(Tnx::RenderState::TEXTURE));
+        return state ? state->Get(0) : nullptr;
+    };
+
     AdServerLink& link = AdServerLink::Instance();
+    link.SetScene(&scene);
     link.SetAssistantLauncher([this] { ++m_launches; LaunchAssistant(); });
     link.StartServer();
     ASSERT_EQ(m_launches, 1);
@@ -296,18 +319,27 @@ TEST_F(AdServerLinkTest, TheRealAssistantAnswersAnAdRequestAndEndsWithTheServer)
     ASSERT_TRUE(platform::dde::PumpEventsUntil([] { return platform::dde::IsInstanceRunning("Quorvale"); }, 5000ms));
 
     link.RequestAdTexture("ad.png", "board", "spring");
-    ASSERT_TRUE(platform::dde::PumpEventsUntil([&] { return !m_scene.applied.empty(); }, 20000ms))
+    ASSERT_TRUE(platform::dde::PumpEventsUntil([&] { return boardTexture() != nullptr; }, 20000ms))
         << m_log << std::ifstream(m_root / "program" / "debug.txt").rdbuf();
     EXPECT_EQ(m_launches, 1);
-    EXPECT_EQ(m_scene.applied[0], "board " + picture.string().substr(0, picture.string().size() - 7) + "//ad.png");
     EXPECT_EQ(link.GetCampaign(), "spring");
-    ASSERT_EQ(m_scene.pictures[0].width, 64);
+    const Tnx::Image* applied = boardTexture()->image.get();
+    ASSERT_NE(applied, nullptr);
+    const std::string name = picture.string().substr(0, picture.string().size() - 7) + "//ad.png";
+    EXPECT_STREQ(applied->GetName(), name.c_str());
+    ASSERT_EQ(applied->GetWidth(), 64);
+    ASSERT_EQ(applied->GetHeight(), 32);
     // The picture's top row is the scene image's last row.
-    EXPECT_EQ(m_scene.pictures[0].rgb[31 * 64 * 3], image.GetRed(0, 0));
-    EXPECT_EQ(m_scene.pictures[0].rgb[31 * 64 * 3 + 1], image.GetGreen(0, 0));
+    for (int x = 0; x < 64; ++x) {
+        const std::uint8_t* pixel = applied->GetPixels() + (31 * 64 + x) * 3;
+        EXPECT_EQ(pixel[0], image.GetRed(x, 0));
+        EXPECT_EQ(pixel[1], image.GetGreen(x, 0));
+        EXPECT_EQ(pixel[2], image.GetBlue(x, 0));
+    }
 
     // Ending the server tells the assistant, which ends.
     link.StopServer();
+    link.SetScene(nullptr);
     EXPECT_NE(m_log.find("IPC Client disconnected\n"), std::string::npos);
     EXPECT_EQ(WaitExit(m_children.at(0), 20000ms), 0);
 }
