@@ -166,8 +166,9 @@ TEST_F(SoundFixture, NewSoundReplacesLoopingOne)
     SoundManager manager(*out);
     manager.Init();
     ASSERT_TRUE(manager.PlaySoundFile("loop.wav", true));
-    for (int i = 0; i < 2000 && sink->FramesOfLatest() < 600; ++i)
+    for (int i = 0; i < 30000 && sink->FramesOfLatest() < 600; ++i)
         std::this_thread::sleep_for(1ms);
+    ASSERT_GE(sink->FramesOfLatest(), 600u) << "the looping sound repeats";
     ASSERT_TRUE(manager.PlaySoundFile("once.wav", false));
     ASSERT_TRUE(out->WaitIdle(5s));
 

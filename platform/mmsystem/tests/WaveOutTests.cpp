@@ -34,10 +34,11 @@ std::shared_ptr<const WaveClip> Constant(unsigned rate, unsigned channels, std::
     return clip;
 }
 
-// Waits (bounded) until the recording sink has taken `frames` of its latest sound.
+// Waits (bounded, generously: a loaded machine may starve the player for a
+// while) until the recording sink has taken `frames` of its latest sound.
 bool WaitForFrames(const RecordingSink& sink, std::size_t frames)
 {
-    for (int i = 0; i < 2000; ++i) {
+    for (int i = 0; i < 30000; ++i) {
         if (sink.FramesOfLatest() >= frames)
             return true;
         std::this_thread::sleep_for(1ms);
