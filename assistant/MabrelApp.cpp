@@ -2,12 +2,16 @@
 
 #include <wx/init.h>
 
+#include <clocale>
+
 namespace mabrel {
 
 MabrelApp::~MabrelApp() = default;
 
 bool MabrelApp::OnInit()
 {
+    // Numbers in texts we read or write never follow the desktop's locale.
+    std::setlocale(LC_NUMERIC, "C");
     m_marker = platform::dde::InstanceMarker::Acquire(MarkerTitle);
     if (!m_marker)
         return false;
