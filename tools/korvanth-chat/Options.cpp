@@ -4,6 +4,7 @@
 #include "platform/paths/Paths.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 
 namespace korvanth_chat {
@@ -24,7 +25,8 @@ bool ParseNumber(const std::string& text, double& value)
 {
     char* end = nullptr;
     value = std::strtod(text.c_str(), &end);
-    return !text.empty() && end != nullptr && *end == '\0';
+    // "nan" and "inf" are numbers to strtod but no time-out or interval.
+    return !text.empty() && end != nullptr && *end == '\0' && std::isfinite(value);
 }
 
 } // namespace
