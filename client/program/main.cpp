@@ -2,7 +2,10 @@
 
 int main()
 {
-    std::fprintf(stderr, "Korvanth: the 3D chat window is not built yet; this build has the "
-                         "settings, debug log and platform services only.\n");
+    std::fprintf(stderr,
+                 "Korvanth: the client's windows and 3D view are not built yet.\n"
+                 "Built so far: the chat connection (try bin/korvanth-chat), the scene engine "
+                 "(bin/scenetool), the 3D device layer (bin/cubedemo) and the transfer assistant "
+                 "(bin/Mabrel).\n");
     return 1;
 }
