@@ -7,6 +7,7 @@
 #include "chat/JabberConnection.h"
 #include "chat/XmlText.h"
 #include "client/base/DebugLog.h"
+#include "client/base/StringUtil.h"
 
 #include <vector>
 
@@ -59,15 +60,6 @@ std::vector<std::string> SplitComponents(const std::string& path)
     if (!current.empty())
         parts.push_back(current);
     return parts;
-}
-
-std::string AsciiUpper(std::string text)
-{
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    }
-    return text;
 }
 
 } // namespace
@@ -245,11 +237,11 @@ std::string JabberConnection::ContentWireName(const std::string& setting, const 
     const std::vector<std::string> parts = SplitComponents(setting);
     bool below = !base.empty() && parts.size() > base.size();
     for (std::size_t i = 0; below && i < base.size(); ++i)
-        below = AsciiUpper(base[i]) == AsciiUpper(parts[i]);
+        below = ToUpperCase(base[i]) == ToUpperCase(parts[i]);
     if (below) {
         std::string name;
         for (std::size_t i = base.size(); i < parts.size(); ++i)
-            name += "\\" + AsciiUpper(parts[i]);
+            name += "\\" + ToUpperCase(parts[i]);
         return name;
     }
     // The older form, a folder text, '/' and the name. A native absolute

@@ -59,6 +59,15 @@ std::string ToLowerCase(const std::string& text)
     return result;
 }
 
+std::string ToUpperCase(const std::string& text)
+{
+    std::string result(text);
+    for (char& c : result)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return result;
+}
+
 int TextToInt(const std::string& text)
 {
     std::size_t i = 0;

@@ -11,6 +11,8 @@ std::vector<std::string> SplitString(const char* text, char delimiter);
 
 // Lower-cased copy (bytes of 0x80 and above are left as they are).
 std::string ToLowerCase(const std::string& text);
+// Upper-cased copy, ASCII letters only, as folder and file names are compared.
+std::string ToUpperCase(const std::string& text);
 
 // Number texts independent of the process locale (a desktop locale with a
 // decimal comma must never change what is written to or read from files and

@@ -1,23 +1,12 @@
 #include "client/services/DirectoryScanner.h"
 
-namespace {
-
-std::string UpperAscii(std::string text)
-{
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    }
-    return text;
-}
-
-} // namespace
+#include "client/base/StringUtil.h"
 
 DirectoryScanner::DirectoryScanner(const std::string& folder, const std::string& pattern, int flags)
     : m_flags(flags), m_matchAll(pattern == "*.*")
 {
     if (!m_matchAll) {
-        m_suffix = UpperAscii(pattern);
+        m_suffix = ToUpperCase(pattern);
         if (!m_suffix.empty() && m_suffix.front() == '*')
             m_suffix.erase(0, 1);
     }
@@ -46,7 +35,7 @@ const char* DirectoryScanner::Next(bool* isFolder)
         // still finds its content.
         if (item.name.empty() || item.name.front() == '.')
             continue;
-        const std::string path = entry.folder + UpperAscii(item.name);
+        const std::string path = entry.folder + ToUpperCase(item.name);
 
         if (item.isDirectory) {
             if (isFolder)
