@@ -2,14 +2,14 @@
 // Checks on the names and paths that arrive over the companion link before
 // they go anywhere near a file, a URL or an FTP command.
 
-#include "platform/dde/PrivateFolder.h"
+#include "platform/paths/TextRules.h"
 
 #include <optional>
 #include <string>
 
 namespace mabrel {
 
-using platform::dde::IsPlainFileName;
+using platform::paths::IsPlainFileName;
 
 // A local path the client chose: not empty, no control characters, no ".."
 // component, and ending in a plain file name.

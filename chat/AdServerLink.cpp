@@ -4,15 +4,13 @@
 #include "client/base/DebugLog.h"
 #include "client/base/StringUtil.h"
 #include "platform/dde/InstanceMarker.h"
-#include "platform/dde/PrivateFolder.h"
 #include "platform/paths/Paths.h"
+#include "platform/paths/TextRules.h"
 
 #include <wx/log.h>
 #include <wx/filename.h>
 #include <wx/stdpaths.h>
 #include <wx/utils.h>
-
-#include <cctype>
 
 namespace {
 
@@ -156,8 +154,7 @@ std::optional<std::string> AdServerLink::FormatRequest(const std::vector<std::st
     std::string text;
     for (const auto& field : fields) {
         if (field.empty() || field.find(',') != std::string::npos ||
-            std::isspace(static_cast<unsigned char>(field.front())) ||
-            std::isspace(static_cast<unsigned char>(field.back())))
+            platform::paths::IsAsciiSpace(field.front()) || platform::paths::IsAsciiSpace(field.back()))
             return std::nullopt;
         if (!text.empty())
             text += ',';
@@ -228,7 +225,7 @@ void AdServerLink::HandleReply(const std::string& text)
         return;
     }
     if (fields.size() >= 3) {
-        if (!platform::dde::IsPlainFileName(fields[0])) {
+        if (!platform::paths::IsPlainFileName(fields[0])) {
             LogLine("AdServerLink: ad answer with a bad file name ignored");
             return;
         }

@@ -9,14 +9,18 @@
 #include "client/base/AppVersion.h"
 #include "client/base/DebugLog.h"
 #include "client/base/StringUtil.h"
-#include "platform/dde/PrivateFolder.h"
 #include "platform/paths/Paths.h"
+#include "platform/paths/TextRules.h"
 
 #include <xercesc/sax/AttributeList.hpp>
 #include <xercesc/sax/SAXParseException.hpp>
 
 #include <optional>
 #include <vector>
+
+using platform::paths::SameNameIgnoringCase;
+using platform::paths::StartsWithIgnoringCase;
+using platform::paths::Trimmed;
 
 namespace {
 
@@ -38,35 +42,6 @@ std::optional<std::string> Attribute(xercesc::AttributeList& attributes, const c
     return XmlToUtf8(value);
 }
 
-char AsciiLower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameTextIgnoringCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (AsciiLower(a[i]) != AsciiLower(b[i]))
-            return false;
-    }
-    return true;
-}
-
-bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix)
-{
-    return text.size() >= prefix.size() && SameTextIgnoringCase(text.substr(0, prefix.size()), prefix);
-}
-
-std::string Trimmed(const std::string& text)
-{
-    const std::size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return "";
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
-
 bool HasControlCharacter(const std::string& text)
 {
     for (char c : text) {
@@ -80,9 +55,9 @@ bool HasControlCharacter(const std::string& text)
 // A name from the network that becomes a file name here or at the
 // companion program: one plain name, never a path, and one field of a
 // companion-link or GUI command text.
-bool IsPlainFileName(const std::string& name)
+bool IsPlainNameField(const std::string& name)
 {
-    return platform::dde::IsPlainFileName(name) && name.find(',') == std::string::npos;
+    return platform::paths::IsPlainFileName(name) && name.find(',') == std::string::npos;
 }
 
 // An avatar or scene name as peers send it ("\01_BOB\BOB.TNX"): the path of
@@ -158,13 +133,13 @@ bool CommandHandler::FromServerOrSelf() const
         return true;
     const std::string& server = Connection().GetServer();
     const std::string_view bare = BareJid(m_sender);
-    return (!server.empty() && SameTextIgnoringCase(bare, server)) ||
-           SameTextIgnoringCase(bare, Connection().GetUsername() + "@" + server);
+    return (!server.empty() && SameNameIgnoringCase(bare, server)) ||
+           SameNameIgnoringCase(bare, Connection().GetUsername() + "@" + server);
 }
 
 bool CommandHandler::FromService(const char* account) const
 {
-    return SameTextIgnoringCase(BareJid(m_sender), std::string(account) + "@" + Connection().GetServer());
+    return SameNameIgnoringCase(BareJid(m_sender), std::string(account) + "@" + Connection().GetServer());
 }
 
 Buddy* CommandHandler::SenderEntry() const
@@ -430,7 +405,7 @@ void CommandHandler::ExtensionElement(const std::string& name, xercesc::Attribut
             Ignore("an ad picture");
             return;
         }
-        if (!IsPlainFileName(*file) || object->empty() || campaign->empty() ||
+        if (!IsPlainNameField(*file) || object->empty() || campaign->empty() ||
             object->find(',') != std::string::npos || campaign->find(',') != std::string::npos) {
             Ignore("an ad picture named [" + *file + "]");
             return;
@@ -483,11 +458,11 @@ void CommandHandler::ContentChoice(xercesc::AttributeList& attributes, bool avat
         return;
     }
     if (avatar) {
-        if (!platform::paths::SameNameIgnoringCase(path, entry->GetAvatarFile())) {
+        if (!SameNameIgnoringCase(path, entry->GetAvatarFile())) {
             entry->SetAvatarFile(path);
             ChatPorts::Scene().NotifyBuddyAvatarChanged(*entry);
         }
-    } else if (!platform::paths::SameNameIgnoringCase(path, entry->GetSceneFile())) {
+    } else if (!SameNameIgnoringCase(path, entry->GetSceneFile())) {
         entry->SetSceneFile(path);
         ChatPorts::Scene().UpdateConversationType(entry);
     }
@@ -504,7 +479,7 @@ void CommandHandler::FileOffer(xercesc::AttributeList& attributes)
         Ignore("a file offer");
         return;
     }
-    if (!IsPlainFileName(*file)) {
+    if (!IsPlainNameField(*file)) {
         Ignore("a file offer named [" + *file + "]");
         return;
     }

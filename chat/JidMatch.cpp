@@ -1,22 +1,11 @@
 #include "chat/JidMatch.h"
 
-namespace {
-
-char AsciiLower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-} // namespace
+#include "platform/paths/TextRules.h"
 
 bool JidMatches(std::string_view storedJid, std::string_view key)
 {
-    if (storedJid.empty() || key.size() < storedJid.size())
+    if (storedJid.empty() || !platform::paths::StartsWithIgnoringCase(key, storedJid))
         return false;
-    for (std::size_t i = 0; i < storedJid.size(); ++i) {
-        if (AsciiLower(storedJid[i]) != AsciiLower(key[i]))
-            return false;
-    }
     return key.size() == storedJid.size() || key[storedJid.size()] == '/';
 }
 

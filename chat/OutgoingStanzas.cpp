@@ -7,7 +7,7 @@
 #include "chat/JabberConnection.h"
 #include "chat/XmlText.h"
 #include "client/base/DebugLog.h"
-#include "client/base/StringUtil.h"
+#include "platform/paths/TextRules.h"
 
 #include <vector>
 
@@ -237,11 +237,11 @@ std::string JabberConnection::ContentWireName(const std::string& setting, const 
     const std::vector<std::string> parts = SplitComponents(setting);
     bool below = !base.empty() && parts.size() > base.size();
     for (std::size_t i = 0; below && i < base.size(); ++i)
-        below = ToUpperCase(base[i]) == ToUpperCase(parts[i]);
+        below = platform::paths::SameNameIgnoringCase(base[i], parts[i]);
     if (below) {
         std::string name;
         for (std::size_t i = base.size(); i < parts.size(); ++i)
-            name += "\\" + ToUpperCase(parts[i]);
+            name += "\\" + platform::paths::ToUpperCase(parts[i]);
         return name;
     }
     // The older form, a folder text, '/' and the name. A native absolute

@@ -6,20 +6,6 @@
 
 using namespace mabrel;
 
-TEST(TransferNamesTest, OnlyPlainFileNamesPass)
-{
-    struct Case { std::string name; bool plain; };
-    const Case cases[] = {
-        {"x.png", true}, {"x y.png", true}, {"\xc3\xa4rger.jpg", true}, {"a~b.png", true},
-        {"", false}, {".", false}, {"..", false}, {".hidden", false}, {"../x.png", false},
-        {"a/b.png", false}, {"a\\b.png", false}, {"x..png", false}, {"x.png\n", false},
-        {std::string("x\0y", 3), false}, {"tab\tname", false}, {std::string(255, 'a'), true},
-        {std::string(256, 'a'), false},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(IsPlainFileName(c.name), c.plain) << c.name;
-}
-
 TEST(TransferNamesTest, LocalPathsEndInAPlainNameAndNeverClimb)
 {
     struct Case { const char* path; bool safe; };

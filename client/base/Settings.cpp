@@ -3,6 +3,7 @@
 #include "client/base/DebugLog.h"
 #include "client/base/StringUtil.h"
 #include "platform/paths/Paths.h"
+#include "platform/paths/TextRules.h"
 #include "platform/win32/CredentialStore.h"
 #include "platform/win32/PrivateProfile.h"
 
@@ -98,7 +99,7 @@ void Settings::WriteBool(int section, const char* key, bool value)
 
 bool Settings::ReadBool(int section, const char* key, bool defaultValue)
 {
-    return ToLowerCase(ReadText(m_path, section, key, defaultValue ? "true" : "false")) == "true";
+    return platform::paths::ToLowerCase(ReadText(m_path, section, key, defaultValue ? "true" : "false")) == "true";
 }
 
 void Settings::WriteFloat(int section, const char* key, float value)

@@ -1,5 +1,7 @@
 #include "client/base/StringUtil.h"
 
+#include "platform/paths/TextRules.h"
+
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -7,12 +9,6 @@
 #include <locale.h>
 
 namespace {
-
-// White space of the C locale; bytes of 0x80 and above are content.
-bool IsCSpace(unsigned char c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
 
 locale_t CLocale()
 {
@@ -34,14 +30,14 @@ std::vector<std::string> SplitString(const char* text, char delimiter)
     const char* fieldEnd = nullptr;    // one past its last content character
     for (const char* p = text;; ++p) {
         const unsigned char c = static_cast<unsigned char>(*p);
-        const bool endsField = c == '\0' || c == delim || (splitAtSpace && IsCSpace(c));
+        const bool endsField = c == '\0' || c == delim || (splitAtSpace && platform::paths::IsAsciiSpace(*p));
         if (endsField) {
             if (fieldStart)
                 fields.emplace_back(fieldStart, fieldEnd);
             fieldStart = fieldEnd = nullptr;
             if (c == '\0')
                 break;
-        } else if (!IsCSpace(c)) {
+        } else if (!platform::paths::IsAsciiSpace(*p)) {
             if (!fieldStart)
                 fieldStart = p;
             fieldEnd = p + 1;
@@ -50,28 +46,10 @@ std::vector<std::string> SplitString(const char* text, char delimiter)
     return fields;
 }
 
-std::string ToLowerCase(const std::string& text)
-{
-    std::string result(text);
-    for (char& c : result)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return result;
-}
-
-std::string ToUpperCase(const std::string& text)
-{
-    std::string result(text);
-    for (char& c : result)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return result;
-}
-
 int TextToInt(const std::string& text)
 {
     std::size_t i = 0;
-    while (i < text.size() && IsCSpace(static_cast<unsigned char>(text[i])))
+    while (i < text.size() && platform::paths::IsAsciiSpace(text[i]))
         ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) {

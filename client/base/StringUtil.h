@@ -5,14 +5,11 @@
 #include <string>
 #include <vector>
 
+// The case folds and the trimming rule are in platform/paths/TextRules.h.
+
 // Splits at `delimiter` into trimmed, non-empty fields. The delimiter 127
 // splits at white space (and at 127 itself). Null or empty text: no fields.
 std::vector<std::string> SplitString(const char* text, char delimiter);
-
-// Lower-cased copy (bytes of 0x80 and above are left as they are).
-std::string ToLowerCase(const std::string& text);
-// Upper-cased copy, ASCII letters only, as folder and file names are compared.
-std::string ToUpperCase(const std::string& text);
 
 // Number texts independent of the process locale (a desktop locale with a
 // decimal comma must never change what is written to or read from files and

@@ -1,12 +1,12 @@
 #include "client/services/DirectoryScanner.h"
 
-#include "client/base/StringUtil.h"
+#include "platform/paths/TextRules.h"
 
 DirectoryScanner::DirectoryScanner(const std::string& folder, const std::string& pattern, int flags)
     : m_flags(flags), m_matchAll(pattern == "*.*")
 {
     if (!m_matchAll) {
-        m_suffix = ToUpperCase(pattern);
+        m_suffix = platform::paths::ToUpperCase(pattern);
         if (!m_suffix.empty() && m_suffix.front() == '*')
             m_suffix.erase(0, 1);
     }
@@ -35,7 +35,7 @@ const char* DirectoryScanner::Next(bool* isFolder)
         // still finds its content.
         if (item.name.empty() || item.name.front() == '.')
             continue;
-        const std::string path = entry.folder + ToUpperCase(item.name);
+        const std::string path = entry.folder + platform::paths::ToUpperCase(item.name);
 
         if (item.isDirectory) {
             if (isFolder)

@@ -7,9 +7,9 @@
 
 #include "client/base/DebugLog.h"
 #include "client/base/Settings.h"
-#include "client/base/StringUtil.h"
 #include "platform/mmsystem/WaveOut.h"
 #include "platform/paths/Paths.h"
+#include "platform/paths/TextRules.h"
 
 bool SoundClip::Load(const std::string& name)
 {
@@ -81,7 +81,7 @@ bool SoundManager::PlaySoundFile(const std::string& name, bool loop)
     if (m_muted)
         return true;
 
-    const std::string key = ToLowerCase(name);
+    const std::string key = platform::paths::ToLowerCase(name);
     auto found = m_clips.find(key);
     if (found == m_clips.end()) {
         auto clip = std::make_unique<SoundClip>();

@@ -1,5 +1,7 @@
 #include "platform/dde/PrivateFolder.h"
 
+#include "platform/paths/TextRules.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -25,17 +27,6 @@ std::string BaseFolder()
 }
 
 } // namespace
-
-bool IsPlainFileName(const std::string& name)
-{
-    if (name.empty() || name.size() > 255 || name[0] == '.' || name.find("..") != std::string::npos)
-        return false;
-    for (unsigned char c : name) {
-        if (c == '/' || c == '\\' || c < 0x20 || c == 0x7f)
-            return false;
-    }
-    return true;
-}
 
 std::optional<std::string> GetPrivateFolder(std::string* error)
 {
@@ -66,7 +57,7 @@ std::optional<std::string> GetPrivateFolder(std::string* error)
 
 std::optional<std::string> GetPrivatePath(const std::string& name, std::string* error)
 {
-    if (!IsPlainFileName(name)) {
+    if (!platform::paths::IsPlainFileName(name)) {
         SetError(error, "not a plain name");
         return std::nullopt;
     }

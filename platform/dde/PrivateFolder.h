@@ -15,13 +15,8 @@ namespace platform::dde {
 // it cannot be created or fails the checks (`error` then says why).
 std::optional<std::string> GetPrivateFolder(std::string* error = nullptr);
 
-// A file name without any folder, safe in a path, a URL or an FTP command:
-// not empty, at most 255 bytes, not starting with '.', no "..", no '/' or
-// '\\', no control characters. Names that arrive over the companion link are
-// held to it on both ends.
-bool IsPlainFileName(const std::string& name);
-
-// The native path "<private folder>/<name>" for a plain file name; nothing
+// The native path "<private folder>/<name>" for a plain file name (the rule
+// of platform/paths/TextRules.h); nothing
 // when the name is not plain or the folder is unusable.
 std::optional<std::string> GetPrivatePath(const std::string& name, std::string* error = nullptr);
 

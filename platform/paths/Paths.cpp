@@ -1,5 +1,7 @@
 #include "platform/paths/Paths.h"
 
+#include "platform/paths/TextRules.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -19,25 +21,12 @@ bool IsSeparator(char c)
     return c == '\\' || c == '/';
 }
 
-char UpperAscii(char c)
-{
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-std::string UpperCased(const std::string& text)
-{
-    std::string result(text);
-    for (char& c : result)
-        c = UpperAscii(c);
-    return result;
-}
-
 // Order of a Windows directory listing: by upper-cased name; names equal
 // apart from case keep a fixed order by their exact bytes.
 bool ListingOrder(const std::string& a, const std::string& b)
 {
-    const std::string ua = UpperCased(a);
-    const std::string ub = UpperCased(b);
+    const std::string ua = ToUpperCase(a);
+    const std::string ub = ToUpperCase(b);
     if (ua != ub)
         return ua < ub;
     return a < b;
@@ -124,16 +113,6 @@ std::string ToNative(const std::string& internalPath)
     if (trailingSeparator)
         result += '/';
     return result;
-}
-
-bool SameNameIgnoringCase(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (UpperAscii(a[i]) != UpperAscii(b[i]))
-            return false;
-    return true;
 }
 
 std::string GetFileNamePart(const std::string& path)

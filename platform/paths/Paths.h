@@ -6,7 +6,8 @@
 // separate components. They are converted to native form only at the
 // operating-system boundary, where each component that does not exist with
 // its exact name resolves case-insensitively (the exact name first, then the
-// first case-insensitive match in upper-cased sorted order).
+// first case-insensitive match in upper-cased sorted order). Names compare
+// by the rules of TextRules.h.
 
 #include <cstdint>
 #include <cstdio>
@@ -22,10 +23,6 @@ std::string ToInternal(const std::string& nativePath);
 // collapsed, and each missing component resolved case-insensitively. A
 // relative path stays relative (resolved against the working folder).
 std::string ToNative(const std::string& internalPath);
-
-// True when two names are equal ignoring the case of ASCII letters: how
-// file names (and the names in profile files) compare on this system.
-bool SameNameIgnoringCase(const std::string& a, const std::string& b);
 
 // Text after the last '\' or '/'; the whole text when there is none.
 std::string GetFileNamePart(const std::string& path);

@@ -1,27 +1,12 @@
 #include "platform/win32/PrivateProfile.h"
 
 #include "platform/paths/Paths.h"
+#include "platform/paths/TextRules.h"
 
 #include <vector>
 
 namespace platform::win32 {
 namespace {
-
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r';
-}
-
-std::string Trimmed(const std::string& text)
-{
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && IsBlank(text[begin]))
-        ++begin;
-    while (end > begin && IsBlank(text[end - 1]))
-        --end;
-    return text.substr(begin, end - begin);
-}
 
 // One line of the file as it stands, without its '\n' (a '\r' before it
 // stays part of the text, so untouched lines are written back byte for byte).
@@ -56,23 +41,23 @@ struct Parsed {
 Parsed ParseLine(const std::string& raw)
 {
     Parsed parsed;
-    const std::string text = Trimmed(raw);
+    const std::string text = paths::Trimmed(raw);
     if (text.empty() || text[0] == ';')
         return parsed;
     if (text[0] == '[') {
         const std::size_t close = text.find(']');
         parsed.kind = Parsed::Section;
-        parsed.name = Trimmed(text.substr(1, close == std::string::npos ? std::string::npos : close - 1));
+        parsed.name = paths::Trimmed(text.substr(1, close == std::string::npos ? std::string::npos : close - 1));
         return parsed;
     }
     const std::size_t equals = text.find('=');
     if (equals == std::string::npos)
         return parsed;
-    parsed.name = Trimmed(text.substr(0, equals));
+    parsed.name = paths::Trimmed(text.substr(0, equals));
     if (parsed.name.empty())
         return parsed;
     parsed.kind = Parsed::Key;
-    parsed.value = Trimmed(text.substr(equals + 1));
+    parsed.value = paths::Trimmed(text.substr(equals + 1));
     return parsed;
 }
 
@@ -90,7 +75,7 @@ bool HasLineBreak(const std::string& text)
 
 bool IsWritableKey(const std::string& key)
 {
-    const std::string name = Trimmed(key);
+    const std::string name = paths::Trimmed(key);
     if (name.empty() || HasLineBreak(key) || key.find('=') != std::string::npos)
         return false;
     return name[0] != '[' && name[0] != ';';
@@ -98,7 +83,7 @@ bool IsWritableKey(const std::string& key)
 
 bool IsWritableSection(const std::string& section)
 {
-    const std::string name = Trimmed(section);
+    const std::string name = paths::Trimmed(section);
     return !name.empty() && !HasLineBreak(section) && section.find(']') == std::string::npos;
 }
 
@@ -110,8 +95,8 @@ std::string GetPrivateProfileString(const std::string& section, const std::strin
     const std::optional<std::string> contents = paths::ReadFile(path);
     if (!contents)
         return defaultValue;
-    const std::string wantedSection = Trimmed(section);
-    const std::string wantedKey = Trimmed(key);
+    const std::string wantedSection = paths::Trimmed(section);
+    const std::string wantedKey = paths::Trimmed(key);
 
     bool inSection = false;
     bool sectionSeen = false;
@@ -140,8 +125,8 @@ bool WritePrivateProfileString(const std::string& section, const std::string& ke
         return false;  // present but unreadable: never replace it blindly
     std::vector<Line> lines = SplitLines(contents.value_or(std::string()));
 
-    const std::string wantedSection = Trimmed(section);
-    const std::string wantedKey = Trimmed(key);
+    const std::string wantedSection = paths::Trimmed(section);
+    const std::string wantedKey = paths::Trimmed(key);
     // New lines follow the file's own line ends.
     const bool crlf = !lines.empty() && !lines[0].raw.empty() && lines[0].raw.back() == '\r';
     const std::string cr = crlf ? "\r" : "";

@@ -35,13 +35,6 @@ TEST(SplitString, TrimsFieldsAndDropsEmptyOnes)
     EXPECT_EQ(SplitString(nullptr, ','), Fields{});
 }
 
-TEST(ToLowerCase, LowersAsciiOnly)
-{
-    EXPECT_EQ(ToLowerCase("Ana@Chat.Example/Home"), "ana@chat.example/home");
-    EXPECT_EQ(ToLowerCase("JOSÉ"), "josÉ");  // UTF-8 bytes stay as they are
-    EXPECT_EQ(ToLowerCase(""), "");
-}
-
 TEST(NumberText, ReadsLeadingNumbersLikeTheCRuntime)
 {
     struct IntCase {

@@ -1,0 +1,36 @@
+#pragma once
+// The text rules every module shares, each in one place.
+//
+// Case: names, addresses and scheme prefixes compare without regard to the
+// case of ASCII letters; bytes of 0x80 and above are content and never
+// change, so UTF-8 text passes through the folds untouched.
+// White space: the C locale's (' ', '\t', '\n', '\v', '\f', '\r'); no other
+// byte is trimmed.
+
+#include <string>
+#include <string_view>
+
+namespace platform::paths {
+
+char LowerAscii(char c);
+char UpperAscii(char c);
+// Copies with the ASCII letters folded.
+std::string ToLowerCase(std::string_view text);
+std::string ToUpperCase(std::string_view text);
+
+// True when two texts are equal ignoring the case of ASCII letters: how file
+// names, the names in profile files and chat addresses compare.
+bool SameNameIgnoringCase(std::string_view a, std::string_view b);
+bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix);
+
+bool IsAsciiSpace(char c);
+// The text without the white space at either end.
+std::string Trimmed(std::string_view text);
+
+// A file name without any folder, safe in a path, a URL or an FTP command:
+// not empty, at most 255 bytes, not starting with '.', no "..", no '/' or
+// '\\', no control characters. Names that arrive from elsewhere (the
+// companion link, a chat peer) are held to it before they touch a file.
+bool IsPlainFileName(std::string_view name);
+
+} // namespace platform::paths
