@@ -1,144 +1,24 @@
 // The client's end of the companion link: request texts, the start test,
 // answers, and the link to the real assistant program in a second process.
 #include "chat/AdServerLink.h"
-#include "chat/EngineAdScene.h"
+#include "chat/tests/AdServerLinkFixture.h"
 
-#include "engine/core/EngineClasses.h"
-#include "engine/core/Node.h"
-#include "engine/core/TriMesh.h"
-#include "engine/effects/TextureState.h"
 #include "platform/dde/InstanceMarker.h"
 #include "platform/dde/tests/probe/ProbeProcess.h"
-#include "platform/paths/tests/TempFolder.h"
-#include "platform/win32/DebugOutput.h"
 
 #include <gtest/gtest.h>
 #include <wx/image.h>
-#include <wx/init.h>
 
 #include <algorithm>
 #include <functional>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-namespace {
-
-struct LinkSender : AdLinkSender {
-    std::vector<std::string> sent;
-    void SendAdRequest(const std::string&, const std::string&, const std::string&, const std::string&,
-                       const std::string&, const std::string&, const std::string&, const std::string&) override
-    {
-        sent.push_back("ad");
-    }
-    void SendPreferencesRequest() override { sent.push_back("prefs"); }
-    void SendFileAvailable(const char* to, const std::string& file, const std::string& message) override
-    {
-        sent.push_back(std::string(to) + "|" + file + "|" + message);
-    }
-};
-
-struct LinkConsole : ChatConsolePort {
-    std::vector<std::string> lines;
-    void AddWorldLine(const std::string& text) override { lines.push_back("world: " + text); }
-    void AddCurrentLine(const std::string& text) override { lines.push_back("current: " + text); }
-    std::vector<std::string> GetBuddyConversationJids() override { return {}; }
-};
-
-struct LinkScene : AdScenePort {
-    std::vector<std::string> applied;  // node and picture name
-    std::vector<AdPicture> pictures;
-    bool HasSpatial(const std::string& name) override { return name != "missing"; }
-    void ApplyPicture(const std::string& name, AdPicture picture) override
-    {
-        applied.push_back(name + " " + picture.name);
-        pictures.push_back(std::move(picture));
-    }
-};
-
-// A private runtime folder and a working folder for the assistant; the
-// link's seams point at recording fakes.
-class AdServerLinkTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        m_toolkit = std::make_unique<wxInitializer>();
-        ASSERT_TRUE(m_toolkit->IsOk());
-        fs::create_directories(m_root / "runtime");
-        fs::permissions(m_root / "runtime", fs::perms::owner_all, fs::perm_options::replace);
-        fs::create_directories(m_root / "program" / "cache");
-        ::setenv("XDG_RUNTIME_DIR", (m_root / "runtime").c_str(), 1);
-        m_previousSink = platform::win32::SetDebugSink([this](const std::string& text) { m_log += text; });
-        ChatPorts::Install(&m_console);
-        AdServerLink& link = AdServerLink::Instance();
-        link.SetSender(&m_sender);
-        link.SetScene(&m_scene);
-        link.SetCacheFolder((m_root / "program" / "cache").string());
-        link.SetAssistantLauncher([this] { ++m_launches; });
-    }
-    void TearDown() override
-    {
-        AdServerLink& link = AdServerLink::Instance();
-        link.StopServer();
-        link.SetSender(nullptr);
-        link.SetScene(nullptr);
-        link.SetAssistantLauncher(nullptr);
-        ChatPorts::ResetAll();
-        for (pid_t pid : m_children) {
-            if (::waitpid(pid, nullptr, WNOHANG) == 0) {
-                ::kill(pid, SIGTERM);
-                ::waitpid(pid, nullptr, 0);
-            }
-        }
-        platform::win32::SetDebugSink(m_previousSink);
-        ::unsetenv("XDG_RUNTIME_DIR");
-        m_toolkit.reset();
-    }
-
-    // Starts the real assistant in the working folder.
-    void LaunchAssistant()
-    {
-        const std::string program = std::string(KORVANTH_BINARY_DIR) + "/bin/Mabrel";
-        const std::string work = (m_root / "program").string();
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addchdir_np(&actions, work.c_str());
-        char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-        pid_t pid = -1;
-        ASSERT_EQ(::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
-        m_children.push_back(pid);
-    }
-
-    std::optional<int> WaitExit(pid_t pid, std::chrono::milliseconds timeout)
-    {
-        int status = 0;
-        if (!platform::dde::PumpEventsUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, timeout))
-            return std::nullopt;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-    std::unique_ptr<wxInitializer> m_toolkit;
-    platform::paths::testing::TempFolder m_temp{"korvanth-link"};
-    fs::path m_root = m_temp.Native();
-    platform::win32::DebugSink m_previousSink;
-    std::string m_log;
-    LinkSender m_sender;
-    LinkConsole m_console;
-    LinkScene m_scene;
-    int m_launches = 0;
-    std::vector<pid_t> m_children;
-};
-
-} // namespace
+using namespace chat_test;
 
 TEST(AdServerLinkFormat, OnlyFieldsThatArriveIntactAreSent)
 {
@@ -271,77 +151,6 @@ TEST_F(AdServerLinkTest, TheAssistantBesideTheProgramIsStartedInItsFolder)
     // The toolkit's child-process watch outlives its shutdown in this
     // process; later cases start children of their own.
     std::signal(SIGCHLD, SIG_DFL);
-}
-
-TEST_F(AdServerLinkTest, TheRealAssistantAnswersAnAdRequestAndEndsWithTheServer)
-{
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
-        wxImage::AddHandler(new wxPNGHandler);
-    // A cached picture above 1024 bytes: the assistant answers it without
-    // any network access.
-    wxImage image(64, 32);
-    unsigned seed = 1;
-    for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 64; ++x) {
-            seed = seed * 1103515245u + 12345u;
-            image.SetRGB(x, y, static_cast<unsigned char>(seed >> 16), static_cast<unsigned char>(seed >> 8),
-                         static_cast<unsigned char>(seed >> 24));
-        }
-    const fs::path picture = m_root / "program" / "cache" / "ad.png";
-    ASSERT_TRUE(image.SaveFile(wxString::FromUTF8(picture.string()), wxBITMAP_TYPE_PNG));
-    ASSERT_GT(fs::file_size(picture), 1024u);
-
-    // The picture goes onto a real scene: a mesh "board" below the root.
-    Tnx::RegisterEngineClasses();
-    Tnx::RefPointer<Tnx::Node> root = new Tnx::Node;
-    root->SetName("scene");
-    Tnx::RefPointer<Tnx::TriMesh> board =
-        new Tnx::TriMesh(3, new Tnx::Vector3[3]{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, nullptr, nullptr, nullptr, 1,
-                         new std::int32_t[3]{0, 1, 2});
-    board->SetName("board");
-    root->AttachChild(board);
-    root->UpdateWorld(0.0f, true);
-    root->UpdateRenderStates();
-    EngineAdScene scene([&] { return root.get(); });
-    auto boardTexture = [&]() -> const Tnx::Texture* {
-        auto* state = static_cast<Tnx::TextureState*>(board->GetRenderState(Tnx::RenderState::TEXTURE));
-        return state ? state->Get(0) : nullptr;
-    };
-
-    AdServerLink& link = AdServerLink::Instance();
-    link.SetScene(&scene);
-    link.SetAssistantLauncher([this] { ++m_launches; LaunchAssistant(); });
-    link.StartServer();
-    ASSERT_EQ(m_launches, 1);
-    ASSERT_TRUE(platform::dde::PumpEventsUntil([&] { return link.IsAssistantReady(); }, 20000ms));
-    EXPECT_NE(m_log.find("IPC Connection made\n"), std::string::npos);
-    // The assistant holds its marker now: no second start.
-    ASSERT_TRUE(platform::dde::PumpEventsUntil([] { return platform::dde::IsInstanceRunning("Quorvale"); }, 5000ms));
-
-    link.RequestAdTexture("ad.png", "board", "spring");
-    ASSERT_TRUE(platform::dde::PumpEventsUntil([&] { return boardTexture() != nullptr; }, 20000ms))
-        << m_log << std::ifstream(m_root / "program" / "debug.txt").rdbuf();
-    EXPECT_EQ(m_launches, 1);
-    EXPECT_EQ(link.GetCampaign(), "spring");
-    const Tnx::Image* applied = boardTexture()->image.get();
-    ASSERT_NE(applied, nullptr);
-    const std::string name = picture.string().substr(0, picture.string().size() - 7) + "//ad.png";
-    EXPECT_STREQ(applied->GetName(), name.c_str());
-    ASSERT_EQ(applied->GetWidth(), 64);
-    ASSERT_EQ(applied->GetHeight(), 32);
-    // The picture's top row is the scene image's last row.
-    for (int x = 0; x < 64; ++x) {
-        const std::uint8_t* pixel = applied->GetPixels() + (31 * 64 + x) * 3;
-        EXPECT_EQ(pixel[0], image.GetRed(x, 0));
-        EXPECT_EQ(pixel[1], image.GetGreen(x, 0));
-        EXPECT_EQ(pixel[2], image.GetBlue(x, 0));
-    }
-
-    // Ending the server tells the assistant, which ends.
-    link.StopServer();
-    link.SetScene(nullptr);
-    EXPECT_NE(m_log.find("IPC Client disconnected\n"), std::string::npos);
-    EXPECT_EQ(WaitExit(m_children.at(0), 20000ms), 0);
 }
 
 namespace {

@@ -1,7 +1,7 @@
 // Ad pictures on a real scene graph: the texture they become, what happens
 // to the one they replace, and the names they never reach.
 #include "chat/AdServerLink.h"
-#include "chat/EngineAdScene.h"
+#include "client/EngineAdScene.h"
 
 #include "engine/core/EngineClasses.h"
 #include "engine/core/ImageCatalog.h"

@@ -1,4 +1,4 @@
-#include "chat/EngineAdScene.h"
+#include "client/EngineAdScene.h"
 
 #include "engine/core/Image.h"
 #include "engine/core/Node.h"
