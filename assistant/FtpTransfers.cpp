@@ -53,7 +53,6 @@ std::optional<std::string> FtpUpload(const TransferSettings& settings, const std
         LogError(fileName);
         return std::nullopt;
     }
-    WriteLogLine("file " + remoteName + " uploaded..");
     parts->fileName = remoteName;
     return parts->Text();
 }
@@ -77,7 +76,6 @@ bool FtpDownload(const TransferSettings& settings, const std::string& remoteName
     // An offer can be fetched only once.
     if (!inet::FtpDeleteFile(*ftp, remoteName))
         LogError(remoteName);
-    WriteLogLine("file " + remoteName + " downloaded..");
     return true;
 }
 

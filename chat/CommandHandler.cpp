@@ -125,6 +125,7 @@ void CommandHandler::resetDocument()
     m_loginRefused = false;
     m_availablePresence = false;
     m_presenceApplied = false;
+    m_bounced = false;
 }
 
 bool CommandHandler::FromServerOrSelf() const
@@ -212,8 +213,13 @@ void CommandHandler::startElement(const XMLCh* const xmlName, xercesc::Attribute
             DebugLine("Checking status...");
         }
     } else if (name == "x") {
-        if (Attribute(attributes, "xmlns") == "korvanth")
-            m_state = StateExtension;
+        if (Attribute(attributes, "xmlns") == "korvanth") {
+            // A bounced message carries the user's own extension elements back.
+            if (m_bounced)
+                Ignore("the extension elements of a bounced message");
+            else
+                m_state = StateExtension;
+        }
     } else if (name == "error") {
         StartError(attributes);
     } else if (name == "client_version") {
@@ -335,9 +341,14 @@ void CommandHandler::Demographics(xercesc::AttributeList& attributes)
 void CommandHandler::StartMessage(xercesc::AttributeList& attributes)
 {
     m_state = StateMessage;
-    if (Attribute(attributes, "type") == "error")
-        GoOffline();
-    m_state = StateMessage;
+    if (Attribute(attributes, "type") != "error")
+        return;
+    // A bounce: the server returns the user's own message with the buddy as
+    // its sender. The buddy goes offline, and going offline leaves the
+    // message (state idle), so the returned body is never taken for a line
+    // of the buddy's.
+    m_bounced = true;
+    GoOffline();
 }
 
 void CommandHandler::StartPresence(xercesc::AttributeList& attributes)

@@ -137,6 +137,11 @@ TEST_F(CommandHandlerTest, PresenceChangesTheBuddysStatus)
         {"unavailable", 1, "<presence from='bob@localhost/korvanth' type='unavailable'/>", 3,
          {"Going Away or Offline State.wav"}, {"User Bob going away or offline"}, {"status bob@localhost"},
          {"503:bob@localhost/korvanth"}, false},
+        {"unavailable with a reason", 1,
+         "<presence from='bob@localhost/korvanth' type='unavailable'><show>away</show><status>Logged out</status>"
+         "</presence>",
+         3, {"Going Away or Offline State.wav"}, {"User Bob going away or offline"}, {"status bob@localhost"},
+         {"503:bob@localhost/korvanth"}, false},
         {"error", 3,
          "<presence from='bob@localhost' type='error'><error type='cancel'><status>x</status></error></presence>", 3,
          {}, {}, {}, {}, false},
@@ -218,6 +223,15 @@ TEST_F(CommandHandlerTest, MessagesReachTheBuddysConversation)
          false, 1, {}, {}, {}, {}, {}, {}},
         {"empty body", "<message from='bob@localhost/korvanth'><body/></message>", {"bob@localhost"}, "", 1, false, 1,
          {}, {}, {}, {}, {}, {}},
+        // The server returns the user's own text with Bob as sender: Bob goes
+        // offline and the text is nobody's line; his next message is his.
+        {"bounced message, then a plain one",
+         "<message from='bob@localhost/korvanth' type='error'><body>my own bounced text</body><error type='cancel'>"
+         "<service-unavailable xmlns='urn:ietf:params:xml:ns:xmpp-stanzas'/></error></message>"
+         "<message from='bob@localhost/korvanth'><body>hello again</body></message>",
+         {}, "", 1, false, 1, {}, {"503:bob@localhost/korvanth", "502:bob@localhost/korvanth"},
+         {"Going Away or Offline State.wav", "First Incoming Message.wav"},
+         {"User Bob going away or offline", "Bob: hello again"}, {"bob@localhost"}, {"status bob@localhost"}},
     };
     for (const Case& c : cases) {
         BuddyList::Instance().RemoveAll();
@@ -356,6 +370,13 @@ TEST_F(ExtensionTest, EachExtensionElementActsOnlyForWhoMaySendIt)
         {"ad profile from a buddy",
          "<message from='" + bobFull + "'><demo xmlns='demographics' zip='666'/></message>", {}, {}, {}, {}},
         {"unknown extension element", From(bobFull, "<teleport to='x'/>"), {}, {}, {}, {}},
+        // A bounce carries the user's own elements back with the buddy as
+        // sender; only the buddy's going offline is real.
+        {"file offer and position bounced back",
+         "<message from='" + bobFull + "' type='error'><x xmlns='korvanth'><file_avail file='a.jpg' msg='m'/>"
+         "<pos x='1' y='2'/></x><error type='cancel'><service-unavailable "
+         "xmlns='urn:ietf:params:xml:ns:xmpp-stanzas'/></error></message>",
+         {"status bob@localhost"}, {"503:" + bobFull}, {}, {"Going Away or Offline State.wav"}},
     };
     for (const auto& c : cases) {
         ClearRecords();
