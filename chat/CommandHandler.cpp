@@ -16,6 +16,8 @@
 #include <xercesc/sax/SAXParseException.hpp>
 
 #include <optional>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 using platform::paths::SameNameIgnoringCase;
@@ -159,7 +161,7 @@ void CommandHandler::Ignore(const std::string& what) const
     DebugLine("Ignoring " + what + " from [" + m_sender + "]");
 }
 
-void CommandHandler::startElement(const XMLCh* const xmlName, xercesc::AttributeList& attributes)
+void CommandHandler::startElement(const XMLCh* const xmlName, Attributes& attributes)
 {
     const std::string name = XmlToUtf8(xmlName);
     ++m_depth;
@@ -168,70 +170,82 @@ void CommandHandler::startElement(const XMLCh* const xmlName, xercesc::Attribute
         m_sender = Attribute(attributes, "from").value_or("");
     }
 
-    if (name == "doc") {
-    } else if (name == "stream:stream") {
-        DebugLine("Connected to server..");
-    } else if (name == "disconnected") {
-        DebugLine("Server has disconnected..");
-    } else if (name == "iq") {
-        StartIq(attributes);
-    } else if (name == "query") {
-        if (Attribute(attributes, "xmlns") == "jabber:iq:roster")
-            m_state = StateRosterQuery;
-    } else if (name == "span") {
-        m_state = StateIdle;
-    } else if (name == "item") {
-        if (m_state == StateRosterQuery)
-            RosterItem(attributes);
-        else
-            DebugText("WARNING: confused about where this item is supposed to go in XML parse!\n");
-    } else if (name == "demo") {
-        if (Attribute(attributes, "xmlns") == "demographics")
-            Demographics(attributes);
-    } else if (name == "message") {
-        StartMessage(attributes);
-    } else if (name == "body") {
-        // Only the message's own body: XHTML-IM carries another one inside "html".
-        if (m_state == StateMessage && m_depth == 2 && m_topName == "message") {
-            m_state = StateBodyText;
-            m_collecting = true;
-            m_text.clear();
-        }
-    } else if (name == "presence") {
-        StartPresence(attributes);
-    } else if (name == "show") {
-        if (m_state == StatePresence) {
-            m_state = StateShowText;
-            m_collecting = true;
-            m_text.clear();
-        }
-    } else if (name == "status") {
-        if (m_state == StatePresence) {
-            m_state = StateStatusText;
-            m_collecting = true;
-            m_text.clear();
-            DebugLine("Checking status...");
-        }
-    } else if (name == "x") {
-        if (Attribute(attributes, "xmlns") == "korvanth") {
-            // A bounced message carries the user's own extension elements back.
-            if (m_bounced)
-                Ignore("the extension elements of a bounced message");
-            else
-                m_state = StateExtension;
-        }
-    } else if (name == "error") {
-        StartError(attributes);
-    } else if (name == "client_version") {
-        VersionNotice(attributes);
-    } else if (m_inLoginError && name == "not-authorized") {
+    // What an element's start does, by its name (compared exactly). A name
+    // no row names is a login refusal inside the login answer's error, or an
+    // extension element inside the system's own "x".
+    using Row = void (*)(CommandHandler&, Attributes&);
+    static const std::unordered_map<std::string_view, Row> rows = {
+        {"doc", [](CommandHandler&, Attributes&) {}},
+        {"stream:stream", [](CommandHandler&, Attributes&) { DebugLine("Connected to server.."); }},
+        {"disconnected", [](CommandHandler&, Attributes&) { DebugLine("Server has disconnected.."); }},
+        {"iq", [](CommandHandler& h, Attributes& a) { h.StartIq(a); }},
+        {"query",
+         [](CommandHandler& h, Attributes& a) {
+             if (Attribute(a, "xmlns") == "jabber:iq:roster")
+                 h.m_state = StateRosterQuery;
+         }},
+        {"span", [](CommandHandler& h, Attributes&) { h.m_state = StateIdle; }},
+        {"item",
+         [](CommandHandler& h, Attributes& a) {
+             if (h.m_state == StateRosterQuery)
+                 h.RosterItem(a);
+             else
+                 DebugText("WARNING: confused about where this item is supposed to go in XML parse!\n");
+         }},
+        {"demo",
+         [](CommandHandler& h, Attributes& a) {
+             if (Attribute(a, "xmlns") == "demographics")
+                 h.Demographics(a);
+         }},
+        {"message", [](CommandHandler& h, Attributes& a) { h.StartMessage(a); }},
+        {"body",
+         [](CommandHandler& h, Attributes&) {
+             // Only the message's own body: XHTML-IM carries another one inside "html".
+             if (h.m_state == StateMessage && h.m_depth == 2 && h.m_topName == "message")
+                 h.CollectText(StateBodyText);
+         }},
+        {"presence", [](CommandHandler& h, Attributes& a) { h.StartPresence(a); }},
+        {"show",
+         [](CommandHandler& h, Attributes&) {
+             if (h.m_state == StatePresence)
+                 h.CollectText(StateShowText);
+         }},
+        {"status",
+         [](CommandHandler& h, Attributes&) {
+             if (h.m_state == StatePresence) {
+                 h.CollectText(StateStatusText);
+                 DebugLine("Checking status...");
+             }
+         }},
+        {"x",
+         [](CommandHandler& h, Attributes& a) {
+             if (Attribute(a, "xmlns") != "korvanth")
+                 return;
+             // A bounced message carries the user's own extension elements back.
+             if (h.m_bounced)
+                 h.Ignore("the extension elements of a bounced message");
+             else
+                 h.m_state = StateExtension;
+         }},
+        {"error", [](CommandHandler& h, Attributes& a) { h.StartError(a); }},
+        {"client_version", [](CommandHandler& h, Attributes& a) { h.VersionNotice(a); }},
+    };
+    if (const auto row = rows.find(name); row != rows.end())
+        row->second(*this, attributes);
+    else if (m_inLoginError && name == "not-authorized")
         RefuseLogin();
-    } else if (m_state == StateExtension) {
+    else if (m_state == StateExtension)
         ExtensionElement(name, attributes);
-    }
 }
 
-void CommandHandler::StartIq(xercesc::AttributeList& attributes)
+void CommandHandler::CollectText(State state)
+{
+    m_state = state;
+    m_collecting = true;
+    m_text.clear();
+}
+
+void CommandHandler::StartIq(Attributes& attributes)
 {
     DebugText("INFO/QUERY\n");
     if (Attribute(attributes, "id") != "auth2")
@@ -251,7 +265,7 @@ void CommandHandler::StartIq(xercesc::AttributeList& attributes)
     ChatPorts::Gui().OnCommand(101, nullptr, 0);
 }
 
-void CommandHandler::StartError(xercesc::AttributeList& attributes)
+void CommandHandler::StartError(Attributes& attributes)
 {
     if (m_loginAnswer)
         m_inLoginError = true;
@@ -274,9 +288,7 @@ void CommandHandler::StartError(xercesc::AttributeList& attributes)
             return;
         }
     }
-    m_state = StateErrorText;
-    m_collecting = true;
-    m_text.clear();
+    CollectText(StateErrorText);
 }
 
 void CommandHandler::RefuseLogin()
@@ -289,7 +301,7 @@ void CommandHandler::RefuseLogin()
     ChatPorts::Gui().OnCommand(102, nullptr, 0);
 }
 
-void CommandHandler::RosterItem(xercesc::AttributeList& attributes)
+void CommandHandler::RosterItem(Attributes& attributes)
 {
     if (!FromServerOrSelf()) {
         Ignore("a roster item");
@@ -319,7 +331,7 @@ void CommandHandler::RosterItem(xercesc::AttributeList& attributes)
     ChatPorts::Gui().OnCommand(560, payload.c_str(), static_cast<int>(payload.size()));
 }
 
-void CommandHandler::Demographics(xercesc::AttributeList& attributes)
+void CommandHandler::Demographics(Attributes& attributes)
 {
     if (!FromServerOrSelf()) {
         Ignore("an ad profile");
@@ -338,7 +350,7 @@ void CommandHandler::Demographics(xercesc::AttributeList& attributes)
         ads.SetState(*value);
 }
 
-void CommandHandler::StartMessage(xercesc::AttributeList& attributes)
+void CommandHandler::StartMessage(Attributes& attributes)
 {
     m_state = StateMessage;
     if (Attribute(attributes, "type") != "error")
@@ -351,7 +363,7 @@ void CommandHandler::StartMessage(xercesc::AttributeList& attributes)
     GoOffline();
 }
 
-void CommandHandler::StartPresence(xercesc::AttributeList& attributes)
+void CommandHandler::StartPresence(Attributes& attributes)
 {
     m_state = StatePresence;
     const std::optional<std::string> type = Attribute(attributes, "type");
@@ -372,7 +384,7 @@ void CommandHandler::StartPresence(xercesc::AttributeList& attributes)
     }
 }
 
-void CommandHandler::VersionNotice(xercesc::AttributeList& attributes)
+void CommandHandler::VersionNotice(Attributes& attributes)
 {
     const auto major = Attribute(attributes, "major");
     const auto minor = Attribute(attributes, "minor");
@@ -404,58 +416,76 @@ void CommandHandler::VersionNotice(xercesc::AttributeList& attributes)
     ChatPorts::Gui().OnCommand(559, payload.c_str(), static_cast<int>(payload.size()));
 }
 
-void CommandHandler::ExtensionElement(const std::string& name, xercesc::AttributeList& attributes)
+void CommandHandler::ExtensionElement(const std::string& name, Attributes& attributes)
 {
-    if (name == "ad_texture") {
-        const auto object = Attribute(attributes, "obj_id");
-        const auto campaign = Attribute(attributes, "campaign");
-        const auto file = Attribute(attributes, "file");
-        if (!object || !campaign || !file)
-            return;
-        if (!FromService("_adserver_")) {
-            Ignore("an ad picture");
-            return;
-        }
-        if (!IsPlainNameField(*file) || object->empty() || campaign->empty() ||
-            object->find(',') != std::string::npos || campaign->find(',') != std::string::npos) {
-            Ignore("an ad picture named [" + *file + "]");
-            return;
-        }
-        StanzaPorts::Ads().RequestAdTexture(*file, *object, *campaign);
-    } else if (name == "pos") {
-        const auto x = Attribute(attributes, "x");
-        const auto y = Attribute(attributes, "y");
-        if (!x || !y)
-            return;
-        if (!FromCurrentPartner()) {
-            Ignore("a position");
-            return;
-        }
-        ChatPorts::Scene().SetRemoteAvatarTarget(static_cast<float>(TextToDouble(*x)),
-                                                 static_cast<float>(TextToDouble(*y)));
-    } else if (name == "avatar" || name == "scene") {
-        ContentChoice(attributes, name == "avatar");
-    } else if (name == "emoticon") {
-        const auto state = Attribute(attributes, "state");
-        if (!state)
-            return;
-        if (!FromCurrentPartner()) {
-            Ignore("an emotion");
-            return;
-        }
-        ChatPorts::Scene().PlayRemoteEmoticon(*state);
-        ChatPorts::Sound().PlaySoundFile("Messaging with emotion.wav", false);
-    } else if (name == "files") {
-        if (m_sender.empty())
-            return;
-        Connection().SendAvatar(m_sender.c_str());
-        Connection().SendScene(m_sender.c_str());
-    } else if (name == "file_avail") {
-        FileOffer(attributes);
-    }
+    // The system's own extension elements by name; any other name does nothing.
+    using Row = void (*)(CommandHandler&, Attributes&);
+    static const std::unordered_map<std::string_view, Row> rows = {
+        {"ad_texture", [](CommandHandler& h, Attributes& a) { h.AdTexture(a); }},
+        {"pos", [](CommandHandler& h, Attributes& a) { h.Position(a); }},
+        {"avatar", [](CommandHandler& h, Attributes& a) { h.ContentChoice(a, true); }},
+        {"scene", [](CommandHandler& h, Attributes& a) { h.ContentChoice(a, false); }},
+        {"emoticon", [](CommandHandler& h, Attributes& a) { h.Emotion(a); }},
+        {"files",
+         [](CommandHandler& h, Attributes&) {
+             if (h.m_sender.empty())
+                 return;
+             h.Connection().SendAvatar(h.m_sender.c_str());
+             h.Connection().SendScene(h.m_sender.c_str());
+         }},
+        {"file_avail", [](CommandHandler& h, Attributes& a) { h.FileOffer(a); }},
+    };
+    if (const auto row = rows.find(name); row != rows.end())
+        row->second(*this, attributes);
 }
 
-void CommandHandler::ContentChoice(xercesc::AttributeList& attributes, bool avatar)
+void CommandHandler::AdTexture(Attributes& attributes)
+{
+    const auto object = Attribute(attributes, "obj_id");
+    const auto campaign = Attribute(attributes, "campaign");
+    const auto file = Attribute(attributes, "file");
+    if (!object || !campaign || !file)
+        return;
+    if (!FromService("_adserver_")) {
+        Ignore("an ad picture");
+        return;
+    }
+    if (!IsPlainNameField(*file) || object->empty() || campaign->empty() ||
+        object->find(',') != std::string::npos || campaign->find(',') != std::string::npos) {
+        Ignore("an ad picture named [" + *file + "]");
+        return;
+    }
+    StanzaPorts::Ads().RequestAdTexture(*file, *object, *campaign);
+}
+
+void CommandHandler::Position(Attributes& attributes)
+{
+    const auto x = Attribute(attributes, "x");
+    const auto y = Attribute(attributes, "y");
+    if (!x || !y)
+        return;
+    if (!FromCurrentPartner()) {
+        Ignore("a position");
+        return;
+    }
+    ChatPorts::Scene().SetRemoteAvatarTarget(static_cast<float>(TextToDouble(*x)),
+                                             static_cast<float>(TextToDouble(*y)));
+}
+
+void CommandHandler::Emotion(Attributes& attributes)
+{
+    const auto state = Attribute(attributes, "state");
+    if (!state)
+        return;
+    if (!FromCurrentPartner()) {
+        Ignore("an emotion");
+        return;
+    }
+    ChatPorts::Scene().PlayRemoteEmoticon(*state);
+    ChatPorts::Sound().PlaySoundFile("Messaging with emotion.wav", false);
+}
+
+void CommandHandler::ContentChoice(Attributes& attributes, bool avatar)
 {
     const auto file = Attribute(attributes, "file");
     Buddy* entry = SenderEntry();
@@ -479,7 +509,7 @@ void CommandHandler::ContentChoice(xercesc::AttributeList& attributes, bool avat
     }
 }
 
-void CommandHandler::FileOffer(xercesc::AttributeList& attributes)
+void CommandHandler::FileOffer(Attributes& attributes)
 {
     const auto file = Attribute(attributes, "file");
     const auto message = Attribute(attributes, "msg");
@@ -616,33 +646,59 @@ void CommandHandler::endElement(const XMLCh* const xmlName)
 {
     const std::string name = XmlToUtf8(xmlName);
     --m_depth;
-    if (name == "body" && m_state == StateBodyText && m_depth == 1) {
-        m_collecting = false;
-        m_state = StateMessage;
-        IncomingMessage(m_text);
-    } else if (name == "status" && m_state == StateStatusText) {
-        m_collecting = false;
-        m_presenceApplied = true;
-        ApplyOnline("Updating status of ");
-        m_state = StatePresence;
-    } else if (name == "show" && m_state == StateShowText) {
-        m_collecting = false;
-        m_presenceApplied = true;
-        ApplyShow(Trimmed(m_text));
-        m_state = StateIdle;
-    } else if (name == "error" && m_state == StateErrorText) {
-        m_collecting = false;
-        m_state = StateIdle;
-        const std::string text = Trimmed(m_text);
-        if (!text.empty())
-            ChatPorts::Console().AddWorldLine("Error [" + m_sender + "] " + text);
-    } else if (name == "error") {
-        m_inLoginError = false;
-    } else if (name == "presence" && m_depth == 0 && m_availablePresence && !m_presenceApplied) {
-        // Available without status or show: what other clients send.
-        m_presenceApplied = true;
-        ApplyOnline("Updating status of ");
-    }
+    // What an element's end does, by its name: the text collected since its
+    // start is acted on now.
+    using Row = void (*)(CommandHandler&);
+    static const std::unordered_map<std::string_view, Row> rows = {
+        {"body",
+         [](CommandHandler& h) {
+             if (h.m_state != StateBodyText || h.m_depth != 1)
+                 return;
+             h.m_collecting = false;
+             h.m_state = StateMessage;
+             h.IncomingMessage(h.m_text);
+         }},
+        {"status",
+         [](CommandHandler& h) {
+             if (h.m_state != StateStatusText)
+                 return;
+             h.m_collecting = false;
+             h.m_presenceApplied = true;
+             h.ApplyOnline("Updating status of ");
+             h.m_state = StatePresence;
+         }},
+        {"show",
+         [](CommandHandler& h) {
+             if (h.m_state != StateShowText)
+                 return;
+             h.m_collecting = false;
+             h.m_presenceApplied = true;
+             h.ApplyShow(Trimmed(h.m_text));
+             h.m_state = StateIdle;
+         }},
+        {"error",
+         [](CommandHandler& h) {
+             if (h.m_state != StateErrorText) {
+                 h.m_inLoginError = false;
+                 return;
+             }
+             h.m_collecting = false;
+             h.m_state = StateIdle;
+             const std::string text = Trimmed(h.m_text);
+             if (!text.empty())
+                 ChatPorts::Console().AddWorldLine("Error [" + h.m_sender + "] " + text);
+         }},
+        {"presence",
+         [](CommandHandler& h) {
+             // Available without status or show: what other clients send.
+             if (h.m_depth != 0 || !h.m_availablePresence || h.m_presenceApplied)
+                 return;
+             h.m_presenceApplied = true;
+             h.ApplyOnline("Updating status of ");
+         }},
+    };
+    if (const auto row = rows.find(name); row != rows.end())
+        row->second(*this);
 }
 
 void CommandHandler::warning(const xercesc::SAXParseException& exc)

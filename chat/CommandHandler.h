@@ -70,6 +70,7 @@ private:
         short code;
         std::string payload;
     };
+    using Attributes = xercesc::AttributeList;
 
     JabberConnection& Connection() const;
     bool FromServerOrSelf() const;
@@ -78,17 +79,25 @@ private:
     bool FromCurrentPartner() const;
     void Ignore(const std::string& what) const;
 
-    void StartIq(xercesc::AttributeList& attributes);
-    void StartError(xercesc::AttributeList& attributes);
+    // Element starts and ends are handled through tables from element name
+    // to handler (CommandHandler.cpp); these are the longer handlers.
+    void StartIq(Attributes& attributes);
+    void StartError(Attributes& attributes);
     void RefuseLogin();
-    void RosterItem(xercesc::AttributeList& attributes);
-    void Demographics(xercesc::AttributeList& attributes);
-    void StartMessage(xercesc::AttributeList& attributes);
-    void StartPresence(xercesc::AttributeList& attributes);
-    void VersionNotice(xercesc::AttributeList& attributes);
-    void ExtensionElement(const std::string& name, xercesc::AttributeList& attributes);
-    void ContentChoice(xercesc::AttributeList& attributes, bool avatar);
-    void FileOffer(xercesc::AttributeList& attributes);
+    void RosterItem(Attributes& attributes);
+    void Demographics(Attributes& attributes);
+    void StartMessage(Attributes& attributes);
+    void StartPresence(Attributes& attributes);
+    void VersionNotice(Attributes& attributes);
+    // Starts collecting the element's character data in `state`.
+    void CollectText(State state);
+
+    void ExtensionElement(const std::string& name, Attributes& attributes);
+    void AdTexture(Attributes& attributes);
+    void Position(Attributes& attributes);
+    void Emotion(Attributes& attributes);
+    void ContentChoice(Attributes& attributes, bool avatar);
+    void FileOffer(Attributes& attributes);
 
     void GoOffline();
     void ApplyOnline(const std::string& debugText);
