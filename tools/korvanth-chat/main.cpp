@@ -108,58 +108,77 @@ bool RunCommand(const std::string& line, JabberConnection& connection)
     return true;
 }
 
-} // namespace
+// The debug log, printed as one "debug" line per line of it.
+class DebugPrinter {
+public:
+    void Install()
+    {
+        platform::win32::SetDebugSink([this](const std::string& text) {
+            m_pending += text;
+            for (std::size_t end = m_pending.find('\n'); end != std::string::npos; end = m_pending.find('\n')) {
+                PrintLine("debug", OneLine(m_pending.substr(0, end)));
+                m_pending.erase(0, end + 1);
+            }
+        });
+    }
+    // Prints an unfinished last line and stops printing.
+    void Finish()
+    {
+        if (!m_pending.empty())
+            PrintLine("debug", OneLine(m_pending));
+        m_pending.clear();
+        platform::win32::SetDebugSink({});
+    }
 
-int main(int argc, char** argv)
+private:
+    std::string m_pending;
+};
+
+// Every port of the chat module, each printing what reaches it.
+class ToolPorts {
+public:
+    explicit ToolPorts(const Options& options) : m_gui(m_conversations)
+    {
+        m_content.folder = options.contentFolder;
+        m_content.avatarSetting = options.avatarSetting;
+        m_content.sceneSetting = options.sceneSetting;
+    }
+    void Install()
+    {
+        ChatPorts::Install(&m_console);
+        ChatPorts::Install(&m_gui);
+        ChatPorts::Install(&m_scene);
+        ChatPorts::Install(&m_sound);
+        ChatPorts::Install(&m_companion);
+        ChatPorts::Install(&m_content);
+        ChatPorts::Install(&m_receiver);
+        StanzaPorts::Install(&m_conversations);
+        StanzaPorts::Install(&m_frame);
+        StanzaPorts::Install(&m_ads);
+    }
+    static void Reset()
+    {
+        ChatPorts::ResetAll();
+        StanzaPorts::ResetAll();
+    }
+
+private:
+    PrintingConsole m_console;
+    PrintingConversations m_conversations;
+    DispatchingGui m_gui;
+    PrintingFrame m_frame;
+    PrintingAds m_ads;
+    PrintingScene m_scene;
+    PrintingSound m_sound;
+    PrintingCompanion m_companion;
+    FolderContent m_content;
+    PrintingReceiver m_receiver;
+};
+
+// Server, account and timing from the options; the password is wiped from
+// them once the connection holds it.
+void ConfigureConnection(JabberConnection& connection, Options& options)
 {
-    Options options;
-    std::string error;
-    const char* environmentPassword = std::getenv("KORVANTH_PASSWORD");
-    if (!ParseOptions(argc, argv, environmentPassword, options, error)) {
-        std::fprintf(stderr, "korvanth-chat: %s\n%s", error.c_str(), Usage());
-        return 2;
-    }
-    if (options.help) {
-        std::fputs(Usage(), stdout);
-        return 0;
-    }
-    // Programs started from here do not inherit the password.
-    ::unsetenv("KORVANTH_PASSWORD");
-
-    std::string pendingDebug;
-    platform::win32::SetDebugSink([&pendingDebug](const std::string& text) {
-        pendingDebug += text;
-        for (std::size_t end = pendingDebug.find('\n'); end != std::string::npos; end = pendingDebug.find('\n')) {
-            PrintLine("debug", OneLine(pendingDebug.substr(0, end)));
-            pendingDebug.erase(0, end + 1);
-        }
-    });
-
-    PrintingConsole console;
-    PrintingConversations conversations;
-    DispatchingGui gui(conversations);
-    PrintingFrame frame;
-    PrintingAds ads;
-    PrintingScene scene;
-    PrintingSound sound;
-    PrintingCompanion companion;
-    FolderContent content;
-    content.folder = options.contentFolder;
-    content.avatarSetting = options.avatarSetting;
-    content.sceneSetting = options.sceneSetting;
-    PrintingReceiver receiver;
-    ChatPorts::Install(&console);
-    ChatPorts::Install(&gui);
-    ChatPorts::Install(&scene);
-    ChatPorts::Install(&sound);
-    ChatPorts::Install(&companion);
-    ChatPorts::Install(&content);
-    ChatPorts::Install(&receiver);
-    StanzaPorts::Install(&conversations);
-    StanzaPorts::Install(&frame);
-    StanzaPorts::Install(&ads);
-
-    JabberConnection& connection = JabberConnection::Instance();
     connection.SetServer(options.server);
     connection.SetCredentials(options.user, options.password);
     options.password.assign(options.password.size(), '\0');
@@ -172,33 +191,52 @@ int main(int argc, char** argv)
         if (number > 0 && number < 65536)
             connection.SetServerPortForTest(static_cast<std::uint16_t>(number));
     }
+}
 
+// Command lines from standard input, taken as they arrive.
+class CommandInput {
+public:
+    // Waits up to `waitMs` for input and runs each complete line; false once
+    // the input has ended or a line said "quit".
+    bool RunArrivedCommands(int waitMs, JabberConnection& connection, StateReporter& reporter)
+    {
+        pollfd entry{STDIN_FILENO, POLLIN, 0};
+        if (::poll(&entry, 1, waitMs) <= 0)
+            return true;
+        bool running = true;
+        char buffer[4096];
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n > 0)
+            m_input.append(buffer, static_cast<std::size_t>(n));
+        else if (n == 0 || (errno != EINTR && errno != EAGAIN))
+            running = false;  // end of input
+        for (std::size_t end = m_input.find('\n'); running && end != std::string::npos; end = m_input.find('\n')) {
+            std::string line = m_input.substr(0, end);
+            m_input.erase(0, end + 1);
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            running = RunCommand(line, connection);
+            reporter.Report(connection);
+        }
+        return running;
+    }
+
+private:
+    std::string m_input;
+};
+
+// Connects, then polls the connection between commands until the input ends
+// or says "quit"; logs off at the end.
+void RunSession(JabberConnection& connection)
+{
     StateReporter reporter;
     connection.Connect();
     reporter.Report(connection);
 
-    std::string input;
+    CommandInput input;
     bool running = true;
     while (running) {
-        pollfd entry{STDIN_FILENO, POLLIN, 0};
-        const int ready = ::poll(&entry, 1, 20);
-        if (ready > 0) {
-            char buffer[4096];
-            const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
-            if (n > 0) {
-                input.append(buffer, static_cast<std::size_t>(n));
-            } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-                running = false;  // end of input
-            }
-            for (std::size_t end = input.find('\n'); running && end != std::string::npos; end = input.find('\n')) {
-                std::string line = input.substr(0, end);
-                input.erase(0, end + 1);
-                if (!line.empty() && line.back() == '\r')
-                    line.pop_back();
-                running = RunCommand(line, connection);
-                reporter.Report(connection);
-            }
-        }
+        running = input.RunArrivedCommands(20, connection, reporter);
         connection.Poll();
         reporter.Report(connection);
     }
@@ -206,10 +244,35 @@ int main(int argc, char** argv)
     connection.Disconnect();
     BuddyList::Instance().SetAllStatus(3);
     reporter.Report(connection);
-    if (!pendingDebug.empty())
-        PrintLine("debug", OneLine(pendingDebug));
-    platform::win32::SetDebugSink({});
-    ChatPorts::ResetAll();
-    StanzaPorts::ResetAll();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Options options;
+    std::string error;
+    if (!ParseOptions(argc, argv, std::getenv("KORVANTH_PASSWORD"), options, error)) {
+        std::fprintf(stderr, "korvanth-chat: %s\n%s", error.c_str(), Usage());
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(Usage(), stdout);
+        return 0;
+    }
+    // Programs started from here do not inherit the password.
+    ::unsetenv("KORVANTH_PASSWORD");
+
+    DebugPrinter debug;
+    debug.Install();
+    ToolPorts ports(options);
+    ports.Install();
+    JabberConnection& connection = JabberConnection::Instance();
+    ConfigureConnection(connection, options);
+
+    RunSession(connection);
+
+    debug.Finish();
+    ToolPorts::Reset();
     return 0;
 }
