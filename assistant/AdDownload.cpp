@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-namespace mabrel {
+namespace korvanth::assistant {
 
 namespace inet = platform::wininet;
 
@@ -137,4 +137,4 @@ void AdDownloadQueue::ClearAll()
     m_internet.reset();
 }
 
-} // namespace mabrel
+} // namespace korvanth::assistant

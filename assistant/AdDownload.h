@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace mabrel {
+namespace korvanth::assistant {
 
 enum StepResult {
     STEP_DONE = 1,
@@ -75,4 +75,4 @@ private:
 // The agent text every transfer sends.
 extern const char* const TransferAgent;
 
-} // namespace mabrel
+} // namespace korvanth::assistant

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-namespace mabrel {
+namespace korvanth::assistant {
 
 void WriteLogLine(const std::string& line)
 {
@@ -17,4 +17,4 @@ void WriteLogLine(const std::string& line)
     std::fclose(file);
 }
 
-} // namespace mabrel
+} // namespace korvanth::assistant

@@ -4,8 +4,8 @@
 
 #include <string>
 
-namespace mabrel {
+namespace korvanth::assistant {
 
 void WriteLogLine(const std::string& line);
 
-} // namespace mabrel
+} // namespace korvanth::assistant

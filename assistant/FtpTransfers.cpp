@@ -6,7 +6,7 @@
 #include "platform/paths/Paths.h"
 #include "platform/wininet/WinInet.h"
 
-namespace mabrel {
+namespace korvanth::assistant {
 
 namespace inet = platform::wininet;
 
@@ -79,4 +79,4 @@ bool FtpDownload(const TransferSettings& settings, const std::string& remoteName
     return true;
 }
 
-} // namespace mabrel
+} // namespace korvanth::assistant

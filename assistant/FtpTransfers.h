@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-namespace mabrel {
+namespace korvanth::assistant {
 
 // Uploads the local file under a unique remote name. On success returns the
 // notification for the client, its file-name part replaced by that remote
@@ -23,4 +23,4 @@ std::optional<std::string> FtpUpload(const TransferSettings& settings, const std
 bool FtpDownload(const TransferSettings& settings, const std::string& remoteName,
                  const std::string& localPath);
 
-} // namespace mabrel
+} // namespace korvanth::assistant

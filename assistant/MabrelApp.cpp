@@ -4,7 +4,7 @@
 
 #include <clocale>
 
-namespace mabrel {
+namespace korvanth::assistant {
 
 MabrelApp::~MabrelApp() = default;
 
@@ -41,4 +41,4 @@ int RunMabrel(int argc, char** argv)
     return status;
 }
 
-} // namespace mabrel
+} // namespace korvanth::assistant

@@ -9,7 +9,7 @@
 
 #include <memory>
 
-namespace mabrel {
+namespace korvanth::assistant {
 
 class MabrelApp : public wxAppConsole {
 public:
@@ -29,4 +29,4 @@ private:
 // Runs the assistant; the exit status of the program.
 int RunMabrel(int argc, char** argv);
 
-} // namespace mabrel
+} // namespace korvanth::assistant

@@ -9,7 +9,7 @@
 #include <wx/app.h>
 #include <wx/log.h>
 
-namespace mabrel {
+namespace korvanth::assistant {
 
 const char* const ServiceName = "AdServerClient";
 const char* const TopicName = "AdTexture";
@@ -110,7 +110,7 @@ void MabrelFrame::OnClientCommand(ClientCommandEvent& event)
 {
     if (m_closed)
         return;
-    const auto fields = SplitString(event.Text().c_str(), ',');
+    const auto fields = client::SplitString(event.Text().c_str(), ',');
     if (fields.size() < 3) {
         WriteLogLine("Request dropped: " + std::to_string(fields.size()) + " fields");
         return;
@@ -142,4 +142,4 @@ void MabrelFrame::OnTimer(wxTimerEvent&)
         platform::dde::ExecuteText(*m_connection, answer);
 }
 
-} // namespace mabrel
+} // namespace korvanth::assistant

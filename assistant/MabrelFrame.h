@@ -14,7 +14,7 @@
 
 #include <string>
 
-namespace mabrel {
+namespace korvanth::assistant {
 
 class MabrelFrame;
 
@@ -101,4 +101,4 @@ extern const char* const ServiceName;  // "AdServerClient"
 extern const char* const TopicName;    // "AdTexture", also the advise item
 extern const char* const MarkerTitle;  // "Quorvale"
 
-} // namespace mabrel
+} // namespace korvanth::assistant

@@ -4,7 +4,7 @@
 
 #include <random>
 
-namespace mabrel {
+namespace korvanth::assistant {
 
 namespace {
 
@@ -63,4 +63,4 @@ std::optional<Notification> ParseNotification(const std::string& text)
     return n;
 }
 
-} // namespace mabrel
+} // namespace korvanth::assistant

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-namespace mabrel {
+namespace korvanth::assistant {
 
 using platform::paths::IsPlainFileName;
 
@@ -32,4 +32,4 @@ struct Notification {
 // Nothing when the text lacks a part or a part is empty.
 std::optional<Notification> ParseNotification(const std::string& text);
 
-} // namespace mabrel
+} // namespace korvanth::assistant

@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace mabrel {
+namespace korvanth::assistant {
 
 struct TransferSettings {
     std::string ftpHost;      // key "ftp_host", default the client's file server
@@ -17,4 +17,4 @@ struct TransferSettings {
     static TransferSettings Load();
 };
 
-} // namespace mabrel
+} // namespace korvanth::assistant

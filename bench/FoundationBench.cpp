@@ -18,7 +18,7 @@ void BM_SplitString(benchmark::State& state)
 {
     const std::string line = " 12.5 , -3.25 , 100.0 , walk_point_17 , \\CITY\\CITY.TNX ";
     for (auto _ : state)
-        benchmark::DoNotOptimize(SplitString(line.c_str(), ','));
+        benchmark::DoNotOptimize(korvanth::client::SplitString(line.c_str(), ','));
 }
 BENCHMARK(BM_SplitString);
 

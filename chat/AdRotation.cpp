@@ -2,6 +2,8 @@
 // clock and putting delivered pictures on the scene.
 #include "chat/AdServerLink.h"
 
+namespace korvanth::chat {
+
 void AdServerLink::LoadAdSlots(const std::string& fileName)
 {
     m_rotationIndex = 0;
@@ -41,3 +43,5 @@ void AdServerLink::ApplyAdTexture(const std::string& picturePath, const std::str
         return;
     m_scene->ApplyPicture(nodeName, std::move(*picture));
 }
+
+} // namespace korvanth::chat

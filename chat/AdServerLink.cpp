@@ -12,6 +12,8 @@
 #include <wx/stdpaths.h>
 #include <wx/utils.h>
 
+namespace korvanth::chat {
+
 namespace {
 
 // The chat connection's own sends.
@@ -52,7 +54,7 @@ std::string ProgramFolder()
 
 void LogLine(const std::string& text)
 {
-    DebugLog::Instance() << text << std::endl;
+    client::DebugLog::Instance() << text << std::endl;
 }
 
 } // namespace
@@ -207,7 +209,7 @@ void AdServerLink::RequestUpload(const std::string& local, const std::string& no
 
 void AdServerLink::HandleReply(const std::string& text)
 {
-    const auto fields = SplitString(text.c_str(), ',');
+    const auto fields = client::SplitString(text.c_str(), ',');
     if (fields.size() == 1) {
         const std::string& notification = fields[0];
         const size_t first = notification.find('~');
@@ -283,3 +285,5 @@ CompanionLinkPort& AdServerLinkCompanionPort()
     static LinkCompanionPort port;
     return port;
 }
+
+} // namespace korvanth::chat

@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+namespace korvanth::chat {
+
 class AdTextureConnection;
 
 // The chat connection's sends that the link uses.
@@ -157,3 +159,5 @@ void StartAssistantProgram(const std::string& folder);
 
 // The companion port of the chat module over the link, for ChatPorts::Install.
 CompanionLinkPort& AdServerLinkCompanionPort();
+
+} // namespace korvanth::chat

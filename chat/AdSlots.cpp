@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace korvanth::chat {
+
 namespace {
 
 // Lines are read into a buffer of this size: at most one less characters
@@ -34,7 +36,7 @@ std::optional<std::vector<AdSlot>> ReadAdSlotFile(const std::string& path)
                 break;  // too long: this line and all after it are not used
             continue;
         }
-        const auto fields = SplitString(line.c_str(), ',');
+        const auto fields = client::SplitString(line.c_str(), ',');
         if (fields.size() >= 2)
             slots.push_back(AdSlot{fields[0], fields[1]});
         line.clear();
@@ -59,3 +61,5 @@ std::optional<AdPicture> LoadAdPicture(const std::string& path)
     picture.name = path;
     return picture;
 }
+
+} // namespace korvanth::chat

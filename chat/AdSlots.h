@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace korvanth::chat {
+
 // One ad place: the scene object's name and the size text the ad service is
 // asked for.
 struct AdSlot {
@@ -48,3 +50,5 @@ public:
     // the next frame.
     virtual void ApplyPicture(const std::string& nodeName, AdPicture picture) = 0;
 };
+
+} // namespace korvanth::chat

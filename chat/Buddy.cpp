@@ -2,6 +2,8 @@
 
 #include "platform/paths/TextRules.h"
 
+namespace korvanth::chat {
+
 using platform::paths::StartsWithIgnoringCase;
 
 void Buddy::SetJid(const std::string& jid)
@@ -21,3 +23,5 @@ void Buddy::SetJid(const std::string& jid)
         m_native = true;
     }
 }
+
+} // namespace korvanth::chat

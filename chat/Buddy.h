@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace korvanth::chat {
+
 class Buddy {
 public:
     Buddy() = default;
@@ -47,3 +49,5 @@ private:
     std::string m_avatarFile;
     std::string m_sceneFile;
 };
+
+} // namespace korvanth::chat

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+namespace korvanth::chat {
+
 BuddyList& BuddyList::Instance()
 {
     static BuddyList instance;
@@ -59,3 +61,5 @@ Buddy* BuddyList::GetBuddy(unsigned index) const
 {
     return index < m_buddies.size() ? m_buddies[index].get() : nullptr;
 }
+
+} // namespace korvanth::chat

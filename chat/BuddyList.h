@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace korvanth::chat {
+
 class BuddyList {
 public:
     BuddyList() = default;
@@ -38,3 +40,5 @@ public:
 private:
     std::vector<std::unique_ptr<Buddy>> m_buddies;
 };
+
+} // namespace korvanth::chat

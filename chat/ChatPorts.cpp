@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace korvanth::chat {
+
 namespace {
 
 class QuietConsole final : public ChatConsolePort {
@@ -114,3 +116,5 @@ void ChatPorts::ResetAll()
     g_companion.installed = nullptr;
     g_received.installed = nullptr;
 }
+
+} // namespace korvanth::chat

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace korvanth::chat {
+
 class Buddy;
 
 // The conversation manager's consoles and conversations.
@@ -132,3 +134,5 @@ public:
     // Back to every default.
     static void ResetAll();
 };
+
+} // namespace korvanth::chat

@@ -20,6 +20,8 @@
 #include <unordered_map>
 #include <vector>
 
+namespace korvanth::chat {
+
 using platform::paths::SameNameIgnoringCase;
 using platform::paths::StartsWithIgnoringCase;
 using platform::paths::Trimmed;
@@ -28,12 +30,12 @@ namespace {
 
 void DebugLine(const std::string& text)
 {
-    DebugLog::Instance() << text << std::endl;
+    client::DebugLog::Instance() << text << std::endl;
 }
 
 void DebugText(const std::string& text)
 {
-    DebugLog::Instance() << text << std::flush;
+    client::DebugLog::Instance() << text << std::flush;
 }
 
 std::optional<std::string> Attribute(xercesc::AttributeList& attributes, const char* name)
@@ -401,9 +403,9 @@ void CommandHandler::VersionNotice(Attributes& attributes)
         Ignore("a version notice with the address " + *url);
         return;
     }
-    AppVersion announced;
+    client::AppVersion announced;
     announced.Parse(*major, *minor, *build);
-    if (!AppVersion::Instance().IsOlderThan(announced))
+    if (!client::AppVersion::Instance().IsOlderThan(announced))
         return;
     // The dialog takes the message and the address as two fields.
     std::string message = Trimmed(PayloadField(Attribute(attributes, "msg").value_or("")));
@@ -468,8 +470,8 @@ void CommandHandler::Position(Attributes& attributes)
         Ignore("a position");
         return;
     }
-    ChatPorts::Scene().SetRemoteAvatarTarget(static_cast<float>(TextToDouble(*x)),
-                                             static_cast<float>(TextToDouble(*y)));
+    ChatPorts::Scene().SetRemoteAvatarTarget(static_cast<float>(client::TextToDouble(*x)),
+                                             static_cast<float>(client::TextToDouble(*y)));
 }
 
 void CommandHandler::Emotion(Attributes& attributes)
@@ -715,3 +717,5 @@ void CommandHandler::fatalError(const xercesc::SAXParseException& exc)
 {
     DebugText(ParseErrorText("\nFatal Error at (file ", exc));
 }
+
+} // namespace korvanth::chat

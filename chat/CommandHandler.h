@@ -27,6 +27,8 @@
 #include <deque>
 #include <string>
 
+namespace korvanth::chat {
+
 class Buddy;
 class JabberConnection;
 
@@ -120,3 +122,5 @@ private:
     bool m_bounced = false;  // the stanza is a message of type "error"
     std::deque<Command> m_deferred;
 };
+
+} // namespace korvanth::chat

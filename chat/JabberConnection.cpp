@@ -5,6 +5,8 @@
 #include "platform/paths/Paths.h"
 #include "platform/win32/DebugOutput.h"
 
+namespace korvanth::chat {
+
 using platform::winsock::ConnectResult;
 using platform::winsock::ConnectStatus;
 using platform::winsock::InvalidSocket;
@@ -14,12 +16,12 @@ namespace {
 
 void DebugLine(const std::string& text)
 {
-    DebugLog::Instance() << text << std::endl;
+    client::DebugLog::Instance() << text << std::endl;
 }
 
 void DebugText(const std::string& text)
 {
-    DebugLog::Instance() << text << std::flush;
+    client::DebugLog::Instance() << text << std::flush;
 }
 
 } // namespace
@@ -261,3 +263,5 @@ bool JabberConnection::StartBackgroundUpload(const std::string& jid, const std::
     ChatPorts::Console().AddCurrentLine("Background upload started . . . ");
     return true;
 }
+
+} // namespace korvanth::chat

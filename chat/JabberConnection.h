@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+namespace korvanth::chat {
+
 class JabberConnection {
 public:
     static constexpr std::uint16_t ServerPort = 5222;
@@ -145,3 +147,5 @@ private:
     int m_reconnectInterval = 0;
     double m_lastReceive = 0;
 };
+
+} // namespace korvanth::chat

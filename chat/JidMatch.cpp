@@ -2,6 +2,8 @@
 
 #include "platform/paths/TextRules.h"
 
+namespace korvanth::chat {
+
 bool JidMatches(std::string_view storedJid, std::string_view key)
 {
     if (storedJid.empty() || !platform::paths::StartsWithIgnoringCase(key, storedJid))
@@ -14,3 +16,5 @@ std::string_view BareJid(std::string_view jid)
     const std::size_t slash = jid.find('/');
     return slash == std::string_view::npos ? jid : jid.substr(0, slash);
 }
+
+} // namespace korvanth::chat

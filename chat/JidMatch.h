@@ -8,7 +8,11 @@
 
 #include <string_view>
 
+namespace korvanth::chat {
+
 bool JidMatches(std::string_view storedJid, std::string_view key);
 
 // The address without its resource (text before the first '/').
 std::string_view BareJid(std::string_view jid);
+
+} // namespace korvanth::chat

@@ -11,6 +11,8 @@
 
 #include <vector>
 
+namespace korvanth::chat {
+
 namespace {
 
 
@@ -151,7 +153,7 @@ void JabberConnection::SendChatMessage(const char* to, const std::string& text)
 void JabberConnection::SendEmoticon(const char* to, const std::string& state)
 {
     if (to == nullptr) {
-        DebugLog::Instance() << "SendEmoticon: Cant broadcast emoticons!" << std::endl;
+        client::DebugLog::Instance() << "SendEmoticon: Cant broadcast emoticons!" << std::endl;
         return;
     }
     if (NativeRecipient(to, false) == nullptr)
@@ -210,7 +212,7 @@ void JabberConnection::SendScene(const char* to)
 void JabberConnection::SendPositionalUpdate(const char* to, float x, float y)
 {
     if (to == nullptr) {
-        DebugLog::Instance() << "SendPositionalUpdate: Cant broadcast positional updates!" << std::endl;
+        client::DebugLog::Instance() << "SendPositionalUpdate: Cant broadcast positional updates!" << std::endl;
         return;
     }
     if (NativeRecipient(to, true) == nullptr)
@@ -251,3 +253,5 @@ std::string JabberConnection::ContentWireName(const std::string& setting, const 
         return "";
     return setting.substr(slash + 1);
 }
+
+} // namespace korvanth::chat

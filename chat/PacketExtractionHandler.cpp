@@ -12,11 +12,13 @@
 
 #include <exception>
 
+namespace korvanth::chat {
+
 namespace {
 
 void DebugLine(const std::string& text)
 {
-    DebugLog::Instance() << text << std::endl;
+    client::DebugLog::Instance() << text << std::endl;
 }
 
 std::string Position(const xercesc::SAXParseException& exc)
@@ -118,3 +120,5 @@ void PacketExtractionHandler::fatalError(const xercesc::SAXParseException& exc)
     }
     m_commandBuff.clear();
 }
+
+} // namespace korvanth::chat

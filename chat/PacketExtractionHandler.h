@@ -14,6 +14,8 @@ namespace xercesc_3_2 {
 class SAXParser;
 }
 
+namespace korvanth::chat {
+
 class PacketExtractionHandler : public xercesc::HandlerBase {
 public:
     PacketExtractionHandler(xercesc::SAXParser* outer, xercesc::SAXParser* inner);
@@ -55,3 +57,5 @@ private:
     int m_stanzas = 0;
     bool m_discarding = false;
 };
+
+} // namespace korvanth::chat

@@ -2,6 +2,8 @@
 // One slot of a port registry: the installed object, or a default built on
 // first use.
 
+namespace korvanth::chat {
+
 template <typename Port, typename Default>
 struct PortSlot {
     Port* installed = nullptr;
@@ -12,3 +14,5 @@ struct PortSlot {
         return fallback;
     }
 };
+
+} // namespace korvanth::chat

@@ -3,6 +3,8 @@
 
 #include <xercesc/sax/HandlerBase.hpp>
 
+namespace korvanth::chat {
+
 class StanzaHandler : public xercesc::HandlerBase {
 public:
     // Called when the parser has finished with a received chunk and no
@@ -10,3 +12,5 @@ public:
     // dialog) runs here.
     virtual void RunDeferred() {}
 };
+
+} // namespace korvanth::chat

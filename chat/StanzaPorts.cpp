@@ -3,6 +3,8 @@
 #include "chat/AdServerLink.h"
 #include "chat/PortSlot.h"
 
+namespace korvanth::chat {
+
 namespace {
 
 class NoConversations final : public ConversationPort {
@@ -70,3 +72,5 @@ void StanzaPorts::ResetAll()
     g_frame.installed = nullptr;
     g_ads.installed = nullptr;
 }
+
+} // namespace korvanth::chat

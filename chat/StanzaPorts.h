@@ -8,6 +8,8 @@
 
 #include <string>
 
+namespace korvanth::chat {
+
 // The conversation manager, addressed by buddy JID.
 class ConversationPort {
 public:
@@ -61,3 +63,5 @@ public:
     static void Install(AdServicePort* port);
     static void ResetAll();
 };
+
+} // namespace korvanth::chat

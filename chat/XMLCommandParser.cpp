@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <exception>
 
+namespace korvanth::chat {
+
 namespace {
 
 constexpr const char* WrapperStart = "<doc>";
@@ -25,7 +27,7 @@ constexpr const char* DisconnectMarker = "<disconnected/>";
 
 void DebugLine(const std::string& text)
 {
-    DebugLog::Instance() << text << std::endl;
+    client::DebugLog::Instance() << text << std::endl;
 }
 
 std::unique_ptr<xercesc::SAXParser> MakeParser()
@@ -257,3 +259,5 @@ void XMLCommandParser::ParsePending()
         m_appendedDuringParse = false;
     }
 }
+
+} // namespace korvanth::chat

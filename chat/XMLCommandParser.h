@@ -31,6 +31,8 @@ class SAXParser;
 class HandlerBase;
 } // namespace xercesc_3_2
 
+namespace korvanth::chat {
+
 class PacketExtractionHandler;
 
 // A handler for the inner parse that may keep work back until the parser
@@ -80,3 +82,5 @@ private:
     bool m_broken = false;
     bool m_reportedUnavailable = false;
 };
+
+} // namespace korvanth::chat

@@ -4,6 +4,8 @@
 #include <xercesc/util/XMLException.hpp>
 #include <xercesc/util/XMLString.hpp>
 
+namespace korvanth::chat {
+
 std::string XmlToUtf8(const XMLCh* text, std::size_t length)
 {
     if (text == nullptr || length == 0)
@@ -20,3 +22,5 @@ std::string XmlToUtf8(const XMLCh* text)
 {
     return text == nullptr ? std::string() : XmlToUtf8(text, xercesc::XMLString::stringLen(text));
 }
+
+} // namespace korvanth::chat

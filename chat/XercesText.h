@@ -7,6 +7,10 @@
 #include <cstddef>
 #include <string>
 
+namespace korvanth::chat {
+
 // Empty for a null text or one that cannot be converted.
 std::string XmlToUtf8(const XMLCh* text);
 std::string XmlToUtf8(const XMLCh* text, std::size_t length);
+
+} // namespace korvanth::chat

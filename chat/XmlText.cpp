@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstdint>
 
+namespace korvanth::chat {
+
 namespace {
 
 constexpr const char* ReplacementCharacter = "\xEF\xBF\xBD";
@@ -113,3 +115,5 @@ std::string FormatStreamNumber(double value)
         text.insert(digits, 3 - count, '0');
     return text;
 }
+
+} // namespace korvanth::chat

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace korvanth::chat {
+
 // Character data (element content).
 std::string EscapeXmlText(std::string_view value);
 // An attribute value: as EscapeXmlText, and TAB, LF and CR written as
@@ -18,3 +20,5 @@ std::string EscapeXmlAttribute(std::string_view value);
 // significant digits (as "%g" does), a decimal point whatever the locale,
 // and an exponent of at least three digits ("1e-006").
 std::string FormatStreamNumber(double value);
+
+} // namespace korvanth::chat

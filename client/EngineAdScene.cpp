@@ -10,6 +10,8 @@
 #include <memory>
 #include <utility>
 
+namespace korvanth::client {
+
 EngineAdScene::EngineAdScene(std::function<Tnx::Node*()> root) : m_root(std::move(root)) {}
 
 Tnx::Spatial* EngineAdScene::FindSpatial(const std::string& nodeName) const
@@ -26,7 +28,7 @@ bool EngineAdScene::HasSpatial(const std::string& nodeName)
     return FindSpatial(nodeName) != nullptr;
 }
 
-void EngineAdScene::ApplyPicture(const std::string& nodeName, AdPicture picture)
+void EngineAdScene::ApplyPicture(const std::string& nodeName, chat::AdPicture picture)
 {
     Tnx::Spatial* spatial = FindSpatial(nodeName);
     if (!spatial)
@@ -60,3 +62,5 @@ void EngineAdScene::ApplyPicture(const std::string& nodeName, AdPicture picture)
     spatial->UpdateWorld(0.0f, true);
     spatial->UpdateRenderStates();
 }
+
+} // namespace korvanth::client

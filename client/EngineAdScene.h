@@ -12,7 +12,9 @@ class Node;
 class Spatial;
 } // namespace Tnx
 
-class EngineAdScene : public AdScenePort {
+namespace korvanth::client {
+
+class EngineAdScene : public chat::AdScenePort {
 public:
     // `root` yields the opaque root of the scene shown right now (null while
     // no scene is loaded); it is asked on every call, so a scene loaded later
@@ -25,7 +27,7 @@ public:
     // (renderers drop their device copies as the texture dies). Nothing
     // changes for an unknown name, an object that cannot carry render states
     // or a picture whose pixel bytes do not match its size.
-    void ApplyPicture(const std::string& nodeName, AdPicture picture) override;
+    void ApplyPicture(const std::string& nodeName, chat::AdPicture picture) override;
 
 private:
     // The object of that exact name below the root, when it can carry render
@@ -34,3 +36,5 @@ private:
 
     std::function<Tnx::Node*()> m_root;
 };
+
+} // namespace korvanth::client

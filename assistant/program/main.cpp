@@ -4,5 +4,5 @@
 
 int main(int argc, char** argv)
 {
-    return mabrel::RunMabrel(argc, argv);
+    return korvanth::assistant::RunMabrel(argc, argv);
 }

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
+namespace korvanth::assistant::test {
+
 namespace fs = std::filesystem;
 
 // Pictures already in the cache need no network: each timer step finishes at
@@ -22,7 +24,7 @@ TEST(AdDownloadQueueTest, OneAnswerPerStepInRequestOrder)
         std::ofstream(folder / "cache" / name, std::ios::binary) << std::string(1025, 'p');
 
     {
-        mabrel::AdDownloadQueue queue("cache", "127.0.0.1:1");
+        AdDownloadQueue queue("cache", "127.0.0.1:1");
         std::string answer;
         EXPECT_TRUE(queue.Process(answer)) << "an empty queue is no failure";
         EXPECT_EQ(answer, "");
@@ -50,3 +52,5 @@ TEST(AdDownloadQueueTest, OneAnswerPerStepInRequestOrder)
     EXPECT_EQ(line, "file second.png complete..");
     fs::current_path(old);
 }
+
+} // namespace korvanth::assistant::test

@@ -4,7 +4,7 @@
 
 #include <regex>
 
-using namespace mabrel;
+namespace korvanth::assistant::test {
 
 TEST(TransferNamesTest, LocalPathsEndInAPlainNameAndNeverClimb)
 {
@@ -42,3 +42,5 @@ TEST(TransferNamesTest, NotificationsNeedThreeNonEmptyParts)
     for (const char* bad : {"", "bob", "bob~x.png", "~x.png~d", "bob~~d", "bob~x.png~"})
         EXPECT_FALSE(ParseNotification(bad)) << bad;
 }
+
+} // namespace korvanth::assistant::test

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
+namespace korvanth::assistant::test {
+
 namespace fs = std::filesystem;
 
 // The settings file is the client's, in the working folder; its path is
@@ -18,7 +20,7 @@ TEST(TransferSettingsTest, ReadsSectionTransferWithDefaultsAndNoBuiltInPassword)
     const fs::path old = fs::current_path();
     fs::current_path(folder);
 
-    auto settings = mabrel::TransferSettings::Load();
+    auto settings = TransferSettings::Load();
     EXPECT_EQ(settings.ftpUser, "webdav");
     EXPECT_EQ(settings.ftpPassword, "");
     EXPECT_FALSE(settings.ftpHost.empty());
@@ -28,7 +30,7 @@ TEST(TransferSettingsTest, ReadsSectionTransferWithDefaultsAndNoBuiltInPassword)
                                            << "[Transfer]\nftp_host=files.example:2121\n"
                                            << "ftp_user=uploader\nftp_password=secretpw\n"
                                            << "web_host=127.0.0.1:8080\n";
-    settings = mabrel::TransferSettings::Load();
+    settings = TransferSettings::Load();
     EXPECT_EQ(settings.ftpHost, "files.example:2121");
     EXPECT_EQ(settings.ftpUser, "uploader");
     EXPECT_EQ(settings.ftpPassword, "secretpw");
@@ -36,3 +38,5 @@ TEST(TransferSettingsTest, ReadsSectionTransferWithDefaultsAndNoBuiltInPassword)
 
     fs::current_path(old);
 }
+
+} // namespace korvanth::assistant::test

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <string>
 
+using namespace korvanth::chat;
+
 namespace {
 
 struct Harness {

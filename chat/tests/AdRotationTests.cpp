@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 
+namespace korvanth::chat::test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -193,3 +195,5 @@ TEST_F(AdRotationTest, PicturesAreMirroredAndGoOnlyToKnownObjects)
                                                  255, 0, 0, 255, 1, 0, 255, 2, 0, 255, 3, 0};
     EXPECT_EQ(picture.rgb, expected);
 }
+
+} // namespace korvanth::chat::test

@@ -27,7 +27,7 @@
 
 extern char** environ;
 
-namespace chat_test {
+namespace korvanth::chat::test {
 
 struct LinkSender : AdLinkSender {
     std::vector<std::string> sent;
@@ -133,4 +133,4 @@ protected:
     std::vector<pid_t> m_children;
 };
 
-} // namespace chat_test
+} // namespace korvanth::chat::test

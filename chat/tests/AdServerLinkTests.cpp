@@ -15,10 +15,10 @@
 #include <filesystem>
 #include <fstream>
 
+namespace korvanth::chat::test {
+
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-using namespace chat_test;
 
 TEST(AdServerLinkFormat, OnlyFieldsThatArriveIntactAreSent)
 {
@@ -244,3 +244,5 @@ void FilesAndAdPicturesTravelThroughTheAssistant::TestBody()
     std::error_code ec;
     fs::remove(ads / "web.png", ec);
 }
+
+} // namespace korvanth::chat::test

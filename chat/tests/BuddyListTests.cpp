@@ -2,7 +2,7 @@
 #include "chat/JidMatch.h"
 #include "ChatFakes.h"
 
-using chat_test::ChatFixture;
+namespace korvanth::chat::test {
 
 TEST(Buddy, SetJidClassifiesTheGatewayByDomain)
 {
@@ -126,3 +126,5 @@ TEST_F(BuddyListTest, RosterOperations)
     EXPECT_EQ(roster.GetCount(), 0u);
     EXPECT_EQ(roster.GetBuddy(0), nullptr);
 }
+
+} // namespace korvanth::chat::test

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-namespace chat_test {
+namespace korvanth::chat::test {
 
 struct FakeClock : ClockPort {
     double now = 100.0;
@@ -262,4 +262,4 @@ private:
     platform::win32::DebugSink m_previousSink;
 };
 
-} // namespace chat_test
+} // namespace korvanth::chat::test

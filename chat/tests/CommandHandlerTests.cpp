@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
-namespace chat_test {
+namespace korvanth::chat::test {
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -420,7 +420,7 @@ TEST_F(ExtensionTest, FilesRequestIsAnsweredWithAvatarThenScene)
 
 TEST_F(CommandHandlerTest, VersionNoticeComesOnlyFromTheMailboxService)
 {
-    const AppVersion& running = AppVersion::Instance();
+    const client::AppVersion& running = client::AppVersion::Instance();
     const std::string major = std::to_string(running.GetMajor());
     const std::string minor = std::to_string(running.GetMinor());
     const std::string same = std::to_string(running.GetBuild());
@@ -481,9 +481,9 @@ TEST_F(CommandHandlerTest, SenderIsEachStanzasOwnTopLevelAddress)
 }
 
 } // namespace
-} // namespace chat_test
+} // namespace korvanth::chat::test
 
-namespace chat_test {
+namespace korvanth::chat::test {
 namespace {
 
 TEST_F(CommandHandlerTest, BrokenStreamLosesTheConnectionAndTheNextStreamStartsClean)
@@ -510,4 +510,4 @@ TEST_F(CommandHandlerTest, BrokenStreamLosesTheConnectionAndTheNextStreamStartsC
 }
 
 } // namespace
-} // namespace chat_test
+} // namespace korvanth::chat::test

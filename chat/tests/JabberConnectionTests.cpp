@@ -5,10 +5,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-using chat_test::ChatFixture;
-using chat_test::Connected;
-using chat_test::Pending;
-using chat_test::Refused;
+namespace korvanth::chat::test {
+
 using platform::winsock::IoStatus;
 
 namespace {
@@ -42,7 +40,7 @@ TEST_F(Connection, ConnectOutcomes)
 {
     struct Case {
         const char* name;
-        std::function<void(chat_test::FakeSocketLayer&)> script;
+        std::function<void(FakeSocketLayer&)> script;
         bool result;
         std::vector<std::string> worldLines;
         const char* debugText;     // must appear in the debugger output
@@ -170,7 +168,7 @@ TEST_F(Connection, BrokenConnectionsGoOfflineAndReconnect)
 {
     struct Case {
         const char* name;
-        std::function<void(chat_test::FakeSocketLayer&, JabberConnection&)> breakIt;
+        std::function<void(FakeSocketLayer&, JabberConnection&)> breakIt;
         const char* debugText;
     };
     const std::vector<Case> cases = {
@@ -382,3 +380,5 @@ TEST_F(Connection, LoginBurstOverLoopback)
     ::close(again);
     ::close(listener);
 }
+
+} // namespace korvanth::chat::test

@@ -5,7 +5,7 @@
 #include <functional>
 #include <map>
 
-using chat_test::ChatFixture;
+namespace korvanth::chat::test {
 
 namespace {
 
@@ -99,7 +99,7 @@ TEST_F(OutgoingStanzas, LoginSendsHeaderLoginRosterPresenceAndVersionInOrder)
 {
     const auto golden = LoadGoldenTexts();
     auto fresh = MakeConnection(false);
-    sockets->connectScript.push_back(chat_test::Connected());
+    sockets->connectScript.push_back(Connected());
     ASSERT_TRUE(fresh->Connect());
     EXPECT_EQ(sockets->peer, golden.at("stream_header") + golden.at("login") + golden.at("roster_request") +
                                  golden.at("presence_1") + golden.at("version_query"));
@@ -128,7 +128,7 @@ TEST_F(OutgoingStanzas, ValuesAreEscapedInEveryTemplate)
     // The login's password is escaped as well.
     auto fresh = MakeConnection(false);
     fresh->SetCredentials("x<y", "p&\"w");
-    sockets->connectScript.push_back(chat_test::Connected());
+    sockets->connectScript.push_back(Connected());
     ASSERT_TRUE(fresh->Connect());
     EXPECT_NE(sockets->peer.find("<username>x&lt;y</username><password>p&amp;&quot;w</password>"), std::string::npos);
 }
@@ -306,3 +306,5 @@ TEST_F(OutgoingStanzas, NothingIsSentWhileNotConnected)
     EXPECT_NE(debug.find("SendEmoticon: Cant broadcast emoticons!"), std::string::npos);
     EXPECT_NE(debug.find("SendPositionalUpdate: Cant broadcast positional updates!"), std::string::npos);
 }
+
+} // namespace korvanth::chat::test

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace chat_test {
+namespace korvanth::chat::test {
 
 struct RecordingGui : GuiCommandPort {
     // "code" or "code:payload".
@@ -171,4 +171,4 @@ protected:
     std::unique_ptr<XMLCommandParser> parser;
 };
 
-} // namespace chat_test
+} // namespace korvanth::chat::test

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace korvanth::chat::test {
+
 namespace {
 
 // Writes each stanza's parse down as one text: elements with their
@@ -282,3 +284,5 @@ TEST_F(StreamParserTest, ValuesAreEscapedAgainForTheStanzasOwnParse)
 }
 
 } // namespace
+
+} // namespace korvanth::chat::test

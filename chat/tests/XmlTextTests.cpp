@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <string>
 
+namespace korvanth::chat::test {
+
 TEST(XmlText, EscapesAndCleansValues)
 {
     struct Case {
@@ -53,3 +55,5 @@ TEST(XmlText, NumbersKeepOneFormInEveryLocale)
     }
     std::setlocale(LC_ALL, "C");
 }
+
+} // namespace korvanth::chat::test

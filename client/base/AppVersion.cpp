@@ -5,6 +5,8 @@
 
 #include <tuple>
 
+namespace korvanth::client {
+
 AppVersion& AppVersion::Instance()
 {
     static AppVersion version = FromFileVersionText(platform::win32::GetFileVersionText().value_or(std::string()));
@@ -38,3 +40,5 @@ std::string GetVersionText()
     const AppVersion& version = AppVersion::Instance();
     return FormatInt(version.GetMajor()) + "." + FormatInt(version.GetMinor()) + "." + FormatInt(version.GetBuild());
 }
+
+} // namespace korvanth::client

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace korvanth::client {
+
 class AppVersion {
 public:
     AppVersion() = default;
@@ -27,3 +29,5 @@ private:
 
 // "major.minor.build" of the running program.
 std::string GetVersionText();
+
+} // namespace korvanth::client

@@ -2,6 +2,8 @@
 
 #include "platform/win32/DebugOutput.h"
 
+namespace korvanth::client {
+
 DebugOutputBuf::DebugOutputBuf() = default;
 
 int DebugOutputBuf::sync()
@@ -41,3 +43,5 @@ DebugLog& DebugLog::Instance()
     static DebugLog log;
     return log;
 }
+
+} // namespace korvanth::client

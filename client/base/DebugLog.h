@@ -8,6 +8,8 @@
 #include <streambuf>
 #include <string>
 
+namespace korvanth::client {
+
 class DebugOutputBuf : public std::streambuf {
 public:
     static constexpr std::size_t BufferSize = 4096;
@@ -30,3 +32,5 @@ public:
 private:
     DebugOutputBuf m_buf;
 };
+
+} // namespace korvanth::client

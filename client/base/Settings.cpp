@@ -11,6 +11,8 @@
 #include <cstring>
 #include <optional>
 
+namespace korvanth::client {
+
 namespace {
 
 const char* const NothingText = "nothing";
@@ -156,3 +158,5 @@ std::string Settings::ReadRegistryString(const char* name)
     // Like a registry string: the text up to its first NUL.
     return std::string(value->c_str());
 }
+
+} // namespace korvanth::client

@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace korvanth::client {
+
 enum SettingsSection {
     SETTINGS_CHAT = 0,               // "Chat"
     SETTINGS_SOUND = 1,              // "Sound"
@@ -54,3 +56,5 @@ private:
     Settings();
     std::string m_path;
 };
+
+} // namespace korvanth::client

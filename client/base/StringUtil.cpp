@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <locale.h>
 
+namespace korvanth::client {
+
 namespace {
 
 locale_t CLocale()
@@ -96,3 +98,5 @@ std::string FormatInt(int value)
     const std::to_chars_result result = std::to_chars(buffer, buffer + sizeof buffer, value);
     return std::string(buffer, result.ptr);
 }
+
+} // namespace korvanth::client

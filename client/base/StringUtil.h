@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace korvanth::client {
+
 // The case folds and the trimming rule are in platform/paths/TextRules.h.
 
 // Splits at `delimiter` into trimmed, non-empty fields. The delimiter 127
@@ -24,3 +26,5 @@ double TextToDouble(const std::string& text);
 std::string FormatFixed(double value, int decimals = 6);
 // As printf("%d").
 std::string FormatInt(int value);
+
+} // namespace korvanth::client

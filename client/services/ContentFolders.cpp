@@ -14,6 +14,8 @@
 #include "platform/crt/Random.h"
 #include "platform/paths/Paths.h"
 
+namespace korvanth::client {
+
 namespace {
 
 constexpr const char* ContentPattern = "*.tnx";
@@ -203,3 +205,5 @@ AvatarCatalogue BuildAvatarCatalogue(const std::string& avatarsFolder)
     }
     return catalogue;
 }
+
+} // namespace korvanth::client

@@ -6,6 +6,8 @@
 #include <map>
 #include <string>
 
+namespace korvanth::client {
+
 // An avatar's description -> the path of its main scene file.
 using AvatarCatalogue = std::map<std::string, std::string>;
 
@@ -78,3 +80,5 @@ std::string GetWindowTitle();
 // A later avatar with the same description replaces the earlier one.
 AvatarCatalogue BuildAvatarCatalogue();
 AvatarCatalogue BuildAvatarCatalogue(const std::string& avatarsFolder);
+
+} // namespace korvanth::client

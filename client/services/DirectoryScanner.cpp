@@ -2,6 +2,8 @@
 
 #include "platform/paths/TextRules.h"
 
+namespace korvanth::client {
+
 DirectoryScanner::DirectoryScanner(const std::string& folder, const std::string& pattern, int flags)
     : m_flags(flags), m_matchAll(pattern == "*.*")
 {
@@ -62,3 +64,5 @@ const char* DirectoryScanner::Next(bool* isFolder)
     }
     return nullptr;
 }
+
+} // namespace korvanth::client

@@ -14,6 +14,8 @@
 
 #include "platform/paths/Paths.h"
 
+namespace korvanth::client {
+
 enum DirectoryScanFlags {
     SCAN_RECURSIVE = 1,   // descend into sub-folders
     SCAN_FILES_ONLY = 2,  // do not return folders
@@ -46,3 +48,5 @@ private:
     std::deque<FindEntry> m_entries;
     std::string m_current;
 };
+
+} // namespace korvanth::client

@@ -7,6 +7,8 @@
 #include "engine/effects/LightState.h"
 #include "engine/effects/MaterialState.h"
 
+namespace korvanth::client {
+
 namespace {
 
 // Calls `apply` on every render state attached to `object` and to every
@@ -94,3 +96,5 @@ Tnx::Vector3 FindGroundPoint(const Tnx::Vector3& origin, Tnx::Spatial* model, fl
     }
     return start + direction * t;
 }
+
+} // namespace korvanth::client

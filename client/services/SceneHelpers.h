@@ -10,6 +10,8 @@ class Object;
 class Spatial;
 }
 
+namespace korvanth::client {
+
 // Writes the tree below `object` to the debug log, one line per object:
 // two spaces for every level below the first, "Name: <name>," (or
 // "[Unknown],"), then "Ref count: <n>". A node's children follow it, one
@@ -29,3 +31,5 @@ void AdjustSceneLighting(Tnx::Spatial* object);
 // above the origin straight down; the nearest surface hit, or with
 // `farthest` the lowest one. The origin itself when nothing is hit.
 Tnx::Vector3 FindGroundPoint(const Tnx::Vector3& origin, Tnx::Spatial* model, float height, bool farthest);
+
+} // namespace korvanth::client

@@ -11,6 +11,8 @@
 #include "platform/paths/Paths.h"
 #include "platform/paths/TextRules.h"
 
+namespace korvanth::client {
+
 bool SoundClip::Load(const std::string& name)
 {
     if (name.empty())
@@ -120,3 +122,5 @@ void SoundManager::SaveMasterVolume()
     m_saved = true;
     Settings::Instance().WriteFloat(SETTINGS_SOUND, "MasterVolume", m_masterVolume);
 }
+
+} // namespace korvanth::client

@@ -13,6 +13,8 @@ namespace platform::mmsystem {
 class WaveOut;
 }
 
+namespace korvanth::client {
+
 // One loaded wave file.
 class SoundClip {
 public:
@@ -72,3 +74,5 @@ private:
     bool m_muted = false;
     std::map<std::string, std::unique_ptr<SoundClip>> m_clips;
 };
+
+} // namespace korvanth::client

@@ -5,6 +5,8 @@
 #include <wx/log.h>
 #include <wx/stream.h>
 
+namespace korvanth::client {
+
 wxIMPLEMENT_DYNAMIC_CLASS(wxTargaImageHandler, wxImageHandler);
 
 namespace {
@@ -112,3 +114,5 @@ void RegisterTargaImageHandler()
     if (!wxImage::FindHandler(static_cast<wxBitmapType>(wxTargaImageHandler::TargaBitmapType)))
         wxImage::AddHandler(new wxTargaImageHandler);
 }
+
+} // namespace korvanth::client

@@ -8,6 +8,8 @@
 
 #include <wx/image.h>
 
+namespace korvanth::client {
+
 class wxTargaImageHandler : public wxImageHandler {
 public:
     // The program's own bitmap type number, above the toolkit's types.
@@ -34,3 +36,5 @@ private:
 // toolkit's own Targa handler (call after the toolkit's handlers are added)
 // and adds ours unless it is there already.
 void RegisterTargaImageHandler();
+
+} // namespace korvanth::client

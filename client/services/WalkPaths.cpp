@@ -10,6 +10,8 @@
 #include "platform/crt/Random.h"
 #include "platform/paths/Paths.h"
 
+namespace korvanth::client {
+
 namespace {
 
 constexpr float MinSpacing = 0.01f;
@@ -172,3 +174,5 @@ const WalkPath* WalkPathLibrary::Find(const std::string& scenePath) const
     auto found = m_paths.find(scenePath);
     return found == m_paths.end() ? nullptr : found->second.get();
 }
+
+} // namespace korvanth::client

@@ -13,6 +13,8 @@
 
 #include "engine/core/Vector2.h"
 
+namespace korvanth::client {
+
 class WalkPath {
 public:
     WalkPath() = default;
@@ -74,3 +76,5 @@ public:
 private:
     std::map<std::string, std::unique_ptr<WalkPath>> m_paths;
 };
+
+} // namespace korvanth::client

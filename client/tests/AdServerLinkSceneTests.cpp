@@ -17,10 +17,11 @@
 #include <filesystem>
 #include <fstream>
 
+namespace korvanth::client::test {
+
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-using namespace chat_test;
+using chat::test::AdServerLinkTest;
 
 TEST_F(AdServerLinkTest, TheRealAssistantAnswersAnAdRequestAndEndsWithTheServer)
 {
@@ -57,7 +58,7 @@ TEST_F(AdServerLinkTest, TheRealAssistantAnswersAnAdRequestAndEndsWithTheServer)
         return state ? state->Get(0) : nullptr;
     };
 
-    AdServerLink& link = AdServerLink::Instance();
+    chat::AdServerLink& link = chat::AdServerLink::Instance();
     link.SetScene(&scene);
     link.SetAssistantLauncher([this] { ++m_launches; LaunchAssistant(); });
     link.StartServer();
@@ -92,3 +93,5 @@ TEST_F(AdServerLinkTest, TheRealAssistantAnswersAnAdRequestAndEndsWithTheServer)
     EXPECT_NE(m_log.find("IPC Client disconnected\n"), std::string::npos);
     EXPECT_EQ(WaitExit(m_children.at(0), 20000ms), 0);
 }
+
+} // namespace korvanth::client::test

@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+namespace korvanth::client::test {
+
 using namespace Tnx;
 
 namespace {
@@ -37,9 +39,9 @@ RefPointer<TriMesh> Triangle(const char* name)
 
 // width x height, every byte distinct from its neighbours' and from the
 // other pictures' (seed).
-AdPicture Picture(int width, int height, unsigned char seed, const std::string& name)
+chat::AdPicture Picture(int width, int height, unsigned char seed, const std::string& name)
 {
-    AdPicture picture;
+    chat::AdPicture picture;
     picture.width = width;
     picture.height = height;
     picture.name = name;
@@ -133,7 +135,7 @@ TEST_F(EngineAdSceneTest, ThePictureBecomesALinearClampedTextureInUnitZeroDrawnF
     EXPECT_EQ(image->GetWidth(), 4);
     EXPECT_EQ(image->GetHeight(), 2);
     EXPECT_STREQ(image->GetName(), "cache//ad.png");
-    const AdPicture expected = Picture(4, 2, 10, "");
+    const chat::AdPicture expected = Picture(4, 2, 10, "");
     EXPECT_TRUE(std::equal(expected.rgb.begin(), expected.rgb.end(), image->GetPixels()));
 
     // The mesh below picks the picture up, its sibling keeps no texture, and
@@ -209,10 +211,10 @@ TEST_F(EngineAdSceneTest, NamesOfNothingOrOfObjectsWithoutRenderStatesLeaveTheSc
 
     // A picture whose bytes do not match its size never reaches the
     // renderer's reads.
-    AdPicture shortPicture = Picture(4, 4, 1, "cache//short.png");
+    chat::AdPicture shortPicture = Picture(4, 4, 1, "cache//short.png");
     shortPicture.rgb.pop_back();
-    const AdPicture pictures[] = {shortPicture, Picture(0, 0, 1, "cache//empty.png"), AdPicture{}};
-    for (const AdPicture& picture : pictures) {
+    const chat::AdPicture pictures[] = {shortPicture, Picture(0, 0, 1, "cache//empty.png"), chat::AdPicture{}};
+    for (const chat::AdPicture& picture : pictures) {
         m_scene.ApplyPicture("house", picture);
         EXPECT_EQ(Object::GetLiveCount(), before);
         EXPECT_EQ(TextureStateOf(*m_house)->Get(0), brick);
@@ -242,7 +244,7 @@ TEST_F(EngineAdSceneTest, APictureFileReachesTheNamedObjectUpsideDown)
     const std::string path = (std::filesystem::path(temp.Native()) / "ad.png").string();
     ASSERT_TRUE(file.SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG));
 
-    AdServerLink link;
+    chat::AdServerLink link;
     link.SetScene(&m_scene);
     link.ApplyAdTexture(path, "board");
 
@@ -254,3 +256,5 @@ TEST_F(EngineAdSceneTest, APictureFileReachesTheNamedObjectUpsideDown)
                                                  255, 0, 0, 255, 1, 0, 255, 2, 0, 255, 3, 0};
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), image->GetPixels()));
 }
+
+} // namespace korvanth::client::test

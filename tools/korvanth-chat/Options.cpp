@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace korvanth_chat {
+namespace korvanth::chat_tool {
 
 const char* Usage()
 {
@@ -34,7 +34,7 @@ bool ParseNumber(const std::string& text, double& value)
 bool ParseOptions(int argc, const char* const* argv, const char* environmentPassword, Options& options,
                   std::string& error)
 {
-    options.server = Settings::DefaultJabberServer();
+    options.server = client::Settings::DefaultJabberServer();
     std::string passwordFile;
     for (int i = 1; i < argc; ++i) {
         const std::string name = argv[i];
@@ -94,4 +94,4 @@ bool ParseOptions(int argc, const char* const* argv, const char* environmentPass
     return true;
 }
 
-} // namespace korvanth_chat
+} // namespace korvanth::chat_tool

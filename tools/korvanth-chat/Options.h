@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace korvanth_chat {
+namespace korvanth::chat_tool {
 
 struct Options {
     std::string server;
@@ -27,4 +27,4 @@ bool ParseOptions(int argc, const char* const* argv, const char* environmentPass
 
 const char* Usage();
 
-} // namespace korvanth_chat
+} // namespace korvanth::chat_tool

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-namespace korvanth_chat {
+namespace korvanth::chat_tool {
 
 void PrintLine(const std::string& kind, const std::string& text)
 {
@@ -36,9 +36,9 @@ void PrintingGui::OnCommand(short code, const char* payload, int)
     PrintLine("gui", std::to_string(code) + (payload != nullptr ? " " + OneLine(payload) : std::string()));
     // The login results act on the presence as the dispatcher does.
     if (code == 101)
-        JabberConnection::Instance().presenceState = 1;
+        chat::JabberConnection::Instance().presenceState = 1;
     else if (code == 102)
-        JabberConnection::Instance().presenceState = 3;
+        chat::JabberConnection::Instance().presenceState = 3;
 }
 
 void PrintingScene::SetRemoteAvatarTarget(float x, float y)
@@ -49,15 +49,15 @@ void PrintingScene::PlayRemoteEmoticon(const std::string& emotion)
 {
     PrintLine("scene", "PlayRemoteEmoticon " + OneLine(emotion));
 }
-void PrintingScene::NotifyBuddyAvatarChanged(const Buddy& buddy)
+void PrintingScene::NotifyBuddyAvatarChanged(const chat::Buddy& buddy)
 {
     PrintLine("scene", "NotifyBuddyAvatarChanged " + OneLine(buddy.GetJid()) + " " + OneLine(buddy.GetAvatarFile()));
 }
-void PrintingScene::UpdateConversationType(const Buddy* buddy)
+void PrintingScene::UpdateConversationType(const chat::Buddy* buddy)
 {
     PrintLine("scene", "UpdateConversationType " + (buddy != nullptr ? OneLine(buddy->GetJid()) : std::string("(current)")));
 }
-void PrintingScene::NotifyBuddyStatusChanged(const Buddy& buddy)
+void PrintingScene::NotifyBuddyStatusChanged(const chat::Buddy& buddy)
 {
     PrintLine("scene", "NotifyBuddyStatusChanged " + OneLine(buddy.GetJid()) + " " + std::to_string(buddy.GetStatus()));
 }
@@ -83,17 +83,17 @@ void PrintingCompanion::RequestDownload(const std::string& remoteName, const std
 void PrintingReceiver::Feed(const char* text)
 {
     PrintLine("recv", OneLine(text));
-    ChatPorts::DefaultReceived().Feed(text);
+    chat::ChatPorts::DefaultReceived().Feed(text);
 }
 
 void PrintingReceiver::Reset()
 {
-    ChatPorts::DefaultReceived().Reset();
+    chat::ChatPorts::DefaultReceived().Reset();
 }
 
 bool PrintingReceiver::TakeStreamBroken()
 {
-    return ChatPorts::DefaultReceived().TakeStreamBroken();
+    return chat::ChatPorts::DefaultReceived().TakeStreamBroken();
 }
 
-} // namespace korvanth_chat
+} // namespace korvanth::chat_tool

@@ -8,14 +8,14 @@
 
 #include <string>
 
-namespace korvanth_chat {
+namespace korvanth::chat_tool {
 
 // Writes one line and flushes it.
 void PrintLine(const std::string& kind, const std::string& text);
 // Line breaks, tabs and backslashes written as escapes, so any text stays one line.
 std::string OneLine(const std::string& text);
 
-class PrintingConsole : public ChatConsolePort {
+class PrintingConsole : public chat::ChatConsolePort {
 public:
     void AddWorldLine(const std::string& text) override;
     void AddCurrentLine(const std::string& text) override;
@@ -24,36 +24,36 @@ public:
 
 // Prints each command; the login results 101 and 102 also set the presence
 // (online, offline) as the GUI command dispatcher does.
-class PrintingGui : public GuiCommandPort {
+class PrintingGui : public chat::GuiCommandPort {
 public:
     void OnCommand(short code, const char* payload, int length) override;
 };
 
-class PrintingScene : public SceneHooksPort {
+class PrintingScene : public chat::SceneHooksPort {
 public:
     void SetRemoteAvatarTarget(float x, float y) override;
     void PlayRemoteEmoticon(const std::string& emotion) override;
-    void NotifyBuddyAvatarChanged(const Buddy& buddy) override;
-    void UpdateConversationType(const Buddy* buddy) override;
-    void NotifyBuddyStatusChanged(const Buddy& buddy) override;
+    void NotifyBuddyAvatarChanged(const chat::Buddy& buddy) override;
+    void UpdateConversationType(const chat::Buddy* buddy) override;
+    void NotifyBuddyStatusChanged(const chat::Buddy& buddy) override;
     void RefreshBuddyWindow() override;
     void StartCutCamera() override;
     int GetCameraCuts() override;
 };
 
-class PrintingSound : public SoundPort {
+class PrintingSound : public chat::SoundPort {
 public:
     bool PlaySoundFile(const std::string& name, bool loop) override;
 };
 
-class PrintingCompanion : public CompanionLinkPort {
+class PrintingCompanion : public chat::CompanionLinkPort {
 public:
     void RequestUpload(const std::string& localPath, const std::string& notification) override;
     void RequestDownload(const std::string& remoteName, const std::string& localPath) override;
 };
 
 // The user's content choices as given on the command line.
-class FixedContent : public ContentPathsPort {
+class FixedContent : public chat::ContentPathsPort {
 public:
     std::string avatarSetting = "nothing";
     std::string sceneSetting = "nothing";
@@ -65,11 +65,11 @@ public:
     std::string GetDefaultScene() override { return ""; }
 };
 
-class PrintingReceiver : public ReceivedTextSink {
+class PrintingReceiver : public chat::ReceivedTextSink {
 public:
     void Feed(const char* text) override;
     void Reset() override;
     bool TakeStreamBroken() override;
 };
 
-} // namespace korvanth_chat
+} // namespace korvanth::chat_tool

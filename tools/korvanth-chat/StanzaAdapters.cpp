@@ -5,12 +5,12 @@
 #include "client/base/StringUtil.h"
 #include "platform/paths/Paths.h"
 
-namespace korvanth_chat {
+namespace korvanth::chat_tool {
 
 const std::string* PrintingConversations::Match(const std::string& jid) const
 {
     for (const std::string& stored : m_open) {
-        if (JidMatches(stored, jid))
+        if (chat::JidMatches(stored, jid))
             return &stored;
     }
     return nullptr;
@@ -61,11 +61,11 @@ void PrintingConversations::Close(const std::string& jid)
 void DispatchingGui::OnCommand(short code, const char* payload, int length)
 {
     PrintingGui::OnCommand(code, payload, length);
-    const std::vector<std::string> fields = SplitString(payload, ',');
+    const std::vector<std::string> fields = client::SplitString(payload, ',');
     if (code == 560 && fields.size() >= 2) {
-        BuddyList::Instance().AddBuddy(fields[0], fields[1]);
+        chat::BuddyList::Instance().AddBuddy(fields[0], fields[1]);
     } else if (code == 502 && !fields.empty()) {
-        const Buddy* buddy = BuddyList::Instance().Find(fields[0]);
+        const chat::Buddy* buddy = chat::BuddyList::Instance().Find(fields[0]);
         if (buddy != nullptr && buddy->IsOnline() && !m_conversations.HasConsole(fields[0]))
             m_conversations.Open(buddy->GetJid());
     } else if (code == 503 && !fields.empty()) {
@@ -95,4 +95,4 @@ std::string FolderContent::GetScenesFolder()
     return folder.empty() ? "" : platform::paths::ToInternal(folder) + "\\scenes/";
 }
 
-} // namespace korvanth_chat
+} // namespace korvanth::chat_tool

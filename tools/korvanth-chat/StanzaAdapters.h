@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-namespace korvanth_chat {
+namespace korvanth::chat_tool {
 
 // Conversations by buddy JID; the last one opened is current.
-class PrintingConversations : public ConversationPort {
+class PrintingConversations : public chat::ConversationPort {
 public:
     bool HasConsole(const std::string& jid) override;
     void AddIncomingLine(const std::string& jid, const std::string& text) override;
@@ -43,13 +43,13 @@ private:
     PrintingConversations& m_conversations;
 };
 
-class PrintingFrame : public HostFramePort {
+class PrintingFrame : public chat::HostFramePort {
 public:
     bool IsMinimised() override { return false; }
     void Restore() override;
 };
 
-class PrintingAds : public AdServicePort {
+class PrintingAds : public chat::AdServicePort {
 public:
     void RequestAdTexture(const std::string& file, const std::string& objectId, const std::string& campaign) override;
     void SetZip(const std::string& value) override;
@@ -67,4 +67,4 @@ public:
     std::string GetScenesFolder() override;
 };
 
-} // namespace korvanth_chat
+} // namespace korvanth::chat_tool

@@ -21,7 +21,8 @@
 #include <string>
 #include <unistd.h>
 
-using namespace korvanth_chat;
+using namespace korvanth::chat;
+using namespace korvanth::chat_tool;
 
 namespace {
 

@@ -15,7 +15,7 @@ extern char** environ;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-namespace mabrel::test {
+namespace korvanth::assistant::test {
 
 class HarnessConnection;
 
@@ -218,4 +218,4 @@ std::string PatternBytes(size_t size, unsigned seed)
     return bytes;
 }
 
-} // namespace mabrel::test
+} // namespace korvanth::assistant::test

@@ -15,7 +15,7 @@
 #include <sys/types.h>
 #include <vector>
 
-namespace mabrel::test {
+namespace korvanth::assistant::test {
 
 class HarnessServer;
 
@@ -67,4 +67,4 @@ std::string ReadAll(const std::filesystem::path& path);
 void WriteAll(const std::filesystem::path& path, const std::string& bytes);
 std::string PatternBytes(size_t size, unsigned seed);
 
-} // namespace mabrel::test
+} // namespace korvanth::assistant::test

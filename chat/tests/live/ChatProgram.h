@@ -17,7 +17,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace chat_live {
+namespace korvanth::chat::test {
 
 using Clock = std::chrono::steady_clock;
 
@@ -243,4 +243,4 @@ inline std::string WaitForLogin(ChatProgram& program)
     return program.WaitForTag("iq", {"id='auth2'", "type='result'"});
 }
 
-} // namespace chat_live
+} // namespace korvanth::chat::test

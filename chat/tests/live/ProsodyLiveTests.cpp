@@ -5,7 +5,7 @@
 
 #include "chat/tests/live/ChatProgram.h"
 
-using namespace chat_live;
+namespace korvanth::chat::test {
 
 TEST_F(ProsodyLive, LogsInGetsTheRosterAndSendsPresence)
 {
@@ -83,3 +83,5 @@ TEST_F(ProsodyLive, ReconnectsWhenTheServerIsBack)
     EXPECT_NE(alice.WaitFor({"state: connected"}), "") << alice.Output();
     EXPECT_NE(WaitForLogin(alice), "") << alice.Output();
 }
+
+} // namespace korvanth::chat::test

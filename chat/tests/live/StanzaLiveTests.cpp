@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-using namespace chat_live;
+namespace korvanth::chat::test {
 
 namespace {
 
@@ -141,3 +141,5 @@ TEST_F(StanzaLive, ContentChoicesTravelAndStrangersAreIgnored)
 }
 
 } // namespace
+
+} // namespace korvanth::chat::test

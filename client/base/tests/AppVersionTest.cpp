@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace korvanth::client::test {
+
 namespace {
 
 AppVersion Make(int major, int minor, int build)
@@ -64,3 +66,5 @@ TEST(AppVersion, ParseAndCompare)
     for (const Case& c : cases)
         EXPECT_EQ(running.IsOlderThan(c.other), c.older) << "1.0.3 vs " << Text(c.other);
 }
+
+} // namespace korvanth::client::test

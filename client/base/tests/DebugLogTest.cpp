@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace korvanth::client::test {
+
 namespace win32 = platform::win32;
 
 namespace {
@@ -57,3 +59,5 @@ TEST_F(DebugLogTest, LocalLogsWriteToTheSameSink)
     const std::vector<std::string> expected = {"Error: 42\n", "shared\n"};
     EXPECT_EQ(m_sent, expected);
 }
+
+} // namespace korvanth::client::test

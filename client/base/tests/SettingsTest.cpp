@@ -14,6 +14,8 @@
 #include <map>
 #include <string>
 
+namespace korvanth::client::test {
+
 namespace paths = platform::paths;
 namespace win32 = platform::win32;
 
@@ -247,3 +249,5 @@ TEST_F(SettingsTest, WithoutASecretStoreThePasswordLastsForTheSessionAndIsNotLog
     EXPECT_EQ(m_log.find("Pw"), std::string::npos) << m_log;
     EXPECT_FALSE(paths::FileExists(IniPath()));
 }
+
+} // namespace korvanth::client::test

@@ -4,6 +4,8 @@
 
 #include <clocale>
 
+namespace korvanth::client::test {
+
 namespace {
 using Fields = std::vector<std::string>;
 }
@@ -71,3 +73,5 @@ TEST(NumberText, FormatsLikePrintfInTheCLocale)
     EXPECT_EQ(TextToDouble("2.5"), 2.5);
     std::setlocale(LC_NUMERIC, "C");
 }
+
+} // namespace korvanth::client::test

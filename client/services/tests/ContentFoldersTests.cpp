@@ -12,7 +12,8 @@
 #include "client/services/tests/ServicesTestSupport.h"
 #include "platform/paths/Paths.h"
 
-using namespace servicestest;
+namespace korvanth::client::test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -280,3 +281,5 @@ TEST(ContentFolders, WorkingFolderAndNameParts)
     EXPECT_EQ(GetFolderPart("plain.wav"), "");
     EXPECT_EQ(GetWindowTitle(), "Korvanth - " + GetVersionText());
 }
+
+} // namespace korvanth::client::test

@@ -16,7 +16,7 @@
 #include "client/services/tests/ServicesTestSupport.h"
 #include "platform/paths/Paths.h"
 
-using namespace servicestest;
+namespace korvanth::client::test {
 
 TEST(ResourcePathsDesktop, ReadsTheDisplayOfTheRunningApplication)
 {
@@ -45,3 +45,5 @@ TEST(ResourcePathsDesktop, ReadsTheDisplayOfTheRunningApplication)
 
     wxEntryCleanup();
 }
+
+} // namespace korvanth::client::test

@@ -11,7 +11,8 @@
 #include "engine/effects/LightState.h"
 #include "engine/effects/MaterialState.h"
 
-using namespace servicestest;
+namespace korvanth::client::test {
+
 using Tnx::Vector3;
 
 namespace {
@@ -169,3 +170,5 @@ TEST(SceneHelpers, RemovingLightsEmptiesEveryLightState)
     EXPECT_EQ(other.leafLights->GetQuantity(), 0);
     RemoveSceneLights(nullptr);
 }
+
+} // namespace korvanth::client::test

@@ -9,7 +9,7 @@
 #include "client/base/DebugLog.h"
 #include "platform/win32/DebugOutput.h"
 
-namespace servicestest {
+namespace korvanth::client::test {
 
 inline constexpr const char* FolderVariable = "KORVANTH_SERVICES_TEST_FOLDER";
 
@@ -45,4 +45,4 @@ private:
     platform::win32::DebugSink m_previous;
 };
 
-} // namespace servicestest
+} // namespace korvanth::client::test

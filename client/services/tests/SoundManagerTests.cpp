@@ -13,7 +13,8 @@
 #include "platform/mmsystem/WaveOut.h"
 #include "platform/mmsystem/tests/WaveBytes.h"
 
-using namespace servicestest;
+namespace korvanth::client::test {
+
 using platform::mmsystem::RecordingSink;
 using platform::mmsystem::WaveOut;
 using namespace std::chrono_literals;
@@ -24,7 +25,7 @@ namespace {
 std::string Tone(unsigned rate, int frames, int value = 1000)
 {
     std::vector<std::int16_t> samples(static_cast<std::size_t>(frames), static_cast<std::int16_t>(value));
-    return wavetest::MakeWave(rate, 1, 16, wavetest::Le16(samples));
+    return ::wavetest::MakeWave(rate, 1, 16, ::wavetest::Le16(samples));
 }
 
 struct SoundFixture : ::testing::Test {
@@ -199,3 +200,5 @@ TEST(SoundManagerProcess, SavesVolumeAtExitBeforeSettingsGoAway)
         ::testing::ExitedWithCode(0), "");
     EXPECT_EQ(Settings::Instance().ReadString(SETTINGS_SOUND, "MasterVolume"), "0.625000");
 }
+
+} // namespace korvanth::client::test

@@ -9,6 +9,8 @@
 #include <wx/mstream.h>
 #include <wx/wfstream.h>
 
+namespace korvanth::client::test {
+
 namespace {
 
 struct Pixel {
@@ -191,3 +193,5 @@ TEST(TargaImageHandler, IsTheOneTargaReaderAfterRegistration)
     wxLogNull quiet;
     EXPECT_FALSE(wxImage(rleStream, wxBITMAP_TYPE_ANY).IsOk());
 }
+
+} // namespace korvanth::client::test

@@ -13,7 +13,8 @@
 #include "platform/crt/Random.h"
 #include "platform/paths/Paths.h"
 
-using namespace servicestest;
+namespace korvanth::client::test {
+
 using Tnx::Vector2;
 namespace fs = std::filesystem;
 
@@ -204,3 +205,5 @@ TEST(WalkPaths, LibraryPairsWalkFilesWithScenesInScanOrder)
     fs::remove(scenes / "zoo" / "zoo.tnx");
     EXPECT_EQ(WalkPathLibrary(folder).GetSceneCount(), 2u);
 }
+
+} // namespace korvanth::client::test

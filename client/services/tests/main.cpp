@@ -19,7 +19,7 @@ int main(int argc, char** argv)
 
     std::string folder;
     bool owned = false;
-    if (const char* inherited = std::getenv(servicestest::FolderVariable)) {
+    if (const char* inherited = std::getenv(korvanth::client::test::FolderVariable)) {
         folder = inherited;
     } else {
         std::string pattern = (std::filesystem::temp_directory_path() / "korvanth-services-XXXXXX").string();
@@ -27,7 +27,7 @@ int main(int argc, char** argv)
             return 2;
         folder = pattern;
         owned = true;
-        ::setenv(servicestest::FolderVariable, folder.c_str(), 1);
+        ::setenv(korvanth::client::test::FolderVariable, folder.c_str(), 1);
     }
     std::filesystem::current_path(folder);
 
