@@ -1,6 +1,6 @@
 #include "assistant/FtpTransfers.h"
 
-#include "assistant/AdDownload.h"
+#include "assistant/AdDownloadQueue.h"
 #include "assistant/AssistantLog.h"
 #include "assistant/TransferNames.h"
 #include "platform/paths/Paths.h"

@@ -5,7 +5,7 @@
 // the part of its hidden frame, and the single-instance marker named by the
 // frame's title is held by the application.
 
-#include "assistant/AdDownload.h"
+#include "assistant/AdDownloadQueue.h"
 #include "assistant/TransferSettings.h"
 #include "platform/dde/DdeLink.h"
 

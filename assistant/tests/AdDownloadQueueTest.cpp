@@ -1,4 +1,4 @@
-#include "assistant/AdDownload.h"
+#include "assistant/AdDownloadQueue.h"
 
 #include "platform/paths/tests/TempFolder.h"
 

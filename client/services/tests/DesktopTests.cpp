@@ -2,7 +2,7 @@
 // application reports them. Needs a display (the test command runs the tests
 // under a virtual X server); skipped without one.
 
-#include "client/services/ContentFolders.h"
+#include "client/services/ResourcePaths.h"
 
 #include <gtest/gtest.h>
 

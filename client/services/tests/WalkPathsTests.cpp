@@ -1,4 +1,4 @@
-#include "client/services/WalkPaths.h"
+#include "client/services/WalkPathLibrary.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "assistant/AdDownload.h"
+#include "assistant/AdDownloadQueue.h"
 
 #include "assistant/AssistantLog.h"
 #include "platform/paths/Paths.h"

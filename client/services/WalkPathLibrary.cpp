@@ -1,11 +1,11 @@
-#include "client/services/WalkPaths.h"
+#include "client/services/WalkPathLibrary.h"
 
 #include <cmath>
 #include <optional>
 #include <utility>
 
 #include "client/base/StringUtil.h"
-#include "client/services/ContentFolders.h"
+#include "client/services/ResourcePaths.h"
 #include "client/services/DirectoryScanner.h"
 #include "platform/crt/Random.h"
 #include "platform/paths/Paths.h"

@@ -1,4 +1,4 @@
-#include "client/services/ContentFolders.h"
+#include "client/services/ResourcePaths.h"
 
 #include <cstdio>
 #include <cstring>
