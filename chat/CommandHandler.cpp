@@ -247,6 +247,14 @@ void CommandHandler::CollectText(State state)
     m_text.clear();
 }
 
+bool CommandHandler::EndText(State state)
+{
+    if (m_state != state)
+        return false;
+    m_collecting = false;
+    return true;
+}
+
 void CommandHandler::StartIq(Attributes& attributes)
 {
     DebugText("INFO/QUERY\n");
@@ -654,37 +662,33 @@ void CommandHandler::endElement(const XMLCh* const xmlName)
     static const std::unordered_map<std::string_view, Row> rows = {
         {"body",
          [](CommandHandler& h) {
-             if (h.m_state != StateBodyText || h.m_depth != 1)
+             if (h.m_depth != 1 || !h.EndText(StateBodyText))
                  return;
-             h.m_collecting = false;
              h.m_state = StateMessage;
              h.IncomingMessage(h.m_text);
          }},
         {"status",
          [](CommandHandler& h) {
-             if (h.m_state != StateStatusText)
+             if (!h.EndText(StateStatusText))
                  return;
-             h.m_collecting = false;
              h.m_presenceApplied = true;
              h.ApplyOnline("Updating status of ");
              h.m_state = StatePresence;
          }},
         {"show",
          [](CommandHandler& h) {
-             if (h.m_state != StateShowText)
+             if (!h.EndText(StateShowText))
                  return;
-             h.m_collecting = false;
              h.m_presenceApplied = true;
              h.ApplyShow(Trimmed(h.m_text));
              h.m_state = StateIdle;
          }},
         {"error",
          [](CommandHandler& h) {
-             if (h.m_state != StateErrorText) {
+             if (!h.EndText(StateErrorText)) {
                  h.m_inLoginError = false;
                  return;
              }
-             h.m_collecting = false;
              h.m_state = StateIdle;
              const std::string text = Trimmed(h.m_text);
              if (!text.empty())

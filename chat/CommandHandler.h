@@ -93,6 +93,9 @@ private:
     void VersionNotice(Attributes& attributes);
     // Starts collecting the element's character data in `state`.
     void CollectText(State state);
+    // At an element's end: true, and collecting stops, when the text was
+    // collected in `state`.
+    bool EndText(State state);
 
     void ExtensionElement(const std::string& name, Attributes& attributes);
     void AdTexture(Attributes& attributes);

@@ -7,6 +7,7 @@
 #include "chat/JabberConnection.h"
 #include "chat/XmlText.h"
 #include "client/base/DebugLog.h"
+#include "platform/paths/Paths.h"
 #include "platform/paths/TextRules.h"
 
 #include <vector>
@@ -44,24 +45,6 @@ std::vector<std::string> OnlineNativeJids()
             jids.push_back(buddy->GetJid());
     }
     return jids;
-}
-
-std::vector<std::string> SplitComponents(const std::string& path)
-{
-    std::vector<std::string> parts;
-    std::string current;
-    for (char c : path) {
-        if (c == '\\' || c == '/') {
-            if (!current.empty())
-                parts.push_back(current);
-            current.clear();
-        } else {
-            current += c;
-        }
-    }
-    if (!current.empty())
-        parts.push_back(current);
-    return parts;
 }
 
 } // namespace
@@ -235,8 +218,8 @@ std::string JabberConnection::ContentWireName(const std::string& setting, const 
 {
     if (setting.empty() || setting == "nothing")
         return "";
-    const std::vector<std::string> base = SplitComponents(folder);
-    const std::vector<std::string> parts = SplitComponents(setting);
+    const std::vector<std::string> base = platform::paths::SplitComponents(folder);
+    const std::vector<std::string> parts = platform::paths::SplitComponents(setting);
     bool below = !base.empty() && parts.size() > base.size();
     for (std::size_t i = 0; below && i < base.size(); ++i)
         below = platform::paths::SameNameIgnoringCase(base[i], parts[i]);

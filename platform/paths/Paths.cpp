@@ -72,14 +72,11 @@ std::string ToInternal(const std::string& nativePath)
     return result;
 }
 
-std::string ToNative(const std::string& internalPath)
+std::vector<std::string> SplitComponents(const std::string& path)
 {
-    if (internalPath.empty())
-        return internalPath;
-
     std::vector<std::string> components;
     std::string current;
-    for (char c : internalPath) {
+    for (char c : path) {
         if (IsSeparator(c)) {
             if (!current.empty())
                 components.push_back(current);
@@ -90,6 +87,15 @@ std::string ToNative(const std::string& internalPath)
     }
     if (!current.empty())
         components.push_back(current);
+    return components;
+}
+
+std::string ToNative(const std::string& internalPath)
+{
+    if (internalPath.empty())
+        return internalPath;
+
+    const std::vector<std::string> components = SplitComponents(internalPath);
 
     const bool absolute = IsSeparator(internalPath.front());
     const bool trailingSeparator = IsSeparator(internalPath.back()) && !components.empty();

@@ -24,6 +24,10 @@ std::string ToInternal(const std::string& nativePath);
 // relative path stays relative (resolved against the working folder).
 std::string ToNative(const std::string& internalPath);
 
+// The names between separators of either kind, empty ones left out
+// ("\a//b\" -> "a", "b").
+std::vector<std::string> SplitComponents(const std::string& path);
+
 // Text after the last '\' or '/'; the whole text when there is none.
 std::string GetFileNamePart(const std::string& path);
 // Text before the last '\' or '/'; "" when there is none.
