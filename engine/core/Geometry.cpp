@@ -24,34 +24,6 @@ void Replace(std::unique_ptr<T[]>& held, T* given)
     if (held.get() != given) held.reset(given);
 }
 
-// quantity elements; fails the load when they do not fit.
-template <class T>
-std::unique_ptr<T[]> ReadElements(SceneStream& stream, int quantity)
-{
-    const std::uint64_t bytes = static_cast<std::uint64_t>(quantity) * sizeof(T);
-    if (bytes > stream.GetBytesLeft()) {
-        stream.Fail("vertex data does not fit in the bytes left");
-        return nullptr;
-    }
-    auto values = Zeroed<T>(quantity);
-    stream.ReadRawBytes(values.get(), static_cast<std::size_t>(bytes));
-    return values;
-}
-
-template <class T>
-std::unique_ptr<T[]> ReadOptional(SceneStream& stream, int quantity)
-{
-    if (!stream.ReadPresence() || stream.HasFailed()) return nullptr;
-    return ReadElements<T>(stream, quantity);
-}
-
-template <class T>
-void WriteOptional(SceneStream& stream, const std::unique_ptr<T[]>& values, int quantity)
-{
-    stream.WritePresence(values != nullptr);
-    if (values) stream.WriteArray(values.get(), static_cast<std::size_t>(quantity > 0 ? quantity : 0));
-}
-
 } // namespace
 
 Geometry::Geometry(int vertexQuantity, Vector3* vertices, Vector3* normals, ColorRGB* colors, Vector2* texture0,
@@ -132,62 +104,12 @@ void Geometry::ResolveRenderStates(StateStack& stack)
     stack.CopyTo(m_states.data());
 }
 
-// ---- Stream ----------------------------------------------------------------------
-
-void Geometry::Load(SceneStream& stream, ObjectLink& link)
-{
-    Spatial::Load(stream, link);
-    const std::int32_t quantity = stream.ReadCount(sizeof(Vector3));
-    if (stream.HasFailed()) return;
-    m_vertexQuantity = quantity;
-    m_vertices = ReadElements<Vector3>(stream, quantity);
-    m_normals = ReadOptional<Vector3>(stream, quantity);
-    m_colors = ReadOptional<ColorRGB>(stream, quantity);
-    m_textures[0] = ReadOptional<Vector2>(stream, quantity);
-    // Units 1 to 3 and the bump unit exist from layout 1.03 on.
-    if (stream.GetVersion() >= StreamVersion(1, 3)) {
-        for (int unit = 1; unit < TEXTURE_ARRAYS; ++unit) {
-            m_textures[static_cast<std::size_t>(unit)] = ReadOptional<Vector2>(stream, quantity);
-        }
-    }
-    // Stored, never recomputed: authored bounds survive.
-    modelBound = stream.ReadValue<BoundingSphere>();
-}
-
-void Geometry::Save(SceneStream& stream) const
-{
-    Spatial::Save(stream);
-    stream.WriteInt(m_vertexQuantity);
-    if (m_vertexQuantity > 0) {
-        if (m_vertices) {
-            stream.WriteArray(m_vertices.get(), static_cast<std::size_t>(m_vertexQuantity));
-        } else {
-            const Vector3 zero;
-            for (int i = 0; i < m_vertexQuantity; ++i) stream.WriteValue(zero);
-        }
-    }
-    WriteOptional(stream, m_normals, m_vertexQuantity);
-    WriteOptional(stream, m_colors, m_vertexQuantity);
-    for (const auto& texture : m_textures) WriteOptional(stream, texture, m_vertexQuantity);
-    stream.WriteValue(modelBound);
-}
-
-int Geometry::GetStreamSize() const
-{
-    const int q = m_vertexQuantity > 0 ? m_vertexQuantity : 0;
-    int size = Spatial::GetStreamSize() + 48 + 12 * q;
-    if (m_normals) size += 12 * q;
-    if (m_colors) size += 12 * q;
-    for (const auto& texture : m_textures) {
-        if (texture) size += 8 * q;
-    }
-    return size;
-}
+// ---- Memory and print ---------------------------------------------------------------
 
 int Geometry::GetMemorySize() const
 {
     const int q = m_vertexQuantity > 0 ? m_vertexQuantity : 0;
-    int size = Spatial::GetMemorySize() + static_cast<int>(sizeof(Geometry) - sizeof(Spatial)) + 12 * q;
+    int size = Streamed::GetMemorySize() + 12 * q;
     if (m_normals) size += 12 * q;
     if (m_colors) size += 12 * q;
     for (const auto& texture : m_textures) {
@@ -196,14 +118,8 @@ int Geometry::GetMemorySize() const
     return size;
 }
 
-std::unique_ptr<PrintTree> Geometry::BuildPrintTree() const
+std::unique_ptr<PrintTree> Geometry::BuildVertexList() const
 {
-    auto tree = std::make_unique<PrintTree>(3, 0, 2, 0);
-    tree->SetString(0, FormatHeader(Geometry::TYPE, GetName()));
-    tree->SetString(1, FormatEntry("model bound =", modelBound));
-    tree->SetString(2, FormatEntry("vertex quantity =", m_vertexQuantity));
-    tree->SetChild(0, Spatial::BuildPrintTree());
-
     const int q = m_vertices && m_vertexQuantity > 0 ? m_vertexQuantity : 0;
     auto vertices = std::make_unique<PrintTree>(1 + q, 0, 0, 0);
     vertices->SetString(0, CopyText("vertices"));
@@ -226,8 +142,7 @@ std::unique_ptr<PrintTree> Geometry::BuildPrintTree() const
         }
         vertices->SetString(1 + i, std::move(line));
     }
-    tree->SetChild(1, std::move(vertices));
-    return tree;
+    return vertices;
 }
 
 } // namespace Tnx

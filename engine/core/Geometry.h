@@ -17,7 +17,7 @@
 
 namespace Tnx {
 
-class Geometry : public Spatial {
+class Geometry : public Streamed<Geometry, Spatial> {
     TNX_DECLARE_TYPE
 public:
     // Texture-coordinate arrays: units 0 to 3, then the bump-map unit.
@@ -31,11 +31,29 @@ public:
 
     ~Geometry() override;
 
-    void Load(SceneStream& stream, ObjectLink& link) override;
-    void Save(SceneStream& stream) const override;
-    std::unique_ptr<PrintTree> BuildPrintTree() const override;
+    template <class Self, class V>
+    static void Fields(Self& s, V& v)
+    {
+        static constexpr const char* DOES_NOT_FIT = "vertex data does not fit in the bytes left";
+        const int& q = s.m_vertexQuantity;
+        v.Show("model bound =", s.modelBound);
+        v.Count("vertex quantity =", s.m_vertexQuantity, sizeof(Vector3));
+        v.Array(s.m_vertices, q, DOES_NOT_FIT);
+        v.OptionalArray(s.m_normals, q, DOES_NOT_FIT);
+        v.OptionalArray(s.m_colors, q, DOES_NOT_FIT);
+        v.OptionalArray(s.m_textures[0], q, DOES_NOT_FIT);
+        // Units 1 to 3 and the bump unit exist from layout 1.03 on.
+        if (v.Since(1, 3)) {
+            for (std::size_t unit = 1; unit < TEXTURE_ARRAYS; ++unit) {
+                v.OptionalArray(s.m_textures[unit], q, DOES_NOT_FIT);
+            }
+        }
+        // Stored, never recomputed: authored bounds survive.
+        v.Field(nullptr, s.modelBound);
+        v.ShowChild([&s] { return s.BuildVertexList(); });
+    }
+
     int GetMemorySize() const override;
-    int GetStreamSize() const override;
 
     // Applies the effective states when the render-state pass has reached
     // this drawable (its alpha slot is set); derived classes call it first.
@@ -78,6 +96,8 @@ protected:
 
 private:
     void ComputeBoundFromVertices();
+    // One line per vertex with all its arrays, under "vertices".
+    std::unique_ptr<PrintTree> BuildVertexList() const;
 
     int m_vertexQuantity = 0;
     std::unique_ptr<Vector3[]> m_vertices;

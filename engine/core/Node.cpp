@@ -169,16 +169,6 @@ void Node::FindAllByName(const char* name, std::vector<Object*>& found)
 
 // ---- Stream ----------------------------------------------------------------------
 
-void Node::Load(SceneStream& stream, ObjectLink& link)
-{
-    Spatial::Load(stream, link);
-    m_growBy = stream.ReadInt();
-    if (stream.GetVersion() == StreamVersion(1, 0)) (void)stream.ReadInt();
-    const std::int32_t count = stream.ReadLinkArray(link);
-    m_children.assign(static_cast<std::size_t>(count), nullptr);
-    m_used = 0;
-}
-
 void Node::Link(SceneStream& stream, ObjectLink& link)
 {
     Spatial::Link(stream, link);
@@ -195,57 +185,7 @@ void Node::Link(SceneStream& stream, ObjectLink& link)
     }
 }
 
-bool Node::Register(SceneStream& stream) const
-{
-    if (!Spatial::Register(stream)) return false;
-    for (const RefPointer<Spatial>& child : m_children) {
-        if (child) child->Register(stream);
-    }
-    return true;
-}
-
-void Node::Save(SceneStream& stream) const
-{
-    Spatial::Save(stream);
-    stream.WriteInt(m_growBy);
-    stream.WriteInt(GetQuantity());
-    for (const RefPointer<Spatial>& child : m_children) stream.WriteLink(child.get());
-}
-
-int Node::GetStreamSize() const
-{
-    return Spatial::GetStreamSize() + 8 + 4 * GetQuantity();
-}
-
-int Node::GetMemorySize() const
-{
-    return Spatial::GetMemorySize() + static_cast<int>(sizeof(Node) - sizeof(Spatial)) + 4 * GetQuantity();
-}
-
-std::unique_ptr<PrintTree> Node::BuildPrintTree() const
-{
-    auto tree = std::make_unique<PrintTree>(4, 0, 1 + m_used, 0);
-    tree->SetString(0, FormatHeader(Node::TYPE, GetName()));
-    tree->SetString(1, FormatEntry("quantity =", GetQuantity()));
-    tree->SetString(2, FormatEntry("used =", m_used));
-    tree->SetString(3, FormatEntry("grow by =", m_growBy));
-    tree->SetChild(0, Spatial::BuildPrintTree());
-    int index = 1;
-    for (const RefPointer<Spatial>& child : m_children) {
-        if (child) tree->SetChild(index++, child->BuildPrintTree());
-    }
-    return tree;
-}
-
-// ---- Load checks -------------------------------------------------------------------
-
-void Node::ForEachCountedLink(const std::function<void(Object*)>& fn) const
-{
-    Spatial::ForEachCountedLink(fn);
-    for (const RefPointer<Spatial>& child : m_children) {
-        if (child) fn(child.get());
-    }
-}
+int Node::GetMemorySize() const { return Streamed::GetMemorySize() + 4 * GetQuantity(); }
 
 void Node::ReleaseLinks()
 {

@@ -8,22 +8,29 @@
 
 namespace Tnx {
 
-class Node : public Spatial {
+class Node : public Streamed<Node, Spatial> {
     TNX_DECLARE_TYPE
 public:
     explicit Node(int quantity = 1, int growBy = 1);
     ~Node() override;
 
-    void Load(SceneStream& stream, ObjectLink& link) override;
+    template <class Self, class V>
+    static void Fields(Self& s, V& v)
+    {
+        v.Show("quantity =", s.GetQuantity());
+        v.Show("used =", s.m_used);
+        v.Field("grow by =", s.m_growBy);
+        // Layout 1.00 keeps one more word here, unused.
+        if (v.UpTo(1, 0)) v.Skip(4);
+        v.LinkArray(s.m_children);
+    }
+
+    // Each slot's child is set as SetChild sets it (parents, used count).
     void Link(SceneStream& stream, ObjectLink& link) override;
-    bool Register(SceneStream& stream) const override;
-    void Save(SceneStream& stream) const override;
-    std::unique_ptr<PrintTree> BuildPrintTree() const override;
     int GetMemorySize() const override;
-    int GetStreamSize() const override;
     Object* FindByName(const char* name) override;
     void FindAllByName(const char* name, std::vector<Object*>& found) override;
-    void ForEachCountedLink(const std::function<void(Object*)>& fn) const override;
+    // The children's parents are cleared with the slots.
     void ReleaseLinks() override;
 
     void Pick(const Vector3& origin, const Vector3& direction, PickArray& results) override;

@@ -1,6 +1,6 @@
 #include "engine/core/Object.h"
 
-#include "engine/core/SceneStream.h"
+#include "engine/core/FieldList.h"
 #include "engine/effects/Controller.h"
 
 #include <cassert>
@@ -96,78 +96,67 @@ void Object::FindAllByName(const char* name, std::vector<Object*>& found)
 
 // ---- Stream ------------------------------------------------------------------
 
-void Object::Load(SceneStream& stream, ObjectLink& link)
+namespace {
+
+// The chain, newest first, under a "controllers" line.
+std::unique_ptr<PrintTree> ControllerList(const Controller* first)
 {
-    const std::uint32_t linkId = stream.ReadUInt();
-    if (!stream.HasFailed()) stream.MapObject(linkId, &link);
+    int count = 0;
+    for (const Controller* c = first; c; c = c->GetNext()) ++count;
+    auto list = std::make_unique<PrintTree>(1, 0, count, 0);
+    list->SetString(0, CopyText("controllers"));
+    int index = 0;
+    for (const Controller* c = first; c; c = c->GetNext()) list->SetChild(index++, c->BuildPrintTree());
+    return list;
+}
+
+} // namespace
+
+template <class Self, class V>
+void Object::Fields(Self& s, V& v)
+{
+    v.RecordHead(s);
+    v.Show("this =", static_cast<const void*>(&s));
+    v.Show("ID   =", static_cast<unsigned int>(s.m_id));
+    v.Show("refs =", static_cast<unsigned int>(s.m_references));
     // A name is a text: it ends at its first NUL byte, and one that ends
     // before its first character is no name (it saves with length 0 and so
     // loads back as none).
-    const std::optional<std::string> name = stream.ReadString();
-    SetName(name && (*name)[0] != '\0' ? name->c_str() : nullptr);
-    stream.ReadLink(link);  // controller chain head
+    v.String(nullptr, s.m_name);
+    v.Link(s.m_controllers, fields::Hidden);  // the chain's head
+    if (s.m_controllers) v.ShowChild([&s] { return ControllerList(s.m_controllers.get()); });
 }
 
-void Object::Link(SceneStream& stream, ObjectLink& link)
-{
-    m_controllers = ResolveLink<Controller>(stream, link);
-}
+void Object::Load(SceneStream& stream, ObjectLink& link) { fields::Load(*this, stream, link); }
+
+void Object::Link(SceneStream& stream, ObjectLink& link) { fields::Link(*this, stream, link); }
 
 bool Object::Register(SceneStream& stream) const
 {
     if (!stream.RegisterObject(this)) return false;
-    if (m_controllers) m_controllers->Register(stream);
+    fields::Register(*this, stream);
     return true;
 }
 
-void Object::Save(SceneStream& stream) const
-{
-    stream.WriteString(GetTypeInfo().GetName());
-    stream.WriteUInt(stream.GetLinkId(this));
-    stream.WriteString(GetName());
-    stream.WriteLink(m_controllers.get());
-}
+void Object::Save(SceneStream& stream) const { fields::Save(*this, stream); }
 
-int Object::GetStreamSize() const
-{
-    return SceneStream::StringSize(GetTypeInfo().GetName()) + 4 + SceneStream::StringSize(GetName()) + 4;
-}
+int Object::GetStreamSize() const { return fields::StreamSize(*this); }
 
 int Object::GetMemorySize() const
 {
     return static_cast<int>(sizeof(Object)) + (m_name ? static_cast<int>(m_name->size()) + 1 : 0);
 }
 
-std::unique_ptr<PrintTree> Object::BuildPrintTree() const
-{
-    auto tree = std::make_unique<PrintTree>(4, 0, m_controllers ? 1 : 0, 0);
-    tree->SetString(0, FormatHeader(Object::TYPE, GetName()));
-    tree->SetString(1, FormatEntry("this =", static_cast<const void*>(this)));
-    tree->SetString(2, FormatEntry("ID   =", static_cast<unsigned int>(m_id)));
-    tree->SetString(3, FormatEntry("refs =", static_cast<unsigned int>(m_references)));
-    if (m_controllers) {
-        int count = 0;
-        for (Controller* c = m_controllers.get(); c; c = c->GetNext()) ++count;
-        auto list = std::make_unique<PrintTree>(1, 0, count, 0);
-        list->SetString(0, CopyText("controllers"));
-        int index = 0;
-        for (Controller* c = m_controllers.get(); c; c = c->GetNext()) list->SetChild(index++, c->BuildPrintTree());
-        tree->SetChild(0, std::move(list));
-    }
-    return tree;
-}
+std::unique_ptr<PrintTree> Object::BuildPrintTree() const { return fields::BuildPrintTree(*this, Object::TYPE, nullptr); }
 
 // ---- Load checks ---------------------------------------------------------------
 
 void Object::ForEachCountedLink(const std::function<void(Object*)>& fn) const
 {
-    if (m_controllers) fn(m_controllers.get());
+    fields::ForEachCountedLink(*this, fn);
 }
 
-void Object::ReleaseLinks()
-{
-    m_controllers = nullptr;
-}
+void Object::ReleaseLinks() { fields::ReleaseLinks(*this); }
 
 bool Object::IsConsistentAfterLoad() const
 {

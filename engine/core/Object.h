@@ -93,6 +93,11 @@ public:
     // loader's fuzz harness use it to prove that nothing leaked.
     static std::int64_t GetLiveCount();
 
+    // The record's head and Object's own fields (engine/core/FieldList.h);
+    // defined beside the operations that use it.
+    template <class Self, class V>
+    static void Fields(Self& s, V& v);
+
 private:
     int m_references = 0;
     std::optional<std::string> m_name;

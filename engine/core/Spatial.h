@@ -11,6 +11,7 @@
 // pushes and pops the rest in list order.
 
 #include "engine/core/BoundingSphere.h"
+#include "engine/core/FieldList.h"
 #include "engine/core/Matrix3.h"
 #include "engine/core/Object.h"
 #include "engine/core/Vector3.h"
@@ -25,7 +26,7 @@ namespace Tnx {
 class Node;
 class Renderer;
 
-class Spatial : public Object {
+class Spatial : public Streamed<Spatial, Object> {
     TNX_DECLARE_TYPE
 public:
     // A pick record; the caller of Pick owns and deletes them.
@@ -40,17 +41,24 @@ public:
 
     ~Spatial() override;
 
-    void Load(SceneStream& stream, ObjectLink& link) override;
-    void Link(SceneStream& stream, ObjectLink& link) override;
-    bool Register(SceneStream& stream) const override;
-    void Save(SceneStream& stream) const override;
-    std::unique_ptr<PrintTree> BuildPrintTree() const override;
+    template <class Self, class V>
+    static void Fields(Self& s, V& v)
+    {
+        v.Field("local rotate =", s.localRotate);
+        v.Field("local translate =", s.localTranslate);
+        v.Field("local scale =", s.localScale);
+        v.Show("world rotate =", s.worldRotate);
+        v.Show("world translate =", s.worldTranslate);
+        v.Show("world scale =", s.worldScale);
+        v.Show("world bound =", s.worldBound);
+        v.Show("force cull =", s.forceCull);
+        // A link that names nothing or no render state stays an empty entry.
+        v.LinkArray(s.m_states);
+    }
+
     int GetMemorySize() const override;
-    int GetStreamSize() const override;
     Object* FindByName(const char* name) override;
     void FindAllByName(const char* name, std::vector<Object*>& found) override;
-    void ForEachCountedLink(const std::function<void(Object*)>& fn) const override;
-    void ReleaseLinks() override;
 
     // World-space ray; appends a record per hit.
     virtual void Pick(const Vector3& origin, const Vector3& direction, PickArray& results);

@@ -13,8 +13,8 @@ const char* const DESTINATION_NAMES[] = {"ZERO",      "ONE",       "SRC_COLOR", 
 const char* const FUNCTION_NAMES[] = {"NEVER", "LESS", "EQUAL", "LEQUAL", "GREATER", "NOTEQUAL", "GEQUAL", "ALWAYS"};
 } // namespace
 
-const value_state::NameTable AlphaState::SOURCE_BLEND_NAMES(SOURCE_NAMES);
-const value_state::NameTable AlphaState::DESTINATION_BLEND_NAMES(DESTINATION_NAMES);
-const value_state::NameTable AlphaState::TEST_FUNCTION_NAMES(FUNCTION_NAMES);
+const fields::NameTable AlphaState::SOURCE_BLEND_NAMES(SOURCE_NAMES);
+const fields::NameTable AlphaState::DESTINATION_BLEND_NAMES(DESTINATION_NAMES);
+const fields::NameTable AlphaState::TEST_FUNCTION_NAMES(FUNCTION_NAMES);
 
 } // namespace Tnx

@@ -43,9 +43,9 @@ public:
         TF_GEQUAL,
         TF_ALWAYS
     };
-    static const value_state::NameTable SOURCE_BLEND_NAMES;
-    static const value_state::NameTable DESTINATION_BLEND_NAMES;
-    static const value_state::NameTable TEST_FUNCTION_NAMES;
+    static const fields::NameTable SOURCE_BLEND_NAMES;
+    static const fields::NameTable DESTINATION_BLEND_NAMES;
+    static const fields::NameTable TEST_FUNCTION_NAMES;
 
     AlphaState() = default;
 
@@ -59,12 +59,12 @@ public:
     template <class Self, class V>
     static void Fields(Self& s, V& v)
     {
-        v.Bool("blend =", s.blendEnabled);
+        v.Field("blend =", s.blendEnabled);
         v.Enum("src blend =", s.srcBlend, SOURCE_BLEND_NAMES);
         v.Enum("dst blend =", s.dstBlend, DESTINATION_BLEND_NAMES);
-        v.Bool("test =", s.testEnabled);
+        v.Field("test =", s.testEnabled);
         v.Enum("test func =", s.test, TEST_FUNCTION_NAMES);
-        v.Float("test ref =", s.reference);
+        v.Field("test ref =", s.reference);
     }
 };
 

@@ -9,7 +9,7 @@ const char* const FRONT_NAMES[] = {"CCW", "CW"};
 const char* const CULL_NAMES[] = {"FRONT", "BACK"};
 } // namespace
 
-const value_state::NameTable CullState::FRONT_FACE_NAMES(FRONT_NAMES);
-const value_state::NameTable CullState::CULL_FACE_NAMES(CULL_NAMES);
+const fields::NameTable CullState::FRONT_FACE_NAMES(FRONT_NAMES);
+const fields::NameTable CullState::CULL_FACE_NAMES(CULL_NAMES);
 
 } // namespace Tnx

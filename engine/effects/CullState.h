@@ -11,8 +11,8 @@ class CullState : public ValueState<CullState, RenderState::CULL> {
 public:
     enum FrontFace : std::int32_t { FT_CCW, FT_CW };
     enum CullFace : std::int32_t { CT_FRONT, CT_BACK };
-    static const value_state::NameTable FRONT_FACE_NAMES;
-    static const value_state::NameTable CULL_FACE_NAMES;
+    static const fields::NameTable FRONT_FACE_NAMES;
+    static const fields::NameTable CULL_FACE_NAMES;
 
     CullState() = default;
 
@@ -23,7 +23,7 @@ public:
     template <class Self, class V>
     static void Fields(Self& s, V& v)
     {
-        v.Bool("enabled =", s.enabled);
+        v.Field("enabled =", s.enabled);
         v.Enum("front face =", s.frontFace, FRONT_FACE_NAMES);
         v.Enum("cull face =", s.cullFace, CULL_FACE_NAMES);
     }

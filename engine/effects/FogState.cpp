@@ -9,7 +9,7 @@ const char* const DENSITY_NAMES[] = {"LINEAR", "EXP", "EXPSQR"};
 const char* const APPLY_NAMES[] = {"VERTEX", "PIXEL"};
 } // namespace
 
-const value_state::NameTable FogState::DENSITY_FUNCTION_NAMES(DENSITY_NAMES);
-const value_state::NameTable FogState::APPLY_FUNCTION_NAMES(APPLY_NAMES);
+const fields::NameTable FogState::DENSITY_FUNCTION_NAMES(DENSITY_NAMES);
+const fields::NameTable FogState::APPLY_FUNCTION_NAMES(APPLY_NAMES);
 
 } // namespace Tnx

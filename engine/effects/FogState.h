@@ -10,8 +10,8 @@ class FogState : public ValueState<FogState, RenderState::FOG> {
 public:
     enum DensityFunction : std::int32_t { DF_LINEAR, DF_EXP, DF_EXPSQR };
     enum ApplyFunction : std::int32_t { AF_VERTEX, AF_PIXEL };
-    static const value_state::NameTable DENSITY_FUNCTION_NAMES;
-    static const value_state::NameTable APPLY_FUNCTION_NAMES;
+    static const fields::NameTable DENSITY_FUNCTION_NAMES;
+    static const fields::NameTable APPLY_FUNCTION_NAMES;
 
     FogState() = default;
 
@@ -26,11 +26,11 @@ public:
     template <class Self, class V>
     static void Fields(Self& s, V& v)
     {
-        v.Bool("enabled =", s.enabled);
-        v.Float("start =", s.start);
-        v.Float("end =", s.end);
-        v.Float("density =", s.density);
-        v.Color("color =", s.color);
+        v.Field("enabled =", s.enabled);
+        v.Field("start =", s.start);
+        v.Field("end =", s.end);
+        v.Field("density =", s.density);
+        v.Field("color =", s.color);
         v.Enum("density func =", s.densityFunction, DENSITY_FUNCTION_NAMES);
         v.Enum("apply func =", s.applyFunction, APPLY_FUNCTION_NAMES);
     }

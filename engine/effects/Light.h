@@ -10,6 +10,7 @@
 // clamping them.
 
 #include "engine/core/ColorRGB.h"
+#include "engine/core/FieldList.h"
 #include "engine/core/Matrix3.h"
 #include "engine/core/Object.h"
 #include "engine/core/Vector3.h"
@@ -18,16 +19,29 @@
 
 namespace Tnx {
 
-class Light : public Object {
+class Light : public Streamed<Light, Object> {
     TNX_DECLARE_TYPE
 public:
     enum LightType : std::int32_t { LT_AMBIENT = 0, LT_DIRECTIONAL = 1, LT_POINT = 2, LT_SPOT = 3 };
 
-    void Load(SceneStream& stream, ObjectLink& link) override;
-    void Save(SceneStream& stream) const override;
-    std::unique_ptr<PrintTree> BuildPrintTree() const override;
-    int GetMemorySize() const override;
-    int GetStreamSize() const override;
+    template <class Self, class V>
+    static void Fields(Self& s, V& v)
+    {
+        v.Field("ambient =", s.ambient);
+        v.Field("diffuse =", s.diffuse);
+        v.Field("specular =", s.specular);
+        v.Field(nullptr, s.constant);
+        v.Field(nullptr, s.linear);
+        v.Field(nullptr, s.quadratic);
+        v.Show("attenuation =", [&s] {
+            return FormatText("constant: %f, linear: %f, quadratic: %f", static_cast<double>(s.constant),
+                              static_cast<double>(s.linear), static_cast<double>(s.quadratic));
+        });
+        v.Field("intensity =", s.intensity);
+        v.Field("attenuate enabled =", s.attenuate);
+        v.Field("light on =", s.on);
+        if (v.Since(1, 3)) v.Field("specular after texture =", s.specularAfterTexture);
+    }
 
     virtual LightType GetType() const = 0;
     // rotate, translate and scale are the lit geometry's model-to-world
@@ -58,12 +72,16 @@ protected:
     Light() = default;
 };
 
-class AmbientLight : public Light {
+class AmbientLight : public Streamed<AmbientLight, Light> {
     TNX_DECLARE_TYPE
 public:
     AmbientLight() = default;
 
-    std::unique_ptr<PrintTree> BuildPrintTree() const override;
+    // No fields of its own.
+    template <class Self, class V>
+    static void Fields(Self&, V&)
+    {
+    }
 
     LightType GetType() const override { return LT_AMBIENT; }
     // Ambient light adds nothing per vertex.
@@ -77,16 +95,16 @@ public:
     }
 };
 
-class DirectionalLight : public Light {
+class DirectionalLight : public Streamed<DirectionalLight, Light> {
     TNX_DECLARE_TYPE
 public:
     DirectionalLight() = default;
 
-    void Load(SceneStream& stream, ObjectLink& link) override;
-    void Save(SceneStream& stream) const override;
-    std::unique_ptr<PrintTree> BuildPrintTree() const override;
-    int GetMemorySize() const override;
-    int GetStreamSize() const override;
+    template <class Self, class V>
+    static void Fields(Self& s, V& v)
+    {
+        v.Field("direction =", s.direction);
+    }
 
     LightType GetType() const override { return LT_DIRECTIONAL; }
     void ComputeDiffuse(const Matrix3& rotate, const Vector3& translate, float scale, const Vector3* vertices,
@@ -98,16 +116,16 @@ public:
     Vector3 direction = Vector3::UNIT_Z;
 };
 
-class PointLight : public Light {
+class PointLight : public Streamed<PointLight, Light> {
     TNX_DECLARE_TYPE
 public:
     PointLight() = default;
 
-    void Load(SceneStream& stream, ObjectLink& link) override;
-    void Save(SceneStream& stream) const override;
-    std::unique_ptr<PrintTree> BuildPrintTree() const override;
-    int GetMemorySize() const override;
-    int GetStreamSize() const override;
+    template <class Self, class V>
+    static void Fields(Self& s, V& v)
+    {
+        v.Field("location =", s.location);
+    }
 
     LightType GetType() const override { return LT_POINT; }
     void ComputeDiffuse(const Matrix3& rotate, const Vector3& translate, float scale, const Vector3* vertices,
@@ -123,16 +141,19 @@ protected:
     Vector3 ModelLocation(const Matrix3& rotate, const Vector3& translate, float scale) const;
 };
 
-class SpotLight : public PointLight {
+class SpotLight : public Streamed<SpotLight, PointLight> {
     TNX_DECLARE_TYPE
 public:
     SpotLight();
 
-    void Load(SceneStream& stream, ObjectLink& link) override;
-    void Save(SceneStream& stream) const override;
-    std::unique_ptr<PrintTree> BuildPrintTree() const override;
-    int GetMemorySize() const override;
-    int GetStreamSize() const override;
+    template <class Self, class V>
+    static void Fields(Self& s, V& v)
+    {
+        v.Field("direction =", s.direction);
+        v.Field("angle =", s.m_angle);
+        v.AfterLoad(s, [](SpotLight& light) { light.SetAngle(light.m_angle); });
+        v.Field("exponent =", s.exponent);
+    }
 
     LightType GetType() const override { return LT_SPOT; }
     void ComputeDiffuse(const Matrix3& rotate, const Vector3& translate, float scale, const Vector3* vertices,

@@ -21,12 +21,12 @@ public:
     template <class Self, class V>
     static void Fields(Self& s, V& v)
     {
-        v.Color("emissive =", s.emissive);
-        v.Color("ambient =", s.ambient);
-        v.Color("diffuse =", s.diffuse);
-        v.Color("specular =", s.specular);
-        v.Float("shininess =", s.shininess);
-        v.Float("alpha =", s.alpha);
+        v.Field("emissive =", s.emissive);
+        v.Field("ambient =", s.ambient);
+        v.Field("diffuse =", s.diffuse);
+        v.Field("specular =", s.specular);
+        v.Field("shininess =", s.shininess);
+        v.Field("alpha =", s.alpha);
     }
 };
 

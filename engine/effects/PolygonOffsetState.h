@@ -19,11 +19,11 @@ public:
     template <class Self, class V>
     static void Fields(Self& s, V& v)
     {
-        v.Bool("fill enabled =", s.fillEnabled);
-        v.Bool("line enabled =", s.lineEnabled);
-        v.Bool("point enabled =", s.pointEnabled);
-        v.Float("scale =", s.scale);
-        v.Float("bias =", s.bias);
+        v.Field("fill enabled =", s.fillEnabled);
+        v.Field("line enabled =", s.lineEnabled);
+        v.Field("point enabled =", s.pointEnabled);
+        v.Field("scale =", s.scale);
+        v.Field("bias =", s.bias);
     }
 };
 

@@ -24,14 +24,6 @@ RenderState* RenderState::Extract(int count, RenderState* const* entries)
     return entries[count];
 }
 
-std::unique_ptr<PrintTree> RenderState::BuildPrintTree() const
-{
-    auto tree = std::make_unique<PrintTree>(1, 0, 1, 0);
-    tree->SetString(0, FormatHeader(RenderState::TYPE, GetName()));
-    tree->SetChild(0, Object::BuildPrintTree());
-    return tree;
-}
-
 namespace {
 
 using DefaultTable = std::array<RenderState*, RenderState::MAX_STATE>;

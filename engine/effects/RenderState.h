@@ -7,13 +7,14 @@
 // StateStack is the per-type stack the render-state pass pushes the states of
 // the path onto; CopyTo turns it into a drawable's twelve effective states.
 
+#include "engine/core/FieldList.h"
 #include "engine/core/Object.h"
 
 #include <cstdint>
 
 namespace Tnx {
 
-class RenderState : public Object {
+class RenderState : public Streamed<RenderState, Object> {
     TNX_DECLARE_TYPE
 public:
     // The numbering indexes the default table, the stack and a geometry's
@@ -43,7 +44,11 @@ public:
     // reference count 0 that the caller takes.
     virtual RenderState* Extract(int count, RenderState* const* entries);
 
-    std::unique_ptr<PrintTree> BuildPrintTree() const override;
+    // No fields of its own.
+    template <class Self, class V>
+    static void Fields(Self&, V&)
+    {
+    }
 
     // The default instance of a type, or null for a type outside 0..11.
     // Built on first use, each entry written at its instance's own GetType(),

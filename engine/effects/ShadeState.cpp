@@ -8,6 +8,6 @@ namespace {
 const char* const MODE_NAMES[] = {"FLAT", "SMOOTH"};
 } // namespace
 
-const value_state::NameTable ShadeState::SHADE_MODE_NAMES(MODE_NAMES);
+const fields::NameTable ShadeState::SHADE_MODE_NAMES(MODE_NAMES);
 
 } // namespace Tnx

@@ -9,7 +9,7 @@ class ShadeState : public ValueState<ShadeState, RenderState::SHADE> {
     TNX_DECLARE_TYPE
 public:
     enum ShadeMode : std::int32_t { SM_FLAT, SM_SMOOTH };
-    static const value_state::NameTable SHADE_MODE_NAMES;
+    static const fields::NameTable SHADE_MODE_NAMES;
 
     ShadeState() = default;
 

@@ -9,7 +9,7 @@ const char* const SOURCE_NAMES[] = {"IGNORE", "EMISSIVE", "DIFFUSE"};
 const char* const LIGHTING_NAMES[] = {"EMISSIVE", "DIFFUSE"};
 } // namespace
 
-const value_state::NameTable VertexColorState::SOURCE_MODE_NAMES(SOURCE_NAMES);
-const value_state::NameTable VertexColorState::LIGHTING_MODE_NAMES(LIGHTING_NAMES);
+const fields::NameTable VertexColorState::SOURCE_MODE_NAMES(SOURCE_NAMES);
+const fields::NameTable VertexColorState::LIGHTING_MODE_NAMES(LIGHTING_NAMES);
 
 } // namespace Tnx

@@ -10,8 +10,8 @@ class VertexColorState : public ValueState<VertexColorState, RenderState::VERTEX
 public:
     enum SourceMode : std::int32_t { SM_IGNORE, SM_EMISSIVE, SM_DIFFUSE };
     enum LightingMode : std::int32_t { LM_EMISSIVE, LM_DIFFUSE };
-    static const value_state::NameTable SOURCE_MODE_NAMES;
-    static const value_state::NameTable LIGHTING_MODE_NAMES;
+    static const fields::NameTable SOURCE_MODE_NAMES;
+    static const fields::NameTable LIGHTING_MODE_NAMES;
 
     VertexColorState() = default;
 

@@ -15,7 +15,7 @@ public:
     template <class Self, class V>
     static void Fields(Self& s, V& v)
     {
-        v.Bool("enabled =", s.enabled);
+        v.Field("enabled =", s.enabled);
     }
 };
 

@@ -21,8 +21,8 @@ public:
     template <class Self, class V>
     static void Fields(Self& s, V& v)
     {
-        v.Bool("enabled =", s.enabled);
-        v.Bool("write =", s.writable);
+        v.Field("enabled =", s.enabled);
+        v.Field("write =", s.writable);
         v.Enum("compare func =", s.compare, AlphaState::TEST_FUNCTION_NAMES);
     }
 };

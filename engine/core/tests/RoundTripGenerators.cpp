@@ -115,6 +115,40 @@ Object* MakeTestBlob(Rng& rng, Graph&)
     return blob;
 }
 
+Object* MakeTestFields(Rng& rng, Graph& graph)
+{
+    auto* record = new TestFields;
+    RandomizeObject(*record, rng);
+    record->flag = rng.Chance(50);
+    record->SetScale(rng.AnyFloat());
+    record->spot = Vector3(rng.AnyFloat(), rng.AnyFloat(), rng.AnyFloat());
+    record->secret = rng.AnyInt();
+    record->mode = static_cast<TestFields::Mode>(rng.Chance(80) ? rng.Below(3) : rng.AnyInt());
+    record->label = rng.AnyName();
+    record->pointCount = rng.Below(4);
+    record->limit = rng.Below(1000);
+    if (rng.Chance(80)) {
+        record->points = std::make_unique<Vector3[]>(static_cast<std::size_t>(record->pointCount));
+        for (int i = 0; i < record->pointCount; ++i) record->points[i] = Vector3(rng.AnyFloat(), 0.0f, 1.0f);
+    }
+    if (rng.Chance(50)) {
+        record->colors = std::make_unique<ColorRGB[]>(static_cast<std::size_t>(record->pointCount));
+        for (int i = 0; i < record->pointCount; ++i) record->colors[i] = ColorRGB(rng.AnyFloat(), 0.5f, 0.25f);
+    }
+    record->samples.resize(static_cast<std::size_t>(rng.Below(5)));
+    for (std::uint16_t& sample : record->samples) sample = static_cast<std::uint16_t>(rng.Bits32());
+    record->late = rng.AnyFloat();
+    record->first = graph.Pick<TestNode>(rng);
+    record->second = graph.Pick<Object>(rng);
+    record->watch = graph.Pick<Object>(rng, 50);
+    const int items = rng.Below(3);
+    for (int i = 0; i < items; ++i) record->items.emplace_back(graph.Pick<TestNode>(rng, 30));
+    const int slots = rng.Below(3);
+    for (int i = 0; i < slots; ++i) record->slots.emplace_back(graph.Pick<Object>(rng, 30));
+    record->between = rng.AnyInt();
+    return record;
+}
+
 } // namespace
 
 const std::map<std::string, Generator>& RoundTripGenerators()
@@ -124,6 +158,7 @@ const std::map<std::string, Generator>& RoundTripGenerators()
             {"TnxTestNode", &MakeTestNode},
             {"TnxTestController", &MakeTestController},
             {"TnxTestBlob", &MakeTestBlob},
+            {"TnxTestFields", &MakeTestFields},
         };
         table.insert(SceneGraphGenerators().begin(), SceneGraphGenerators().end());
         table.insert(TextureLightMeshGenerators().begin(), TextureLightMeshGenerators().end());

@@ -41,13 +41,14 @@ namespace {
 
 // Fills the fields a value state lists; enumerations mostly in range, now
 // and then any int (they are streamed unchanged).
-struct RandomFields {
+struct RandomFields : fields::Visitor<RandomFields> {
+    explicit RandomFields(Rng& random) : rng(random) {}
     Rng& rng;
-    void Bool(const char*, bool& value) { value = rng.Chance(50); }
-    void Float(const char*, float& value) { value = rng.AnyFloat(); }
-    void Color(const char*, ColorRGB& value) { value = ColorRGB(rng.AnyFloat(), rng.AnyFloat(), rng.AnyFloat()); }
+    void Field(const char*, bool& value) { value = rng.Chance(50); }
+    void Field(const char*, float& value) { value = rng.AnyFloat(); }
+    void Field(const char*, ColorRGB& value) { value = ColorRGB(rng.AnyFloat(), rng.AnyFloat(), rng.AnyFloat()); }
     template <class E>
-    void Enum(const char*, E& value, const value_state::NameTable& names)
+    void Enum(const char*, E& value, const fields::NameTable& names)
     {
         value = static_cast<E>(rng.Chance(80) ? rng.Below(names.count) : rng.AnyInt());
     }

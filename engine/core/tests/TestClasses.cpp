@@ -9,6 +9,13 @@ namespace Tnx::Test {
 TNX_IMPLEMENT_TYPE(TestNode, Object)
 TNX_IMPLEMENT_TYPE(TestController, Controller)
 TNX_IMPLEMENT_TYPE(TestBlob, Object)
+TNX_IMPLEMENT_TYPE(TestFields, Object)
+
+namespace {
+const char* const MODE_TEXTS[] = {"OFF", "ON", "AUTO"};
+} // namespace
+
+const fields::NameTable TestFields::MODE_NAMES(MODE_TEXTS);
 
 void RegisterTestClasses()
 {
@@ -16,6 +23,7 @@ void RegisterTestClasses()
     RegisterClass<TestController>();
     RegisterSceneGraphTestClasses();
     RegisterClass<TestBlob>();
+    RegisterClass<TestFields>();
 }
 
 void TestNode::Load(SceneStream& stream, ObjectLink& link)
