@@ -1,5 +1,7 @@
 #include "client/services/TargaImageHandler.h"
 
+#include "platform/paths/Paths.h"
+
 #include <vector>
 
 #include <wx/log.h>
@@ -113,6 +115,42 @@ void RegisterTargaImageHandler()
         wxImage::RemoveHandler(toolkit->GetName());
     if (!wxImage::FindHandler(static_cast<wxBitmapType>(wxTargaImageHandler::TargaBitmapType)))
         wxImage::AddHandler(new wxTargaImageHandler);
+}
+
+std::string EncodeTarga32(int width, int height, const std::vector<std::uint8_t>& rgba)
+{
+    if (width < 1 || height < 1 || width > 0xFFFF || height > 0xFFFF)
+        return {};
+    const std::size_t w = static_cast<std::size_t>(width);
+    const std::size_t h = static_cast<std::size_t>(height);
+    if (rgba.size() != w * h * 4)
+        return {};
+
+    std::string bytes(HeaderSize, '\0');
+    bytes[2] = 2;  // uncompressed true colour
+    bytes[12] = static_cast<char>(width & 0xFF);
+    bytes[13] = static_cast<char>(width >> 8);
+    bytes[14] = static_cast<char>(height & 0xFF);
+    bytes[15] = static_cast<char>(height >> 8);
+    bytes[16] = 32;
+    bytes[17] = 8;  // alpha bits; origin at the bottom left
+    bytes.reserve(bytes.size() + rgba.size());
+    for (std::size_t row = h; row-- > 0;) {
+        const std::uint8_t* p = rgba.data() + row * w * 4;
+        for (std::size_t x = 0; x < w; ++x, p += 4) {
+            bytes += static_cast<char>(p[2]);
+            bytes += static_cast<char>(p[1]);
+            bytes += static_cast<char>(p[0]);
+            bytes += static_cast<char>(p[3]);
+        }
+    }
+    return bytes;
+}
+
+bool WriteTarga32(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgba)
+{
+    const std::string bytes = EncodeTarga32(width, height, rgba);
+    return !bytes.empty() && platform::paths::WriteFileAtomic(path, bytes);
 }
 
 } // namespace korvanth::client

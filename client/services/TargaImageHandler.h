@@ -5,6 +5,8 @@
 // transparent, any other value opaque. The handler cannot write.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include <wx/image.h>
 
@@ -36,5 +38,17 @@ private:
 // toolkit's own Targa handler (call after the toolkit's handlers are added)
 // and adds ours unless it is there already.
 void RegisterTargaImageHandler();
+
+// A 32-bit uncompressed Targa file of a width x height picture given as RGBA
+// bytes, four per pixel, rows top to bottom. The file stores its rows bottom
+// row first (the reader above ignores the header's top-down flag) with
+// 8 alpha bits. Empty for a size outside 1 to 65535 or a pixel buffer that
+// does not hold exactly width * height * 4 bytes.
+std::string EncodeTarga32(int width, int height, const std::vector<std::uint8_t>& rgba);
+
+// Writes EncodeTarga32's bytes to `path` (internal or native form, through
+// the file layer); the folder must exist. False when the picture cannot be
+// encoded or the file cannot be written.
+bool WriteTarga32(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgba);
 
 } // namespace korvanth::client

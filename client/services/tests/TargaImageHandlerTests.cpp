@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include <wx/log.h>
 #include <wx/mstream.h>
 #include <wx/wfstream.h>
+
+#include "client/services/tests/ServicesTestSupport.h"
+#include "platform/paths/Paths.h"
 
 namespace korvanth::client::test {
 
@@ -151,6 +155,57 @@ TEST(TargaImageHandler, CannotSave)
     wxLogNull quiet;
     EXPECT_FALSE(handler.SaveFile(&image, out, false));
     EXPECT_FALSE(handler.SaveFile(&image, out, true));
+}
+
+TEST(TargaImageHandler, WrittenPicturesReadBackWithTheirMask)
+{
+    // 3 x 2, rows top to bottom: red, transparent, blue / white, half alpha, black.
+    const std::vector<std::uint8_t> rgba = {
+        255, 0, 0, 255,   9, 9, 9, 0,      0, 0, 255, 255,
+        255, 255, 255, 7, 40, 50, 60, 128, 0, 0, 0, 255,
+    };
+    const std::string bytes = EncodeTarga32(3, 2, rgba);
+    ASSERT_EQ(bytes.size(), 18u + 3 * 2 * 4);
+    EXPECT_EQ(bytes[2], 2) << "uncompressed true colour";
+    EXPECT_EQ(bytes[16], 32);
+    EXPECT_EQ(bytes[17] & 0x20, 0) << "stored bottom row first";
+
+    wxImage image;
+    ASSERT_TRUE(Load(bytes, image));
+    ASSERT_EQ(image.GetWidth(), 3);
+    ASSERT_EQ(image.GetHeight(), 2);
+    EXPECT_EQ(Rgb(image, 0, 0), "255,0,0");
+    EXPECT_EQ(Rgb(image, 2, 0), "0,0,255");
+    EXPECT_EQ(Rgb(image, 0, 1), "255,255,255");
+    EXPECT_EQ(Rgb(image, 1, 1), "40,50,60");
+    EXPECT_EQ(Rgb(image, 2, 1), "0,0,0");
+    ASSERT_TRUE(image.HasMask());
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(image.IsTransparent(x, y), x == 1 && y == 0) << x << "," << y;
+
+    // Through a file, in a folder the caller made.
+    const std::string path = (WorkFolder() / "written.tga").string();
+    ASSERT_TRUE(WriteTarga32(path, 3, 2, rgba));
+    EXPECT_EQ(platform::paths::ReadFile(path).value_or(""), bytes);
+    platform::paths::RemoveFile(path);
+
+    struct Refused {
+        const char* what;
+        int width, height;
+        std::size_t bytes;
+    } refused[] = {
+        {"no width", 0, 2, 0},
+        {"negative height", 3, -2, 24},
+        {"wider than the header holds", 65536, 1, 65536 * 4},
+        {"too few pixel bytes", 3, 2, 23},
+        {"too many pixel bytes", 3, 2, 25},
+    };
+    for (const Refused& r : refused) {
+        EXPECT_EQ(EncodeTarga32(r.width, r.height, std::vector<std::uint8_t>(r.bytes, 1)), "") << r.what;
+        EXPECT_FALSE(WriteTarga32(path, r.width, r.height, std::vector<std::uint8_t>(r.bytes, 1))) << r.what;
+    }
+    EXPECT_FALSE(platform::paths::FileExists(path));
 }
 
 TEST(TargaImageHandler, IsTheOneTargaReaderAfterRegistration)
