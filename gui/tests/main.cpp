@@ -1,0 +1,37 @@
+// The GUI test program: a fresh work folder per process (the working folder
+// and the program folder, so skins written below it are the program's), the
+// toolkit started as the program starts it, toolkit asserts turned into case
+// failures. Listing the cases starts nothing: the build lists them outside
+// any X server.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "gui/tests/support/GuiTestSupport.h"
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    if (GTEST_FLAG_GET(list_tests))
+        return RUN_ALL_TESTS();
+
+    using namespace korvanth::gui::test;
+    InstallAssertHandler();
+    const std::filesystem::path folder = MakeWorkFolder("korvanth-gui");
+    if (folder.empty()) {
+        std::fprintf(stderr, "cannot make a work folder\n");
+        return 2;
+    }
+    SetScreenshotFolder(std::filesystem::path(KORVANTH_BINARY_DIR) / "screenshots" / "gui");
+    if (!StartToolkit((folder / "Korvanth").string()))
+        std::fprintf(stderr, "no X display: the cases that need one are skipped\n");
+
+    int result = RUN_ALL_TESTS();
+    StopToolkit();
+    RemoveWorkFolder();
+    if (result == 0 && AssertsOutsideCases() > 0)
+        result = 1;
+    return result;
+}
