@@ -134,7 +134,11 @@ void SkinnedButton::OnLeave(wxMouseEvent& event)
 
 void SkinnedButton::OnFlashTimer(wxTimerEvent&)
 {
-    FlashStep();
+    // A tick posted before the button stopped flashing (by its 40th tick or
+    // a click) must not light it again.
+    const ButtonFlashTimer* timer = ButtonFlashTimer::Existing();
+    if (timer != nullptr && timer->Contains(this))
+        FlashStep();
 }
 
 } // namespace korvanth::gui
