@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <set>
 
 #include <wx/dcmemory.h>
@@ -15,6 +16,7 @@
 #include "gui/ButtonFlashTimer.h"
 #include "gui/CommandButton.h"
 #include "gui/tests/support/GuiTestSupport.h"
+#include "gui/tests/support/ScreenSupport.h"
 #include "gui/tests/support/SkinFixtures.h"
 
 namespace korvanth::gui::test {
@@ -39,8 +41,8 @@ class ButtonCase : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!IsToolkitRunning())
-            GTEST_SKIP() << "needs an X display";
+        KORVANTH_GUI_REQUIRE_DISPLAY();
+        hooks.emplace();
         // 20 x 16 green; the highlight red with its top-left pixel transparent.
         WriteSkin("BTN_Test.tga", TestPicture(20, 16, Green));
         WriteSkin("BTN_Test_HL.tga", TestPicture(20, 16, Red).Set(0, 0, Clear));
@@ -79,7 +81,7 @@ protected:
         return PixelText(target.ConvertToImage(), x, y);
     }
 
-    HookedFlashTimer hooks;
+    std::optional<HookedFlashTimer> hooks;
     wxFrame* frame = nullptr;
 };
 
@@ -124,7 +126,7 @@ TEST_F(ButtonCase, AFlashIsTenLitPhasesOverFortyTicks)
         EXPECT_EQ(timer.Contains(button), tick < 40) << "tick " << tick;
         EXPECT_EQ(button->GetFlashCount(), tick % 40) << "tick " << tick;
     }
-    EXPECT_EQ(hooks.calls, (std::vector<std::string>{"start 250", "stop"}));
+    EXPECT_EQ(hooks->calls, (std::vector<std::string>{"start 250", "stop"}));
 }
 
 TEST_F(ButtonCase, StartingAgainKeepsThePlaceAndTheTimerRunsWhileAnyButtonFlashes)
@@ -150,18 +152,18 @@ TEST_F(ButtonCase, StartingAgainKeepsThePlaceAndTheTimerRunsWhileAnyButtonFlashe
     EXPECT_FALSE(timer.Contains(first));
     EXPECT_TRUE(timer.Contains(second));
     EXPECT_TRUE(timer.IsRunning()) << "the second button still flashes";
-    EXPECT_EQ(hooks.calls, std::vector<std::string>{"start 250"});
+    EXPECT_EQ(hooks->calls, std::vector<std::string>{"start 250"});
     while (timer.Contains(second))
         second->FlashStep();
     EXPECT_FALSE(timer.IsRunning());
-    EXPECT_EQ(hooks.calls, (std::vector<std::string>{"start 250", "stop"}));
+    EXPECT_EQ(hooks->calls, (std::vector<std::string>{"start 250", "stop"}));
 
     // A flashing button that goes unsubscribes first.
     second->StartFlash();
     EXPECT_TRUE(timer.IsRunning());
     delete second;
     EXPECT_EQ(timer.GetCount(), 0u);
-    EXPECT_EQ(hooks.calls, (std::vector<std::string>{"start 250", "stop", "start 250", "stop"}));
+    EXPECT_EQ(hooks->calls, (std::vector<std::string>{"start 250", "stop", "start 250", "stop"}));
 }
 
 TEST_F(ButtonCase, TheHighlightShowsUnderTheMouseAndStaysWhileAFlashPhaseIsLit)

@@ -15,6 +15,7 @@
 #include "gui/CommandButton.h"
 #include "gui/SkinnedButton.h"
 #include "gui/tests/support/GuiTestSupport.h"
+#include "gui/tests/support/ScreenSupport.h"
 #include "gui/tests/support/SkinFixtures.h"
 #include "platform/paths/Paths.h"
 

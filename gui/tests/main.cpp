@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "gui/tests/support/GuiTestSupport.h"
+#include "gui/tests/support/ScreenSupport.h"
 
 int main(int argc, char** argv)
 {
@@ -26,7 +27,8 @@ int main(int argc, char** argv)
     }
     SetScreenshotFolder(std::filesystem::path(KORVANTH_BINARY_DIR) / "screenshots" / "gui");
     if (!StartToolkit((folder / "Korvanth").string()))
-        std::fprintf(stderr, "no X display: the cases that need one are skipped\n");
+        std::fprintf(stderr, "%s: the cases that need a display %s\n", StartProblem().c_str(),
+                     NoDisplayNamed() ? "are skipped" : "fail");
 
     int result = RUN_ALL_TESTS();
     StopToolkit();

@@ -1,8 +1,9 @@
 #pragma once
 // The running toolkit of the GUI tests and what the cases share: the work
 // folder (the program folder and the working folder of the process), event
-// pumping with bounded waits, screen grabs from the X server and their PNG
-// files, and the recording command port.
+// pumping with bounded waits, captured logs and the recording command port.
+// The X server's side (screen grabs, PNG files, simulated input) is in
+// ScreenSupport.h.
 //
 // The test program (gui/tests/main.cpp) makes the work folder, starts the
 // toolkit with a program path inside it and stops it after the last case.
@@ -13,11 +14,9 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include <wx/gdicmn.h>
 #include <wx/image.h>
 #include <wx/log.h>
 
@@ -38,23 +37,28 @@ const std::filesystem::path& WorkFolder();
 // Starts the toolkit as the program does, with `programPath` as the first
 // argument: the X11 back end, image handlers with our Targa reader in place
 // of the toolkit's, log output to stderr (a log window would block the run).
-// False without a display (DISPLAY unset or the X server unreachable).
+// False when it cannot start; StartProblem then says why.
 bool StartToolkit(const std::string& programPath);
 void StopToolkit();
 bool IsToolkitRunning();
+// Empty while the toolkit runs or was never started; otherwise why it could
+// not start.
+const std::string& StartProblem();
+// True when no display was named at all (DISPLAY unset): display cases are
+// skipped then. A display that was named but could not be used fails them.
+bool NoDisplayNamed();
 
 // Makes every toolkit assert a failure of the running case (outside a case
 // it is written to stderr and counted), instead of the blocking dialog.
 void InstallAssertHandler();
 int AssertsOutsideCases();
 
-// Where SavePng writes (the build folder's screenshots/gui).
-void SetScreenshotFolder(const std::filesystem::path& folder);
-
 #define KORVANTH_GUI_REQUIRE_DISPLAY()                                                                       \
     do {                                                                                                     \
+        if (::korvanth::gui::test::NoDisplayNamed())                                                         \
+            GTEST_SKIP() << "needs an X display: DISPLAY is not set";                                        \
         if (!::korvanth::gui::test::IsToolkitRunning())                                                      \
-            GTEST_SKIP() << "needs an X display: DISPLAY is not set or the X server cannot be reached";      \
+            GTEST_FAIL() << "the toolkit did not start: " << ::korvanth::gui::test::StartProblem();          \
     } while (false)
 
 // ---- Events --------------------------------------------------------------
@@ -67,21 +71,6 @@ void Pump();
 // Pumps until `predicate` holds; a failure naming `what` after `bound`.
 [[nodiscard]] ::testing::AssertionResult WaitUntil(const std::function<bool()>& predicate, const std::string& what,
                                                    std::chrono::milliseconds bound = DefaultWaitBound);
-
-// ---- The X server ---------------------------------------------------------
-
-// The whole screen as the X server shows it now.
-wxImage GrabScreen();
-// Saves `image` as <screenshot folder>/<name>.png; the path written, or ""
-// when it could not be written.
-std::string SavePng(const wxImage& image, const std::string& name);
-// The screen position of the mapped top-level X window titled `title`, as
-// the X server has it (not as the toolkit believes).
-std::optional<wxPoint> ServerWindowPosition(const std::string& title);
-
-// "r,g,b" of a pixel, for readable comparisons.
-std::string PixelText(const wxImage& image, int x, int y);
-std::string ColourText(unsigned char r, unsigned char g, unsigned char b);
 
 // ---- Logs -------------------------------------------------------------------
 

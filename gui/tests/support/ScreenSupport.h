@@ -1,0 +1,71 @@
+#pragma once
+// The X server's side of the GUI tests: what the screen shows (read from the
+// server itself; a toolkit screen context returned stale pixels on later
+// grabs), where the server has put a window, PNG files of grabs, and the
+// checks that simulated input arrives before a case relies on it.
+//
+// Cases that read screen pixels or simulate input run on a private X server
+// (tests/screen, started through tests/private-display.sh).
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include <wx/colour.h>
+#include <wx/gdicmn.h>
+#include <wx/image.h>
+
+class wxFrame;
+class wxUIActionSimulator;
+class wxWindow;
+
+namespace korvanth::gui::test {
+
+// The screen (or the part of it in `area`) as the X server shows it now.
+wxImage GrabScreen();
+wxImage GrabScreen(const wxRect& area);
+// "r,g,b" of one screen pixel.
+std::string ScreenPixel(const wxPoint& point);
+
+// Where SavePng writes (the build folder's screenshots/gui).
+void SetScreenshotFolder(const std::filesystem::path& folder);
+// Saves `image` as <screenshot folder>/<name>.png; the path written, or ""
+// when it could not be written.
+std::string SavePng(const wxImage& image, const std::string& name);
+
+// The screen position of the mapped top-level X window titled `title`, as
+// the X server has it (not as the toolkit believes).
+std::optional<wxPoint> ServerWindowPosition(const std::string& title);
+
+// "r,g,b" of a pixel of an image ("outside" beyond its edges).
+std::string PixelText(const wxImage& image, int x, int y);
+std::string ColourText(unsigned char r, unsigned char g, unsigned char b);
+
+// A borderless window of one colour over the whole screen, shown until it
+// goes, so that whatever a shaped window leaves uncovered has a known colour.
+class Backdrop {
+public:
+    explicit Backdrop(const wxColour& colour);
+    ~Backdrop();
+    std::string Colour() const;
+
+private:
+    wxFrame* m_frame;
+    wxColour m_colour;
+};
+
+// Clicks a probe window of its own with the simulator and waits until the
+// press arrives: a failure saying the simulator's input does not reach the
+// program, before a case relies on it.
+[[nodiscard]] ::testing::AssertionResult ProveSimulatedClicksArrive(wxUIActionSimulator& simulator);
+
+// Moves the simulated pointer to `point` (screen coordinates) and waits
+// until the X server has it there.
+[[nodiscard]] ::testing::AssertionResult MovePointer(wxUIActionSimulator& simulator, const wxPoint& point);
+
+// Waits until the X server has mapped the top-level window titled `title`.
+[[nodiscard]] ::testing::AssertionResult WaitUntilMapped(const std::string& title);
+
+} // namespace korvanth::gui::test
