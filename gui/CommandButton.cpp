@@ -63,7 +63,7 @@ void CommandButton::OnLeftDown(wxMouseEvent&)
 {
     // The command may close the window holding this button, deleting it.
     wxWeakRef<CommandButton> self(this);
-    ChatPorts::Gui().OnCommand(m_code, GetPayload(), m_payloadLength);
+    chat::ChatPorts::Gui().OnCommand(m_code, GetPayload(), m_payloadLength);
     if (self)
         self->StopFlash();
 }

@@ -3,12 +3,12 @@
 // null, several fields joined by ","), payload length (0 without payload).
 // It is the chat module's port: the program installs the command dispatcher
 // there (ChatPorts::Install), and every sender, command buttons included,
-// posts through ChatPorts::Gui(). Nothing installed drops the command.
+// posts through chat::ChatPorts::Gui(). Nothing installed drops the command.
 
 #include "chat/ChatPorts.h"
 
 namespace korvanth::gui {
 
-using GuiCommandListener = ::GuiCommandPort;
+using GuiCommandListener = chat::GuiCommandPort;
 
 } // namespace korvanth::gui

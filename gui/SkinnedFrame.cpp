@@ -8,6 +8,7 @@
 #include "client/base/StringUtil.h"
 #include "gui/SkinnedImage.h"
 #include "gui/platform/WindowMove.h"
+#include "platform/paths/TextRules.h"
 
 namespace korvanth::gui {
 
@@ -62,10 +63,10 @@ std::optional<wxPoint> ParseSavedPosition(const std::string& value)
 {
     if (value == "nothing")
         return std::nullopt;
-    const std::vector<std::string> parts = SplitString(value.c_str(), ',');
+    const std::vector<std::string> parts = client::SplitString(value.c_str(), ',');
     if (parts.size() < 2)
         return std::nullopt;
-    return wxPoint(TextToInt(parts[0]), TextToInt(parts[1]));
+    return wxPoint(client::TextToInt(parts[0]), client::TextToInt(parts[1]));
 }
 
 wxPoint LabelPositionFor(const wxRect& control, const wxSize& label)
@@ -101,11 +102,11 @@ SkinnedFrame::~SkinnedFrame()
 
 bool SkinnedFrame::BuildBorders(const std::string& borderPrefix, BorderSet& set)
 {
-    const std::string prefix = ToUpperCase(borderPrefix);
+    const std::string prefix = platform::paths::ToUpperCase(borderPrefix);
     for (std::size_t side = 0; side < SideWords.size(); ++side) {
         const std::string file = prefix + SideWords[side] + ".tga";
         if (!LoadSkinPicture(file, set.pictures[side])) {
-            DebugLog::Instance() << "Error! Cannot load " << file << "!\n" << std::flush;
+            client::DebugLog::Instance() << "Error! Cannot load " << file << "!\n" << std::flush;
             return false;
         }
     }
@@ -117,7 +118,7 @@ bool SkinnedFrame::BuildBorders(const std::string& borderPrefix, BorderSet& set)
     set.region.AddRect(set.layout.interior);
     const std::array<ShapePoint, 4> places = {set.layout.left, set.layout.top, set.layout.right, set.layout.bottom};
     for (std::size_t side = 0; side < SideWords.size(); ++side) {
-        DebugLog::Instance() << "Adding " << SideWords[side] << " region !\n" << std::flush;
+        client::DebugLog::Instance() << "Adding " << SideWords[side] << " region !\n" << std::flush;
         set.region.AddImage(set.pictures[side], ToPoint(places[side]));
     }
     return true;
@@ -125,7 +126,7 @@ bool SkinnedFrame::BuildBorders(const std::string& borderPrefix, BorderSet& set)
 
 void SkinnedFrame::RestorePosition()
 {
-    const std::string value = Settings::Instance().ReadString(SETTINGS_DIALOGS, PositionKey(*this).c_str());
+    const std::string value = client::Settings::Instance().ReadString(client::SETTINGS_DIALOGS, PositionKey(*this).c_str());
     if (!HasNativeWindow())
         return;
     if (const std::optional<wxPoint> saved = ParseSavedPosition(value))
@@ -139,8 +140,8 @@ void SkinnedFrame::SavePosition()
     if (!HasNativeWindow())
         return;  // it never had a position of its own: an earlier value stays
     const wxPoint position = GetScreenPosition();
-    const std::string value = FormatInt(position.x) + "," + FormatInt(position.y);
-    Settings::Instance().WriteString(SETTINGS_DIALOGS, PositionKey(*this).c_str(), value.c_str());
+    const std::string value = client::FormatInt(position.x) + "," + client::FormatInt(position.y);
+    client::Settings::Instance().WriteString(client::SETTINGS_DIALOGS, PositionKey(*this).c_str(), value.c_str());
 }
 
 wxStaticText* SkinnedFrame::MakeLabel(const std::string& text, int pointSize, const wxPoint& position, long style)

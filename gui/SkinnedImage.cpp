@@ -3,14 +3,14 @@
 #include <wx/dcmemory.h>
 #include <wx/log.h>
 
-#include "client/services/ContentFolders.h"
+#include "client/services/ResourcePaths.h"
 #include "platform/paths/Paths.h"
 
 namespace korvanth::gui {
 
 std::string SkinTexturePath(const std::string& name)
 {
-    return ResourcePaths::Instance().GetProgramFolder() + "\\" + "textures/gui/" + name;
+    return client::ResourcePaths::Instance().GetProgramFolder() + "\\" + "textures/gui/" + name;
 }
 
 bool LoadSkinPicture(const std::string& path, wxImage& image)

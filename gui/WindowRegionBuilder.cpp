@@ -13,7 +13,7 @@ namespace {
 void ApplyOrWarn(wxNonOwnedWindow* window, const ShapeRegion& region)
 {
     if (!ApplyShape(window, region.ToRegion()))
-        DebugLog::Instance() << "Warning: unable to create regions!\n" << std::flush;
+        client::DebugLog::Instance() << "Warning: unable to create regions!\n" << std::flush;
 }
 
 } // namespace

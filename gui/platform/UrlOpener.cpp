@@ -6,24 +6,11 @@
 #include <wx/utils.h>
 
 #include "client/base/DebugLog.h"
+#include "platform/paths/TextRules.h"
 
 namespace korvanth::gui {
 
 namespace {
-
-bool StartsWithIgnoringCase(const std::string& text, const std::string& prefix)
-{
-    if (text.size() < prefix.size())
-        return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        if (c != prefix[i])
-            return false;
-    }
-    return true;
-}
 
 // Control characters and blanks shown as '?', so a refused address cannot
 // break or forge log lines.
@@ -60,9 +47,9 @@ bool IsOpenableWebAddress(const std::string& url)
             return false;
     }
     std::size_t hostStart = 0;
-    if (StartsWithIgnoringCase(url, "https://"))
+    if (platform::paths::StartsWithIgnoringCase(url, "https://"))
         hostStart = 8;
-    else if (StartsWithIgnoringCase(url, "http://"))
+    else if (platform::paths::StartsWithIgnoringCase(url, "http://"))
         hostStart = 7;
     else
         return false;
@@ -84,13 +71,13 @@ bool IsOpenableWebAddress(const std::string& url)
 bool OpenWebPage(const std::string& url)
 {
     if (!IsOpenableWebAddress(url)) {
-        DebugLog::Instance() << "OpenWebPage: refused address \"" << Printable(url) << "\"" << std::endl;
+        client::DebugLog::Instance() << "OpenWebPage: refused address \"" << Printable(url) << "\"" << std::endl;
         return false;
     }
     const UrlOpenerFunction& opener = InstalledOpener();
     const bool opened = opener ? opener(url) : DefaultOpener(url);
     if (!opened)
-        DebugLog::Instance() << "OpenWebPage: cannot open \"" << url << "\"" << std::endl;
+        client::DebugLog::Instance() << "OpenWebPage: cannot open \"" << url << "\"" << std::endl;
     return opened;
 }
 

@@ -21,12 +21,12 @@ constexpr Rgba Red{200, 30, 30, 255};
 
 std::string SavedPosition(const std::string& windowName)
 {
-    return Settings::Instance().ReadString(SETTINGS_DIALOGS, (windowName + "_pos").c_str());
+    return client::Settings::Instance().ReadString(client::SETTINGS_DIALOGS, (windowName + "_pos").c_str());
 }
 
 void SavePosition(const std::string& windowName, const char* value)
 {
-    Settings::Instance().WriteString(SETTINGS_DIALOGS, (windowName + "_pos").c_str(), value);
+    client::Settings::Instance().WriteString(client::SETTINGS_DIALOGS, (windowName + "_pos").c_str(), value);
 }
 
 // Where centring puts a top-level window of `size` without a parent.
@@ -111,7 +111,7 @@ TEST(SkinnedFrameBuild, LoadsUpperCasedPiecesLogsThemAndCutsItsShape)
     pieces.top.Fill(20, 0, 4, 4, Clear);
     WriteBorderSet("BDR_ABT_", pieces);
 
-    servicestest::CapturedLog log;
+    client::test::CapturedLog log;
     auto* frame = new SkinnedFrame(nullptr, "m_about_window", wxPoint(50, 50), "textures/gui/BDR_ABT_");
     ASSERT_TRUE(frame->HasNativeWindow()) << log.Text();
     EXPECT_EQ(log.Text(), "Adding Left region !\nAdding Top region !\nAdding Right region !\nAdding Bottom region !\n");
@@ -146,7 +146,7 @@ TEST(SkinnedFrameBuild, AMissingPieceStopsTheBuildAndKeepsTheSavedPosition)
         SCOPED_TRACE(c.name);
         if (c.saved != nullptr)
             SavePosition(c.name, c.saved);
-        servicestest::CapturedLog log;
+        client::test::CapturedLog log;
         {
             SkinnedFrame frame(nullptr, c.name, wxPoint(50, 50), "textures/gui/BDR_MIS_");
             EXPECT_FALSE(frame.HasNativeWindow());

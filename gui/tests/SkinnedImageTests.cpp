@@ -10,7 +10,7 @@
 #include <wx/frame.h>
 #include <wx/tooltip.h>
 
-#include "client/services/ContentFolders.h"
+#include "client/services/ResourcePaths.h"
 #include "client/services/tests/ServicesTestSupport.h"
 #include "gui/CommandButton.h"
 #include "gui/SkinnedButton.h"
@@ -41,7 +41,7 @@ TEST(SkinPictures, LiveBelowTheProgramFolderAndLoadIgnoringCase)
 {
     KORVANTH_GUI_REQUIRE_DISPLAY();
     // The runner started the toolkit with a program file in the work folder.
-    EXPECT_EQ(ResourcePaths::Instance().GetProgramFolder(), platform::paths::ToInternal(WorkFolder().string()));
+    EXPECT_EQ(client::ResourcePaths::Instance().GetProgramFolder(), platform::paths::ToInternal(WorkFolder().string()));
     EXPECT_EQ(SkinTexturePath("avatars/avatar_01.tga"),
               platform::paths::ToInternal(WorkFolder().string()) + "\\textures/gui/avatars/avatar_01.tga");
 
@@ -59,7 +59,7 @@ TEST(SkinPictures, LiveBelowTheProgramFolderAndLoadIgnoringCase)
     EXPECT_TRUE(grid.IsOpaque(2, 1));
     EXPECT_FALSE(OpacityOf(wxImage(4, 4)).HasMask()) << "a picture without a mask is opaque as a whole";
 
-    servicestest::CapturedLog debug;
+    client::test::CapturedLog debug;
     CapturedToolkitLog toolkit;
     wxImage missing;
     EXPECT_FALSE(LoadSkinPicture(SkinTexturePath("BTN_Nowhere.tga"), missing));
@@ -119,7 +119,7 @@ TEST(SkinPictures, ControlsWithoutAPictureIgnoreEveryOperation)
 {
     KORVANTH_GUI_REQUIRE_DISPLAY();
     HostFrame host;
-    servicestest::CapturedLog debug;
+    client::test::CapturedLog debug;
     CapturedToolkitLog toolkit;
 
     std::vector<std::unique_ptr<SkinPicture>> controls;

@@ -26,7 +26,7 @@ TEST(TestRunner, TheToolkitRunsAsTheProgramStartsIt)
     KORVANTH_GUI_REQUIRE_DISPLAY();
     EXPECT_NE(dynamic_cast<wxLogStderr*>(wxLog::GetActiveTarget()), nullptr) << "a log window would block the run";
     EXPECT_EQ(wxImage::FindHandler(wxBITMAP_TYPE_TGA), nullptr) << "the toolkit's own Targa reader is gone";
-    ASSERT_NE(wxImage::FindHandler(static_cast<wxBitmapType>(wxTargaImageHandler::TargaBitmapType)), nullptr);
+    ASSERT_NE(wxImage::FindHandler(static_cast<wxBitmapType>(client::wxTargaImageHandler::TargaBitmapType)), nullptr);
     EXPECT_NE(wxImage::FindHandler(wxBITMAP_TYPE_PNG), nullptr) << "screen grabs are saved as PNG";
     EXPECT_EQ(std::filesystem::current_path(), WorkFolder());
 }

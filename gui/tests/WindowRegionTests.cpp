@@ -81,7 +81,7 @@ TEST(WindowRegions, PicturesAddTheirOpaqueRunsAtTheirPlace)
 TEST(WindowRegions, OnlyShapedWindowsTakeAShapeAndRefusalsAreLogged)
 {
     KORVANTH_GUI_REQUIRE_DISPLAY();
-    servicestest::CapturedLog log;
+    client::test::CapturedLog log;
     TopWindow shaped(wxBORDER_NONE | wxFRAME_SHAPED);
     TopWindow plain(wxBORDER_NONE);
 

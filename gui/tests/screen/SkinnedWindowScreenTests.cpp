@@ -36,7 +36,7 @@ void WriteNotchedBorders(const std::string& prefix)
 
 void SaveFramePosition(const std::string& name, const char* value)
 {
-    Settings::Instance().WriteString(SETTINGS_DIALOGS, (name + "_pos").c_str(), value);
+    client::Settings::Instance().WriteString(client::SETTINGS_DIALOGS, (name + "_pos").c_str(), value);
 }
 
 void Close(wxWindow* window)

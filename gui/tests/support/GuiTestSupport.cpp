@@ -86,7 +86,7 @@ bool StartToolkit(const std::string& programPath)
         return false;
     }
     wxInitAllImageHandlers();
-    RegisterTargaImageHandler();
+    client::RegisterTargaImageHandler();
     delete wxLog::SetActiveTarget(new wxLogStderr);
     g_toolkitRunning = true;
     return true;
@@ -182,12 +182,12 @@ void RecordingCommands::OnCommand(short code, const char* payload, int length)
 
 InstalledCommands::InstalledCommands()
 {
-    ChatPorts::Install(&port);
+    chat::ChatPorts::Install(&port);
 }
 
 InstalledCommands::~InstalledCommands()
 {
-    ChatPorts::Install(static_cast<GuiCommandPort*>(nullptr));
+    chat::ChatPorts::Install(static_cast<chat::GuiCommandPort*>(nullptr));
 }
 
 } // namespace korvanth::gui::test

@@ -90,12 +90,12 @@ private:
 // ---- Command port -----------------------------------------------------------
 
 // The chat tests' recording port, also keeping each command's length.
-struct RecordingCommands : chat_test::RecordingGui {
+struct RecordingCommands : chat::test::RecordingGui {
     std::vector<int> lengths;
     void OnCommand(short code, const char* payload, int length) override;
 };
 
-// Installs itself as ChatPorts::Gui() while it lives.
+// Installs itself as chat::ChatPorts::Gui() while it lives.
 class InstalledCommands {
 public:
     InstalledCommands();

@@ -38,7 +38,7 @@ std::filesystem::path WriteSkin(const std::string& name, const TestPicture& pict
 {
     const std::filesystem::path path = WorkFolder() / "textures" / "gui" / name;
     std::filesystem::create_directories(path.parent_path());
-    EXPECT_TRUE(WriteTarga32(path.string(), picture.Width(), picture.Height(), picture.Bytes())) << path;
+    EXPECT_TRUE(client::WriteTarga32(path.string(), picture.Width(), picture.Height(), picture.Bytes())) << path;
     return path;
 }
 
