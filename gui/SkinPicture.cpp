@@ -7,6 +7,19 @@
 
 namespace korvanth::gui {
 
+namespace {
+
+// Hands a pair of values to the toolkit's optional outputs.
+void Report(const wxSize& values, int* first, int* second)
+{
+    if (first != nullptr)
+        *first = values.x;
+    if (second != nullptr)
+        *second = values.y;
+}
+
+} // namespace
+
 wxBEGIN_EVENT_TABLE(SkinPicture, wxWindow)
     EVT_PAINT(SkinPicture::OnPaint)
 wxEND_EVENT_TABLE()
@@ -142,38 +155,26 @@ void SkinPicture::DoScreenToClient(int* x, int* y) const
 
 void SkinPicture::DoGetPosition(int* x, int* y) const
 {
-    if (HasNativeWindow()) {
+    if (HasNativeWindow())
         wxWindow::DoGetPosition(x, y);
-        return;
-    }
-    if (x != nullptr)
-        *x = m_requestedPosition.x;
-    if (y != nullptr)
-        *y = m_requestedPosition.y;
+    else
+        Report(wxSize(m_requestedPosition.x, m_requestedPosition.y), x, y);
 }
 
 void SkinPicture::DoGetSize(int* width, int* height) const
 {
-    if (HasNativeWindow()) {
+    if (HasNativeWindow())
         wxWindow::DoGetSize(width, height);
-        return;
-    }
-    if (width != nullptr)
-        *width = 0;
-    if (height != nullptr)
-        *height = 0;
+    else
+        Report(wxSize(0, 0), width, height);
 }
 
 void SkinPicture::DoGetClientSize(int* width, int* height) const
 {
-    if (HasNativeWindow()) {
+    if (HasNativeWindow())
         wxWindow::DoGetClientSize(width, height);
-        return;
-    }
-    if (width != nullptr)
-        *width = 0;
-    if (height != nullptr)
-        *height = 0;
+    else
+        Report(wxSize(0, 0), width, height);
 }
 
 void SkinPicture::DoSetSize(int x, int y, int width, int height, int sizeFlags)

@@ -17,14 +17,16 @@ bool IsDying(wxWindow* window)
     return window->GetName().utf8_string() == DestroyedWindowName;
 }
 
-wxWindow* FindBelow(wxWindow* parent, const wxString& name)
+// Depth first through `windows` and their descendants, skipping dying
+// windows with everything below them.
+wxWindow* FindIn(const wxWindowList& windows, const wxString& name)
 {
-    for (wxWindow* child : parent->GetChildren()) {
-        if (IsDying(child))
+    for (wxWindow* window : windows) {
+        if (IsDying(window))
             continue;
-        if (child->GetName() == name)
-            return child;
-        if (wxWindow* found = FindBelow(child, name))
+        if (window->GetName() == name)
+            return window;
+        if (wxWindow* found = FindIn(window->GetChildren(), name))
             return found;
     }
     return nullptr;
@@ -36,16 +38,8 @@ wxWindow* FindLiveWindowByName(const std::string& name, wxWindow* scope)
 {
     const wxString wanted = wxString::FromUTF8(name);
     if (scope != nullptr)
-        return IsDying(scope) ? nullptr : FindBelow(scope, wanted);
-    for (wxWindow* top : wxTopLevelWindows) {
-        if (IsDying(top))
-            continue;
-        if (top->GetName() == wanted)
-            return top;
-        if (wxWindow* found = FindBelow(top, wanted))
-            return found;
-    }
-    return nullptr;
+        return IsDying(scope) ? nullptr : FindIn(scope->GetChildren(), wanted);
+    return FindIn(wxTopLevelWindows, wanted);
 }
 
 void MarkDestroyed(wxWindow* window)

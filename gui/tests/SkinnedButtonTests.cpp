@@ -46,13 +46,8 @@ protected:
         // 20 x 16 green; the highlight red with its top-left pixel transparent.
         WriteSkin("BTN_Test.tga", TestPicture(20, 16, Green));
         WriteSkin("BTN_Test_HL.tga", TestPicture(20, 16, Red).Set(0, 0, Clear));
-        frame = new wxFrame(nullptr, wxID_ANY, "buttons", wxPoint(0, 0), wxSize(300, 100));
-    }
-    void TearDown() override
-    {
-        if (frame != nullptr)
-            frame->Destroy();
-        Pump();
+        host.emplace(wxPoint(0, 0), wxSize(300, 100));
+        frame = host->get();
     }
 
     SkinnedButton* Button(const char* highlight = "BTN_Test_HL.tga")
@@ -82,6 +77,7 @@ protected:
     }
 
     std::optional<HookedFlashTimer> hooks;
+    std::optional<TestFrame> host;
     wxFrame* frame = nullptr;
 };
 

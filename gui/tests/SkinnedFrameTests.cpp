@@ -8,7 +8,6 @@
 #include <wx/display.h>
 #include <wx/stattext.h>
 
-#include "client/base/Settings.h"
 #include "client/services/tests/ServicesTestSupport.h"
 #include "gui/tests/support/GuiTestSupport.h"
 #include "gui/tests/support/SkinFixtures.h"
@@ -19,29 +18,11 @@ namespace {
 
 constexpr Rgba Red{200, 30, 30, 255};
 
-std::string SavedPosition(const std::string& windowName)
-{
-    return client::Settings::Instance().ReadString(client::SETTINGS_DIALOGS, (windowName + "_pos").c_str());
-}
-
-void SavePosition(const std::string& windowName, const char* value)
-{
-    client::Settings::Instance().WriteString(client::SETTINGS_DIALOGS, (windowName + "_pos").c_str(), value);
-}
-
 // Where centring puts a top-level window of `size` without a parent.
 wxPoint CentredOnScreen(const wxSize& size)
 {
     const wxRect area = wxDisplay(0u).GetClientArea();
     return {area.x + (area.width - size.x) / 2, area.y + (area.height - size.y) / 2};
-}
-
-// Destroys the frame and lets the toolkit delete it.
-void Close(SkinnedFrame* frame)
-{
-    wxWeakRef<SkinnedFrame> alive(frame);
-    frame->Destroy();
-    EXPECT_TRUE(WaitUntil([&] { return !alive; }, "the frame to be deleted"));
 }
 
 } // namespace
@@ -128,7 +109,7 @@ TEST(SkinnedFrameBuild, LoadsUpperCasedPiecesLogsThemAndCutsItsShape)
         EXPECT_EQ(frame->GetBorders()[i]->GetParent(), frame);
         EXPECT_EQ(frame->GetBorders()[i]->GetName(), "staticBitmap");
     }
-    Close(frame);
+    DestroyAndWait(frame);
 }
 
 TEST(SkinnedFrameBuild, AMissingPieceStopsTheBuildAndKeepsTheSavedPosition)
@@ -145,7 +126,7 @@ TEST(SkinnedFrameBuild, AMissingPieceStopsTheBuildAndKeepsTheSavedPosition)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.saved != nullptr)
-            SavePosition(c.name, c.saved);
+            SaveFramePosition(c.name, c.saved);
         client::test::CapturedLog log;
         {
             SkinnedFrame frame(nullptr, c.name, wxPoint(50, 50), "textures/gui/BDR_MIS_");
@@ -156,7 +137,7 @@ TEST(SkinnedFrameBuild, AMissingPieceStopsTheBuildAndKeepsTheSavedPosition)
             frame.RestorePosition();
             frame.SavePosition();
         }
-        EXPECT_EQ(SavedPosition(c.name), c.saved != nullptr ? c.saved : "nothing");
+        EXPECT_EQ(SavedFramePosition(c.name), c.saved != nullptr ? c.saved : "nothing");
     }
 }
 
@@ -178,15 +159,15 @@ TEST(SkinnedFrameBuild, ReopensWhereItWasLeftOrCentred)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.saved != nullptr)
-            SavePosition(c.name, c.saved);
+            SaveFramePosition(c.name, c.saved);
         auto* frame = new SkinnedFrame(nullptr, c.name, wxPoint(50, 50), "textures/gui/BDR_POS_");
         ASSERT_TRUE(frame->HasNativeWindow());
         EXPECT_EQ(frame->GetPosition(), c.position);
-        EXPECT_EQ(SavedPosition(c.name), c.saved != nullptr ? c.saved : "nothing") << "nothing written while open";
+        EXPECT_EQ(SavedFramePosition(c.name), c.saved != nullptr ? c.saved : "nothing") << "nothing written while open";
 
         frame->Move(33, 44);
-        Close(frame);
-        EXPECT_EQ(SavedPosition(c.name), "33,44");
+        DestroyAndWait(frame);
+        EXPECT_EQ(SavedFramePosition(c.name), "33,44");
     }
 }
 
@@ -230,7 +211,7 @@ TEST(SkinnedFrameBuild, BoldLabelsBesideControls)
         EXPECT_GE(rect.x, 0);
         EXPECT_EQ(rect.y, c.control.y + (c.control.height - rect.height) / 2);
     }
-    Close(frame);
+    DestroyAndWait(frame);
 }
 
 } // namespace korvanth::gui::test

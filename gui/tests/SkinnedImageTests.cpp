@@ -25,16 +25,6 @@ namespace {
 
 constexpr Rgba Red{200, 30, 30, 255}, Green{30, 200, 30, 255};
 
-// A plain frame holding the controls of a case; destroyed with the case.
-struct HostFrame {
-    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "host", wxPoint(10, 10), wxSize(300, 200));
-    ~HostFrame()
-    {
-        frame->Destroy();
-        Pump();
-    }
-};
-
 } // namespace
 
 TEST(SkinPictures, LiveBelowTheProgramFolderAndLoadIgnoringCase)
@@ -74,9 +64,9 @@ TEST(SkinPictures, LiveBelowTheProgramFolderAndLoadIgnoringCase)
 TEST(SkinPictures, APictureControlIsThePictureSizedWindowHoldingChildren)
 {
     KORVANTH_GUI_REQUIRE_DISPLAY();
-    HostFrame host;
+    TestFrame host;
     WriteSkin("IMG_Plate.tga", TestPicture(40, 20, Green));
-    auto* image = new SkinnedImage(host.frame, "m_plate", wxPoint(7, 9), "IMG_Plate.tga");
+    auto* image = new SkinnedImage(host.get(), "m_plate", wxPoint(7, 9), "IMG_Plate.tga");
     ASSERT_TRUE(image->HasNativeWindow());
     EXPECT_EQ(image->GetName(), "m_plate");
     EXPECT_EQ(image->GetRect(), wxRect(7, 9, 40, 20));
@@ -84,7 +74,7 @@ TEST(SkinPictures, APictureControlIsThePictureSizedWindowHoldingChildren)
     EXPECT_TRUE(image->HasFlag(wxCLIP_CHILDREN));
     EXPECT_TRUE(image->HasFlag(wxBORDER_NONE));
     EXPECT_FALSE(image->CanAcceptFocus()) << "a click on a picture must leave the focus where it is";
-    EXPECT_EQ(image->GetParent(), host.frame);
+    EXPECT_EQ(image->GetParent(), host.get());
 
     // Compound controls put their parts on the picture.
     auto* child = new wxWindow(image, wxID_ANY, wxPoint(2, 2), wxSize(10, 10));
@@ -97,7 +87,7 @@ TEST(SkinPictures, APictureControlIsThePictureSizedWindowHoldingChildren)
     masked.SetRGB(0, 0, 1, 2, 3);
     masked.SetRGB(1, 0, 9, 9, 9);
     masked.SetMaskColour(9, 9, 9);
-    ASSERT_TRUE(CreatePictureControl(&own, host.frame, "own", wxPoint(0, 0), masked, 42));
+    ASSERT_TRUE(CreatePictureControl(&own, host.get(), "own", wxPoint(0, 0), masked, 42));
     EXPECT_EQ(own.GetId(), 42);
     wxBitmap target(2, 1);
     {
@@ -109,7 +99,7 @@ TEST(SkinPictures, APictureControlIsThePictureSizedWindowHoldingChildren)
     EXPECT_EQ(PixelText(target.ConvertToImage(), 1, 0), "9,9,9");
 
     SkinPicture never;
-    EXPECT_FALSE(CreatePictureControl(&never, host.frame, "never", wxPoint(0, 0), wxImage()));
+    EXPECT_FALSE(CreatePictureControl(&never, host.get(), "never", wxPoint(0, 0), wxImage()));
     EXPECT_FALSE(never.HasNativeWindow());
 }
 
@@ -118,17 +108,17 @@ TEST(SkinPictures, APictureControlIsThePictureSizedWindowHoldingChildren)
 TEST(SkinPictures, ControlsWithoutAPictureIgnoreEveryOperation)
 {
     KORVANTH_GUI_REQUIRE_DISPLAY();
-    HostFrame host;
+    TestFrame host;
     client::test::CapturedLog debug;
     CapturedToolkitLog toolkit;
 
     std::vector<std::unique_ptr<SkinPicture>> controls;
-    controls.push_back(std::make_unique<SkinnedImage>(host.frame, "m_empty", wxPoint(3, 4), ""));
-    controls.push_back(std::make_unique<SkinnedImage>(host.frame, "m_missing", wxPoint(3, 4), "IMG_Missing.tga"));
+    controls.push_back(std::make_unique<SkinnedImage>(host.get(), "m_empty", wxPoint(3, 4), ""));
+    controls.push_back(std::make_unique<SkinnedImage>(host.get(), "m_missing", wxPoint(3, 4), "IMG_Missing.tga"));
     controls.push_back(
-        std::make_unique<SkinnedButton>(host.frame, "m_button", wxPoint(3, 4), "BTN_Missing.tga", "BTN_Missing_HL.tga"));
-    controls.push_back(std::make_unique<SkinnedButton>(host.frame, "m_from_image", wxPoint(3, 4), wxImage()));
-    controls.push_back(std::make_unique<CommandButton>(host.frame, "m_command", "BTN_Missing.tga", "", 3, 4, 500,
+        std::make_unique<SkinnedButton>(host.get(), "m_button", wxPoint(3, 4), "BTN_Missing.tga", "BTN_Missing_HL.tga"));
+    controls.push_back(std::make_unique<SkinnedButton>(host.get(), "m_from_image", wxPoint(3, 4), wxImage()));
+    controls.push_back(std::make_unique<CommandButton>(host.get(), "m_command", "BTN_Missing.tga", "", 3, 4, 500,
                                                        "payload", 8, "Label", 100));
 
     for (const auto& control : controls) {
@@ -169,7 +159,7 @@ TEST(SkinPictures, ControlsWithoutAPictureIgnoreEveryOperation)
         }
         if (auto* command = dynamic_cast<CommandButton*>(control.get()))
             command->SetLabel("Again", 50);
-        EXPECT_EQ(host.frame->GetChildren().IndexOf(control.get()), wxNOT_FOUND) << "never handed to the parent";
+        EXPECT_EQ(host.get()->GetChildren().IndexOf(control.get()), wxNOT_FOUND) << "never handed to the parent";
     }
     EXPECT_EQ(debug.Text(), "");
     EXPECT_TRUE(toolkit.Lines().empty()) << toolkit.Lines().front();
@@ -178,9 +168,9 @@ TEST(SkinPictures, ControlsWithoutAPictureIgnoreEveryOperation)
 TEST(SkinPictures, FillWithOutlineDrawsIntoTheControlsOwnPicture)
 {
     KORVANTH_GUI_REQUIRE_DISPLAY();
-    HostFrame host;
+    TestFrame host;
     WriteSkin("IMG_Box.tga", TestPicture(100, 20, Green));
-    auto* box = new SkinnedImage(host.frame, "m_box", wxPoint(0, 0), "IMG_Box.tga");
+    auto* box = new SkinnedImage(host.get(), "m_box", wxPoint(0, 0), "IMG_Box.tga");
     ASSERT_TRUE(box->HasNativeWindow());
     const wxBitmap before = box->GetPicture();  // shares the pixels until drawn into
 

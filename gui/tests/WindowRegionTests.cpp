@@ -19,19 +19,6 @@ namespace {
 
 constexpr const char* Warning = "Warning: unable to create regions!\n";
 
-struct TopWindow {
-    wxFrame* frame;
-    explicit TopWindow(long style)
-        : frame(new wxFrame(nullptr, wxID_ANY, "shape", wxPoint(0, 0), wxSize(60, 40), style))
-    {
-    }
-    ~TopWindow()
-    {
-        frame->Destroy();
-        Pump();
-    }
-};
-
 } // namespace
 
 TEST(WindowRegions, TheRoundedOutlineHasDiscsInItsCorners)
@@ -82,33 +69,33 @@ TEST(WindowRegions, OnlyShapedWindowsTakeAShapeAndRefusalsAreLogged)
 {
     KORVANTH_GUI_REQUIRE_DISPLAY();
     client::test::CapturedLog log;
-    TopWindow shaped(wxBORDER_NONE | wxFRAME_SHAPED);
-    TopWindow plain(wxBORDER_NONE);
+    TestFrame shaped(wxPoint(0, 0), wxSize(60, 40), wxBORDER_NONE | wxFRAME_SHAPED);
+    TestFrame plain(wxPoint(0, 0), wxSize(60, 40), wxBORDER_NONE);
 
     // The toolkit side: refusals never reach the toolkit's own checks (its
     // asserts would fail this case).
     const wxRegion some = ShapeRegion::Ellipse({0, 0, 60, 40}).ToRegion();
-    EXPECT_FALSE(ApplyShape(shaped.frame, wxRegion()));
-    EXPECT_FALSE(ApplyShape(plain.frame, some));
-    EXPECT_TRUE(ApplyShape(shaped.frame, some));
+    EXPECT_FALSE(ApplyShape(shaped.get(), wxRegion()));
+    EXPECT_FALSE(ApplyShape(plain.get(), some));
+    EXPECT_TRUE(ApplyShape(shaped.get(), some));
     wxFrame unborn;
     EXPECT_FALSE(ApplyShape(&unborn, some));
 
     WindowRegionBuilder empty;
-    empty.Apply(shaped.frame, 60, 40);
-    empty.Apply(plain.frame, 60, 40);
+    empty.Apply(shaped.get(), 60, 40);
+    empty.Apply(plain.get(), 60, 40);
     EXPECT_EQ(log.Text(), "") << "nothing collected: nothing happens";
 
     WindowRegionBuilder builder;
     builder.AddRect({0, 0, 30, 40});
-    builder.Apply(shaped.frame, 60, 40);
+    builder.Apply(shaped.get(), 60, 40);
     EXPECT_EQ(log.Text(), "");
-    builder.Apply(plain.frame, 60, 40);
+    builder.Apply(plain.get(), 60, 40);
     EXPECT_EQ(log.Text(), Warning);
 
-    ApplyRoundedRegion(shaped.frame, 60, 40);
+    ApplyRoundedRegion(shaped.get(), 60, 40);
     EXPECT_EQ(log.Text(), Warning);
-    ApplyRoundedRegion(plain.frame, 60, 40);
+    ApplyRoundedRegion(plain.get(), 60, 40);
     EXPECT_EQ(log.Text(), std::string(Warning) + Warning);
 }
 

@@ -7,7 +7,6 @@
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
-#include "client/base/Settings.h"
 #include "gui/ButtonFlashTimer.h"
 #include "gui/CommandButton.h"
 #include "gui/SkinnedFrame.h"
@@ -32,18 +31,6 @@ void WriteNotchedBorders(const std::string& prefix)
     WriteBorderSet(prefix, {TestPicture(8, 40, BorderRed),
                             TestPicture(80, 12, BorderRed).Fill(36, 0, 8, 6, Rgba{0, 255, 0, 0}),
                             TestPicture(8, 40, BorderRed), TestPicture(80, 8, BorderRed)});
-}
-
-void SaveFramePosition(const std::string& name, const char* value)
-{
-    client::Settings::Instance().WriteString(client::SETTINGS_DIALOGS, (name + "_pos").c_str(), value);
-}
-
-void Close(wxWindow* window)
-{
-    wxWeakRef<wxWindow> alive(window);
-    window->Destroy();
-    EXPECT_TRUE(WaitUntil([&] { return !alive; }, "the window to be deleted"));
 }
 
 } // namespace
@@ -85,7 +72,7 @@ TEST(SkinnedWindowScreen, AToolWindowIsCutToItsOpaquePixels)
     for (const Probe& p : probes)
         EXPECT_EQ(PixelText(grab, 20 + p.point.x, 20 + p.point.y), p.colour) << p.what;
     EXPECT_NE(PixelText(grab, 20 + 40, 20 + 30), backdrop.Colour()) << "the interior is part of the window";
-    Close(frame);
+    DestroyAndWait(frame);
 }
 
 TEST(SkinnedWindowScreen, AFrameReopensWhereItWasLeft)
@@ -119,9 +106,9 @@ TEST(SkinnedWindowScreen, AFrameReopensWhereItWasLeft)
                               "the frame at its saved position on the X server"))
             << "the server has it at " << ServerWindowPosition(c.name).value_or(wxPoint(-1, -1)).x << ","
             << ServerWindowPosition(c.name).value_or(wxPoint(-1, -1)).y;
-        Close(frame);
+        DestroyAndWait(frame);
     }
-    Close(parent);
+    DestroyAndWait(parent);
 }
 
 TEST(SkinnedWindowScreen, ABorderPieceDragsTheFrame)
@@ -155,7 +142,7 @@ TEST(SkinnedWindowScreen, ABorderPieceDragsTheFrame)
         Pump();
     EXPECT_EQ(ServerWindowPosition("m_drag_window"), wxPoint(240, 175));
     EXPECT_EQ(frame->GetPosition(), wxPoint(240, 175));
-    Close(frame);
+    DestroyAndWait(frame);
 }
 
 TEST(SkinnedWindowScreen, APressedCommandButtonPostsOnceAndLeavesTheFocus)
@@ -241,7 +228,7 @@ TEST(SkinnedWindowScreen, APressedCommandButtonPostsOnceAndLeavesTheFocus)
     send->StopFlash();
     EXPECT_TRUE(WaitUntil([&] { return ScreenPixel(button + wxPoint(15, 10)) == Green; }, "the normal picture"));
 
-    Close(window);
+    DestroyAndWait(window);
     ButtonFlashTimer::Instance().SetTimerHooks({});
 }
 

@@ -11,7 +11,9 @@
 #include <wx/init.h>
 #include <wx/log.h>
 #include <wx/utils.h>
+#include <wx/weakref.h>
 
+#include "client/base/Settings.h"
 #include "client/services/TargaImageHandler.h"
 
 namespace korvanth::gui::test {
@@ -148,6 +150,35 @@ void Pump()
                    << "gave up after " << bound.count() << " ms waiting for " << what;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+}
+
+void DestroyAndWait(wxWindow* window)
+{
+    if (window == nullptr)
+        return;
+    wxWeakRef<wxWindow> alive(window);
+    window->Destroy();
+    EXPECT_TRUE(WaitUntil([&] { return !alive; }, "the toolkit to delete the window"));
+}
+
+TestFrame::TestFrame(const wxPoint& position, const wxSize& size, long style, const std::string& title)
+    : m_frame(new wxFrame(nullptr, wxID_ANY, wxString::FromUTF8(title), position, size, style))
+{
+}
+
+TestFrame::~TestFrame()
+{
+    DestroyAndWait(m_frame);
+}
+
+std::string SavedFramePosition(const std::string& windowName)
+{
+    return client::Settings::Instance().ReadString(client::SETTINGS_DIALOGS, (windowName + "_pos").c_str());
+}
+
+void SaveFramePosition(const std::string& windowName, const char* value)
+{
+    client::Settings::Instance().WriteString(client::SETTINGS_DIALOGS, (windowName + "_pos").c_str(), value);
 }
 
 class CapturedToolkitLog::Target : public wxLog {

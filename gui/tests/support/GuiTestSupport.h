@@ -18,6 +18,7 @@
 #include <vector>
 
 #include <wx/image.h>
+#include <wx/frame.h>
 #include <wx/log.h>
 
 #include "chat/tests/StanzaFakes.h"
@@ -71,6 +72,34 @@ void Pump();
 // Pumps until `predicate` holds; a failure naming `what` after `bound`.
 [[nodiscard]] ::testing::AssertionResult WaitUntil(const std::function<bool()>& predicate, const std::string& what,
                                                    std::chrono::milliseconds bound = DefaultWaitBound);
+
+// ---- Windows ----------------------------------------------------------------
+
+// Destroys `window` and waits until the toolkit has deleted it (top-level
+// windows go at idle time, and a skinned frame saves its position then).
+void DestroyAndWait(wxWindow* window);
+
+// A plain top-level frame holding a case's windows; destroyed and deleted
+// when it goes.
+class TestFrame {
+public:
+    explicit TestFrame(const wxPoint& position = wxPoint(10, 10), const wxSize& size = wxSize(300, 200),
+                       long style = wxDEFAULT_FRAME_STYLE, const std::string& title = "test frame");
+    ~TestFrame();
+    TestFrame(const TestFrame&) = delete;
+    TestFrame& operator=(const TestFrame&) = delete;
+
+    wxFrame* get() const { return m_frame; }
+    wxFrame* operator->() const { return m_frame; }
+
+private:
+    wxFrame* m_frame;
+};
+
+// The saved position of a skinned frame (section "Dialogs", key window name
+// + "_pos"; "nothing" when none), and writing one before the frame is built.
+std::string SavedFramePosition(const std::string& windowName);
+void SaveFramePosition(const std::string& windowName, const char* value);
 
 // ---- Logs -------------------------------------------------------------------
 
