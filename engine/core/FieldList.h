@@ -26,6 +26,8 @@
 //    Self is the class itself, const for the visitors that only read. The
 //    list may branch on fields listed before (a count, a presence word) and on
 //    the gates below, and must do nothing else: it runs for every operation.
+//    A class that adds no field still declares an empty list: without one it
+//    would find its parent's and stream those fields twice.
 // 3. Register the class (RegisterClass<Class>() in its module's list) and
 //    give it a round-trip generator (engine/core/tests/RoundTripGenerators.cpp);
 //    a test fails until it has one.
@@ -84,12 +86,13 @@
 //                              or older, for fields newer layouts dropped.
 //   Skip(bytes)                bytes read and ignored (under UpTo).
 // Loading only:
-//   Check(predicate, message)  fails the load with message when the fields
-//                              read so far are impossible (the predicate is
-//                              not asked once the load has failed).
+//   Check(predicate, message)  fails the load with message (a text, or a
+//                              callable making it) when the fields read so
+//                              far are impossible; not asked once the load
+//                              has failed. A loop over a count no Count
+//                              checked must bound itself (the check may
+//                              have failed).
 //   AfterLoad(s, fn)           fn(s) once the fields before it are read.
-//   Good()                     false once a load has failed (guards loops
-//                              over counts that Count did not check).
 // Printing only:
 //   Show(label, value)         a line of a value that is not streamed, or of
 //                              a callable returning the text or value.
@@ -196,11 +199,10 @@ struct Visitor {
     bool Since(int, int) { return true; }
     bool UpTo(int, int) { return false; }
     void Skip(std::size_t) {}
-    template <class F>
-    void Check(F&&, const char*) {}
+    template <class F, class M>
+    void Check(F&&, M&&) {}
     template <class S, class F>
     void AfterLoad(S&, F&&) {}
-    bool Good() { return true; }
     template <class T>
     void Show(const char*, const T&) {}
     template <class E>
@@ -308,17 +310,18 @@ struct Loader : Visitor<Loader> {
             bytes -= n;
         }
     }
-    template <class F>
-    void Check(F&& isPossible, const char* message)
+    template <class F, class M>
+    void Check(F&& isPossible, M&& message)
     {
-        if (!stream.HasFailed() && !isPossible()) stream.Fail(message);
+        if (stream.HasFailed() || isPossible()) return;
+        if constexpr (std::is_invocable_v<M>) stream.Fail(message());
+        else stream.Fail(message);
     }
     template <class S, class F>
     void AfterLoad(S& self, F&& fn)
     {
         fn(self);
     }
-    bool Good() { return !stream.HasFailed(); }
     void RecordHead(Object&)
     {
         const std::uint32_t linkId = stream.ReadUInt();
