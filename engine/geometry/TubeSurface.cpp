@@ -1,6 +1,6 @@
 #include "engine/geometry/TubeSurface.h"
 
-#include "platform/win32/DebugOutput.h"
+#include "engine/core/DebugOutput.h"
 
 #include <cmath>
 #include <numbers>
@@ -19,9 +19,8 @@ TubeSurface::TubeSurface(std::unique_ptr<ParametricCurve> medial, RadialFunction
 {
     // The ring spacing divides by M (closed) or M - 1 (open), the ring by S.
     if (!m_medial || !m_radial || sliceSamples < 1 || medialSamples < (closed ? 1 : 2)) {
-        platform::win32::OutputDebugString("TubeSurface: cannot sweep " + std::to_string(medialSamples) +
-                                           " medial and " + std::to_string(sliceSamples) +
-                                           " slice samples; the tube stays empty\n");
+        OutputDebugString("TubeSurface: cannot sweep " + std::to_string(medialSamples) + " medial and " +
+                          std::to_string(sliceSamples) + " slice samples; the tube stays empty\n");
         return;
     }
     Build();
