@@ -89,10 +89,11 @@
 //   Check(predicate, message)  fails the load with message (a text, or a
 //                              callable making it) when the fields read so
 //                              far are impossible; not asked once the load
-//                              has failed. A loop over a count no Count
-//                              checked must bound itself (the check may
-//                              have failed).
+//                              has failed.
 //   AfterLoad(s, fn)           fn(s) once the fields before it are read.
+//   Good()                     false once a load has failed (a loop over a
+//                              count no Count checked stops on it, or bounds
+//                              itself: the check may have failed).
 // Printing only:
 //   Show(label, value)         a line of a value that is not streamed, or of
 //                              a callable returning the text or value.
@@ -203,6 +204,7 @@ struct Visitor {
     void Check(F&&, M&&) {}
     template <class S, class F>
     void AfterLoad(S&, F&&) {}
+    bool Good() { return true; }
     template <class T>
     void Show(const char*, const T&) {}
     template <class E>
@@ -322,6 +324,7 @@ struct Loader : Visitor<Loader> {
     {
         fn(self);
     }
+    bool Good() { return !stream.HasFailed(); }
     void RecordHead(Object&)
     {
         const std::uint32_t linkId = stream.ReadUInt();
@@ -625,55 +628,35 @@ private:
 
 // ---- The operations over a class's own list -----------------------------------
 
-template <class T>
-void Load(T& self, SceneStream& stream, ObjectLink& link)
+// Runs a visitor over T's list.
+template <class T, class V>
+void Walk(T& self, V&& visitor)
 {
-    Loader loader(stream, link);
-    T::Fields(self, loader);
+    std::remove_const_t<T>::Fields(self, visitor);
 }
 
+// The operations Streamed runs after the parent's, for hand-written code
+// that needs one of them.
 template <class T>
-void Save(const T& self, SceneStream& stream)
-{
-    Saver saver(stream);
-    T::Fields(self, saver);
-}
+void Load(T& self, SceneStream& stream, ObjectLink& link) { Walk(self, Loader(stream, link)); }
+template <class T>
+void Save(const T& self, SceneStream& stream) { Walk(self, Saver(stream)); }
+template <class T>
+void Link(T& self, SceneStream& stream, ObjectLink& link) { Walk(self, Linker(stream, link)); }
+template <class T>
+void Register(const T& self, SceneStream& stream) { Walk(self, Registrar(stream)); }
+template <class T>
+void ForEachCountedLink(const T& self, const std::function<void(Object*)>& fn) { Walk(self, CountedLinks(fn)); }
+template <class T>
+void ReleaseLinks(T& self) { Walk(self, Releaser()); }
 
 // The bytes Save writes for the list.
 template <class T>
 int StreamSize(const T& self)
 {
     Sizer sizer;
-    T::Fields(self, sizer);
+    Walk(self, sizer);
     return static_cast<int>(sizer.size);
-}
-
-template <class T>
-void Link(T& self, SceneStream& stream, ObjectLink& link)
-{
-    Linker linker(stream, link);
-    T::Fields(self, linker);
-}
-
-template <class T>
-void Register(const T& self, SceneStream& stream)
-{
-    Registrar registrar(stream);
-    T::Fields(self, registrar);
-}
-
-template <class T>
-void ForEachCountedLink(const T& self, const std::function<void(Object*)>& fn)
-{
-    CountedLinks walker(fn);
-    T::Fields(self, walker);
-}
-
-template <class T>
-void ReleaseLinks(T& self)
-{
-    Releaser releaser;
-    T::Fields(self, releaser);
 }
 
 // The header line for type and the object's name, the list's lines, then
@@ -682,7 +665,7 @@ template <class T>
 std::unique_ptr<PrintTree> BuildPrintTree(const T& self, const TypeInfo& type, std::unique_ptr<PrintTree> base)
 {
     Printer printer;
-    T::Fields(self, printer);
+    Walk(self, printer);
     const int baseChildren = base ? 1 : 0;
     auto tree = std::make_unique<PrintTree>(1 + static_cast<int>(printer.lines.size()), 0,
                                             baseChildren + static_cast<int>(printer.children.size()), 0);
