@@ -1,19 +1,34 @@
-# korvanth_module(<target> [DEPS dep...] [TEST_DEPS dep...] [TEST_ENV VAR=value]
-#                 [TEST_TIMEOUT seconds])
+# korvanth_module(<target> [PART_OF library] [DEPS dep...] [TEST_DEPS dep...]
+#                 [TEST_ENV VAR=value] [TEST_TIMEOUT seconds])
 #
 # Declares the library of the module in the current folder. Its sources are the
 # .cpp files of the folder itself (not of sub-folders); a module with none yet
 # is an interface library. Headers are included from the repository root, e.g.
 # #include "client/base/Settings.h".
 #
+# PART_OF puts the folder's sources into a library that several folders share
+# (made by the first of them); its DEPS become that library's. The folders are
+# then the library's internal structure (the engine's core, effects and
+# geometry are one korvanth_engine), and <target> names only the folder's
+# tests.
+#
 # Tests are the .cpp files of the folder's "tests" sub-folder, built into one
 # executable <target>_tests whose cases ctest runs one per process. A tests
 # folder holding main.cpp supplies its own main (e.g. to register engine
 # classes first); otherwise GoogleTest's main is linked.
 function(korvanth_module target)
-  cmake_parse_arguments(KM "" "TEST_TIMEOUT;TEST_ENV" "DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(KM "" "TEST_TIMEOUT;TEST_ENV;PART_OF" "DEPS;TEST_DEPS" ${ARGN})
   file(GLOB _sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.c")
-  if(_sources)
+  set(_library ${target})
+  if(KM_PART_OF)
+    set(_library ${KM_PART_OF})
+    if(NOT TARGET ${_library})
+      add_library(${_library} STATIC)
+      target_include_directories(${_library} PUBLIC ${PROJECT_SOURCE_DIR})
+    endif()
+    target_sources(${_library} PRIVATE ${_sources})
+    target_link_libraries(${_library} PUBLIC ${KM_DEPS})
+  elseif(_sources)
     add_library(${target} STATIC ${_sources})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} PUBLIC ${KM_DEPS})
@@ -31,7 +46,7 @@ function(korvanth_module target)
     return()
   endif()
   add_executable(${target}_tests ${_tests})
-  target_link_libraries(${target}_tests PRIVATE ${target} ${KM_TEST_DEPS} GTest::gtest GTest::gmock Threads::Threads)
+  target_link_libraries(${target}_tests PRIVATE ${_library} ${KM_TEST_DEPS} GTest::gtest GTest::gmock Threads::Threads)
   if(NOT EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/tests/main.cpp")
     target_link_libraries(${target}_tests PRIVATE GTest::gtest_main)
   endif()

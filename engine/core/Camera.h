@@ -11,6 +11,7 @@
 // the previous frustum until then.
 
 #include "engine/core/BoundingSphere.h"
+#include "engine/core/FieldList.h"
 #include "engine/core/Matrix3.h"
 #include "engine/core/Object.h"
 #include "engine/core/Plane.h"
@@ -20,7 +21,7 @@
 
 namespace Tnx {
 
-class Camera : public Object {
+class Camera : public Streamed<Camera, Object> {
     TNX_DECLARE_TYPE
 public:
     static constexpr int MAX_PLANES = 32;
@@ -29,11 +30,32 @@ public:
 
     Camera();
 
-    void Load(SceneStream& stream, ObjectLink& link) override;
-    void Save(SceneStream& stream) const override;
-    std::unique_ptr<PrintTree> BuildPrintTree() const override;
-    int GetMemorySize() const override;
-    int GetStreamSize() const override;
+    template <class Self, class V>
+    static void Fields(Self& s, V& v)
+    {
+        for (auto* value : {&s.m_frustumNear, &s.m_frustumFar, &s.m_frustumLeft, &s.m_frustumRight,
+                            &s.m_frustumTop, &s.m_frustumBottom}) {
+            v.Field(nullptr, *value);
+        }
+        v.Show("frustum =", [&s] {
+            return FormatText("n: %f, f:%f, l:%f, r:%f, t:%f, b:%f", s.m_frustumNear, s.m_frustumFar,
+                              s.m_frustumLeft, s.m_frustumRight, s.m_frustumTop, s.m_frustumBottom);
+        });
+        for (auto* value : {&s.m_portLeft, &s.m_portRight, &s.m_portTop, &s.m_portBottom}) v.Field(nullptr, *value);
+        v.Show("viewport =", [&s] {
+            return FormatText("l: %f, r:%f, t:%f, b:%f", s.m_portLeft, s.m_portRight, s.m_portTop, s.m_portBottom);
+        });
+        v.Field("location =", s.m_location);
+        v.Field("left vec =", s.m_left);
+        v.Field("up vec =", s.m_up);
+        v.Field("direction vec =", s.m_direction);
+        // The array holds 32 planes and the first six are the frustum's.
+        v.Field(nullptr, s.m_planeQuantity);
+        v.Check([&s] { return s.m_planeQuantity >= FRUSTUM_PLANES && s.m_planeQuantity <= MAX_PLANES; }, [&s] {
+            return "a camera has " + std::to_string(s.m_planeQuantity) + " culling planes (6 to 32 allowed)";
+        });
+        for (int i = 0; i < s.m_planeQuantity && i < MAX_PLANES; ++i) v.Field(nullptr, s.m_planes[i]);
+    }
 
     // Notifications; the base class recomputes its side-plane coefficients
     // (frustum) and world planes (frame).

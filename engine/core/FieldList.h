@@ -26,6 +26,8 @@
 //    Self is the class itself, const for the visitors that only read. The
 //    list may branch on fields listed before (a count, a presence word) and on
 //    the gates below, and must do nothing else: it runs for every operation.
+//    A class that adds no field still declares an empty list: without one it
+//    would find its parent's and stream those fields twice.
 // 3. Register the class (RegisterClass<Class>() in its module's list) and
 //    give it a round-trip generator (engine/core/tests/RoundTripGenerators.cpp);
 //    a test fails until it has one.
@@ -84,12 +86,14 @@
 //                              or older, for fields newer layouts dropped.
 //   Skip(bytes)                bytes read and ignored (under UpTo).
 // Loading only:
-//   Check(predicate, message)  fails the load with message when the fields
-//                              read so far are impossible (the predicate is
-//                              not asked once the load has failed).
+//   Check(predicate, message)  fails the load with message (a text, or a
+//                              callable making it) when the fields read so
+//                              far are impossible; not asked once the load
+//                              has failed.
 //   AfterLoad(s, fn)           fn(s) once the fields before it are read.
-//   Good()                     false once a load has failed (guards loops
-//                              over counts that Count did not check).
+//   Good()                     false once a load has failed (a loop over a
+//                              count no Count checked stops on it, or bounds
+//                              itself: the check may have failed).
 // Printing only:
 //   Show(label, value)         a line of a value that is not streamed, or of
 //                              a callable returning the text or value.
@@ -196,8 +200,8 @@ struct Visitor {
     bool Since(int, int) { return true; }
     bool UpTo(int, int) { return false; }
     void Skip(std::size_t) {}
-    template <class F>
-    void Check(F&&, const char*) {}
+    template <class F, class M>
+    void Check(F&&, M&&) {}
     template <class S, class F>
     void AfterLoad(S&, F&&) {}
     bool Good() { return true; }
@@ -308,10 +312,12 @@ struct Loader : Visitor<Loader> {
             bytes -= n;
         }
     }
-    template <class F>
-    void Check(F&& isPossible, const char* message)
+    template <class F, class M>
+    void Check(F&& isPossible, M&& message)
     {
-        if (!stream.HasFailed() && !isPossible()) stream.Fail(message);
+        if (stream.HasFailed() || isPossible()) return;
+        if constexpr (std::is_invocable_v<M>) stream.Fail(message());
+        else stream.Fail(message);
     }
     template <class S, class F>
     void AfterLoad(S& self, F&& fn)
@@ -622,55 +628,35 @@ private:
 
 // ---- The operations over a class's own list -----------------------------------
 
-template <class T>
-void Load(T& self, SceneStream& stream, ObjectLink& link)
+// Runs a visitor over T's list.
+template <class T, class V>
+void Walk(T& self, V&& visitor)
 {
-    Loader loader(stream, link);
-    T::Fields(self, loader);
+    std::remove_const_t<T>::Fields(self, visitor);
 }
 
+// The operations Streamed runs after the parent's, for hand-written code
+// that needs one of them.
 template <class T>
-void Save(const T& self, SceneStream& stream)
-{
-    Saver saver(stream);
-    T::Fields(self, saver);
-}
+void Load(T& self, SceneStream& stream, ObjectLink& link) { Walk(self, Loader(stream, link)); }
+template <class T>
+void Save(const T& self, SceneStream& stream) { Walk(self, Saver(stream)); }
+template <class T>
+void Link(T& self, SceneStream& stream, ObjectLink& link) { Walk(self, Linker(stream, link)); }
+template <class T>
+void Register(const T& self, SceneStream& stream) { Walk(self, Registrar(stream)); }
+template <class T>
+void ForEachCountedLink(const T& self, const std::function<void(Object*)>& fn) { Walk(self, CountedLinks(fn)); }
+template <class T>
+void ReleaseLinks(T& self) { Walk(self, Releaser()); }
 
 // The bytes Save writes for the list.
 template <class T>
 int StreamSize(const T& self)
 {
     Sizer sizer;
-    T::Fields(self, sizer);
+    Walk(self, sizer);
     return static_cast<int>(sizer.size);
-}
-
-template <class T>
-void Link(T& self, SceneStream& stream, ObjectLink& link)
-{
-    Linker linker(stream, link);
-    T::Fields(self, linker);
-}
-
-template <class T>
-void Register(const T& self, SceneStream& stream)
-{
-    Registrar registrar(stream);
-    T::Fields(self, registrar);
-}
-
-template <class T>
-void ForEachCountedLink(const T& self, const std::function<void(Object*)>& fn)
-{
-    CountedLinks walker(fn);
-    T::Fields(self, walker);
-}
-
-template <class T>
-void ReleaseLinks(T& self)
-{
-    Releaser releaser;
-    T::Fields(self, releaser);
 }
 
 // The header line for type and the object's name, the list's lines, then
@@ -679,7 +665,7 @@ template <class T>
 std::unique_ptr<PrintTree> BuildPrintTree(const T& self, const TypeInfo& type, std::unique_ptr<PrintTree> base)
 {
     Printer printer;
-    T::Fields(self, printer);
+    Walk(self, printer);
     const int baseChildren = base ? 1 : 0;
     auto tree = std::make_unique<PrintTree>(1 + static_cast<int>(printer.lines.size()), 0,
                                             baseChildren + static_cast<int>(printer.children.size()), 0);

@@ -14,7 +14,7 @@ TNX_IMPLEMENT_TYPE(Image, Object)
 
 namespace {
 
-const char* const TYPE_LINES[] = {"type = RGBA4444", "type = RGB888", "type = RGBA5551", "type = RGBA8888"};
+const char* const TYPE_TEXTS[] = {"RGBA4444", "RGB888", "RGBA5551", "RGBA8888"};
 
 const char* const LOAD_FAILED_EXPLANATION =
     "Image loading failed.  A likely problem "
@@ -22,17 +22,6 @@ const char* const LOAD_FAILED_EXPLANATION =
     "partial pathname and the application has "
     "changed the working directory.\n"
     "Failed loads:\n\n";
-
-bool IsValidType(std::int32_t type) { return type >= 0 && type < Image::IT_QUANTITY; }
-
-// The name that stands for an image file. An empty name is written like no
-// name at all (length 0), so it must be treated as none, or the record
-// would not read back.
-const char* FileName(const Image& image)
-{
-    const char* name = image.GetName();
-    return name && name[0] != '\0' ? name : nullptr;
-}
 
 // Matches the header format the way a formatted scan does: a blank in the
 // format matches any run of white space (also none), %d skips white space
@@ -78,6 +67,8 @@ std::string FormatFileHeader(int type, int width, int height)
 }
 
 } // namespace
+
+const fields::NameTable Image::TYPE_NAMES(TYPE_TEXTS);
 
 Image::Image() = default;
 
@@ -203,104 +194,40 @@ Object* Image::CreateFromStream(SceneStream& stream)
 
 void Image::Load(SceneStream& stream, ObjectLink& link)
 {
-    Object::Load(stream, link);
-    if (stream.HasFailed()) return;
-    if (const char* name = FileName(*this)) {
-        // A file that exists but does not load counts as missing: the empty
-        // placeholder stays the loaded object.
-        Image* loaded = platform::paths::FileExists(name) ? LoadFile(name) : nullptr;
-        if (loaded) {
-            m_replacement = loaded;
-            link.SetObject(loaded);
-        } else {
-            ReportLoadFailure(name);
-        }
-        return;
+    Streamed::Load(stream, link);
+    const char* name = FileName();
+    if (stream.HasFailed() || !name) return;
+    // A file that exists but does not load counts as missing: the empty
+    // placeholder stays the loaded object.
+    Image* loaded = platform::paths::FileExists(name) ? LoadFile(name) : nullptr;
+    if (loaded) {
+        m_replacement = loaded;
+        link.SetObject(loaded);
+    } else {
+        ReportLoadFailure(name);
     }
-
-    const std::int32_t type = stream.ReadInt();
-    const std::int32_t width = stream.ReadInt();
-    const std::int32_t height = stream.ReadInt();
-    const std::int32_t quantity = stream.ReadInt();
-    const bool hasPixels = stream.ReadPresence();
-    if (stream.HasFailed()) return;
-    const bool typeAllowed = IsValidType(type) || (type == IT_QUANTITY && !hasPixels);
-    if (!typeAllowed || width < 0 || height < 0 ||
-        static_cast<std::int64_t>(width) * height != static_cast<std::int64_t>(quantity)) {
-        stream.Fail("an image record has an impossible type or size");
-        return;
-    }
-    m_type = type;
-    m_width = width;
-    m_height = height;
-    m_quantity = quantity;
-    if (hasPixels) {
-        const std::uint64_t bytes = GetPixelByteCount();
-        if (bytes > stream.GetBytesLeft()) {
-            stream.Fail("an image's pixels do not fit in the bytes left");
-            return;
-        }
-        m_pixels = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(bytes));
-        stream.ReadRawBytes(m_pixels.get(), static_cast<std::size_t>(bytes));
-    }
-}
-
-bool Image::HasSavablePixels() const
-{
-    return m_pixels && IsValidType(m_type);
 }
 
 void Image::Save(SceneStream& stream) const
 {
-    Object::Save(stream);
-    if (const char* name = FileName(*this)) {
-        // The file of a named image is written beside the scene when it does
-        // not exist yet, never outside the working folder.
-        if (HasSavablePixels() && IsSafeSaveName(name) && !platform::paths::FileExists(name)) SaveFile(name);
-        return;
-    }
-    stream.WriteInt(m_type);
-    stream.WriteInt(m_width);
-    stream.WriteInt(m_height);
-    stream.WriteInt(m_quantity);
-    stream.WritePresence(HasSavablePixels());
-    if (HasSavablePixels()) stream.WriteRawBytes(m_pixels.get(), static_cast<std::size_t>(GetPixelByteCount()));
+    Streamed::Save(stream);
+    // The file of a named image is written beside the scene when it does
+    // not exist yet, never outside the working folder.
+    const char* name = FileName();
+    if (name && HasSavablePixels() && IsSafeSaveName(name) && !platform::paths::FileExists(name)) SaveFile(name);
 }
 
-int Image::GetStreamSize() const
-{
-    int size = Object::GetStreamSize();
-    if (FileName(*this)) return size;
-    size += 20;
-    if (HasSavablePixels()) size += static_cast<int>(GetPixelByteCount());
-    return size;
-}
-
-int Image::GetMemorySize() const
-{
-    return Object::GetMemorySize() + static_cast<int>(sizeof(Image) - sizeof(Object)) + m_quantity;
-}
-
-std::unique_ptr<PrintTree> Image::BuildPrintTree() const
-{
-    auto tree = std::make_unique<PrintTree>(4, 0, 1, 0);
-    tree->SetString(0, FormatHeader(Image::TYPE, GetName()));
-    if (IsValidType(m_type)) tree->SetString(1, TYPE_LINES[m_type]);
-    tree->SetString(2, FormatEntry("width =", static_cast<int>(m_width)));
-    tree->SetString(3, FormatEntry("height =", static_cast<int>(m_height)));
-    tree->SetChild(0, Object::BuildPrintTree());
-    return tree;
-}
+int Image::GetMemorySize() const { return Streamed::GetMemorySize() + m_quantity; }
 
 void Image::ForEachCountedLink(const std::function<void(Object*)>& fn) const
 {
-    Object::ForEachCountedLink(fn);
+    Streamed::ForEachCountedLink(fn);
     if (m_replacement) fn(m_replacement.get());
 }
 
 void Image::ReleaseLinks()
 {
-    Object::ReleaseLinks();
+    Streamed::ReleaseLinks();
     m_replacement = nullptr;
 }
 

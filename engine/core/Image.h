@@ -11,6 +11,7 @@
 // two, "ImageLoadFailed.txt" (appended) for images a scene names but whose
 // file does not load.
 
+#include "engine/core/FieldList.h"
 #include "engine/core/Object.h"
 
 #include <cstdint>
@@ -19,7 +20,7 @@
 
 namespace Tnx {
 
-class Image : public Object {
+class Image : public Streamed<Image, Object> {
     TNX_DECLARE_TYPE
 public:
     enum ImageType : std::int32_t {
@@ -74,16 +75,55 @@ public:
     // the image of that file.
     static Object* CreateFromStream(SceneStream& stream);
 
+    static const fields::NameTable TYPE_NAMES;
+
+    template <class Self, class V>
+    static void Fields(Self& s, V& v)
+    {
+        v.Show("type =", s.m_type, TYPE_NAMES);
+        v.Show("width =", static_cast<int>(s.m_width));
+        v.Show("height =", static_cast<int>(s.m_height));
+        // A named image's record ends with its name: the pixels are its file's.
+        if (s.FileName()) return;
+        v.Field(nullptr, s.m_type);
+        v.Field(nullptr, s.m_width);
+        v.Field(nullptr, s.m_height);
+        v.Field(nullptr, s.m_quantity);
+        const bool pixels = v.Present(s.HasSavablePixels());
+        v.Check([&s, pixels] { return s.IsPossibleRecord(pixels); }, "an image record has an impossible type or size");
+        if (pixels) {
+            v.Array(s.m_pixels, static_cast<std::int64_t>(s.GetPixelByteCount()),
+                    "an image's pixels do not fit in the bytes left");
+        }
+    }
+
+    // A named image is replaced by the image of its file (which is read);
+    // one whose file does not load is reported and stays empty.
     void Load(SceneStream& stream, ObjectLink& link) override;
+    // Also writes a named image's file beside the scene.
     void Save(SceneStream& stream) const override;
-    std::unique_ptr<PrintTree> BuildPrintTree() const override;
     int GetMemorySize() const override;
-    int GetStreamSize() const override;
     void ForEachCountedLink(const std::function<void(Object*)>& fn) const override;
     void ReleaseLinks() override;
 
 private:
-    bool HasSavablePixels() const;
+    static bool IsValidType(std::int32_t type) { return type >= 0 && type < IT_QUANTITY; }
+    // The name that stands for an image file: an empty name is written like
+    // no name at all (length 0), so it must be treated as none, or the record
+    // would not read back.
+    const char* FileName() const
+    {
+        const char* name = GetName();
+        return name && name[0] != '\0' ? name : nullptr;
+    }
+    bool HasSavablePixels() const { return m_pixels && IsValidType(m_type); }
+    // Type, size and quantity agree (an empty image of type 4 has no pixels).
+    bool IsPossibleRecord(bool hasPixels) const
+    {
+        const bool typeAllowed = IsValidType(m_type) || (m_type == IT_QUANTITY && !hasPixels);
+        return typeAllowed && m_width >= 0 && m_height >= 0 &&
+               static_cast<std::int64_t>(m_width) * m_height == static_cast<std::int64_t>(m_quantity);
+    }
     static void ReportLoadFailure(const std::string& name);
 
     std::int32_t m_type = IT_QUANTITY;

@@ -224,7 +224,15 @@ bool SceneStream::LoadBuffer(const void* buffer, std::size_t size, std::size_t o
 
 bool SceneStream::CheckLoadedGraph()
 {
-    // 1. Counted links must form no cycle (iterative depth-first search).
+    if (!HasNoCountedCycle()) return false;
+    const std::unordered_set<const Object*> alive = FindSurvivors();
+    return BackPointersNameSurvivors(alive) && SurvivorsAgreeWithTheirLinks(alive) &&
+           ControllersSitInChains(alive);
+}
+
+bool SceneStream::HasNoCountedCycle()
+{
+    // Iterative depth-first search over the counted links.
     enum : std::uint8_t { White = 0, Grey, Black };
     std::unordered_map<const Object*, std::uint8_t> colour;
     colour.reserve(m_created.size());
@@ -262,9 +270,12 @@ bool SceneStream::CheckLoadedGraph()
             if (c == White) push(target);
         }
     }
+    return true;
+}
 
-    // 2. What survives the load: whatever the top-level list reaches through
-    //    counted links.
+std::unordered_set<const Object*> SceneStream::FindSurvivors() const
+{
+    // Whatever the top-level list reaches through counted links.
     std::unordered_set<const Object*> alive;
     std::vector<const Object*> pending;
     for (const RefPointer<Object>& object : m_topLevel) {
@@ -277,9 +288,11 @@ bool SceneStream::CheckLoadedGraph()
             if (target && alive.insert(target).second) pending.push_back(target);
         });
     }
+    return alive;
+}
 
-    // 3. Back pointers must name survivors, and each survivor must agree with
-    //    its links.
+bool SceneStream::BackPointersNameSurvivors(const std::unordered_set<const Object*>& alive)
+{
     std::unordered_set<const Object*> created;
     for (const RefPointer<Object>& object : m_created) created.insert(object.get());
     for (const Object* target : m_rawTargets) {
@@ -289,6 +302,11 @@ bool SceneStream::CheckLoadedGraph()
             return false;
         }
     }
+    return true;
+}
+
+bool SceneStream::SurvivorsAgreeWithTheirLinks(const std::unordered_set<const Object*>& alive)
+{
     for (const Object* object : alive) {
         if (!object->IsConsistentAfterLoad()) {
             m_error = std::string("the links of a \"") + object->GetTypeInfo().GetName() +
@@ -296,10 +314,13 @@ bool SceneStream::CheckLoadedGraph()
             return false;
         }
     }
+    return true;
+}
 
-    // 4. A controller that names an object sits in that object's chain. Each
-    //    chain member was just checked to name the chain's owner, so it is
-    //    enough that the controller sits in some chain.
+bool SceneStream::ControllersSitInChains(const std::unordered_set<const Object*>& alive)
+{
+    // Each chain member was checked to name the chain's owner, so it is
+    // enough that a controller naming an object sits in some chain.
     std::unordered_set<const Controller*> chained;
     for (const Object* object : alive) {
         for (const Controller* c = object->GetControllers(); c; c = c->GetNext()) {

@@ -162,7 +162,19 @@ public:
 private:
     void ReadBytes(void* out, std::size_t n);
     void WriteBytes(const void* data, std::size_t n);
+    // The checks after the links are resolved, in this order; each sets the
+    // error when it fails.
     bool CheckLoadedGraph();
+    // Counted links form no cycle.
+    bool HasNoCountedCycle();
+    // What the top-level list reaches through counted links.
+    std::unordered_set<const Object*> FindSurvivors() const;
+    // Back pointers name no loaded object that dies with the load.
+    bool BackPointersNameSurvivors(const std::unordered_set<const Object*>& alive);
+    // Each survivor's own consistency check passes.
+    bool SurvivorsAgreeWithTheirLinks(const std::unordered_set<const Object*>& alive);
+    // A controller that names an object sits in that object's chain.
+    bool ControllersSitInChains(const std::unordered_set<const Object*>& alive);
     void EndLoad(bool success);
     void RegisterTopLevel();
     void EndRegister();

@@ -4,7 +4,6 @@
 #include "engine/core/SceneStream.h"
 
 #include <cassert>
-#include <vector>
 
 namespace Tnx {
 
@@ -13,7 +12,7 @@ TNX_IMPLEMENT_TYPE(TriMesh, Geometry)
 TriMesh::TriMesh(int vertexQuantity, Vector3* vertices, Vector3* normals, ColorRGB* colors, Vector2* texture0,
                  int triangleQuantity, std::int32_t* connectivity, Vector2* texture1, Vector2* texture2,
                  Vector2* texture3, Vector2* textureBump)
-    : Geometry(vertexQuantity, vertices, normals, colors, texture0, texture1, texture2, texture3, textureBump),
+    : Streamed(vertexQuantity, vertices, normals, colors, texture0, texture1, texture2, texture3, textureBump),
       m_triangleQuantity(triangleQuantity > 0 ? triangleQuantity : 0), m_triangleCapacity(m_triangleQuantity),
       m_connectivity(connectivity)
 {
@@ -170,58 +169,25 @@ void TriMesh::Pick(const Vector3& origin, const Vector3& direction, PickArray& r
 
 // ---- Stream ----------------------------------------------------------------------
 
-void TriMesh::Load(SceneStream& stream, ObjectLink& link)
+bool TriMesh::IndicesWithin(int vertexQuantity) const
 {
-    Geometry::Load(stream, link);
-    const std::int32_t quantity = stream.ReadCount(12);
-    std::vector<std::int32_t> indices;
-    if (stream.HasFailed() || !stream.ReadArray(indices, 3 * quantity)) return;
-    // Every index must name a vertex the mesh has: normals, picks and the
-    // renderer index the vertex arrays with them.
-    const int vertexQuantity = GetVertexQuantity();
-    for (std::int32_t index : indices) {
-        if (index < 0 || index >= vertexQuantity) {
-            stream.Fail("a triangle names a vertex the mesh does not have");
-            return;
-        }
+    for (std::size_t i = 0; i < 3 * static_cast<std::size_t>(m_triangleQuantity); ++i) {
+        if (m_connectivity[i] < 0 || m_connectivity[i] >= vertexQuantity) return false;
     }
-    m_triangleQuantity = quantity;
-    m_triangleCapacity = quantity;
-    m_connectivity.reset();
-    if (quantity > 0) {
-        m_connectivity = std::make_unique<std::int32_t[]>(indices.size());
-        std::copy(indices.begin(), indices.end(), m_connectivity.get());
-    }
+    return true;
 }
 
-void TriMesh::Save(SceneStream& stream) const
-{
-    Geometry::Save(stream);
-    stream.WriteInt(m_triangleQuantity);
-    if (m_triangleQuantity > 0) stream.WriteArray(m_connectivity.get(), 3 * static_cast<std::size_t>(m_triangleQuantity));
-}
+int TriMesh::GetMemorySize() const { return Streamed::GetMemorySize() + 12 * m_triangleQuantity; }
 
-int TriMesh::GetStreamSize() const { return Geometry::GetStreamSize() + 4 + 12 * m_triangleQuantity; }
-
-int TriMesh::GetMemorySize() const
+std::unique_ptr<PrintTree> TriMesh::BuildTriangleList() const
 {
-    return Geometry::GetMemorySize() + static_cast<int>(sizeof(TriMesh) - sizeof(Geometry)) + 12 * m_triangleQuantity;
-}
-
-std::unique_ptr<PrintTree> TriMesh::BuildPrintTree() const
-{
-    auto tree = std::make_unique<PrintTree>(2, 0, 2, 0);
-    tree->SetString(0, FormatHeader(TriMesh::TYPE, GetName()));
-    tree->SetString(1, FormatEntry("triangle quantity =", m_triangleQuantity));
-    tree->SetChild(0, Geometry::BuildPrintTree());
     auto triangles = std::make_unique<PrintTree>(1 + m_triangleQuantity, 0, 0, 0);
     triangles->SetString(0, CopyText("triangles"));
     for (int t = 0; t < m_triangleQuantity; ++t) {
         const std::int32_t* triangle = &m_connectivity[3 * static_cast<std::size_t>(t)];
         triangles->SetString(1 + t, FormatText("<%5d,%5d,%5d>", triangle[0], triangle[1], triangle[2]));
     }
-    tree->SetChild(1, std::move(triangles));
-    return tree;
+    return triangles;
 }
 
 } // namespace Tnx

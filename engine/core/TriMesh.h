@@ -14,7 +14,7 @@
 
 namespace Tnx {
 
-class TriMesh : public Geometry {
+class TriMesh : public Streamed<TriMesh, Geometry> {
     TNX_DECLARE_TYPE
 public:
     class PickResult : public Geometry::PickResult {
@@ -36,11 +36,23 @@ public:
             Vector2* texture2 = nullptr, Vector2* texture3 = nullptr, Vector2* textureBump = nullptr);
     ~TriMesh() override;
 
-    void Load(SceneStream& stream, ObjectLink& link) override;
-    void Save(SceneStream& stream) const override;
-    std::unique_ptr<PrintTree> BuildPrintTree() const override;
+    template <class Self, class V>
+    static void Fields(Self& s, V& v)
+    {
+        v.Count("triangle quantity =", s.m_triangleQuantity, 12);
+        v.Array(s.m_connectivity, 3 * static_cast<std::int64_t>(s.m_triangleQuantity));
+        // Every index must name a vertex the mesh has: normals, picks and the
+        // renderer index the vertex arrays with them.
+        v.Check([&s] { return s.IndicesWithin(s.GetVertexQuantity()); },
+                "a triangle names a vertex the mesh does not have");
+        v.AfterLoad(s, [](TriMesh& mesh) {
+            mesh.m_triangleCapacity = mesh.m_triangleQuantity;
+            if (mesh.m_triangleQuantity == 0) mesh.m_connectivity.reset();
+        });
+        v.ShowChild([&s] { return s.BuildTriangleList(); });
+    }
+
     int GetMemorySize() const override;
-    int GetStreamSize() const override;
 
     // Every hit of the world-space ray, in triangle order (not sorted); ray
     // parameters are world distances along the given direction. A mesh of
@@ -80,6 +92,12 @@ public:
                                      float& t);
 
 private:
+    // True when every index of the triangles names one of vertexQuantity
+    // vertices.
+    bool IndicesWithin(int vertexQuantity) const;
+    // One "<i0, i1, i2>" line per triangle, under "triangles".
+    std::unique_ptr<PrintTree> BuildTriangleList() const;
+
     int m_triangleQuantity = 0;
     // The triangles the connectivity holds.
     int m_triangleCapacity = 0;

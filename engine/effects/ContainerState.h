@@ -6,61 +6,21 @@
 // repeats. The print tree has the render-state tree as child 0 and then one
 // child per occupied slot in slot order.
 
-#include "engine/core/SceneStream.h"
+#include "engine/core/FieldList.h"
 #include "engine/effects/RenderState.h"
 
 namespace Tnx {
 
 template <class Derived, class Item, int N>
-class ContainerState : public RenderState {
+class ContainerState : public Streamed<Derived, RenderState> {
 public:
     ~ContainerState() override { ReleaseAll(); }
 
-    void Load(SceneStream& stream, ObjectLink& link) override
+    template <class Self, class V>
+    static void Fields(Self& s, V& v)
     {
-        RenderState::Load(stream, link);
-        for (int i = 0; i < N; ++i) stream.ReadLink(link);
+        v.LinkSlots(s.m_items);
     }
-
-    void Link(SceneStream& stream, ObjectLink& link) override
-    {
-        RenderState::Link(stream, link);
-        for (RefPointer<Item>& item : m_items) item = ResolveLink<Item>(stream, link);
-    }
-
-    bool Register(SceneStream& stream) const override
-    {
-        if (!RenderState::Register(stream)) return false;
-        for (const RefPointer<Item>& item : m_items) {
-            if (item) item->Register(stream);
-        }
-        return true;
-    }
-
-    void Save(SceneStream& stream) const override
-    {
-        RenderState::Save(stream);
-        for (const RefPointer<Item>& item : m_items) stream.WriteLink(item.get());
-    }
-
-    std::unique_ptr<PrintTree> BuildPrintTree() const override
-    {
-        auto tree = std::make_unique<PrintTree>(1, 0, 1 + Occupied(), 0);
-        tree->SetString(0, FormatHeader(Derived::TYPE, GetName()));
-        tree->SetChild(0, RenderState::BuildPrintTree());
-        int child = 1;
-        for (const RefPointer<Item>& item : m_items) {
-            if (item) tree->SetChild(child++, item->BuildPrintTree());
-        }
-        return tree;
-    }
-
-    int GetMemorySize() const override
-    {
-        return RenderState::GetMemorySize() + static_cast<int>(sizeof(Derived) - sizeof(RenderState));
-    }
-
-    int GetStreamSize() const override { return RenderState::GetStreamSize() + 4 * N; }
 
     // The state itself, else the first slot (in order) whose search finds it.
     Object* FindByName(const char* name) override
@@ -79,20 +39,6 @@ public:
         for (RefPointer<Item>& item : m_items) {
             if (item) item->FindAllByName(name, found);
         }
-    }
-
-    void ForEachCountedLink(const std::function<void(Object*)>& fn) const override
-    {
-        RenderState::ForEachCountedLink(fn);
-        for (const RefPointer<Item>& item : m_items) {
-            if (item) fn(item.get());
-        }
-    }
-
-    void ReleaseLinks() override
-    {
-        RenderState::ReleaseLinks();
-        ReleaseAll();
     }
 
 protected:

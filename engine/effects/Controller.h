@@ -7,28 +7,33 @@
 // range (clamped, wrapped or ping-pong cycled, scaled by the frequency and
 // shifted by the phase).
 
+#include "engine/core/FieldList.h"
 #include "engine/core/Object.h"
 
 namespace Tnx {
 
-class Controller : public Object {
+class Controller : public Streamed<Controller, Object> {
     TNX_DECLARE_TYPE
 public:
     enum RepeatType : int { RT_CLAMP = 0, RT_WRAP = 1, RT_CYCLE = 2 };
 
     ~Controller() override;
 
-    void Load(SceneStream& stream, ObjectLink& link) override;
-    void Link(SceneStream& stream, ObjectLink& link) override;
-    bool Register(SceneStream& stream) const override;
-    void Save(SceneStream& stream) const override;
-    std::unique_ptr<PrintTree> BuildPrintTree() const override;
-    int GetMemorySize() const override;
-    int GetStreamSize() const override;
+    template <class Self, class V>
+    static void Fields(Self& s, V& v)
+    {
+        v.Field(nullptr, s.m_repeatType);
+        v.Field("min time =", s.m_minTime);
+        v.Field("max time =", s.m_maxTime);
+        v.Field("phase =", s.m_phase);
+        v.Field("frequency =", s.m_frequency);
+        // Stored directly: SetObject of some controllers resizes loaded arrays.
+        v.RawLink(s.m_object);
+        v.Link(s.m_next, fields::Hidden);  // the chain is printed by its owner
+    }
+
     Object* FindByName(const char* name) override;
     void FindAllByName(const char* name, std::vector<Object*>& found) override;
-    void ForEachCountedLink(const std::function<void(Object*)>& fn) const override;
-    void ReleaseLinks() override;
     bool IsConsistentAfterLoad() const override;
 
     // Called with the new owner by Object::AttachController and with null by

@@ -9,6 +9,7 @@
 // device texture for it can free that at once.
 
 #include "engine/core/ColorRGB.h"
+#include "engine/core/FieldList.h"
 #include "engine/core/Image.h"
 #include "engine/core/Object.h"
 
@@ -16,7 +17,7 @@
 
 namespace Tnx {
 
-class Texture : public Object {
+class Texture : public Streamed<Texture, Object> {
     TNX_DECLARE_TYPE
 public:
     enum CorrectionMode : std::int32_t { CM_AFFINE, CM_PERSPECTIVE };
@@ -61,22 +62,75 @@ public:
     };
     enum CombineScale : std::int32_t { CSC_ONE, CSC_TWO, CSC_FOUR };
 
+    // The printed names of each enumeration.
+    static const fields::NameTable CORRECTION_NAMES;
+    static const fields::NameTable APPLY_NAMES;
+    static const fields::NameTable WRAP_NAMES;
+    static const fields::NameTable FILTER_NAMES;
+    static const fields::NameTable MIPMAP_NAMES;
+    static const fields::NameTable ENVMAP_NAMES;
+    static const fields::NameTable FUNCTION_NAMES;
+    static const fields::NameTable SOURCE_NAMES;
+    static const fields::NameTable OPERAND_NAMES;
+    static const fields::NameTable SCALE_NAMES;
+
     Texture() = default;
     // Tells every renderer first, then lets the image go.
     ~Texture() override;
 
-    void Load(SceneStream& stream, ObjectLink& link) override;
-    void Link(SceneStream& stream, ObjectLink& link) override;
-    bool Register(SceneStream& stream) const override;
-    void Save(SceneStream& stream) const override;
-    std::unique_ptr<PrintTree> BuildPrintTree() const override;
-    int GetMemorySize() const override;
-    int GetStreamSize() const override;
+    // The print lines come in another order than the fields: the stream
+    // entries are unlabelled and the lines follow them.
+    template <class Self, class V>
+    static void Fields(Self& s, V& v)
+    {
+        v.Field(nullptr, s.correction);
+        v.Field(nullptr, s.apply);
+        v.Field(nullptr, s.blendColor);
+        v.Field(nullptr, s.uvMode);
+        v.Field(nullptr, s.filter);
+        v.Field(nullptr, s.mipmap);
+        // On file the priority comes before the environment-map mode.
+        v.Field(nullptr, s.priority);
+        if (v.Since(1, 3)) {
+            v.Field(nullptr, s.envmap);
+            v.Field(nullptr, s.borderColor);
+            v.Field(nullptr, s.combineFuncRGB);
+            v.Field(nullptr, s.combineFuncAlpha);
+            for (auto& source : s.combineSrcRGB) v.Field(nullptr, source);
+            for (auto& source : s.combineSrcAlpha) v.Field(nullptr, source);
+            for (auto& operand : s.combineOpRGB) v.Field(nullptr, operand);
+            for (auto& operand : s.combineOpAlpha) v.Field(nullptr, operand);
+            v.Field(nullptr, s.combineScaleRGB);
+            v.Field(nullptr, s.combineScaleAlpha);
+        }
+        v.Link(s.image);
+
+        v.Show("correction =", s.correction, CORRECTION_NAMES);
+        v.Show("apply =", s.apply, APPLY_NAMES);
+        v.Show("CombFuncRGB =", s.combineFuncRGB, FUNCTION_NAMES);
+        v.Show("CombineFuncAlpha =", s.combineFuncAlpha, FUNCTION_NAMES);
+        static const char* const srcRGB[] = {"CombineSrc0RGB =", "CombineSrc1RGB =", "CombineSrc2RGB ="};
+        static const char* const srcAlpha[] = {"CombineSrc0Alpha =", "CombineSrc1Alpha =", "CombineSrc2Alpha ="};
+        static const char* const opRGB[] = {"CombineOp0RGB =", "CombineOp1RGB =", "CombineOp2RGB ="};
+        static const char* const opAlpha[] = {"CombineOp0Alpha =", "CombineOp1Alpha =", "CombineOp2Alpha ="};
+        for (int i = 0; i < 3; ++i) v.Show(srcRGB[i], s.combineSrcRGB[i], SOURCE_NAMES);
+        for (int i = 0; i < 3; ++i) v.Show(srcAlpha[i], s.combineSrcAlpha[i], SOURCE_NAMES);
+        for (int i = 0; i < 3; ++i) v.Show(opRGB[i], s.combineOpRGB[i], OPERAND_NAMES);
+        for (int i = 0; i < 3; ++i) v.Show(opAlpha[i], s.combineOpAlpha[i], OPERAND_NAMES);
+        v.Show("CombineScaleRGB =", s.combineScaleRGB, SCALE_NAMES);
+        v.Show("CombineScaleAlpha =", s.combineScaleAlpha, SCALE_NAMES);
+        v.Show("uv mode =", s.uvMode, WRAP_NAMES);
+        v.Show("filter =", s.filter, FILTER_NAMES);
+        v.Show("mipmap =", s.mipmap, MIPMAP_NAMES);
+        v.Show("envmap =", s.envmap, ENVMAP_NAMES);
+        v.Show("blend color =", s.blendColor);
+        v.Show("priority =", s.priority);
+        v.Show("border color =", s.borderColor);
+    }
+
     // The texture itself, else the image's search.
     Object* FindByName(const char* name) override;
     void FindAllByName(const char* name, std::vector<Object*>& found) override;
-    void ForEachCountedLink(const std::function<void(Object*)>& fn) const override;
-    void ReleaseLinks() override;
 
     RefPointer<Image> image;
     CorrectionMode correction = CM_PERSPECTIVE;

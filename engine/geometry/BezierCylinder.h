@@ -9,14 +9,18 @@
 
 namespace Tnx {
 
-class BezierCylinder : public BezierPatch {
+class BezierCylinder : public Streamed<BezierCylinder, BezierPatch> {
     TNX_DECLARE_TYPE
 public:
-    std::unique_ptr<PrintTree> BuildPrintTree() const override;
-    void Load(SceneStream& stream, ObjectLink& link) override;
-    void Save(SceneStream& stream) const override;
+    template <class Self, class V>
+    static void Fields(Self& s, V& v)
+    {
+        v.Field("cyln level =", s.m_cylinderLevel);
+        v.Check([&s] { return s.m_cylinderLevel >= 0 && s.m_cylinderLevel <= MAX_LEVEL; },
+                "a cylinder patch's level is out of range");
+    }
+
     int GetMemorySize() const override;
-    int GetStreamSize() const override;
 
     // The level K across the patch (0 unless a file says otherwise).
     int GetCylinderLevel() const { return m_cylinderLevel; }
@@ -27,7 +31,7 @@ public:
 
 protected:
     BezierCylinder() = default;
-    BezierCylinder(int degree, int indexQuantity, std::int32_t* indices) : BezierPatch(degree, indexQuantity, indices) {}
+    BezierCylinder(int degree, int indexQuantity, std::int32_t* indices) : Streamed(degree, indexQuantity, indices) {}
     void TessellateDegree(int degree, int level, const Vector3* controlPoints, const ColorRGB* controlColors,
                           const Vector2* controlTextures, TriMesh& target, int& vertexStart, int& triangleStart) const;
 

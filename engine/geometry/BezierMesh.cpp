@@ -20,7 +20,7 @@ T* ZeroedArray(std::int64_t quantity)
 
 BezierMesh::BezierMesh(int controlQuantity, Vector3* controlPoints, bool wantNormals, ColorRGB* controlColors,
                        Vector2* controlTextures, std::vector<RefPointer<BezierPatch>> patches)
-    : Geometry(controlQuantity, controlPoints, nullptr, controlColors, controlTextures),
+    : Streamed(controlQuantity, controlPoints, nullptr, controlColors, controlTextures),
       m_patches(std::move(patches))
 {
     // The level-0 arrays, zeroed, replaced at once by the level-0 tessellation.
@@ -145,48 +145,13 @@ void BezierMesh::FindAllByName(const char* name, std::vector<Object*>& found)
     if (m_tessellation) m_tessellation->FindAllByName(name, found);
 }
 
-void BezierMesh::ForEachCountedLink(const std::function<void(Object*)>& fn) const
-{
-    Geometry::ForEachCountedLink(fn);
-    for (const RefPointer<BezierPatch>& patch : m_patches) {
-        if (patch) fn(patch.get());
-    }
-    if (m_tessellation) fn(m_tessellation.get());
-}
-
-void BezierMesh::ReleaseLinks()
-{
-    Geometry::ReleaseLinks();
-    m_patches.clear();
-    m_tessellation = nullptr;
-}
-
 // ---- Stream ----------------------------------------------------------------------------
 
 void BezierMesh::Load(SceneStream& stream, ObjectLink& link)
 {
-    Geometry::Load(stream, link);
-    const std::int32_t quantity = stream.ReadCount(sizeof(std::uint32_t));
-    if (stream.HasFailed()) return;
-    // Layouts up to 1.01 keep 12 unused bytes after the quantity.
-    if (stream.GetVersion() <= StreamVersion(1, 1)) {
-        std::uint8_t gap[12];
-        stream.ReadRawBytes(gap, sizeof(gap));
-    }
-    const std::int32_t level = stream.ReadInt();
-    if (stream.HasFailed()) return;
-    if (level < 0 || level > BezierPatch::MAX_LEVEL) {
-        stream.Fail("a Bezier mesh's tessellation level is out of range");
-        return;
-    }
-    m_level = level;
-    if (static_cast<std::uint64_t>(quantity) * 4 + 4 > stream.GetBytesLeft()) {
-        stream.Fail("a Bezier mesh's links do not fit in the bytes left");
-        return;
-    }
-    m_loadedPatchQuantity = quantity;
-    for (int i = 0; i < quantity; ++i) stream.ReadLink(link);
-    stream.ReadLink(link);  // tessellation
+    Streamed::Load(stream, link);
+    m_loadedPatchQuantity = GetPatchQuantity();
+    m_patches.clear();
 }
 
 void BezierMesh::Link(SceneStream& stream, ObjectLink& link)
@@ -223,44 +188,16 @@ void BezierMesh::Link(SceneStream& stream, ObjectLink& link)
     }
 }
 
-bool BezierMesh::Register(SceneStream& stream) const
-{
-    if (!Geometry::Register(stream)) return false;
-    for (const RefPointer<BezierPatch>& patch : m_patches) {
-        if (patch) patch->Register(stream);
-    }
-    if (m_tessellation) m_tessellation->Register(stream);
-    return true;
-}
-
-void BezierMesh::Save(SceneStream& stream) const
-{
-    Geometry::Save(stream);
-    stream.WriteInt(GetPatchQuantity());
-    stream.WriteInt(m_level);
-    for (const RefPointer<BezierPatch>& patch : m_patches) stream.WriteLink(patch.get());
-    stream.WriteLink(m_tessellation.get());
-}
-
-int BezierMesh::GetStreamSize() const { return Geometry::GetStreamSize() + 12 + 4 * GetPatchQuantity(); }
-
 int BezierMesh::GetMemorySize() const { return Geometry::GetMemorySize() + 16 + 4 * GetPatchQuantity(); }
 
-std::unique_ptr<PrintTree> BezierMesh::BuildPrintTree() const
+std::unique_ptr<PrintTree> BezierMesh::BuildPatchList() const
 {
-    auto tree = std::make_unique<PrintTree>(3, 0, 3, 0);
-    tree->SetString(0, FormatHeader(BezierMesh::TYPE, GetName()));
-    tree->SetString(1, FormatEntry("patch quantity =", GetPatchQuantity()));
-    tree->SetString(2, FormatEntry("tessellation level =", m_level));
-    tree->SetChild(0, Geometry::BuildPrintTree());
-    if (m_tessellation) tree->SetChild(1, m_tessellation->BuildPrintTree());
     auto patches = std::make_unique<PrintTree>(1, 0, GetPatchQuantity(), 0);
     patches->SetString(0, CopyText("patches"));
     for (int i = 0; i < GetPatchQuantity(); ++i) {
         if (const BezierPatch* patch = GetPatch(i)) patches->SetChild(i, patch->BuildPrintTree());
     }
-    tree->SetChild(2, std::move(patches));
-    return tree;
+    return patches;
 }
 
 } // namespace Tnx

@@ -19,7 +19,7 @@
 
 namespace Tnx {
 
-class BezierMesh : public Geometry {
+class BezierMesh : public Streamed<BezierMesh, Geometry> {
     TNX_DECLARE_TYPE
 public:
     class PickResult : public Geometry::PickResult {
@@ -45,17 +45,33 @@ public:
                Vector2* controlTextures, std::vector<RefPointer<BezierPatch>> patches);
     ~BezierMesh() override;
 
+    template <class Self, class V>
+    static void Fields(Self& s, V& v)
+    {
+        v.LinkCount("patch quantity =", s.m_patches);
+        // Layouts up to 1.01 keep 12 unused bytes after the quantity.
+        if (v.UpTo(1, 1)) v.Skip(12);
+        v.Field("tessellation level =", s.m_level);
+        v.Check([&s] { return s.m_level >= 0 && s.m_level <= BezierPatch::MAX_LEVEL; },
+                "a Bezier mesh's tessellation level is out of range");
+        v.LinkSlots(s.m_patches, fields::Hidden);
+        v.Link(s.m_tessellation, fields::Hidden);
+        // The tessellation's tree (its slot stays when there is none), then
+        // the patches under a line of their own.
+        v.ShowChild([&s] { return s.m_tessellation ? s.m_tessellation->BuildPrintTree() : nullptr; });
+        v.ShowChild([&s] { return s.BuildPatchList(); });
+    }
+
+    // The patches stay out of the mesh until Link resolves them: a record
+    // whose links are never resolved (its link ID taken by another record)
+    // is a mesh without patches.
     void Load(SceneStream& stream, ObjectLink& link) override;
+    // Every patch must resolve and stay inside the control net, and the
+    // tessellation must be a triangle mesh of the stored level's size.
     void Link(SceneStream& stream, ObjectLink& link) override;
-    bool Register(SceneStream& stream) const override;
-    void Save(SceneStream& stream) const override;
-    std::unique_ptr<PrintTree> BuildPrintTree() const override;
     int GetMemorySize() const override;
-    int GetStreamSize() const override;
     Object* FindByName(const char* name) override;
     void FindAllByName(const char* name, std::vector<Object*>& found) override;
-    void ForEachCountedLink(const std::function<void(Object*)>& fn) const override;
-    void ReleaseLinks() override;
 
     // Every triangle the world-space ray crosses, in patch and triangle order.
     void Pick(const Vector3& origin, const Vector3& direction, PickArray& results) override;
@@ -79,6 +95,9 @@ public:
     TriMesh* GetTessellation() const { return m_tessellation.get(); }
 
 private:
+    // One child per patch slot (empty ones stay empty), under "patches".
+    std::unique_ptr<PrintTree> BuildPatchList() const;
+
     std::vector<RefPointer<BezierPatch>> m_patches;
     RefPointer<TriMesh> m_tessellation;
     std::int32_t m_level = 0;

@@ -17,6 +17,7 @@
 // only place that knows the control count.
 
 #include "engine/core/ColorRGB.h"
+#include "engine/core/FieldList.h"
 #include "engine/core/Object.h"
 #include "engine/core/Vector2.h"
 #include "engine/core/Vector3.h"
@@ -28,7 +29,7 @@ namespace Tnx {
 
 class TriMesh;
 
-class BezierPatch : public Object {
+class BezierPatch : public Streamed<BezierPatch, Object> {
     TNX_DECLARE_TYPE
 public:
     enum PatchType { PT_TRIANGLE = 0, PT_RECTANGLE = 1, PT_CYLINDER = 2 };
@@ -39,11 +40,19 @@ public:
 
     ~BezierPatch() override;
 
-    void Load(SceneStream& stream, ObjectLink& link) override;
-    void Save(SceneStream& stream) const override;
-    std::unique_ptr<PrintTree> BuildPrintTree() const override;
+    template <class Self, class V>
+    static void Fields(Self& s, V& v)
+    {
+        v.Field("degree =", s.m_degree);
+        v.Count("index quantity =", s.m_indexQuantity, sizeof(std::int32_t));
+        // The tessellation reads exactly the class's control net.
+        v.Check([&s] { return s.m_degree == s.GetClassDegree() && s.m_indexQuantity == s.GetClassIndexQuantity(); },
+                "a Bezier patch record does not carry its class's degree and index quantity");
+        v.Array(s.m_indices, s.m_indexQuantity);
+        v.Show("indices =", [&s] { return s.IndexDigits(); });
+    }
+
     int GetMemorySize() const override;
-    int GetStreamSize() const override;
 
     virtual int GetType() const = 0;
     virtual void Tessellate(int level, const Vector3* controlPoints, const ColorRGB* controlColors,
@@ -73,6 +82,9 @@ protected:
     std::unique_ptr<PrintTree> WrapPrintTree(const TypeInfo& type, std::unique_ptr<PrintTree> base) const;
 
 private:
+    // The indices' digits one after another, cut at 511 characters.
+    std::string IndexDigits() const;
+
     std::int32_t m_degree = 0;
     std::int32_t m_indexQuantity = 0;
     std::unique_ptr<std::int32_t[]> m_indices;

@@ -1,7 +1,6 @@
 #include "engine/geometry/TubeSurface.h"
 
-#include "engine/core/SceneStream.h"
-#include "platform/win32/DebugOutput.h"
+#include "engine/core/DebugOutput.h"
 
 #include <cmath>
 #include <numbers>
@@ -20,9 +19,8 @@ TubeSurface::TubeSurface(std::unique_ptr<ParametricCurve> medial, RadialFunction
 {
     // The ring spacing divides by M (closed) or M - 1 (open), the ring by S.
     if (!m_medial || !m_radial || sliceSamples < 1 || medialSamples < (closed ? 1 : 2)) {
-        platform::win32::OutputDebugString("TubeSurface: cannot sweep " + std::to_string(medialSamples) +
-                                           " medial and " + std::to_string(sliceSamples) +
-                                           " slice samples; the tube stays empty\n");
+        OutputDebugString("TubeSurface: cannot sweep " + std::to_string(medialSamples) + " medial and " +
+                          std::to_string(sliceSamples) + " slice samples; the tube stays empty\n");
         return;
     }
     Build();
@@ -161,52 +159,6 @@ std::int32_t* TubeSurface::ComputeConnectivity() const
 
 // ---- Stream ----------------------------------------------------------------------
 
-void TubeSurface::Load(SceneStream& stream, ObjectLink& link)
-{
-    TriMesh::Load(stream, link);
-    m_closed = stream.ReadBool();
-    m_medialSamples = stream.ReadInt();
-    m_sliceSamples = stream.ReadInt();
-    m_sampleByArcLength = stream.ReadBool();
-    m_wantNormals = stream.ReadBool();
-    m_up = stream.ReadValue<Vector3>();
-    m_uvMin = stream.ReadValue<Vector2>();
-    m_uvMax = stream.ReadValue<Vector2>();
-    m_medial.reset();
-    m_radial = nullptr;
-}
-
-void TubeSurface::Save(SceneStream& stream) const
-{
-    TriMesh::Save(stream);
-    stream.WriteBool(m_closed);
-    stream.WriteInt(m_medialSamples);
-    stream.WriteInt(m_sliceSamples);
-    stream.WriteBool(m_sampleByArcLength);
-    stream.WriteBool(m_wantNormals);
-    stream.WriteValue(m_up);
-    stream.WriteValue(m_uvMin);
-    stream.WriteValue(m_uvMax);
-}
-
-int TubeSurface::GetStreamSize() const { return TriMesh::GetStreamSize() + 39; }
-
 int TubeSurface::GetMemorySize() const { return TriMesh::GetMemorySize() + 52; }
-
-std::unique_ptr<PrintTree> TubeSurface::BuildPrintTree() const
-{
-    auto tree = std::make_unique<PrintTree>(9, 0, 1, 0);
-    tree->SetString(0, FormatHeader(TubeSurface::TYPE, GetName()));
-    tree->SetString(1, FormatEntry("closed =", m_closed));
-    tree->SetString(2, FormatEntry("medial samples=", m_medialSamples));
-    tree->SetString(3, FormatEntry("slice samples=", m_sliceSamples));
-    tree->SetString(4, FormatEntry("sample by arc length =", m_sampleByArcLength));
-    tree->SetString(5, FormatEntry("want normals =", m_wantNormals));
-    tree->SetString(6, FormatEntry("up vector =", m_up));
-    tree->SetString(7, FormatEntry("uv min =", m_uvMin));
-    tree->SetString(8, FormatEntry("uv max =", m_uvMax));
-    tree->SetChild(0, TriMesh::BuildPrintTree());
-    return tree;
-}
 
 } // namespace Tnx

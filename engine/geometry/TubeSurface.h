@@ -20,7 +20,7 @@
 
 namespace Tnx {
 
-class TubeSurface : public TriMesh {
+class TubeSurface : public Streamed<TubeSurface, TriMesh> {
     TNX_DECLARE_TYPE
 public:
     using RadialFunction = float (*)(float t);
@@ -34,11 +34,25 @@ public:
                 const Vector2& uvMax);
     ~TubeSurface() override;
 
-    void Load(SceneStream& stream, ObjectLink& link) override;
-    void Save(SceneStream& stream) const override;
-    std::unique_ptr<PrintTree> BuildPrintTree() const override;
+    template <class Self, class V>
+    static void Fields(Self& s, V& v)
+    {
+        v.Field("closed =", s.m_closed);
+        v.Field("medial samples=", s.m_medialSamples);
+        v.Field("slice samples=", s.m_sliceSamples);
+        v.Field("sample by arc length =", s.m_sampleByArcLength);
+        v.Field("want normals =", s.m_wantNormals);
+        v.Field("up vector =", s.m_up);
+        v.Field("uv min =", s.m_uvMin);
+        v.Field("uv max =", s.m_uvMax);
+        // A loaded tube is a fixed mesh: no curve, no radial function.
+        v.AfterLoad(s, [](TubeSurface& tube) {
+            tube.m_medial.reset();
+            tube.m_radial = nullptr;
+        });
+    }
+
     int GetMemorySize() const override;
-    int GetStreamSize() const override;
 
     const ParametricCurve* GetMedial() const { return m_medial.get(); }
     RadialFunction GetRadial() const { return m_radial; }
