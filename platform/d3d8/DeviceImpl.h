@@ -50,6 +50,8 @@ public:
                                   const std::vector<TextQuad>& quads, D3DCOLOR color) = 0;
     // Frees the back end's copy of a texture that is being destroyed.
     virtual void ForgetTexture(Texture& texture) = 0;
+    // Returns once everything drawn so far is done.
+    virtual void Finish() {}
 };
 
 std::unique_ptr<BackendImpl> MakeGlBackend();

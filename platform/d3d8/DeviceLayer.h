@@ -51,6 +51,16 @@ bool ReadBackBuffer(IDirect3DDevice8* device, Picture& picture);
 // Encodes a picture as PNG; writes it to a path in the system's path form.
 std::string EncodePng(const Picture& picture);
 bool WritePng(const Picture& picture, const std::string& path);
+// Decodes a PNG of any colour type into 8-bit RGBA; reads one from a path in
+// the system's path form. False (picture untouched) for anything that is not
+// a whole, readable PNG.
+bool DecodePng(const std::string& bytes, Picture& picture);
+bool ReadPng(const std::string& path, Picture& picture);
+
+// Waits until the device has finished every drawing call made so far (an
+// offscreen Present does not wait); nothing to wait for on the recording
+// back end.
+void Finish(IDirect3DDevice8* device);
 
 // A copy of the device's state.
 bool GetShadowState(IDirect3DDevice8* device, ShadowState& state);

@@ -410,6 +410,12 @@ public:
         return S_OK;
     }
 
+    void Finish() override
+    {
+        if (Begin())
+            glFinish();
+    }
+
     void ForgetTexture(Texture& texture) override
     {
         if (texture.backendName && m_host && m_host->MakeCurrent()) {
