@@ -1,0 +1,12 @@
+#include "DxRenderer/RendererClasses.h"
+#include "engine/core/EngineClasses.h"
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv)
+{
+    Tnx::RegisterEngineClasses();
+    Tnx::RegisterRendererClasses();
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
