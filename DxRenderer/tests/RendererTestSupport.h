@@ -24,6 +24,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -176,6 +177,15 @@ public:
 private:
     platform::win32::DebugSink m_previous;
 };
+
+// Call texts with the layer's object numbers left out ("VertexBuffer#27" ->
+// "VertexBuffer#"), as they count across the whole test program.
+inline std::vector<std::string> WithoutSerials(std::vector<std::string> texts)
+{
+    static const std::regex serial("#[0-9]+");
+    for (std::string& text : texts) text = std::regex_replace(text, serial, "#");
+    return texts;
+}
 
 using d3d8test::ColorNear;
 
