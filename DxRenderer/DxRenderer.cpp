@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace Tnx {
 
@@ -76,6 +77,7 @@ DxRenderer::~DxRenderer()
 {
     // Results are of no use here: the renderer goes whatever the device says.
     for (int unit = 0; unit < GetTextureUnitCount(); ++unit) m_device->SetTexture(static_cast<DWORD>(unit), nullptr);
+    std::fill(std::begin(m_stageTextures), std::end(m_stageTextures), nullptr);
     // The device textures still held for engine textures go with the
     // renderer; their handles are emptied so nothing points at them.
     for (auto& [texture, deviceTexture] : m_deviceTextures) {
@@ -190,6 +192,8 @@ void DxRenderer::OnDeviceLost()
 void DxRenderer::ResetDevice()
 {
     DX_CHECK("Reset", m_device->Reset(&m_present));
+    // A reset device holds no texture.
+    std::fill(std::begin(m_stageTextures), std::end(m_stageTextures), nullptr);
     m_defaultFont->OnResetDevice();
     for (auto& [id, loaded] : m_fonts) loaded->font->OnResetDevice();
     RestoreDefaultStates();

@@ -156,6 +156,8 @@ private:
     void MakeFont(const FontInfo& info, GdiFontPointer& gdiFont, ComPointer<ID3DXFont>& font);
     void DrawTextWith(ID3DXFont& font, int x, int y, D3DCOLOR color, const char* text);
     void ApplyTextureUnit(int unit, Texture& texture, IDirect3DTexture8* deviceTexture);
+    // SetTexture on a stage, remembering what the stage holds.
+    void BindTexture(int stage, IDirect3DTexture8* deviceTexture);
     // The device texture this renderer made for the texture (made now when
     // needed), or null when the unit must be left alone.
     IDirect3DTexture8* DeviceTextureOf(Texture& texture);
@@ -171,8 +173,11 @@ private:
     GdiFontPointer m_defaultGdiFont;
     ComPointer<ID3DXFont> m_defaultFont;
     std::map<int, std::unique_ptr<LoadedFont>> m_fonts;
-    // The device textures this renderer made, by engine texture.
+    // The device textures this renderer made, by engine texture, and what
+    // each stage holds of them (a device texture is unbound when it goes, so
+    // it lives exactly as long as its engine texture).
     std::map<Texture*, IDirect3DTexture8*> m_deviceTextures;
+    IDirect3DTexture8* m_stageTextures[D3DMAXTEXTURESTAGES] = {};
     // What has had its one debug line already (object IDs, state fields).
     std::set<std::uint32_t> m_reportedObjects;
     std::set<std::string> m_reportedFields;

@@ -126,21 +126,27 @@ void DxRenderer::SetTextureState(TextureState* state)
         SetStagePassThrough(unit);
         DX_CHECK("SetTextureStageState", device->SetTextureStageState(s, D3DTSS_TEXCOORDINDEX, s));
         DX_CHECK("SetTextureStageState", device->SetTextureStageState(s, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE));
-        DX_CHECK("SetTexture", device->SetTexture(s, nullptr));
+        BindTexture(unit, nullptr);
     }
     // The stage after the last one ends the program.
     if (last + 1 < units) {
         const DWORD s = static_cast<DWORD>(last + 1);
         DX_CHECK("SetTextureStageState", device->SetTextureStageState(s, D3DTSS_COLOROP, D3DTOP_DISABLE));
-        DX_CHECK("SetTexture", device->SetTexture(s, nullptr));
+        BindTexture(last + 1, nullptr);
     }
+}
+
+void DxRenderer::BindTexture(int stage, IDirect3DTexture8* deviceTexture)
+{
+    DX_CHECK("SetTexture", GetDevice()->SetTexture(static_cast<DWORD>(stage), deviceTexture));
+    m_stageTextures[stage] = deviceTexture;
 }
 
 void DxRenderer::ApplyTextureUnit(int unit, Texture& texture, IDirect3DTexture8* deviceTexture)
 {
     IDirect3DDevice8* device = GetDevice();
     const DWORD s = static_cast<DWORD>(unit);
-    DX_CHECK("SetTexture", device->SetTexture(s, deviceTexture));
+    BindTexture(unit, deviceTexture);
     deviceTexture->SetPriority(dx::DevicePriority(texture.priority));
 
     // Colour and alpha operations of the apply mode.
@@ -284,6 +290,13 @@ void DxRenderer::ForgetDeviceTexture(Texture& texture)
     m_deviceTextures.erase(mine);
     // The handle is emptied first, so nothing can release it twice.
     if (texture.rendererHandle == deviceTexture) texture.rendererHandle = nullptr;
+    // No stage keeps it alive either. This runs while textures are destroyed,
+    // so a failure of the device is of no use here.
+    for (DWORD stage = 0; stage < D3DMAXTEXTURESTAGES; ++stage) {
+        if (m_stageTextures[stage] != deviceTexture) continue;
+        GetDevice()->SetTexture(stage, nullptr);
+        m_stageTextures[stage] = nullptr;
+    }
     deviceTexture->Release();
 }
 
