@@ -10,10 +10,12 @@
 // Named images are looked up beside the input (and written beside the
 // output when missing there).
 
+#include "DxRenderer/RendererClasses.h"
 #include "engine/core/EngineClasses.h"
 #include "engine/core/SceneStream.h"
 #include "engine/geometry/GeometryClasses.h"
 #include "platform/paths/Paths.h"
+#include "tools/common/SceneFolder.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -46,35 +48,12 @@ bool ParseTabSize(const char* text, int& tabSize)
     return true;
 }
 
-// A path usable after the working folder changes.
-std::string Absolute(const std::string& internalPath)
-{
-    if (!internalPath.empty() && (internalPath[0] == '\\' || internalPath[0] == '/')) return internalPath;
-    return platform::paths::GetWorkingFolder() + "\\" + internalPath;
-}
-
 // Image names inside scene files are relative to the scene's own folder: as
 // in the client, the working folder is the scene's folder while it is read,
 // and the output's folder while it is written (named images missing there
 // are written beside it).
-class SceneFolder {
-public:
-    explicit SceneFolder(const std::string& file) : m_previous(platform::paths::GetWorkingFolder())
-    {
-        const std::string folder = platform::paths::GetFolderPart(file);
-        m_changed = !folder.empty() && platform::paths::SetWorkingFolder(folder);
-    }
-    ~SceneFolder()
-    {
-        if (m_changed) platform::paths::SetWorkingFolder(m_previous);
-    }
-    SceneFolder(const SceneFolder&) = delete;
-    SceneFolder& operator=(const SceneFolder&) = delete;
-
-private:
-    std::string m_previous;
-    bool m_changed = false;
-};
+using tools::Absolute;
+using tools::SceneFolder;
 
 } // namespace
 
@@ -82,6 +61,7 @@ int main(int argc, char** argv)
 {
     Tnx::RegisterEngineClasses();
     Tnx::RegisterGeometryClasses();
+    Tnx::RegisterRendererClasses();
     if (argc < 3) return Usage();
     const std::string command = argv[1];
     const std::string in = argv[2];

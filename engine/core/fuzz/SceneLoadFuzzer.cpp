@@ -9,6 +9,7 @@
 #include "engine/core/tests/SceneInvariants.h"
 #include "engine/core/tests/TestClasses.h"
 
+#include "DxRenderer/RendererClasses.h"
 #include "engine/core/EngineClasses.h"
 #include "engine/core/FactoryRegistry.h"
 #include "engine/geometry/GeometryClasses.h"
@@ -41,6 +42,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     Tnx::RegisterEngineClasses();
     Tnx::RegisterGeometryClasses();
+    Tnx::RegisterRendererClasses();
     Tnx::Test::RegisterTestClasses();
     if (const char* dict = std::getenv("KORVANTH_FUZZ_WRITE_DICT")) WriteDictionary(dict);
     return 0;

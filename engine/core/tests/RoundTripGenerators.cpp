@@ -1,6 +1,7 @@
 #include "RoundTripGenerators.h"
 
 #include "GeometryGenerators.h"
+#include "RendererGenerators.h"
 #include "SceneGraphGenerators.h"
 #include "TextureLightMeshGenerators.h"
 #include "TestClasses.h"
@@ -163,6 +164,7 @@ const std::map<std::string, Generator>& RoundTripGenerators()
         table.insert(SceneGraphGenerators().begin(), SceneGraphGenerators().end());
         table.insert(TextureLightMeshGenerators().begin(), TextureLightMeshGenerators().end());
         table.insert(GeometryGenerators().begin(), GeometryGenerators().end());
+        table.insert(RendererGenerators().begin(), RendererGenerators().end());
         return table;
     }();
     return generators;

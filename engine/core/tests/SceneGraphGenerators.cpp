@@ -20,6 +20,16 @@ namespace Tnx::Test {
 
 Vector3 AnyVector(Rng& rng) { return Vector3(rng.AnyFloat(), rng.AnyFloat(), rng.AnyFloat()); }
 
+void RandomizeCamera(Camera& camera, Rng& rng)
+{
+    RandomizeObject(camera, rng);
+    camera.SetFrustum(rng.AnyFloat(), rng.AnyFloat(), rng.AnyFloat(), rng.AnyFloat(), rng.AnyFloat(), rng.AnyFloat());
+    camera.SetViewport(rng.AnyFloat(), rng.AnyFloat(), rng.AnyFloat(), rng.AnyFloat());
+    if (rng.Chance(70)) camera.SetFrame(AnyVector(rng), AnyVector(rng), AnyVector(rng), AnyVector(rng));
+    const int userPlanes = rng.Chance(50) ? 0 : rng.Below(Camera::MAX_PLANES - Camera::FRUSTUM_PLANES + 1);
+    for (int i = 0; i < userPlanes; ++i) camera.AddCullingPlane(Plane(AnyVector(rng), rng.AnyFloat()));
+}
+
 // Spatial's streamed fields: local transform and a few attached states.
 void RandomizeSpatial(Spatial& spatial, Rng& rng, Graph& graph)
 {
@@ -86,12 +96,7 @@ Object* MakeImage(Rng& rng, Graph&)
 Object* MakeCamera(Rng& rng, Graph&)
 {
     auto* camera = new Camera;
-    RandomizeObject(*camera, rng);
-    camera->SetFrustum(rng.AnyFloat(), rng.AnyFloat(), rng.AnyFloat(), rng.AnyFloat(), rng.AnyFloat(), rng.AnyFloat());
-    camera->SetViewport(rng.AnyFloat(), rng.AnyFloat(), rng.AnyFloat(), rng.AnyFloat());
-    if (rng.Chance(70)) camera->SetFrame(AnyVector(rng), AnyVector(rng), AnyVector(rng), AnyVector(rng));
-    const int userPlanes = rng.Chance(50) ? 0 : rng.Below(Camera::MAX_PLANES - Camera::FRUSTUM_PLANES + 1);
-    for (int i = 0; i < userPlanes; ++i) camera->AddCullingPlane(Plane(AnyVector(rng), rng.AnyFloat()));
+    RandomizeCamera(*camera, rng);
     return camera;
 }
 

@@ -5,6 +5,7 @@
 
 #include "RoundTripGenerators.h"
 
+#include "engine/core/Camera.h"
 #include "engine/core/Spatial.h"
 
 #include <map>
@@ -16,6 +17,8 @@ const std::map<std::string, Generator>& SceneGraphGenerators();
 
 // Helpers of the scene-graph generators.
 Vector3 AnyVector(Rng& rng);
+// Camera's streamed fields: frustum, viewport, frame and user planes.
+void RandomizeCamera(Camera& camera, Rng& rng);
 // Spatial's streamed fields: local transform and a few attached states.
 void RandomizeSpatial(Spatial& spatial, Rng& rng, Graph& graph);
 // A new[] array of quantity values percent of the time, else null.

@@ -1,5 +1,6 @@
 #include "TestClasses.h"
 
+#include "DxRenderer/RendererClasses.h"
 #include "engine/core/EngineClasses.h"
 #include "engine/geometry/GeometryClasses.h"
 
@@ -9,6 +10,7 @@ int main(int argc, char** argv)
 {
     Tnx::RegisterEngineClasses();
     Tnx::RegisterGeometryClasses();
+    Tnx::RegisterRendererClasses();
     Tnx::Test::RegisterTestClasses();
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
