@@ -81,9 +81,11 @@ TEST(DxCamera, TheConstructorSendsFrustumViewportAndFrameInThatOrderAndResizeSen
     EXPECT_EQ(changes[0].rfind("SetTransform(D3DTS_PROJECTION, ", 0), 0u);
     EXPECT_EQ(changes[1].rfind("SetTransform(D3DTS_VIEW, ", 0), 0u);
 
+    // The device lives while a camera holds it, also past its renderer.
+    renderer = nullptr;
+    EXPECT_EQ(d3d8::GetLiveObjects().devices, 1);
     camera = nullptr;
-    renderer->GetDevice()->AddRef();
-    EXPECT_EQ(static_cast<int>(renderer->GetDevice()->Release()), deviceReferences);
+    EXPECT_EQ(d3d8::GetLiveObjects().Total(), 0);
 }
 
 TEST(DxCamera, TheViewportIsTakenFromTheFractionsAndTruncated)
