@@ -417,3 +417,15 @@ TEST(DxRendererDevice, TheFullscreenToggleResetsTheDeviceAndGoesBackToTheSavedPl
     EXPECT_EQ(window.calls, (std::vector<std::string>{"SetWindowPos(NULL, NULL, 0, 0, 0, 0, 0x65)"}));
     EXPECT_EQ(recording.Texts({"Reset"}).size(), 2u);
 }
+
+TEST(DxRendererDevice, RestoringDefaultsWhileStatesAreSuspendedStillSwitchesDepthTestingOn)
+{
+    Recording recording;
+    RefPointer<DxRenderer> renderer = MakeRenderer();
+    renderer->SetStatesSuspended(true);
+    recording->ClearCalls();
+    renderer->RestoreDefaultStates();
+    EXPECT_EQ(recording.Texts(),
+              (std::vector<std::string>{"SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE)",
+                                        "SetTextureStageState(4, D3DTSS_COLOROP, D3DTOP_DISABLE)"}));
+}
