@@ -18,6 +18,7 @@
 
 #include "DxRenderer/DxCamera.h"
 #include "DxRenderer/DxRenderer.h"
+#include "DxRenderer/tests/BoxMesh.h"
 #include "engine/core/Image.h"
 #include "engine/core/Node.h"
 #include "engine/core/TriMesh.h"
@@ -42,49 +43,15 @@
 namespace {
 
 using namespace Tnx;
+using Tnx::test::BoxData;
+using Tnx::test::MakeBoxData;
+using Tnx::test::MakeBoxMesh;
 
 constexpr int WIDTH = 396;
 constexpr int HEIGHT = 297;
 constexpr float SPACING = 3.0f;
 
 // ---- The scene ------------------------------------------------------------------
-
-// 24 vertices (position, normal, texture coordinates) and 12 triangles.
-struct BoxData {
-    std::vector<Vector3> positions;
-    std::vector<Vector3> normals;
-    std::vector<Vector2> uvs;
-    std::vector<std::int32_t> indices;
-};
-
-BoxData MakeBoxData()
-{
-    BoxData box;
-    const Vector3 axes[3] = {Vector3::UNIT_X, Vector3::UNIT_Y, Vector3::UNIT_Z};
-    for (int axis = 0; axis < 3; ++axis) {
-        for (float sign : {1.0f, -1.0f}) {
-            const Vector3 n = axes[axis] * sign;
-            const Vector3 u = axes[(axis + 1) % 3] * sign;
-            const Vector3 v = n.Cross(u);
-            const auto base = static_cast<std::int32_t>(box.positions.size());
-            for (auto [a, b] : {std::pair{-1.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, 1.0f}, {-1.0f, 1.0f}}) {
-                box.positions.push_back(n + u * a + v * b);
-                box.normals.push_back(n);
-                box.uvs.emplace_back(0.5f + 0.5f * a, 0.5f - 0.5f * b);
-            }
-            box.indices.insert(box.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
-        }
-    }
-    return box;
-}
-
-template <class T>
-T* Copy(const std::vector<T>& values)
-{
-    T* array = new T[values.size()];
-    std::copy(values.begin(), values.end(), array);
-    return array;
-}
 
 int Columns(int count)
 {
@@ -121,11 +88,8 @@ Scene MakeScene(int count)
 {
     Scene scene;
     scene.root = new Node;
-    const BoxData box = MakeBoxData();
     for (int i = 0; i < count; ++i) {
-        RefPointer<TriMesh> mesh =
-            new TriMesh(static_cast<int>(box.positions.size()), Copy(box.positions), Copy(box.normals), nullptr,
-                        Copy(box.uvs), static_cast<int>(box.indices.size() / 3), Copy(box.indices));
+        RefPointer<TriMesh> mesh = MakeBoxMesh();
         mesh->localTranslate = PlaceOf(i, count);
         mesh->localRotate = TurnOf(i);
         scene.root->AttachChild(mesh.get());

@@ -10,13 +10,6 @@ using namespace Tnx::test;
 
 namespace {
 
-d3d8::ShadowState StateOf(DxRenderer& renderer)
-{
-    d3d8::ShadowState state;
-    EXPECT_TRUE(d3d8::GetShadowState(renderer.GetDevice(), state));
-    return state;
-}
-
 void ExpectMatrix(const D3DMATRIX& actual, const float (&expected)[4][4])
 {
     for (int row = 0; row < 4; ++row) {
@@ -35,7 +28,7 @@ TEST(DxCamera, TheDefaultCameraGivesTheHandComputedProjectionAndView)
     // Camera defaults: near 1, far 2, left -0.5, right 0.5, top 0.5, bottom
     // -0.5; at the origin looking along +z with +y up.
     RefPointer<DxCamera> camera = new DxCamera(*renderer, 640.0f, 480.0f);
-    const d3d8::ShadowState state = StateOf(*renderer);
+    const d3d8::ShadowState state = DeviceState(*renderer);
     const float projection[4][4] = {{2, 0, 0, 0}, {0, 2, 0, 0}, {0, 0, 2, 1}, {0, 0, -2, 0}};
     ExpectMatrix(state.projection, projection);
     // Looking along +z, +x is the camera's left: the device sees it mirrored.

@@ -22,11 +22,9 @@ using namespace Tnx::test;
 namespace {
 
 // A renderer with a camera and a lit, textured mesh under a node.
-struct Fixture {
-    Fixture()
+struct Fixture : RecordedRenderer {
+    Fixture() : RecordedRenderer(d3d8::RecordConfig::Default(), true)
     {
-        renderer = MakeRenderer();
-        camera = AttachCamera(*renderer);
         scene = new Node;
         mesh = MakeQuad(-1.0f, -1.0f, 1.0f, 1.0f);
         scene->AttachChild(mesh.get());
@@ -48,9 +46,6 @@ struct Fixture {
         renderer->EndScene();
     }
 
-    Recording recording;
-    RefPointer<DxRenderer> renderer;
-    RefPointer<DxCamera> camera;
     RefPointer<Node> scene;
     RefPointer<TriMesh> mesh;
     RefPointer<Image> image;
@@ -140,8 +135,7 @@ TEST(FailureMapping, EveryUnitNamesItsFailingCall)
                 EXPECT_EQ(e.GetResult(), D3DERR_INVALIDCALL);
             }
             // Only what the device still holds is alive.
-            d3d8::ShadowState state;
-            ASSERT_TRUE(d3d8::GetShadowState(f.renderer->GetDevice(), state));
+            const d3d8::ShadowState state = f.State();
             EXPECT_EQ(d3d8::GetLiveObjects().vertexBuffers, state.streamSource ? 1 : 0);
             EXPECT_EQ(d3d8::GetLiveObjects().indexBuffers, state.indices ? 1 : 0);
             EXPECT_EQ(d3d8::GetLiveObjects().textures, f.texture->rendererHandle ? 1 : 0);

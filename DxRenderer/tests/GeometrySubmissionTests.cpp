@@ -29,24 +29,14 @@ DWORD DwordAt(const std::vector<BYTE>& bytes, std::size_t offset)
 const std::vector<Vector3> TRIANGLE = {Vector3(-1.0f, -1.0f, 0.0f), Vector3(1.0f, -1.0f, 0.0f),
                                        Vector3(0.0f, 1.0f, 0.0f)};
 
-// A renderer on the recording back end with a camera, drawing one scene per
-// frame.
-struct Fixture {
-    explicit Fixture(d3d8::RecordConfig config = d3d8::RecordConfig::Default()) : recording(config)
-    {
-        renderer = MakeRenderer();
-        camera = AttachCamera(*renderer);
-        recording->ClearCalls();
-    }
+// Draws one scene per frame.
+struct Fixture : RecordedRenderer {
+    Fixture() : RecordedRenderer(d3d8::RecordConfig::Default(), true) {}
     void Frame(Spatial& scene)
     {
         Prepare(scene);
         DrawFrame(*renderer, scene);
     }
-
-    Recording recording;
-    RefPointer<DxRenderer> renderer;
-    RefPointer<DxCamera> camera;
 };
 
 } // namespace

@@ -144,6 +144,31 @@ inline RefPointer<Texture> MakeTexture(Image* image, const char* name = nullptr)
     return texture;
 }
 
+// The device state as the renderer left it.
+inline d3d8::ShadowState DeviceState(const DxRenderer& renderer)
+{
+    d3d8::ShadowState state;
+    EXPECT_TRUE(d3d8::GetShadowState(renderer.GetDevice(), state));
+    return state;
+}
+
+// A renderer on the recording back end, with (on request) the camera of
+// AttachCamera; the calls of its construction are forgotten.
+struct RecordedRenderer {
+    explicit RecordedRenderer(d3d8::RecordConfig config = d3d8::RecordConfig::Default(), bool withCamera = false)
+        : recording(config)
+    {
+        renderer = MakeRenderer();
+        if (withCamera) camera = AttachCamera(*renderer);
+        recording->ClearCalls();
+    }
+    d3d8::ShadowState State() const { return DeviceState(*renderer); }
+
+    Recording recording;
+    RefPointer<DxRenderer> renderer;
+    RefPointer<DxCamera> camera;
+};
+
 // Updates world and states of a scene, as the client does before drawing.
 inline void Prepare(Spatial& scene)
 {

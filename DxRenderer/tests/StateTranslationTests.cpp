@@ -25,12 +25,7 @@ using namespace Tnx::test;
 
 namespace {
 
-struct Fixture {
-    Fixture()
-    {
-        renderer = MakeRenderer();
-        recording->ClearCalls();
-    }
+struct Fixture : RecordedRenderer {
     // The calls one setter call makes.
     std::vector<std::string> Calls(const std::function<void(DxRenderer&)>& set)
     {
@@ -38,15 +33,6 @@ struct Fixture {
         set(*renderer);
         return recording.Texts();
     }
-    d3d8::ShadowState State() const
-    {
-        d3d8::ShadowState state;
-        EXPECT_TRUE(d3d8::GetShadowState(renderer->GetDevice(), state));
-        return state;
-    }
-
-    Recording recording;
-    RefPointer<DxRenderer> renderer;
 };
 
 using Calls = std::vector<std::string>;

@@ -49,13 +49,8 @@ struct TexturedScene {
     std::vector<RefPointer<Texture>> textures;
 };
 
-struct Fixture {
-    Fixture()
-    {
-        renderer = MakeRenderer();
-        camera = AttachCamera(*renderer);
-        recording->ClearCalls();
-    }
+struct Fixture : RecordedRenderer {
+    Fixture() : RecordedRenderer(d3d8::RecordConfig::Default(), true) {}
     // How often each texture object was destroyed, by name.
     std::map<std::string, int> Releases() const
     {
@@ -66,10 +61,6 @@ struct Fixture {
         return count;
     }
     std::size_t Uploads() const { return recording.Texts({"D3DXCreateTextureFromFileInMemoryEx"}).size(); }
-
-    Recording recording;
-    RefPointer<DxRenderer> renderer;
-    RefPointer<DxCamera> camera;
 };
 
 void ExpectEachOnce(const std::map<std::string, int>& releases, std::size_t textures)

@@ -24,12 +24,8 @@ d3d8::RecordConfig FourStages(bool add = true)
     return config;
 }
 
-struct Fixture {
-    explicit Fixture(d3d8::RecordConfig config = FourStages()) : recording(config)
-    {
-        renderer = MakeRenderer();
-        state = new TextureState;
-    }
+struct Fixture : RecordedRenderer {
+    explicit Fixture(d3d8::RecordConfig config = FourStages()) : RecordedRenderer(config) { state = new TextureState; }
     // The calls of one SetTextureState, after a first one has uploaded the
     // textures; object numbers left out.
     Calls Apply()
@@ -39,15 +35,7 @@ struct Fixture {
         renderer->SetTextureState(state.get());
         return WithoutSerials(recording.Texts());
     }
-    d3d8::ShadowState State() const
-    {
-        d3d8::ShadowState s;
-        EXPECT_TRUE(d3d8::GetShadowState(renderer->GetDevice(), s));
-        return s;
-    }
 
-    Recording recording;
-    RefPointer<DxRenderer> renderer;
     RefPointer<TextureState> state;
 };
 

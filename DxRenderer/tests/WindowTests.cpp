@@ -4,56 +4,20 @@
 #include "RendererTestSupport.h"
 
 #include "platform/user32/User32.h"
+#include "platform/user32/tests/Toolkit.h"
 
 #include <wx/glcanvas.h>
 #include <wx/wx.h>
 
 using namespace Tnx;
 using namespace Tnx::test;
+using namespace platform::user32::test;
 
 namespace {
 
-class Toolkit {
-public:
-    Toolkit()
-    {
-        static char name[] = "korvanth_dxrenderer_tests";
-        static char* argv[] = {name, nullptr};
-        int argc = 1;
-        wxApp::SetInstance(new wxApp);
-        m_ok = wxEntryStart(argc, argv);
-    }
-    ~Toolkit()
-    {
-        if (m_ok) wxEntryCleanup();
-    }
-    bool Ok() const { return m_ok; }
-
-private:
-    bool m_ok = false;
-};
-
-void Pump(int rounds)
-{
-    for (int i = 0; i < rounds; ++i) {
-        wxTheApp->ProcessPendingEvents();
-        wxYield();
-        wxMilliSleep(10);
-    }
-}
-
-// What the X server shows of the window, as 0xFFRRGGBB.
 std::uint32_t ShownPixel(wxWindow* window, int x, int y)
 {
-    const wxSize size = window->GetClientSize();
-    wxClientDC dc(window);
-    wxBitmap bitmap(size.x, size.y);
-    wxMemoryDC memory(bitmap);
-    memory.Blit(0, 0, size.x, size.y, &dc, 0, 0);
-    memory.SelectObject(wxNullBitmap);
-    const wxImage image = bitmap.ConvertToImage();
-    return 0xFF000000u | std::uint32_t(image.GetRed(x, y)) << 16 | std::uint32_t(image.GetGreen(x, y)) << 8 |
-           image.GetBlue(x, y);
+    return Rgb(Screen(window), x, y);
 }
 
 } // namespace
@@ -63,7 +27,9 @@ TEST(Window, ARendererOnAGlCanvasPresentsItsClearColour)
     if (!wxGetenv("DISPLAY")) GTEST_SKIP() << "no X display (the test command runs under a virtual X server)";
     Toolkit toolkit;
     ASSERT_TRUE(toolkit.Ok());
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "Korvanth", wxPoint(100, 100), wxSize(437, 494));
+    // Clear of the other window tests' windows: tests run side by side on one
+    // X server, and what a window covers cannot be read back.
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "Korvanth", wxPoint(600, 560), wxSize(437, 420));
     auto* panel = new wxPanel(frame);
     wxGLAttributes attributes;
     attributes.PlatformDefaults().RGBA().DoubleBuffer().EndList();

@@ -5,34 +5,13 @@
 // at all (offscreen drawing), for which the window functions do nothing.
 //
 // Every call is also handed to an observer, so tests can see which calls
-// were made.
+// were made. The handle and rectangle types are those of the device layer's
+// window types.
 
-#include <cstdint>
+#include "platform/d3d8/WinTypes.h"
+
 #include <functional>
 #include <string>
-
-class wxWindow;
-// A window handle is the toolkit window itself.
-using HWND = wxWindow*;
-using UINT = unsigned int;
-using BOOL = int;
-
-#ifndef TRUE
-#define TRUE 1
-#endif
-#ifndef FALSE
-#define FALSE 0
-#endif
-
-#ifndef KORVANTH_WIN_RECT_DEFINED
-#define KORVANTH_WIN_RECT_DEFINED
-struct RECT {
-    std::int32_t left;
-    std::int32_t top;
-    std::int32_t right;
-    std::int32_t bottom;
-};
-#endif
 
 namespace platform::user32 {
 

@@ -2,63 +2,13 @@
 // the X server, read back from the screen after Present.
 
 #include "platform/d3d8/tests/DeviceTestSupport.h"
+#include "platform/user32/tests/Toolkit.h"
 
 #include <wx/wx.h>
 #include <wx/glcanvas.h>
 
 using namespace d3d8test;
-
-namespace {
-
-class Toolkit {
-public:
-    Toolkit()
-    {
-        static char name[] = "korvanth_platform_d3d8_tests";
-        static char* argv[] = {name, nullptr};
-        int argc = 1;
-        wxApp::SetInstance(new wxApp);
-        m_ok = wxEntryStart(argc, argv);
-    }
-    ~Toolkit()
-    {
-        if (m_ok)
-            wxEntryCleanup();
-    }
-    bool Ok() const { return m_ok; }
-
-private:
-    bool m_ok = false;
-};
-
-void Pump(int rounds)
-{
-    for (int i = 0; i < rounds; ++i) {
-        wxTheApp->ProcessPendingEvents();
-        wxYield();
-        wxMilliSleep(10);
-    }
-}
-
-// What the X server shows of the canvas.
-wxImage Screen(wxWindow* window)
-{
-    const wxSize size = window->GetClientSize();
-    wxClientDC dc(window);
-    wxBitmap bitmap(size.x, size.y);
-    wxMemoryDC memory(bitmap);
-    memory.Blit(0, 0, size.x, size.y, &dc, 0, 0);
-    memory.SelectObject(wxNullBitmap);
-    return bitmap.ConvertToImage();
-}
-
-std::uint32_t Rgb(const wxImage& image, int x, int y)
-{
-    return 0xFF000000u | std::uint32_t(image.GetRed(x, y)) << 16 | std::uint32_t(image.GetGreen(x, y)) << 8 |
-           image.GetBlue(x, y);
-}
-
-} // namespace
+using namespace platform::user32::test;
 
 TEST(Window, PresentShowsTheBackBufferInAGlCanvasCreatedBeforeTheWindowIsShown)
 {

@@ -2,6 +2,7 @@
 // of the test command), the cursor counter and the call observer.
 
 #include "platform/user32/User32.h"
+#include "platform/user32/tests/Toolkit.h"
 
 #include <gtest/gtest.h>
 
@@ -10,38 +11,9 @@
 #include <vector>
 
 using namespace platform::user32;
+using namespace platform::user32::test;
 
 namespace {
-
-class Toolkit {
-public:
-    Toolkit()
-    {
-        static char name[] = "korvanth_platform_user32_tests";
-        static char* argv[] = {name, nullptr};
-        int argc = 1;
-        wxApp::SetInstance(new wxApp);
-        m_ok = wxEntryStart(argc, argv);
-    }
-    ~Toolkit()
-    {
-        if (m_ok)
-            wxEntryCleanup();
-    }
-    bool Ok() const { return m_ok; }
-
-private:
-    bool m_ok = false;
-};
-
-void Pump(int rounds)
-{
-    for (int i = 0; i < rounds; ++i) {
-        wxTheApp->ProcessPendingEvents();
-        wxYield();
-        wxMilliSleep(10);
-    }
-}
 
 // Collects the observed calls for the lifetime of the object.
 struct ObservedCalls {
@@ -90,7 +62,9 @@ TEST(User32, AWindowGoesBackToTheRectangleItReported)
         GTEST_SKIP() << "no X display (the test command runs under a virtual X server)";
     Toolkit toolkit;
     ASSERT_TRUE(toolkit.Ok());
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "Korvanth", wxPoint(100, 100), wxSize(437, 494));
+    // Clear of the windows of the tests that read the screen back: tests run
+    // side by side on one X server.
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "Korvanth", wxPoint(800, 40), wxSize(437, 494));
     auto* panel = new wxPanel(frame);
     auto* child = new wxWindow(panel, wxID_ANY, wxPoint(20, 30), wxSize(396, 297));
     frame->Show();

@@ -11,6 +11,7 @@
 // probes must pass either way.
 
 #include "DxRenderer/RendererClasses.h"
+#include "DxRenderer/tests/BoxMesh.h"
 #include "DxRenderer/tests/RendererTestSupport.h"
 #include "engine/core/CameraNode.h"
 #include "engine/core/EngineClasses.h"
@@ -270,30 +271,6 @@ void CheckGolden(const std::string& name, const std::string& scene, const std::v
 
 // ---- Scenes ------------------------------------------------------------------------
 
-// A box of half-size 1 at the origin: 24 vertices with face normals.
-RefPointer<TriMesh> MakeBox(const char* name)
-{
-    std::vector<Vector3> vertices;
-    MeshParts parts;
-    std::vector<std::int32_t> triangles;
-    const Vector3 axes[3] = {Vector3::UNIT_X, Vector3::UNIT_Y, Vector3::UNIT_Z};
-    for (int axis = 0; axis < 3; ++axis) {
-        for (float sign : {1.0f, -1.0f}) {
-            const Vector3 n = axes[axis] * sign;
-            const Vector3 u = axes[(axis + 1) % 3] * sign;
-            const Vector3 v = n.Cross(u);
-            const auto base = static_cast<std::int32_t>(vertices.size());
-            for (auto [a, b] : {std::pair{-1.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, 1.0f}, {-1.0f, 1.0f}}) {
-                vertices.push_back(n + u * a + v * b);
-                parts.normals.push_back(n);
-            }
-            // Counter-clockwise seen from outside (u x v = n).
-            triangles.insert(triangles.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
-        }
-    }
-    return MakeMesh(vertices, triangles, parts, name);
-}
-
 RefPointer<MaterialState> Material(float r, float g, float b)
 {
     RefPointer<MaterialState> material = new MaterialState;
@@ -371,17 +348,17 @@ TEST_F(GoldenTest, ANodeTreeWithItsOwnTransformsAndMaterials)
     left->localTranslate = Vector3(3.0f, 0.0f, 0.0f);
     left->localRotate = TurnAboutZ(0.5f);
     left->SetRenderState(Material(0.9f, 0.1f, 0.1f).get());
-    left->AttachChild(MakeBox("red box").get());
+    left->AttachChild(MakeBoxMesh("red box").get());
     RefPointer<Node> right = new Node;
     right->localTranslate = Vector3(-3.0f, 0.0f, 0.0f);
     right->localScale = 1.5f;
     right->SetRenderState(Material(0.1f, 0.9f, 0.1f).get());
-    right->AttachChild(MakeBox("green box").get());
+    right->AttachChild(MakeBoxMesh("green box").get());
     RefPointer<Node> above = new Node;
     above->localTranslate = Vector3(0.0f, 0.0f, 2.0f);
     above->localScale = 0.4f;
     above->SetRenderState(Material(0.1f, 0.1f, 0.9f).get());
-    above->AttachChild(MakeBox("blue box").get());
+    above->AttachChild(MakeBoxMesh("blue box").get());
     right->AttachChild(above.get());
     root->AttachChild(left.get());
     root->AttachChild(right.get());
