@@ -5,7 +5,6 @@
 
 #include "DxRenderer/DxException.h"
 #include "DxRenderer/DxRenderer.h"
-#include "engine/effects/ValueState.h"
 #include "platform/d3dx8/D3DX8.h"
 
 namespace Tnx {
@@ -84,42 +83,6 @@ void DxCamera::OnFrameChanged()
     D3DXMatrixLookAtRH(&view, &eye, &at, &up);
     for (int row = 0; row < 4; ++row) view.m[row][2] = -view.m[row][2];
     DX_CHECK("SetTransform", m_device->SetTransform(D3DTS_VIEW, &view));
-}
-
-// ---- Stream and print ---------------------------------------------------------------
-
-void DxCamera::Load(SceneStream& stream, ObjectLink& link)
-{
-    Camera::Load(stream, link);
-    value_state::Loader loader{stream};
-    Fields(*this, loader);
-}
-
-void DxCamera::Save(SceneStream& stream) const
-{
-    Camera::Save(stream);
-    value_state::Saver saver{stream};
-    Fields(*this, saver);
-}
-
-int DxCamera::GetStreamSize() const
-{
-    value_state::Sizer sizer;
-    Fields(*this, sizer);
-    return Camera::GetStreamSize() + sizer.size;
-}
-
-int DxCamera::GetMemorySize() const
-{
-    return Camera::GetMemorySize() + static_cast<int>(sizeof(DxCamera) - sizeof(Camera));
-}
-
-std::unique_ptr<PrintTree> DxCamera::BuildPrintTree() const
-{
-    auto tree = std::make_unique<PrintTree>(1, 0, 1, 0);
-    tree->SetString(0, FormatHeader(DxCamera::TYPE, GetName()));
-    tree->SetChild(0, Camera::BuildPrintTree());
-    return tree;
 }
 
 } // namespace Tnx

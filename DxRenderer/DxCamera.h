@@ -10,13 +10,14 @@
 
 #include "DxRenderer/ComPointer.h"
 #include "engine/core/Camera.h"
+#include "engine/core/FieldList.h"
 #include "platform/d3d8/D3D8.h"
 
 namespace Tnx {
 
 class DxRenderer;
 
-class DxCamera : public Camera {
+class DxCamera : public Streamed<DxCamera, Camera> {
     TNX_DECLARE_TYPE
 public:
     // The stream constructor's camera: Camera's defaults, a 0 x 0 target and
@@ -26,12 +27,6 @@ public:
     // viewport and view, in that order.
     DxCamera(DxRenderer& renderer, float width, float height);
     ~DxCamera() override;
-
-    void Load(SceneStream& stream, ObjectLink& link) override;
-    void Save(SceneStream& stream) const override;
-    std::unique_ptr<PrintTree> BuildPrintTree() const override;
-    int GetMemorySize() const override;
-    int GetStreamSize() const override;
 
     // Only the target size changes; the device sees it with the next
     // viewport change.
@@ -44,12 +39,13 @@ public:
     float GetHeight() const { return m_height; }
     IDirect3DDevice8* GetDevice() const { return m_device.Get(); }
 
-    // The streamed fields after Camera's, in file order.
+    // The streamed fields after Camera's: the target size. The print tree
+    // shows none of them (a header line over Camera's tree).
     template <class Self, class V>
     static void Fields(Self& s, V& v)
     {
-        v.Float("width =", s.m_width);
-        v.Float("height =", s.m_height);
+        v.Field(nullptr, s.m_width);
+        v.Field(nullptr, s.m_height);
     }
 
 private:
