@@ -4,7 +4,6 @@
 #include "DxRenderer/DxCamera.h"
 
 #include "DxRenderer/DxException.h"
-#include "DxRenderer/DxRenderer.h"
 #include "platform/d3dx8/D3DX8.h"
 
 namespace Tnx {
@@ -29,8 +28,8 @@ DWORD Pixels(float value)
 
 DxCamera::DxCamera() = default;
 
-DxCamera::DxCamera(DxRenderer& renderer, float width, float height)
-    : m_width(width), m_height(height), m_device(ComPointer<IDirect3DDevice8>::Share(renderer.GetDevice()))
+DxCamera::DxCamera(IDirect3DDevice8* device, float width, float height)
+    : m_width(width), m_height(height), m_device(ComPointer<IDirect3DDevice8>::Share(device))
 {
     OnFrustumChanged();
     OnViewportChanged();

@@ -9,13 +9,12 @@
 // sent nowhere.
 
 #include "DxRenderer/ComPointer.h"
+#include "DxRenderer/DxRenderer.h"
 #include "engine/core/Camera.h"
 #include "engine/core/FieldList.h"
 #include "platform/d3d8/D3D8.h"
 
 namespace Tnx {
-
-class DxRenderer;
 
 class DxCamera : public Streamed<DxCamera, Camera> {
     TNX_DECLARE_TYPE
@@ -24,8 +23,9 @@ public:
     // no device.
     DxCamera();
     // Takes a reference to the renderer's device and sends projection,
-    // viewport and view, in that order.
-    DxCamera(DxRenderer& renderer, float width, float height);
+    // viewport and view, in that order. (Inline, so that the camera's own
+    // unit needs nothing of the renderer's.)
+    DxCamera(DxRenderer& renderer, float width, float height) : DxCamera(renderer.GetDevice(), width, height) {}
     ~DxCamera() override;
 
     // Only the target size changes; the device sees it with the next
@@ -49,6 +49,8 @@ public:
     }
 
 private:
+    DxCamera(IDirect3DDevice8* device, float width, float height);
+
     float m_width = 0.0f;
     float m_height = 0.0f;
     ComPointer<IDirect3DDevice8> m_device;
