@@ -4,6 +4,10 @@
 
 #include "RendererTestSupport.h"
 
+#include "engine/core/SceneStream.h"
+#include "platform/paths/tests/TempFolder.h"
+#include "tools/common/SceneFolder.h"
+
 #include <map>
 
 using namespace Tnx;
@@ -37,6 +41,28 @@ struct TexturedScene {
         root->AttachChild(first.get());
         root->AttachChild(second.get());
         Prepare(*root);
+    }
+    // The scene of a file written by Save.
+    explicit TexturedScene(const std::string& file)
+    {
+        SceneStream stream;
+        tools::SceneFolder folder(file);
+        EXPECT_TRUE(stream.LoadFile(file)) << stream.GetLastError();
+        if (stream.GetObjectCount() < 1) return;
+        root = stream.GetObjectAt(0)->CastTo<Node>();
+        for (const char* name : {"texture 1", "texture 2", "texture 3"}) {
+            Object* found = root ? root->FindByName(name) : nullptr;
+            textures.emplace_back(found ? found->CastTo<Texture>() : nullptr);
+            EXPECT_NE(textures.back(), nullptr) << name;
+        }
+        if (root) Prepare(*root);
+    }
+    void Save(const std::string& file) const
+    {
+        SceneStream stream;
+        stream.InsertTopLevel(root.get());
+        tools::SceneFolder folder(file);
+        EXPECT_TRUE(stream.SaveFile(file)) << stream.GetLastError();
     }
     // Lets go of everything, the textures last.
     void Release()
@@ -73,9 +99,16 @@ void ExpectEachOnce(const std::map<std::string, int>& releases, std::size_t text
 
 TEST(TextureLifetime, TexturesAreUploadedOnceAndReleasedOnceThroughReleaseTextures)
 {
+    platform::paths::testing::TempFolder folder("renderer-textures");
+    const std::string file = folder.Internal() + "\\textured.tnx";
+    TexturedScene().Save(file);
     Fixture f;
-    {
-        TexturedScene scene;
+    // The file loaded, drawn, released; then loaded again.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(testing::Message() << "load " << round + 1);
+        f.recording->ClearCalls();
+        TexturedScene scene(file);
+        ASSERT_TRUE(scene.root);
         DrawFrame(*f.renderer, *scene.root);
         EXPECT_EQ(f.Uploads(), 3u);
         EXPECT_EQ(d3d8::GetLiveObjects().textures, 3);
@@ -91,14 +124,6 @@ TEST(TextureLifetime, TexturesAreUploadedOnceAndReleasedOnceThroughReleaseTextur
         scene.Release();
         ExpectEachOnce(f.Releases(), 3);
     }
-    // The same scene again is uploaded again.
-    f.recording->ClearCalls();
-    TexturedScene again;
-    DrawFrame(*f.renderer, *again.root);
-    EXPECT_EQ(f.Uploads(), 3u);
-    again.Release();
-    ExpectEachOnce(f.Releases(), 3);
-    EXPECT_EQ(d3d8::GetLiveObjects().textures, 0);
 }
 
 TEST(TextureLifetime, ADestroyedTextureTakesItsDeviceTextureAlong)
