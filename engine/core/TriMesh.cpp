@@ -81,9 +81,13 @@ void TriMesh::ComputeModelNormals()
     const int quantity = GetVertexQuantity();
     if (!GetVertices() || quantity <= 0) return;
     if (!GetNormals()) {
-        SetVertexData(quantity, GetVertices(), new Vector3[static_cast<std::size_t>(quantity)], GetColors(),
+        // Made for every vertex the arrays hold, so that a vertex quantity
+        // restored later stays inside it.
+        const int capacity = GetVertexCapacity();
+        SetVertexData(capacity, GetVertices(), new Vector3[static_cast<std::size_t>(capacity)](), GetColors(),
                       GetTextures(0), m_triangleQuantity, m_connectivity.get(), GetTextures(1), GetTextures(2),
                       GetTextures(3), GetTextures(BUMP_UNIT));
+        SetVertexQuantity(quantity);
     }
     Vector3* normals = GetNormals();
     for (int i = 0; i < quantity; ++i) normals[i] = Vector3::ZERO;

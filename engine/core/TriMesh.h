@@ -60,8 +60,9 @@ public:
     void Pick(const Vector3& origin, const Vector3& direction, PickArray& results) override;
     // The effective states, then the renderer's mesh operation.
     void Draw(Renderer& renderer) override;
-    // Area-weighted vertex normals; a vertex no triangle uses gets 0. The
-    // normal array is created when there is none.
+    // Area-weighted vertex normals of the active vertices; a vertex no
+    // triangle uses gets 0. The normal array is created, for the full vertex
+    // capacity, when there is none.
     void ComputeModelNormals() override;
 
     // Geometry::Reallocate, then a new connectivity of 3 x triangleQuantity

@@ -145,6 +145,29 @@ TEST(TriMeshNormals, AreaWeightedUnitNormalsAndUnusedVerticesAtZero)
     EXPECT_EQ(n[5], Vector3(0, 0, 0));
 }
 
+TEST(TriMeshNormals, MadeAtALoweredVertexQuantityTheyCoverEveryVertex)
+{
+    // Only the first triangle and its three vertices are active when the
+    // normals are made; restoring the full mesh then reads all four.
+    RefPointer<TriMesh> square = Square();
+    square->SetVertexQuantity(3);
+    square->SetTriangleQuantity(1);
+    square->ComputeModelNormals();
+    ASSERT_NE(square->GetNormals(), nullptr);
+    EXPECT_EQ(square->GetVertexQuantity(), 3);
+    EXPECT_EQ(square->GetVertexCapacity(), 4);
+    EXPECT_EQ(square->GetTriangleQuantity(), 1);
+    EXPECT_EQ(square->GetNormals()[3], Vector3(0, 0, 0));
+
+    square->SetVertexQuantity(4);
+    square->SetTriangleQuantity(2);
+    square->ComputeModelNormals();
+    for (int i = 0; i < 4; ++i) ExpectVector(square->GetNormals()[i], Vector3(0, 0, 1));
+    RefPointer<TriMesh> loaded = LoadRecords<TriMesh>(SaveRecords(square));
+    ASSERT_TRUE(loaded);
+    ExpectVector(loaded->GetNormals()[3], Vector3(0, 0, 1));
+}
+
 TEST(TriMeshStream, RoundTripPrintAndDraw)
 {
     RefPointer<TriMesh> mesh = Square();
