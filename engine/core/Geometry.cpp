@@ -116,7 +116,8 @@ void Geometry::ResolveRenderStates(StateStack& stack)
 
 int Geometry::GetMemorySize() const
 {
-    const int q = m_vertexQuantity > 0 ? m_vertexQuantity : 0;
+    const int streamed = GetStreamedVertexQuantity();
+    const int q = streamed > 0 ? streamed : 0;
     int size = Streamed::GetMemorySize() + 12 * q;
     if (m_normals) size += 12 * q;
     if (m_colors) size += 12 * q;
@@ -128,7 +129,8 @@ int Geometry::GetMemorySize() const
 
 std::unique_ptr<PrintTree> Geometry::BuildVertexList() const
 {
-    const int q = m_vertices && m_vertexQuantity > 0 ? m_vertexQuantity : 0;
+    const int streamed = GetStreamedVertexQuantity();
+    const int q = m_vertices && streamed > 0 ? streamed : 0;
     auto vertices = std::make_unique<PrintTree>(1 + q, 0, 0, 0);
     vertices->SetString(0, CopyText("vertices"));
     for (int i = 0; i < q; ++i) {

@@ -38,9 +38,12 @@ public:
     static void Fields(Self& s, V& v)
     {
         static constexpr const char* DOES_NOT_FIT = "vertex data does not fit in the bytes left";
-        const int& q = s.m_vertexQuantity;
+        // A load reads the count into the quantity; the walks that only read
+        // (save, size, print) take the count the record holds.
+        int recorded = s.GetStreamedVertexQuantity();
+        int& q = RecordedCount(s.m_vertexQuantity, recorded);
         v.Show("model bound =", s.modelBound);
-        v.Count("vertex quantity =", s.m_vertexQuantity, sizeof(Vector3));
+        v.Count("vertex quantity =", q, sizeof(Vector3));
         // A loaded geometry's arrays are made for the count it read.
         v.AfterLoad(s, [](Geometry& g) { g.m_vertexCapacity = g.m_vertexQuantity; });
         v.Array(s.m_vertices, q, DOES_NOT_FIT);
@@ -104,6 +107,15 @@ protected:
     Geometry(int vertexQuantity, Vector3* vertices, Vector3* normals, ColorRGB* colors, Vector2* texture0,
              Vector2* texture1 = nullptr, Vector2* texture2 = nullptr, Vector2* texture3 = nullptr,
              Vector2* textureBump = nullptr);
+
+    // The vertex count Save, GetStreamSize, GetMemorySize and the print tree
+    // use: the current quantity. A class that draws fewer vertices than it
+    // keeps may stream another count, up to the vertex capacity.
+    virtual int GetStreamedVertexQuantity() const { return m_vertexQuantity; }
+    // For field lists: the quantity itself when the walk may write it (a
+    // load), else the count the record holds.
+    static int& RecordedCount(int& quantity, int&) { return quantity; }
+    static int& RecordedCount(const int&, int& recorded) { return recorded; }
 
 private:
     void ComputeBoundFromVertices();

@@ -181,13 +181,15 @@ bool TriMesh::IndicesWithin(int vertexQuantity) const
     return true;
 }
 
-int TriMesh::GetMemorySize() const { return Streamed::GetMemorySize() + 12 * m_triangleQuantity; }
+int TriMesh::GetMemorySize() const { return Streamed::GetMemorySize() + 12 * GetStreamedTriangleQuantity(); }
 
 std::unique_ptr<PrintTree> TriMesh::BuildTriangleList() const
 {
-    auto triangles = std::make_unique<PrintTree>(1 + m_triangleQuantity, 0, 0, 0);
+    const int quantity = GetStreamedTriangleQuantity();
+    const int shown = quantity > 0 ? quantity : 0;
+    auto triangles = std::make_unique<PrintTree>(1 + shown, 0, 0, 0);
     triangles->SetString(0, CopyText("triangles"));
-    for (int t = 0; t < m_triangleQuantity; ++t) {
+    for (int t = 0; t < shown; ++t) {
         const std::int32_t* triangle = &m_connectivity[3 * static_cast<std::size_t>(t)];
         triangles->SetString(1 + t, FormatText("<%5d,%5d,%5d>", triangle[0], triangle[1], triangle[2]));
     }
