@@ -382,6 +382,13 @@ TEST(TerrainTolerance, PixelToWorldAndWithoutACamera)
     EXPECT_EQ(page->GetPixelTolerance(), 3.0f);
     EXPECT_EQ(page->GetWorldTolerance(), (1.0f / 640.0f) * (1.0f / 640.0f));
 
+    // A renderer of width 0 gives nothing to derive from either.
+    RefPointer<TerrainPage> narrow = RandomPage(5, 1);
+    RecordingRenderer empty(0, 0);
+    empty.SetCamera(new Camera);
+    narrow->SetPixelTolerance(empty, 1.0f);
+    EXPECT_EQ(narrow->GetWorldTolerance(), -1.0f);
+
     // Simplify derives it once there is a camera, from the pixel tolerance.
     RefPointer<TerrainPage> late = RandomPage(5, 1);
     late->SetPixelTolerance(renderer, 4.0f);
