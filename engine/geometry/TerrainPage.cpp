@@ -439,45 +439,45 @@ void TerrainPage::LinkRow(TerrainPage& page, TerrainPage& next, bool link)
     }
 }
 
-bool TerrainPage::StitchNextColumn(TerrainPage* next)
+// The two directions a page has neighbours in: the member naming the
+// neighbour on the far side, the one naming it on the near side, and the
+// links along the shared border.
+struct TerrainPage::Side {
+    TerrainPage* TerrainPage::*next;
+    TerrainPage* TerrainPage::*previous;
+    void (*link)(TerrainPage& page, TerrainPage& next, bool link);
+};
+
+const TerrainPage::Side TerrainPage::COLUMN = {&TerrainPage::m_nextColumn, &TerrainPage::m_previousColumn,
+                                               &TerrainPage::LinkColumn};
+const TerrainPage::Side TerrainPage::ROW = {&TerrainPage::m_nextRow, &TerrainPage::m_previousRow,
+                                            &TerrainPage::LinkRow};
+
+bool TerrainPage::Stitch(TerrainPage* next, const Side& side)
 {
     if (!next || next == this || m_size == 0 || next->m_size != m_size) return false;
-    if (m_nextColumn && m_nextColumn != next) UnstitchNextColumn(m_nextColumn);
-    if (next->m_previousColumn && next->m_previousColumn != this) next->m_previousColumn->UnstitchNextColumn(next);
-    LinkColumn(*this, *next, true);
-    m_nextColumn = next;
-    next->m_previousColumn = this;
+    if (this->*side.next && this->*side.next != next) Unstitch(this->*side.next, side);
+    TerrainPage* before = next->*side.previous;
+    if (before && before != this) before->Unstitch(next, side);
+    side.link(*this, *next, true);
+    this->*side.next = next;
+    next->*side.previous = this;
     return true;
 }
 
-bool TerrainPage::StitchNextRow(TerrainPage* next)
+bool TerrainPage::Unstitch(TerrainPage* next, const Side& side)
 {
-    if (!next || next == this || m_size == 0 || next->m_size != m_size) return false;
-    if (m_nextRow && m_nextRow != next) UnstitchNextRow(m_nextRow);
-    if (next->m_previousRow && next->m_previousRow != this) next->m_previousRow->UnstitchNextRow(next);
-    LinkRow(*this, *next, true);
-    m_nextRow = next;
-    next->m_previousRow = this;
+    if (!next || this->*side.next != next) return false;
+    side.link(*this, *next, false);
+    this->*side.next = nullptr;
+    next->*side.previous = nullptr;
     return true;
 }
 
-bool TerrainPage::UnstitchNextColumn(TerrainPage* next)
-{
-    if (!next || m_nextColumn != next) return false;
-    LinkColumn(*this, *next, false);
-    m_nextColumn = nullptr;
-    next->m_previousColumn = nullptr;
-    return true;
-}
-
-bool TerrainPage::UnstitchNextRow(TerrainPage* next)
-{
-    if (!next || m_nextRow != next) return false;
-    LinkRow(*this, *next, false);
-    m_nextRow = nullptr;
-    next->m_previousRow = nullptr;
-    return true;
-}
+bool TerrainPage::StitchNextColumn(TerrainPage* next) { return Stitch(next, COLUMN); }
+bool TerrainPage::StitchNextRow(TerrainPage* next) { return Stitch(next, ROW); }
+bool TerrainPage::UnstitchNextColumn(TerrainPage* next) { return Unstitch(next, COLUMN); }
+bool TerrainPage::UnstitchNextRow(TerrainPage* next) { return Unstitch(next, ROW); }
 
 void TerrainPage::UnstitchAll()
 {

@@ -191,6 +191,11 @@ private:
 
     static void LinkColumn(TerrainPage& page, TerrainPage& next, bool link);
     static void LinkRow(TerrainPage& page, TerrainPage& next, bool link);
+    struct Side;
+    static const Side COLUMN;
+    static const Side ROW;
+    bool Stitch(TerrainPage* next, const Side& side);
+    bool Unstitch(TerrainPage* next, const Side& side);
 
     std::uint16_t m_size = 0;
     std::uint16_t m_sizeMinusOne = 0;

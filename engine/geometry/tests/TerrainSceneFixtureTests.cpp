@@ -3,16 +3,17 @@
 // page named "hills". The saved bytes must not change unnoticed; with
 // KORVANTH_WRITE_FIXTURES set the test writes the file instead.
 
+#include "SceneFixture.h"
+
 #include "engine/core/Node.h"
-#include "engine/core/SceneStream.h"
 #include "engine/geometry/TerrainPage.h"
-#include "platform/paths/Paths.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 using namespace Tnx;
+using namespace Tnx::Test;
 
 namespace {
 
@@ -39,29 +40,13 @@ RefPointer<Node> BuildScene()
 TEST(TerrainSceneFixture, SavedBytesMatchTheScenetoolFixture)
 {
     RefPointer<Node> root = BuildScene();
-    SceneStream stream;
-    stream.InsertTopLevel(root.get());
-    std::vector<std::uint8_t> records;
-    ASSERT_TRUE(stream.SaveBuffer(records)) << stream.GetLastError();
-    std::string file(StreamVersion::CURRENT_HEADER, StreamVersion::HEADER_SIZE);
-    file.append(records.begin(), records.end());
-
-    const std::string path =
-        platform::paths::ToInternal(KORVANTH_SOURCE_DIR "/tools/scenetool/tests/data/terrain/terrain.tnx");
-    if (std::getenv("KORVANTH_WRITE_FIXTURES")) {
-        ASSERT_TRUE(platform::paths::WriteFileAtomic(path, file));
-        return;
-    }
-    const std::optional<std::string> kept = platform::paths::ReadFile(path);
-    ASSERT_TRUE(kept) << "no fixture; run once with KORVANTH_WRITE_FIXTURES=1";
-    EXPECT_TRUE(*kept == file) << "the terrain scene saves other bytes than the scenetool fixture";
-
-    // And the fixture loads back into a page in the built state.
-    SceneStream loaded;
-    ASSERT_TRUE(loaded.LoadFromMemory(kept->data(), kept->size())) << loaded.GetLastError();
-    ASSERT_EQ(loaded.GetObjectCount(), 1);
-    auto* page = loaded.GetObjectAt(0)->FindByName("hills")->CastTo<TerrainPage>();
+    RefPointer<Object> loaded = MatchSceneFixture(root.get(), "tools/scenetool/tests/data/terrain/terrain.tnx");
+    if (!loaded) return;
+    // The fixture loads back into a page in the built state.
+    Object* found = loaded->FindByName("hills");
+    auto* page = found ? found->CastTo<TerrainPage>() : nullptr;
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->GetSize(), 17);
+    EXPECT_EQ(page->GetQueueCount(), 1);
     EXPECT_EQ(page->GetHeight(0.0f, 0.0f), -2.0f + 32 * 1900 * (8.0f * 1.5259022e-5f));
 }
