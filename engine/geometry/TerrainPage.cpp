@@ -2,13 +2,11 @@
 
 #include "engine/core/Camera.h"
 #include "engine/core/Renderer.h"
-#include "engine/core/SceneStream.h"
 
 #include <algorithm>
 #include <cassert>
 #include <cfloat>
 #include <cmath>
-#include <string>
 
 namespace Tnx {
 
@@ -489,81 +487,19 @@ void TerrainPage::UnstitchAll()
 
 // ---- Stream ----------------------------------------------------------------------------
 
-void TerrainPage::Load(SceneStream& stream, ObjectLink& link)
-{
-    TriMesh::Load(stream, link);
-    const std::uint16_t size = stream.ReadUShort();
-    if (stream.HasFailed()) return;
-    if (!IsSupportedSize(size)) {
-        stream.Fail("a terrain page's size is " + std::to_string(size) +
-                    " (3, 5, 9, 17, 33, 65 or 129 allowed)");
-        return;
-    }
-    const int vertices = size * size;
-    const int triangles = 2 * (size - 1) * (size - 1);
-    if (GetVertexQuantity() != vertices || GetTriangleQuantity() != triangles) {
-        stream.Fail("a terrain page of size " + std::to_string(size) + " has " +
-                    std::to_string(GetVertexQuantity()) + " vertices and " + std::to_string(GetTriangleQuantity()) +
-                    " triangles (" + std::to_string(vertices) + " and " + std::to_string(triangles) + " needed)");
-        return;
-    }
-    if (!GetTextures(0)) {
-        stream.Fail("a terrain page has no texture coordinates");
-        return;
-    }
-    const std::size_t samples = static_cast<std::size_t>(vertices);
-    if (2 * samples > stream.GetBytesLeft()) {
-        stream.Fail("a terrain page's heights do not fit in the bytes left");
-        return;
-    }
-    auto heights = std::make_unique<std::uint16_t[]>(samples);
-    stream.ReadRawBytes(heights.get(), 2 * samples);
-    const float originX = stream.ReadFloat();
-    const float originY = stream.ReadFloat();
-    const float minElevation = stream.ReadFloat();
-    const float maxElevation = stream.ReadFloat();
-    const float spacing = stream.ReadFloat();
-    if (stream.HasFailed()) return;
-
-    UnstitchAll();
-    m_size = size;
-    m_heights = std::move(heights);
-    m_origin = Vector2(originX, originY);
-    m_minElevation = minElevation;
-    m_maxElevation = maxElevation;
-    m_spacing = spacing;
-    Build();
-}
-
 void TerrainPage::Save(SceneStream& stream) const
 {
     if (m_size == 0) {
         stream.Fail("an empty terrain page cannot be saved");
         return;
     }
-    TriMesh::Save(stream);
-    stream.WriteUShort(m_size);
-    stream.WriteArray(m_heights.get(), static_cast<std::size_t>(FullVertexQuantity()));
-    stream.WriteFloat(m_origin.x);
-    stream.WriteFloat(m_origin.y);
-    stream.WriteFloat(m_minElevation);
-    stream.WriteFloat(m_maxElevation);
-    stream.WriteFloat(m_spacing);
+    Streamed::Save(stream);
 }
-
-int TerrainPage::GetStreamSize() const { return TriMesh::GetStreamSize() + 2 * FullVertexQuantity() + 22; }
 
 int TerrainPage::GetMemorySize() const
 {
+    // The mesh's (with the full counts) and what the page allocates.
     return TriMesh::GetMemorySize() + 2 * m_queueCapacity + 60 * m_blockQuantity + 16 * FullVertexQuantity() + 88;
-}
-
-std::unique_ptr<PrintTree> TerrainPage::BuildPrintTree() const
-{
-    auto tree = std::make_unique<PrintTree>(1, 0, 1, 0);
-    tree->SetString(0, FormatHeader(TerrainPage::TYPE, GetName()));
-    tree->SetChild(0, TriMesh::BuildPrintTree());
-    return tree;
 }
 
 } // namespace Tnx

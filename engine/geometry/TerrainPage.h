@@ -26,6 +26,7 @@
 // border stays crack-free; a page unstitches itself from both sides when it
 // is destroyed.
 
+#include "engine/core/FieldList.h"
 #include "engine/core/TriMesh.h"
 #include "engine/geometry/TerrainBlock.h"
 #include "engine/geometry/TerrainVertex.h"
@@ -37,7 +38,7 @@ namespace Tnx {
 
 class Camera;
 
-class TerrainPage : public TriMesh {
+class TerrainPage : public Streamed<TerrainPage, TriMesh> {
     TNX_DECLARE_TYPE
 public:
     // The page's squared world tolerance before one is derived.
@@ -58,12 +59,37 @@ public:
     // The sizes a page can have.
     static bool IsSupportedSize(int size);
 
-    void Load(SceneStream& stream, ObjectLink& link) override;
+    // The record after the mesh's, which holds the whole grid: size, the
+    // heights, origin, elevations and spacing. A load takes only the sizes
+    // above and a mesh part of the grid's shape, then builds the page. The
+    // print tree is the header over the mesh's tree.
+    template <class Self, class V>
+    static void Fields(Self& s, V& v)
+    {
+        v.Field(nullptr, s.m_size);
+        v.Check([&s] { return IsSupportedSize(s.m_size); },
+                "a terrain page's size is not 3, 5, 9, 17, 33, 65 or 129");
+        v.Check([&s] { return s.GetVertexQuantity() == s.FullVertexQuantity(); },
+                "a terrain page's mesh does not hold size x size vertices");
+        v.Check([&s] { return s.GetTriangleQuantity() == s.FullTriangleQuantity(); },
+                "a terrain page's mesh does not hold 2 (size - 1)^2 triangles");
+        v.Check([&s] { return s.GetTextures(0) != nullptr; }, "a terrain page has no texture coordinates");
+        v.Array(s.m_heights, s.FullVertexQuantity(), "a terrain page's heights do not fit in the bytes left");
+        v.Field(nullptr, s.m_origin);
+        v.Field(nullptr, s.m_minElevation);
+        v.Field(nullptr, s.m_maxElevation);
+        v.Field(nullptr, s.m_spacing);
+        if (v.Good()) {
+            v.AfterLoad(s, [](TerrainPage& page) {
+                page.UnstitchAll();
+                page.Build();
+            });
+        }
+    }
+
     // An empty page fails the save: no load would take its record.
     void Save(SceneStream& stream) const override;
-    std::unique_ptr<PrintTree> BuildPrintTree() const override;
     int GetMemorySize() const override;
-    int GetStreamSize() const override;
 
     // Rebuilds the active mesh when a simplification ran since the last
     // Draw, then draws it when it has a triangle.

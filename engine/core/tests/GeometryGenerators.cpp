@@ -79,9 +79,9 @@ Object* MakeTubeSurface(Rng& rng, Graph& graph)
     return tube;
 }
 
-// A page in the built state (a page that has run a frame reloads built, so
-// its print text would differ): heights with both extremes, any floats for
-// the placement, non-finite ones included.
+// A page in the built state (the terrain tests cover pages that ran frames):
+// heights with both extremes, any floats for the placement, non-finite ones
+// included.
 Object* MakeTerrainPage(Rng& rng, Graph& graph)
 {
     static const int sizes[] = {3, 5, 9, 17};

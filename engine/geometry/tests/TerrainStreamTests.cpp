@@ -84,12 +84,14 @@ TEST(TerrainStream, SizesPrintAndTheFullCountsWhateverIsActive)
         EXPECT_EQ(page.GetMemorySize(), memory);
         EXPECT_EQ(static_cast<int>(SaveRecords(&page).size()), stream + SceneStream::TOP_LEVEL_SIZE);
 
-        // One header line over the mesh's tree, which shows the active counts.
+        // One header line over the mesh's tree, which shows the record.
         std::unique_ptr<PrintTree> tree = page.BuildPrintTree();
         EXPECT_EQ(*tree->GetString(0), "TnxTerrainPage <page>");
+        EXPECT_EQ(tree->GetChild(1), nullptr);
         ASSERT_NE(tree->GetChild(0), nullptr);
         EXPECT_EQ(*tree->GetChild(0)->GetString(1),
-                  "triangle quantity = " + std::to_string(page.GetTriangleQuantity()));
+                  "triangle quantity = " + std::to_string(2 * (size - 1) * (size - 1)));
+        EXPECT_EQ(*tree->GetChild(0)->GetChild(0)->GetString(2), "vertex quantity = " + std::to_string(size * size));
     }
 }
 
@@ -123,6 +125,12 @@ TEST(TerrainStream, APageSavedAfterFramesReloadsBuilt)
     EXPECT_EQ(loaded->GetOrigin(), page.GetOrigin());
     EXPECT_EQ(loaded->modelBound.center, page.modelBound.center);
     EXPECT_EQ(SaveRecords(loaded.get()), bytes);
+    // The print shows the record: the same triangles and vertices.
+    const std::unique_ptr<PrintTree> before = page.BuildPrintTree();
+    const std::unique_ptr<PrintTree> after = loaded->BuildPrintTree();
+    EXPECT_EQ(before->GetChild(0)->GetChild(1)->ToText(2), after->GetChild(0)->GetChild(1)->ToText(2));
+    EXPECT_EQ(before->GetChild(0)->GetChild(0)->GetChild(1)->ToText(2),
+              after->GetChild(0)->GetChild(0)->GetChild(1)->ToText(2));
 
     // Its first draw draws nothing; then the same frame gives the same mesh.
     RecordingRenderer renderer;
@@ -152,15 +160,15 @@ TEST(TerrainStream, RecordsThatDoNotFitAPageFailTheLoad)
         const char* reason;  // "" for a good record
     } cases[] = {
         {"good", 25, 32, true, 5, 25, true, ""},
-        {"size 0", 25, 32, true, 0, 25, true, "size is 0 (3, 5, 9, 17, 33, 65 or 129 allowed)"},
-        {"size 2", 25, 32, true, 2, 25, true, "size is 2 "},
-        {"size 4", 25, 32, true, 4, 25, true, "size is 4 "},
-        {"size 6", 25, 32, true, 6, 25, true, "size is 6 "},
-        {"size 130", 25, 32, true, 130, 25, true, "size is 130 "},
-        {"size 257", 25, 32, true, 257, 25, true, "size is 257 "},
-        {"vertices of size 3", 9, 32, true, 5, 25, true, "has 9 vertices and 32 triangles (25 and 32 needed)"},
-        {"one triangle short", 25, 31, true, 5, 25, true, "has 25 vertices and 31 triangles"},
-        {"a record of size 3 called 5", 9, 8, true, 5, 25, true, "has 9 vertices and 8 triangles"},
+        {"size 0", 25, 32, true, 0, 25, true, "size is not 3, 5, 9, 17, 33, 65 or 129"},
+        {"size 2", 25, 32, true, 2, 25, true, "size is not 3, 5, 9"},
+        {"size 4", 25, 32, true, 4, 25, true, "size is not 3, 5, 9"},
+        {"size 6", 25, 32, true, 6, 25, true, "size is not 3, 5, 9"},
+        {"size 130", 25, 32, true, 130, 25, true, "size is not 3, 5, 9"},
+        {"size 257", 25, 32, true, 257, 25, true, "size is not 3, 5, 9"},
+        {"vertices of size 3", 9, 32, true, 5, 25, true, "does not hold size x size vertices"},
+        {"one triangle short", 25, 31, true, 5, 25, true, "does not hold 2 (size - 1)^2 triangles"},
+        {"a record of size 3 called 5", 9, 8, true, 5, 25, true, "does not hold size x size vertices"},
         {"no texture coordinates", 25, 32, false, 5, 25, true, "no texture coordinates"},
         {"heights cut", 25, 32, true, 5, 20, false, "heights do not fit"},
         {"floats cut", 25, 32, true, 5, 25, false, "the data ends inside a record"},
