@@ -187,8 +187,10 @@ protected:
 private:
     friend class TerrainBlock;
 
-    int FullVertexQuantity() const { return m_size * m_size; }
-    int FullTriangleQuantity() const { return 2 * (m_size - 1) * (m_size - 1); }
+    // The whole grid's counts; 0 for an empty page and for a size a load
+    // has just refused.
+    int FullVertexQuantity() const { return IsSupportedSize(m_size) ? m_size * m_size : 0; }
+    int FullTriangleQuantity() const { return IsSupportedSize(m_size) ? 2 * (m_size - 1) * (m_size - 1) : 0; }
     std::size_t Grid(int row, int column) const { return static_cast<std::size_t>(row * m_size + column); }
     float GetElevation(std::uint16_t index) const;
     TerrainVertex* Records() { return m_vertexRecords.get(); }
