@@ -7,6 +7,7 @@
 #include <cassert>
 #include <cfloat>
 #include <cmath>
+#include <string>
 
 namespace Tnx {
 
@@ -486,6 +487,19 @@ void TerrainPage::UnstitchAll()
 }
 
 // ---- Stream ----------------------------------------------------------------------------
+
+std::string TerrainPage::SizeRefused(int size)
+{
+    return "a terrain page's size is " + std::to_string(size) + " (3, 5, 9, 17, 33, 65 or 129 allowed)";
+}
+
+std::string TerrainPage::ShapeRefused(const TerrainPage& page)
+{
+    return "a terrain page of size " + std::to_string(page.m_size) + " has " +
+           std::to_string(page.GetVertexQuantity()) + " vertices and " + std::to_string(page.GetTriangleQuantity()) +
+           " triangles (" + std::to_string(page.FullVertexQuantity()) + " and " +
+           std::to_string(page.FullTriangleQuantity()) + " needed)";
+}
 
 void TerrainPage::Save(SceneStream& stream) const
 {

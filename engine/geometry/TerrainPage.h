@@ -33,6 +33,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace Tnx {
 
@@ -67,12 +68,10 @@ public:
     static void Fields(Self& s, V& v)
     {
         v.Field(nullptr, s.m_size);
-        v.Check([&s] { return IsSupportedSize(s.m_size); },
-                "a terrain page's size is not 3, 5, 9, 17, 33, 65 or 129");
-        v.Check([&s] { return s.GetVertexQuantity() == s.FullVertexQuantity(); },
-                "a terrain page's mesh does not hold size x size vertices");
-        v.Check([&s] { return s.GetTriangleQuantity() == s.FullTriangleQuantity(); },
-                "a terrain page's mesh does not hold 2 (size - 1)^2 triangles");
+        v.Check([&s] { return IsSupportedSize(s.m_size); }, [&s] { return SizeRefused(s.m_size); });
+        v.Check([&s] { return s.GetVertexQuantity() == s.FullVertexQuantity() &&
+                              s.GetTriangleQuantity() == s.FullTriangleQuantity(); },
+                [&s] { return ShapeRefused(s); });
         v.Check([&s] { return s.GetTextures(0) != nullptr; }, "a terrain page has no texture coordinates");
         v.Array(s.m_heights, s.FullVertexQuantity(), "a terrain page's heights do not fit in the bytes left");
         v.Field(nullptr, s.m_origin);
@@ -189,6 +188,9 @@ private:
 
     // The whole grid's counts; 0 for an empty page and for a size a load
     // has just refused.
+    // The reasons a load fails with.
+    static std::string SizeRefused(int size);
+    static std::string ShapeRefused(const TerrainPage& page);
     int FullVertexQuantity() const { return IsSupportedSize(m_size) ? m_size * m_size : 0; }
     int FullTriangleQuantity() const { return IsSupportedSize(m_size) ? 2 * (m_size - 1) * (m_size - 1) : 0; }
     std::size_t Grid(int row, int column) const { return static_cast<std::size_t>(row * m_size + column); }
