@@ -28,13 +28,14 @@ void Replace(std::unique_ptr<T[]>& held, T* given)
 
 Geometry::Geometry(int vertexQuantity, Vector3* vertices, Vector3* normals, ColorRGB* colors, Vector2* texture0,
                    Vector2* texture1, Vector2* texture2, Vector2* texture3, Vector2* textureBump)
-    : m_vertexQuantity(vertexQuantity), m_vertices(vertices), m_normals(normals), m_colors(colors),
+    : m_vertexQuantity(vertexQuantity), m_vertexCapacity(vertexQuantity > 0 ? vertexQuantity : 0),
+      m_vertices(vertices), m_normals(normals), m_colors(colors),
       m_textures{std::unique_ptr<Vector2[]>(texture0), std::unique_ptr<Vector2[]>(texture1),
                  std::unique_ptr<Vector2[]>(texture2), std::unique_ptr<Vector2[]>(texture3),
                  std::unique_ptr<Vector2[]>(textureBump)}
 {
     // The bump-map effect writes its light vectors into the colours.
-    if (textureBump && !colors) m_colors = Zeroed<ColorRGB>(vertexQuantity);
+    if (textureBump && !colors) m_colors = Zeroed<ColorRGB>(m_vertexCapacity);
     ComputeBoundFromVertices();
 }
 
@@ -60,6 +61,7 @@ void Geometry::SetVertexData(int vertexQuantity, Vector3* vertices, Vector3* nor
     assert(!normals || static_cast<void*>(normals) != static_cast<void*>(vertices));
     assert(!texture0 || (texture0 != texture1 && texture0 != texture2 && texture0 != texture3 && texture0 != textureBump));
     m_vertexQuantity = vertexQuantity;
+    m_vertexCapacity = vertexQuantity > 0 ? vertexQuantity : 0;
     const bool newVertices = m_vertices.get() != vertices;
     Replace(m_vertices, vertices);
     Replace(m_normals, normals);
@@ -69,9 +71,15 @@ void Geometry::SetVertexData(int vertexQuantity, Vector3* vertices, Vector3* nor
     if (newVertices && vertices) ComputeModelBound();
 }
 
+void Geometry::SetVertexQuantity(int quantity)
+{
+    m_vertexQuantity = quantity < 0 ? 0 : (quantity > m_vertexCapacity ? m_vertexCapacity : quantity);
+}
+
 void Geometry::Reallocate(int vertexQuantity)
 {
     m_vertexQuantity = vertexQuantity;
+    m_vertexCapacity = vertexQuantity > 0 ? vertexQuantity : 0;
     if (vertexQuantity <= 0) {
         m_vertices.reset();
         m_normals.reset();
@@ -108,7 +116,8 @@ void Geometry::ResolveRenderStates(StateStack& stack)
 
 int Geometry::GetMemorySize() const
 {
-    const int q = m_vertexQuantity > 0 ? m_vertexQuantity : 0;
+    const int streamed = GetStreamedVertexQuantity();
+    const int q = streamed > 0 ? streamed : 0;
     int size = Streamed::GetMemorySize() + 12 * q;
     if (m_normals) size += 12 * q;
     if (m_colors) size += 12 * q;
@@ -120,7 +129,8 @@ int Geometry::GetMemorySize() const
 
 std::unique_ptr<PrintTree> Geometry::BuildVertexList() const
 {
-    const int q = m_vertices && m_vertexQuantity > 0 ? m_vertexQuantity : 0;
+    const int streamed = GetStreamedVertexQuantity();
+    const int q = m_vertices && streamed > 0 ? streamed : 0;
     auto vertices = std::make_unique<PrintTree>(1 + q, 0, 0, 0);
     vertices->SetString(0, CopyText("vertices"));
     for (int i = 0; i < q; ++i) {

@@ -6,8 +6,11 @@
 // class then issues its own draw call.
 //
 // The arrays are owned: constructor and SetVertexData take over what they are
-// given (allocated with new[]), each array holding vertex-quantity elements.
-// Passing an array the geometry already holds keeps it.
+// given (allocated with new[]), each array holding vertex-capacity elements.
+// Passing an array the geometry already holds keeps it. The vertex quantity
+// (what is drawn, saved and picked) may be lowered below that capacity and
+// restored again; level-of-detail meshes do. Arrays created later are always
+// made for the full capacity.
 
 #include "engine/core/ColorRGB.h"
 #include "engine/core/Spatial.h"
@@ -35,9 +38,14 @@ public:
     static void Fields(Self& s, V& v)
     {
         static constexpr const char* DOES_NOT_FIT = "vertex data does not fit in the bytes left";
-        const int& q = s.m_vertexQuantity;
+        // A load reads the count into the quantity; the walks that only read
+        // (save, size, print) take the count the record holds.
+        int recorded = s.GetStreamedVertexQuantity();
+        int& q = RecordedCount(s.m_vertexQuantity, recorded);
         v.Show("model bound =", s.modelBound);
-        v.Count("vertex quantity =", s.m_vertexQuantity, sizeof(Vector3));
+        v.Count("vertex quantity =", q, sizeof(Vector3));
+        // A loaded geometry's arrays are made for the count it read.
+        v.AfterLoad(s, [](Geometry& g) { g.m_vertexCapacity = g.m_vertexQuantity; });
         v.Array(s.m_vertices, q, DOES_NOT_FIT);
         v.OptionalArray(s.m_normals, q, DOES_NOT_FIT);
         v.OptionalArray(s.m_colors, q, DOES_NOT_FIT);
@@ -67,15 +75,21 @@ public:
 
     // Each array that differs from the held one replaces it (the held one is
     // freed); the model bound is recomputed when new, non-null vertices
-    // arrive.
+    // arrive. Quantity and capacity both become vertexQuantity.
     void SetVertexData(int vertexQuantity, Vector3* vertices, Vector3* normals, ColorRGB* colors,
                        Vector2* texture0, Vector2* texture1, Vector2* texture2, Vector2* texture3,
                        Vector2* textureBump);
     // New zeroed arrays of the new size for the arrays that exist (none for a
-    // quantity <= 0); the bound is kept.
+    // quantity <= 0); the bound is kept. Quantity and capacity both become
+    // vertexQuantity.
     void Reallocate(int vertexQuantity);
 
     int GetVertexQuantity() const { return m_vertexQuantity; }
+    // Lowers (or restores) the number of vertices drawn, saved and picked,
+    // clamped into 0..GetVertexCapacity(); the arrays stay as they are.
+    void SetVertexQuantity(int quantity);
+    // The number of vertices the arrays were made for.
+    int GetVertexCapacity() const { return m_vertexCapacity; }
     Vector3* GetVertices() const { return m_vertices.get(); }
     Vector3* GetNormals() const { return m_normals.get(); }
     ColorRGB* GetColors() const { return m_colors.get(); }
@@ -94,12 +108,22 @@ protected:
              Vector2* texture1 = nullptr, Vector2* texture2 = nullptr, Vector2* texture3 = nullptr,
              Vector2* textureBump = nullptr);
 
+    // The vertex count Save, GetStreamSize, GetMemorySize and the print tree
+    // use: the current quantity. A class that draws fewer vertices than it
+    // keeps may stream another count, up to the vertex capacity.
+    virtual int GetStreamedVertexQuantity() const { return m_vertexQuantity; }
+    // For field lists: the quantity itself when the walk may write it (a
+    // load), else the count the record holds.
+    static int& RecordedCount(int& quantity, int&) { return quantity; }
+    static int& RecordedCount(const int&, int& recorded) { return recorded; }
+
 private:
     void ComputeBoundFromVertices();
     // One line per vertex with all its arrays, under "vertices".
     std::unique_ptr<PrintTree> BuildVertexList() const;
 
     int m_vertexQuantity = 0;
+    int m_vertexCapacity = 0;
     std::unique_ptr<Vector3[]> m_vertices;
     std::unique_ptr<Vector3[]> m_normals;
     std::unique_ptr<ColorRGB[]> m_colors;

@@ -81,9 +81,13 @@ void TriMesh::ComputeModelNormals()
     const int quantity = GetVertexQuantity();
     if (!GetVertices() || quantity <= 0) return;
     if (!GetNormals()) {
-        SetVertexData(quantity, GetVertices(), new Vector3[static_cast<std::size_t>(quantity)], GetColors(),
+        // Made for every vertex the arrays hold, so that a vertex quantity
+        // restored later stays inside it.
+        const int capacity = GetVertexCapacity();
+        SetVertexData(capacity, GetVertices(), new Vector3[static_cast<std::size_t>(capacity)](), GetColors(),
                       GetTextures(0), m_triangleQuantity, m_connectivity.get(), GetTextures(1), GetTextures(2),
                       GetTextures(3), GetTextures(BUMP_UNIT));
+        SetVertexQuantity(quantity);
     }
     Vector3* normals = GetNormals();
     for (int i = 0; i < quantity; ++i) normals[i] = Vector3::ZERO;
@@ -177,13 +181,15 @@ bool TriMesh::IndicesWithin(int vertexQuantity) const
     return true;
 }
 
-int TriMesh::GetMemorySize() const { return Streamed::GetMemorySize() + 12 * m_triangleQuantity; }
+int TriMesh::GetMemorySize() const { return Streamed::GetMemorySize() + 12 * GetStreamedTriangleQuantity(); }
 
 std::unique_ptr<PrintTree> TriMesh::BuildTriangleList() const
 {
-    auto triangles = std::make_unique<PrintTree>(1 + m_triangleQuantity, 0, 0, 0);
+    const int quantity = GetStreamedTriangleQuantity();
+    const int shown = quantity > 0 ? quantity : 0;
+    auto triangles = std::make_unique<PrintTree>(1 + shown, 0, 0, 0);
     triangles->SetString(0, CopyText("triangles"));
-    for (int t = 0; t < m_triangleQuantity; ++t) {
+    for (int t = 0; t < shown; ++t) {
         const std::int32_t* triangle = &m_connectivity[3 * static_cast<std::size_t>(t)];
         triangles->SetString(1 + t, FormatText("<%5d,%5d,%5d>", triangle[0], triangle[1], triangle[2]));
     }

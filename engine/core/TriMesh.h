@@ -39,8 +39,12 @@ public:
     template <class Self, class V>
     static void Fields(Self& s, V& v)
     {
-        v.Count("triangle quantity =", s.m_triangleQuantity, 12);
-        v.Array(s.m_connectivity, 3 * static_cast<std::int64_t>(s.m_triangleQuantity));
+        // A load reads the count into the quantity; the walks that only read
+        // (save, size, print) take the count the record holds.
+        int recorded = s.GetStreamedTriangleQuantity();
+        int& q = RecordedCount(s.m_triangleQuantity, recorded);
+        v.Count("triangle quantity =", q, 12);
+        v.Array(s.m_connectivity, 3 * static_cast<std::int64_t>(q));
         // Every index must name a vertex the mesh has: normals, picks and the
         // renderer index the vertex arrays with them.
         v.Check([&s] { return s.IndicesWithin(s.GetVertexQuantity()); },
@@ -60,8 +64,9 @@ public:
     void Pick(const Vector3& origin, const Vector3& direction, PickArray& results) override;
     // The effective states, then the renderer's mesh operation.
     void Draw(Renderer& renderer) override;
-    // Area-weighted vertex normals; a vertex no triangle uses gets 0. The
-    // normal array is created when there is none.
+    // Area-weighted vertex normals of the active vertices; a vertex no
+    // triangle uses gets 0. The normal array is created, for the full vertex
+    // capacity, when there is none.
     void ComputeModelNormals() override;
 
     // Geometry::Reallocate, then a new connectivity of 3 x triangleQuantity
@@ -90,6 +95,13 @@ public:
     static bool IntersectRayTriangle(const Vector3& origin, const Vector3& direction, const Vector3& p0,
                                      const Vector3& p1, const Vector3& p2, float& b0, float& b1, float& b2,
                                      float& t);
+
+protected:
+    // The triangle count Save, GetStreamSize, GetMemorySize and the print
+    // tree use: the current quantity. A class that draws fewer triangles
+    // than it keeps may stream another count, up to the number the
+    // connectivity was made for.
+    virtual int GetStreamedTriangleQuantity() const { return m_triangleQuantity; }
 
 private:
     // True when every index of the triangles names one of vertexQuantity

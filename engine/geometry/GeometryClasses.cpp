@@ -5,6 +5,7 @@
 #include "engine/geometry/BezierMesh.h"
 #include "engine/geometry/BezierRectangle.h"
 #include "engine/geometry/BezierTriangle.h"
+#include "engine/geometry/TerrainPage.h"
 #include "engine/geometry/TubeSurface.h"
 
 namespace Tnx {
@@ -23,6 +24,7 @@ void RegisterGeometryClasses()
     RegisterClass<BezierCylinder3>();
     RegisterClass<BezierMesh>();
     RegisterClass<TubeSurface>();
+    RegisterClass<TerrainPage>();
 }
 
 } // namespace Tnx

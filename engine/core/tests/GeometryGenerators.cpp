@@ -6,6 +6,7 @@
 #include "engine/geometry/BezierMesh.h"
 #include "engine/geometry/BezierRectangle.h"
 #include "engine/geometry/BezierTriangle.h"
+#include "engine/geometry/TerrainPage.h"
 #include "engine/geometry/TubeSurface.h"
 #include "engine/geometry/tests/TestCurves.h"
 
@@ -78,6 +79,27 @@ Object* MakeTubeSurface(Rng& rng, Graph& graph)
     return tube;
 }
 
+// A page in the built state (the terrain tests cover pages that ran frames):
+// heights with both extremes, any floats for the placement, non-finite ones
+// included.
+Object* MakeTerrainPage(Rng& rng, Graph& graph)
+{
+    static const int sizes[] = {3, 5, 9, 17};
+    const int size = sizes[rng.Below(4)];
+    auto* heights = new std::uint16_t[static_cast<std::size_t>(size * size)];
+    for (int i = 0; i < size * size; ++i) {
+        const int pick = rng.Below(10);
+        heights[i] = static_cast<std::uint16_t>(pick == 0 ? 0 : (pick == 1 ? 65535 : rng.Below(65536)));
+    }
+    const Vector2 origin(rng.Chance(50) ? rng.AnyFloat() : -4.0f, rng.Chance(50) ? rng.AnyFloat() : 2.5f);
+    const float minElevation = rng.Chance(50) ? rng.AnyFloat() : 0.0f;
+    const float maxElevation = rng.Chance(50) ? rng.AnyFloat() : 30.0f;
+    const float spacing = rng.Chance(50) ? rng.AnyFloat() : 1.5f;
+    auto* page = new TerrainPage(size, heights, origin, minElevation, maxElevation, spacing);
+    RandomizeSpatial(*page, rng, graph);
+    return page;
+}
+
 } // namespace
 
 const std::map<std::string, Generator>& GeometryGenerators()
@@ -87,6 +109,7 @@ const std::map<std::string, Generator>& GeometryGenerators()
         {"TnxBezierRectangle2", &MakePatch<BezierRectangle2>}, {"TnxBezierRectangle3", &MakePatch<BezierRectangle3>},
         {"TnxBezierCylinder2", &MakePatch<BezierCylinder2>},   {"TnxBezierCylinder3", &MakePatch<BezierCylinder3>},
         {"TnxBezierMesh", &MakeBezierMesh},                    {"TnxTubeSurface", &MakeTubeSurface},
+        {"TnxTerrainPage", &MakeTerrainPage},
     };
     return generators;
 }

@@ -1,4 +1,5 @@
 #include "ByteWriter.h"
+#include "RecordBytes.h"
 #include "SceneGraphTestClasses.h"
 
 #include "engine/core/SceneStream.h"
@@ -179,4 +180,52 @@ TEST(GeometryPrint, VertexLinesCarryEveryPresentArray)
     EXPECT_EQ(*vertices->GetString(1),
               "(x: 1.000000, y: 2.000000, z: 3.000000)(nx: 0.000000, ny: 0.000000, nz: 1.000000)"
               "(r: 0.500000, g: 0.250000, b: 1.000000)(tx: 0.100000, ty: 0.200000)(tx: 3.000000, ty: 4.000000)");
+}
+
+TEST(GeometryArrays, VertexQuantityBelowTheCapacity)
+{
+    RefPointer<TestGeometry> geometry =
+        new TestGeometry(3, Array<Vector3>({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}), nullptr,
+                         Array<ColorRGB>({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}));
+    EXPECT_EQ(geometry->GetVertexCapacity(), 3);
+
+    const struct {
+        int asked;
+        int quantity;
+    } clamps[] = {{2, 2}, {-1, 0}, {0, 0}, {4, 3}, {3, 3}, {1, 1}};
+    for (const auto& c : clamps) {
+        geometry->SetVertexQuantity(c.asked);
+        EXPECT_EQ(geometry->GetVertexQuantity(), c.quantity) << c.asked;
+        EXPECT_EQ(geometry->GetVertexCapacity(), 3) << c.asked;
+    }
+
+    // The lowered quantity is what is saved, counted and printed; the arrays
+    // keep every vertex for a later restore.
+    geometry->SetVertexQuantity(2);
+    const std::vector<std::uint8_t> bytes = SaveRecords(geometry);
+    EXPECT_EQ(geometry->GetStreamSize(), static_cast<int>(bytes.size()) - SceneStream::TOP_LEVEL_SIZE);
+    RefPointer<TestGeometry> loaded = LoadRecords<TestGeometry>(bytes);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->GetVertexQuantity(), 2);
+    EXPECT_EQ(loaded->GetVertexCapacity(), 2);
+    EXPECT_EQ(loaded->GetVertices()[1], Vector3(1, 0, 0));
+    EXPECT_EQ(loaded->GetColors()[1], ColorRGB(0, 1, 0));
+    std::unique_ptr<PrintTree> tree = geometry->BuildPrintTree();
+    EXPECT_EQ(*tree->GetString(2), "vertex quantity = 2");
+    EXPECT_EQ(tree->GetChild(1)->GetLineQuantity(), 3);
+    geometry->SetVertexQuantity(3);
+    EXPECT_EQ(geometry->GetColors()[2], ColorRGB(0, 0, 1));
+
+    // Replacing or reallocating the arrays sets both counts.
+    geometry->SetVertexQuantity(1);
+    geometry->Reallocate(4);
+    EXPECT_EQ(geometry->GetVertexQuantity(), 4);
+    EXPECT_EQ(geometry->GetVertexCapacity(), 4);
+    geometry->SetVertexQuantity(1);
+    geometry->SetVertexData(2, Array<Vector3>({{0, 0, 0}, {0, 1, 0}}), nullptr, nullptr, nullptr, nullptr, nullptr,
+                            nullptr, nullptr);
+    EXPECT_EQ(geometry->GetVertexQuantity(), 2);
+    EXPECT_EQ(geometry->GetVertexCapacity(), 2);
+    geometry->SetVertexQuantity(5);
+    EXPECT_EQ(geometry->GetVertexQuantity(), 2);
 }

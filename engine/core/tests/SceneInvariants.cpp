@@ -4,6 +4,9 @@
 
 #include "engine/core/Object.h"
 #include "engine/core/SceneStream.h"
+#include "engine/geometry/TerrainPage.h"
+
+#include <cmath>
 
 #include <iterator>
 #include <vector>
@@ -46,6 +49,29 @@ std::string CheckLoaded(SceneStream& stream)
             spatial->Pick(Vector3(0, 0, -10), Vector3::UNIT_Z, picks);
             if (auto* geometry = spatial->CastTo<Geometry>()) geometry->ComputeModelNormals();
             renderer.ReleaseTextures(spatial);
+        }
+    }
+    // Terrain pages run one frame of the host protocol (reset, simplify with
+    // the camera's eye in the page's model space, draw), alternating the
+    // error measure, and answer heights, NaN included.
+    const Camera& camera = *renderer.GetCamera();
+    bool close = false;
+    for (const Object* saved : stream.GetSaveOrder()) {
+        // The stream owns its objects; the save order only lists them.
+        auto* page = const_cast<Object*>(saved)->CastTo<TerrainPage>();
+        if (!page) continue;
+        const float inverse = page->worldScale != 0.0f ? 1.0f / page->worldScale : 1.0f;
+        const Vector3 eye = ((camera.GetLocation() - page->worldTranslate) * page->worldRotate) * inverse;
+        const Vector3 direction = camera.GetDirection() * page->worldRotate;
+        page->ResetBlocks();
+        page->Simplify(renderer, eye, direction, close);
+        page->Draw(renderer);
+        close = !close;
+        const Vector2& origin = page->GetOrigin();
+        const float nan = std::nanf("");
+        for (const Vector2& at : {origin, Vector2(origin.x + 0.5f, origin.y + 0.25f), Vector2(nan, 0.0f),
+                                  Vector2(0.0f, nan), Vector2(eye.x, eye.y)}) {
+            (void)page->GetHeight(at.x, at.y);
         }
     }
     (void)stream.BuildPrintTree("scene")->ToText(2);

@@ -145,6 +145,29 @@ TEST(TriMeshNormals, AreaWeightedUnitNormalsAndUnusedVerticesAtZero)
     EXPECT_EQ(n[5], Vector3(0, 0, 0));
 }
 
+TEST(TriMeshNormals, MadeAtALoweredVertexQuantityTheyCoverEveryVertex)
+{
+    // Only the first triangle and its three vertices are active when the
+    // normals are made; restoring the full mesh then reads all four.
+    RefPointer<TriMesh> square = Square();
+    square->SetVertexQuantity(3);
+    square->SetTriangleQuantity(1);
+    square->ComputeModelNormals();
+    ASSERT_NE(square->GetNormals(), nullptr);
+    EXPECT_EQ(square->GetVertexQuantity(), 3);
+    EXPECT_EQ(square->GetVertexCapacity(), 4);
+    EXPECT_EQ(square->GetTriangleQuantity(), 1);
+    EXPECT_EQ(square->GetNormals()[3], Vector3(0, 0, 0));
+
+    square->SetVertexQuantity(4);
+    square->SetTriangleQuantity(2);
+    square->ComputeModelNormals();
+    for (int i = 0; i < 4; ++i) ExpectVector(square->GetNormals()[i], Vector3(0, 0, 1));
+    RefPointer<TriMesh> loaded = LoadRecords<TriMesh>(SaveRecords(square));
+    ASSERT_TRUE(loaded);
+    ExpectVector(loaded->GetNormals()[3], Vector3(0, 0, 1));
+}
+
 TEST(TriMeshStream, RoundTripPrintAndDraw)
 {
     RefPointer<TriMesh> mesh = Square();
@@ -180,6 +203,57 @@ TEST(TriMeshStream, RoundTripPrintAndDraw)
     ASSERT_EQ(renderer.calls.size(), 13u);
     EXPECT_EQ(renderer.calls.back(), "draw floor");
     EXPECT_EQ(renderer.states.back(), mesh.get());
+}
+
+// A mesh that draws a lowered part of itself but streams and counts the
+// full arrays, as a mesh with a changing active part does.
+class FullStreamMesh : public TriMesh {
+public:
+    FullStreamMesh()
+        : TriMesh(4, Array<Vector3>({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}), nullptr, nullptr,
+                  Array<Vector2>({{0, 0}, {1, 0}, {1, 1}, {0, 1}}), 2, Array<std::int32_t>({0, 1, 2, 0, 2, 3}))
+    {
+    }
+
+protected:
+    int GetStreamedVertexQuantity() const override { return GetVertexCapacity(); }
+    int GetStreamedTriangleQuantity() const override { return 2; }
+};
+
+TEST(TriMeshStream, AClassMayStreamOtherCountsThanItDraws)
+{
+    RefPointer<TriMesh> plain = Square();
+    RefPointer<FullStreamMesh> full(new FullStreamMesh);
+    const int fullStream = full->GetStreamSize();
+    const int fullMemory = full->GetMemorySize();
+    full->SetVertexQuantity(3);
+    full->SetTriangleQuantity(1);
+    EXPECT_EQ(full->GetStreamSize(), fullStream);
+    EXPECT_EQ(full->GetMemorySize(), fullMemory);
+    // The print tree shows the record.
+    std::unique_ptr<PrintTree> tree = full->BuildPrintTree();
+    EXPECT_EQ(*tree->GetString(1), "triangle quantity = 2");
+    EXPECT_EQ(*tree->GetChild(0)->GetChild(1)->GetString(0), "vertices");
+    EXPECT_TRUE(tree->GetChild(0)->GetChild(1)->GetString(4));
+    const std::vector<std::uint8_t> bytes = SaveRecords(full);
+    EXPECT_EQ(static_cast<int>(bytes.size()), fullStream + SceneStream::TOP_LEVEL_SIZE);
+    // It saves as a plain mesh: the full arrays come back.
+    RefPointer<TriMesh> loaded = LoadRecords<TriMesh>(bytes);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->GetVertexQuantity(), 4);
+    EXPECT_EQ(loaded->GetTriangleQuantity(), 2);
+    EXPECT_EQ(loaded->GetVertices()[3], Vector3(0, 1, 0));
+    EXPECT_EQ(loaded->GetTextures(0)[3], Vector2(0, 1));
+
+    // The default is the current counts: a lowered plain mesh streams less.
+    const int plainStream = plain->GetStreamSize();
+    plain->SetVertexQuantity(3);
+    plain->SetTriangleQuantity(1);
+    EXPECT_EQ(plain->GetStreamSize(), plainStream - 12 - 12);
+    loaded = LoadRecords<TriMesh>(SaveRecords(plain));
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->GetVertexQuantity(), 3);
+    EXPECT_EQ(loaded->GetTriangleQuantity(), 1);
 }
 
 TEST(TriMeshStream, TrianglesNamingMissingVerticesFailTheLoad)

@@ -4,19 +4,16 @@
 // tube. The saved bytes must not change unnoticed; with
 // KORVANTH_WRITE_FIXTURES set the test writes the file instead.
 
+#include "SceneFixture.h"
 #include "ShadowSprite.h"
 #include "TestCurves.h"
 
 #include "engine/core/Node.h"
-#include "engine/core/SceneStream.h"
 #include "engine/geometry/BezierCylinder.h"
 #include "engine/geometry/BezierTriangle.h"
 #include "engine/geometry/TubeSurface.h"
-#include "platform/paths/Paths.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
 
 using namespace Tnx;
 using namespace Tnx::Test;
@@ -56,27 +53,9 @@ RefPointer<Node> BuildScene()
 TEST(GeometrySceneFixture, SavedBytesMatchTheScenetoolFixture)
 {
     RefPointer<Node> root = BuildScene();
-    SceneStream stream;
-    stream.InsertTopLevel(root.get());
-    std::vector<std::uint8_t> records;
-    ASSERT_TRUE(stream.SaveBuffer(records)) << stream.GetLastError();
-    std::string file(StreamVersion::CURRENT_HEADER, StreamVersion::HEADER_SIZE);
-    file.append(records.begin(), records.end());
-
-    const std::string path =
-        platform::paths::ToInternal(KORVANTH_SOURCE_DIR "/tools/scenetool/tests/data/geometry/geometry.tnx");
-    if (std::getenv("KORVANTH_WRITE_FIXTURES")) {
-        ASSERT_TRUE(platform::paths::WriteFileAtomic(path, file));
-        return;
-    }
-    const std::optional<std::string> kept = platform::paths::ReadFile(path);
-    ASSERT_TRUE(kept) << "no fixture; run once with KORVANTH_WRITE_FIXTURES=1";
-    EXPECT_TRUE(*kept == file) << "the geometry scene saves other bytes than the scenetool fixture";
-
-    // And the fixture loads back into the same scene.
-    SceneStream loaded;
-    ASSERT_TRUE(loaded.LoadFromMemory(kept->data(), kept->size())) << loaded.GetLastError();
-    ASSERT_EQ(loaded.GetObjectCount(), 1);
-    EXPECT_NE(loaded.GetObjectAt(0)->FindByName("band"), nullptr);
-    EXPECT_NE(loaded.GetObjectAt(0)->FindByName("pipe"), nullptr);
+    RefPointer<Object> loaded = MatchSceneFixture(root.get(), "tools/scenetool/tests/data/geometry/geometry.tnx");
+    if (!loaded) return;
+    // The fixture loads back into the same scene.
+    EXPECT_NE(loaded->FindByName("band"), nullptr);
+    EXPECT_NE(loaded->FindByName("pipe"), nullptr);
 }
