@@ -69,12 +69,12 @@ struct Scene {
     {
         std::vector<RefPointer<TerrainPage>> pages;
         if (layout == ONE_129) {
-            pages.emplace_back(new TerrainPage(129, Tnx::Test::FractalHeights(129, 1), Vector2(0, 0), 0.0f, RELIEF, 1.0f));
+            pages.emplace_back(new TerrainPage(129, Tnx::test::FractalHeights(129, 1), Vector2(0, 0), 0.0f, RELIEF, 1.0f));
             return pages;
         }
         for (int i = 0; i < 4; ++i) {
             const Vector2 origin(static_cast<float>(64 * (i % 2)), static_cast<float>(64 * (i / 2)));
-            pages.emplace_back(new TerrainPage(65, Tnx::Test::FractalHeights(65, 1 + i), origin, 0.0f, RELIEF, 1.0f));
+            pages.emplace_back(new TerrainPage(65, Tnx::test::FractalHeights(65, 1 + i), origin, 0.0f, RELIEF, 1.0f));
         }
         return pages;
     }
@@ -126,7 +126,7 @@ struct Scene {
     }
 
     NullRenderer renderer;
-    Tnx::Test::TerrainHost host;
+    Tnx::test::TerrainHost host;
     float width;
     std::vector<Vector3> eyes;
     std::vector<Vector3> targets;

@@ -105,7 +105,7 @@ protected:
     RefPointer<Node> m_house;
     RefPointer<TriMesh> m_board;
     RefPointer<TriMesh> m_sign;
-    RefPointer<Tnx::Test::RecordingRenderer> m_renderer = new Tnx::Test::RecordingRenderer;
+    RefPointer<Tnx::test::RecordingRenderer> m_renderer = new Tnx::test::RecordingRenderer;
     EngineAdScene m_scene{[this] { return m_root.get(); }};
 };
 

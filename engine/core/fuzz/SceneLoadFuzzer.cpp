@@ -43,14 +43,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     Tnx::RegisterEngineClasses();
     Tnx::RegisterGeometryClasses();
     Tnx::RegisterRendererClasses();
-    Tnx::Test::RegisterTestClasses();
+    Tnx::test::RegisterTestClasses();
     if (const char* dict = std::getenv("KORVANTH_FUZZ_WRITE_DICT")) WriteDictionary(dict);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::string problem = Tnx::Test::CheckFuzzInput(data, size);
+    const std::string problem = Tnx::test::CheckFuzzInput(data, size);
     if (!problem.empty()) {
         std::fprintf(stderr, "scene loader invariant broken: %s\n", problem.c_str());
         std::abort();

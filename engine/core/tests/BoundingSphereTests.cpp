@@ -11,7 +11,7 @@
 #include <cstring>
 
 using namespace Tnx;
-using Tnx::Test::NearVector;
+using Tnx::test::NearVector;
 
 TEST(BoundingSphereMerge, ContainedDisjointAndCoincidentSpheres)
 {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace Tnx::Test {
+namespace Tnx::test {
 
 // A new[] array of the values, for constructors that take arrays over.
 template <class T>
@@ -86,4 +86,4 @@ public:
     std::vector<std::uint8_t> bytes;
 };
 
-} // namespace Tnx::Test
+} // namespace Tnx::test

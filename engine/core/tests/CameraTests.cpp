@@ -8,7 +8,7 @@
 #include <cmath>
 
 using namespace Tnx;
-using Tnx::Test::ByteWriter;
+using Tnx::test::ByteWriter;
 
 namespace {
 

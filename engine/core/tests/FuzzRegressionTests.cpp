@@ -16,7 +16,7 @@ TEST(FuzzRegressions, EveryKeptInputHoldsTheLoaderInvariants)
         const std::optional<std::string> bytes = platform::paths::ReadFile(folder + "\\" + entry.name);
         ASSERT_TRUE(bytes) << entry.name;
         SCOPED_TRACE(entry.name);
-        EXPECT_EQ(Tnx::Test::CheckFuzzInput(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()), "");
+        EXPECT_EQ(Tnx::test::CheckFuzzInput(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()), "");
         ++replayed;
     }
     EXPECT_GT(replayed, 0) << "no regression files in " << folder;

@@ -10,7 +10,7 @@
 #include "engine/geometry/TubeSurface.h"
 #include "engine/geometry/tests/TestCurves.h"
 
-namespace Tnx::Test {
+namespace Tnx::test {
 
 namespace {
 
@@ -114,4 +114,4 @@ const std::map<std::string, Generator>& GeometryGenerators()
     return generators;
 }
 
-} // namespace Tnx::Test
+} // namespace Tnx::test

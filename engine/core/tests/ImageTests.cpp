@@ -12,7 +12,7 @@
 #include <filesystem>
 
 using namespace Tnx;
-using Tnx::Test::ByteWriter;
+using Tnx::test::ByteWriter;
 namespace paths = platform::paths;
 
 namespace {

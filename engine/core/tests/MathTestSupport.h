@@ -10,7 +10,7 @@
 
 #include <cmath>
 
-namespace Tnx::Test {
+namespace Tnx::test {
 
 inline testing::AssertionResult NearVector(const Vector3& a, const Vector3& b, float tolerance)
 {
@@ -57,4 +57,4 @@ inline Matrix3 RandomMatrix(float scale = 1.0f)
     return a;
 }
 
-} // namespace Tnx::Test
+} // namespace Tnx::test

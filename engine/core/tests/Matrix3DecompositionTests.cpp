@@ -8,8 +8,8 @@
 #include <cmath>
 
 using namespace Tnx;
-using Tnx::Test::NearMatrix;
-using Tnx::Test::NearVector;
+using Tnx::test::NearMatrix;
+using Tnx::test::NearVector;
 
 namespace {
 
@@ -30,7 +30,7 @@ bool AllFinite(const Matrix3& a)
 
 Matrix3 RandomSymmetric()
 {
-    const Matrix3 a = Tnx::Test::RandomMatrix();
+    const Matrix3 a = Tnx::test::RandomMatrix();
     return (a + a.Transpose()) * 0.5f;
 }
 
@@ -172,9 +172,9 @@ TEST(Matrix3SingularValues, FactorsReassembleTheMatrix)
     int loose = 0;
     for (int i = 0; i < 300; ++i) {
         SCOPED_TRACE(i);
-        Matrix3 singular = Tnx::Test::RandomMatrix();
+        Matrix3 singular = Tnx::test::RandomMatrix();
         for (int row = 0; row < 3; ++row) singular[row][2] = singular[row][0] + singular[row][1];
-        for (const Matrix3& m : {Tnx::Test::RandomMatrix(), singular}) {
+        for (const Matrix3& m : {Tnx::test::RandomMatrix(), singular}) {
             const float error = CheckSingularValueDecomposition(m);
             EXPECT_LE(error, 0.1f);
             if (error > 1e-3f) ++loose;
@@ -187,7 +187,7 @@ TEST(Matrix3QDU, RotationsAndGeneralMatrices)
 {
     Math::UnitRandom(61.0f);
     for (int i = 0; i < 100; ++i) {
-        const Matrix3 r = Tnx::Test::RandomRotation();
+        const Matrix3 r = Tnx::test::RandomRotation();
         Matrix3 q;
         Vector3 d, u;
         r.QDUDecompose(q, d, u);
@@ -195,7 +195,7 @@ TEST(Matrix3QDU, RotationsAndGeneralMatrices)
         EXPECT_TRUE(NearVector(d, Vector3(1, 1, 1), 2e-6f)) << i;
         EXPECT_TRUE(NearVector(u, Vector3(0, 0, 0), 2e-6f)) << i;
 
-        const Matrix3 m = Tnx::Test::RandomMatrix();
+        const Matrix3 m = Tnx::test::RandomMatrix();
         if (std::fabs(m.Determinant()) < 0.05f) continue;
         m.QDUDecompose(q, d, u);
         EXPECT_NEAR(q.Determinant(), 1.0f, 1e-5f) << i;
@@ -231,7 +231,7 @@ TEST(Matrix3SpectralNorm, CubicRootAndNorm)
     // Always one of the singular values (not necessarily the largest).
     Math::UnitRandom(67.0f);
     for (int i = 0; i < 200; ++i) {
-        const Matrix3 m = Tnx::Test::RandomMatrix();
+        const Matrix3 m = Tnx::test::RandomMatrix();
         Matrix3 left, right;
         Vector3 s;
         m.SingularValueDecompose(left, s, right);

@@ -11,8 +11,8 @@
 #include <string>
 
 using namespace Tnx;
-using Tnx::Test::NearMatrix;
-using Tnx::Test::NearVector;
+using Tnx::test::NearMatrix;
+using Tnx::test::NearVector;
 
 namespace {
 
@@ -137,7 +137,7 @@ TEST(Matrix3Inverse, RegularMatricesInvert)
 
     Math::UnitRandom(17.0f);
     for (int i = 0; i < 200; ++i) {
-        const Matrix3 m = Tnx::Test::RandomMatrix();
+        const Matrix3 m = Tnx::test::RandomMatrix();
         if (std::fabs(m.Determinant()) < 0.05f) continue;
         const Matrix3 inverse = m.Inverse();
         EXPECT_TRUE(NearMatrix(m * inverse, Matrix3::IDENTITY, 2e-4f)) << i;
@@ -264,8 +264,8 @@ TEST(Matrix3Slerp, RunsFromTheStartRotationToTheEndRotation)
 
     Math::UnitRandom(5.0f);
     for (int i = 0; i < 50; ++i) {
-        const Matrix3 a = Tnx::Test::RandomRotation();
-        const Matrix3 b = Tnx::Test::RandomRotation();
+        const Matrix3 a = Tnx::test::RandomRotation();
+        const Matrix3 b = Tnx::test::RandomRotation();
         // Equal ends stay put for every t.
         EXPECT_TRUE(NearMatrix(Matrix3::Slerp(0.5f, a, a), a, 1e-6f)) << i;
         EXPECT_TRUE(NearMatrix(Matrix3::Slerp(0.0f, a, b), a, 1e-6f)) << i;
@@ -281,8 +281,8 @@ TEST(Matrix3Orthonormalize, ColumnsBecomeARightHandedOrthonormalFrame)
 {
     Math::UnitRandom(23.0f);
     for (int i = 0; i < 100; ++i) {
-        const Matrix3 rotation = Tnx::Test::RandomRotation();
-        Matrix3 m = rotation + Tnx::Test::RandomMatrix(0.05f);
+        const Matrix3 rotation = Tnx::test::RandomRotation();
+        Matrix3 m = rotation + Tnx::test::RandomMatrix(0.05f);
         const Vector3 firstDirection = m.GetColumn(0) / m.GetColumn(0).Length();
         m.Orthonormalize();
         EXPECT_TRUE(NearMatrix(m.MultiplyTranspose(m), Matrix3::IDENTITY, 1e-6f)) << i;

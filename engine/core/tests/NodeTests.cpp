@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 using namespace Tnx;
-using namespace Tnx::Test;
+using namespace Tnx::test;
 
 namespace {
 

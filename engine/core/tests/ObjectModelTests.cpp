@@ -8,8 +8,8 @@
 #include <cstring>
 
 using namespace Tnx;
-using Tnx::Test::TestController;
-using Tnx::Test::TestNode;
+using Tnx::test::TestController;
+using Tnx::test::TestNode;
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <memory>
 
 using namespace Tnx;
-using Tnx::Test::NearVector;
+using Tnx::test::NearVector;
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <cstring>
 
 using namespace Tnx;
-using Tnx::Test::NearMatrix;
-using Tnx::Test::NearVector;
+using Tnx::test::NearMatrix;
+using Tnx::test::NearVector;
 
 namespace {
 

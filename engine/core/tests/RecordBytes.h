@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-namespace Tnx::Test {
+namespace Tnx::test {
 
 // The records a save of the object (top level) writes.
 inline std::vector<std::uint8_t> SaveRecords(Object* object)
@@ -48,4 +48,4 @@ RefPointer<T> LoadRecords(const std::vector<std::uint8_t>& bytes, const StreamVe
     return object->CastTo<T>();
 }
 
-} // namespace Tnx::Test
+} // namespace Tnx::test

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-namespace Tnx::Test {
+namespace Tnx::test {
 
 class RecordingRenderer : public Renderer {
     TNX_DECLARE_TYPE
@@ -113,4 +113,4 @@ private:
 inline const ::Tnx::TypeInfo RecordingRenderer::TYPE("RecordingRenderer", &Renderer::TYPE);
 inline const ::Tnx::TypeInfo& RecordingRenderer::GetTypeInfo() const { return TYPE; }
 
-} // namespace Tnx::Test
+} // namespace Tnx::test

@@ -4,7 +4,7 @@
 
 #include "DxRenderer/DxCamera.h"
 
-namespace Tnx::Test {
+namespace Tnx::test {
 
 namespace {
 
@@ -27,4 +27,4 @@ const std::map<std::string, Generator>& RendererGenerators()
     return generators;
 }
 
-} // namespace Tnx::Test
+} // namespace Tnx::test

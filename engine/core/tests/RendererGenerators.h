@@ -7,8 +7,8 @@
 #include <map>
 #include <string>
 
-namespace Tnx::Test {
+namespace Tnx::test {
 
 const std::map<std::string, Generator>& RendererGenerators();
 
-} // namespace Tnx::Test
+} // namespace Tnx::test

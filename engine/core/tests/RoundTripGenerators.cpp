@@ -12,7 +12,7 @@
 #include <cfloat>
 #include <limits>
 
-namespace Tnx::Test {
+namespace Tnx::test {
 
 Rng::Rng(unsigned int seed) { platform::crt::Srand(seed); }
 
@@ -170,4 +170,4 @@ const std::map<std::string, Generator>& RoundTripGenerators()
     return generators;
 }
 
-} // namespace Tnx::Test
+} // namespace Tnx::test

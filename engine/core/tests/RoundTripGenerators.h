@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace Tnx::Test {
+namespace Tnx::test {
 
 // Random values through the engine-wide generator.
 class Rng {
@@ -61,4 +61,4 @@ const std::map<std::string, Generator>& RoundTripGenerators();
 // Object's own fields: a random name, and controllers attached by the caller.
 void RandomizeObject(Object& object, Rng& rng);
 
-} // namespace Tnx::Test
+} // namespace Tnx::test

@@ -11,7 +11,7 @@
 #include <unordered_set>
 
 using namespace Tnx;
-using namespace Tnx::Test;
+using namespace Tnx::test;
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "engine/effects/WireframeState.h"
 #include "engine/effects/ZBufferState.h"
 
-namespace Tnx::Test {
+namespace Tnx::test {
 
 Vector3 AnyVector(Rng& rng) { return Vector3(rng.AnyFloat(), rng.AnyFloat(), rng.AnyFloat()); }
 
@@ -147,4 +147,4 @@ const std::map<std::string, Generator>& SceneGraphGenerators()
     return generators;
 }
 
-} // namespace Tnx::Test
+} // namespace Tnx::test

@@ -11,7 +11,7 @@
 #include <map>
 #include <string>
 
-namespace Tnx::Test {
+namespace Tnx::test {
 
 const std::map<std::string, Generator>& SceneGraphGenerators();
 
@@ -31,4 +31,4 @@ T* AnyArray(Rng& rng, int quantity, int percent, T (*make)(Rng&))
     return values;
 }
 
-} // namespace Tnx::Test
+} // namespace Tnx::test

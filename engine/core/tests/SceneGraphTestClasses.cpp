@@ -2,7 +2,7 @@
 
 #include "engine/core/EngineClasses.h"
 
-namespace Tnx::Test {
+namespace Tnx::test {
 
 TNX_IMPLEMENT_TYPE(TestGeometry, Geometry)
 
@@ -33,4 +33,4 @@ TestGeometry* MakeTestGeometry(const std::vector<Vector3>& points, const char* n
     return geometry;
 }
 
-} // namespace Tnx::Test
+} // namespace Tnx::test

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-namespace Tnx::Test {
+namespace Tnx::test {
 
 // A drawable of its own class: records "draw <name>" with a recording
 // renderer and reports one pick per call.
@@ -48,4 +48,4 @@ TestGeometry* MakeTestGeometry(const std::vector<Vector3>& points, const char* n
 
 void RegisterSceneGraphTestClasses();
 
-} // namespace Tnx::Test
+} // namespace Tnx::test

@@ -11,7 +11,7 @@
 #include <iterator>
 #include <vector>
 
-namespace Tnx::Test {
+namespace Tnx::test {
 
 namespace {
 
@@ -120,4 +120,4 @@ std::string CheckFuzzInput(const std::uint8_t* data, std::size_t size)
     return CheckSceneFile(data, size);
 }
 
-} // namespace Tnx::Test
+} // namespace Tnx::test

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-namespace Tnx::Test {
+namespace Tnx::test {
 
 // Loads data as a whole scene file and checks: a failed load leaves nothing
 // behind; a successful one saves, reloads and saves again to the same bytes
@@ -26,4 +26,4 @@ std::string CheckSceneRecords(const StreamVersion& version, const std::uint8_t* 
 // reached quickly); any other input is a whole file.
 std::string CheckFuzzInput(const std::uint8_t* data, std::size_t size);
 
-} // namespace Tnx::Test
+} // namespace Tnx::test

@@ -10,9 +10,9 @@
 #include <cstring>
 
 using namespace Tnx;
-using Tnx::Test::ByteWriter;
-using Tnx::Test::TestController;
-using Tnx::Test::TestNode;
+using Tnx::test::ByteWriter;
+using Tnx::test::TestController;
+using Tnx::test::TestNode;
 
 namespace {
 
@@ -632,7 +632,7 @@ TEST_F(SceneStreamTest, ByteAndShortFieldsAreExactAndBounded)
     w.Bytes(indices, sizeof indices);
     w.I32(2).Bool8(0).Bool8(0xFF);
     ASSERT_TRUE(Load(w.bytes)) << S().GetLastError();
-    auto* blob = Top<Tnx::Test::TestBlob>(0);
+    auto* blob = Top<Tnx::test::TestBlob>(0);
     ASSERT_NE(blob, nullptr);
     EXPECT_EQ(blob->kind, 0xAB);
     EXPECT_EQ(blob->indices, (std::vector<std::uint16_t>{0x0102, 0xFFFF, 7}));

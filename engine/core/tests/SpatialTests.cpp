@@ -10,7 +10,7 @@
 #include <cmath>
 
 using namespace Tnx;
-using namespace Tnx::Test;
+using namespace Tnx::test;
 
 namespace {
 
@@ -185,7 +185,7 @@ TEST(SpatialStates, SavedListsKeepTheirOrder)
 TEST(SpatialStates, FileListsWithEmptyAndDuplicateEntriesResolve)
 {
     // A node with states [A1, empty (ID 0), missing ID 99, A2] and a leaf.
-    Tnx::Test::ByteWriter w;
+    Tnx::test::ByteWriter w;
     const Matrix3 identity = Matrix3::IDENTITY;
     auto spatialFields = [&](const std::vector<std::uint32_t>& states) {
         w.Bytes(&identity, sizeof identity).Vec3({0, 0, 0}).F32(1);

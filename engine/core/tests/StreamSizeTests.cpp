@@ -8,7 +8,7 @@
 #include <cstring>
 
 using namespace Tnx;
-using namespace Tnx::Test;
+using namespace Tnx::test;
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "engine/core/EngineClasses.h"
 
-namespace Tnx::Test {
+namespace Tnx::test {
 
 TNX_IMPLEMENT_TYPE(TestNode, Object)
 TNX_IMPLEMENT_TYPE(TestController, Controller)
@@ -186,4 +186,4 @@ std::unique_ptr<PrintTree> TestBlob::BuildPrintTree() const
     return tree;
 }
 
-} // namespace Tnx::Test
+} // namespace Tnx::test

@@ -15,7 +15,7 @@
 
 #include <vector>
 
-namespace Tnx::Test {
+namespace Tnx::test {
 
 class TestNode : public Object {
     TNX_DECLARE_TYPE
@@ -166,4 +166,4 @@ private:
 // Registers the classes above (after RegisterEngineClasses).
 void RegisterTestClasses();
 
-} // namespace Tnx::Test
+} // namespace Tnx::test

@@ -9,7 +9,7 @@
 #include "engine/effects/LightState.h"
 #include "engine/effects/TextureState.h"
 
-namespace Tnx::Test {
+namespace Tnx::test {
 
 namespace {
 
@@ -165,4 +165,4 @@ const std::map<std::string, Generator>& TextureLightMeshGenerators()
     return generators;
 }
 
-} // namespace Tnx::Test
+} // namespace Tnx::test

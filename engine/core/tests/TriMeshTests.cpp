@@ -9,7 +9,7 @@
 #include <cmath>
 
 using namespace Tnx;
-using namespace Tnx::Test;
+using namespace Tnx::test;
 
 namespace {
 

@@ -11,7 +11,7 @@ int main(int argc, char** argv)
     Tnx::RegisterEngineClasses();
     Tnx::RegisterGeometryClasses();
     Tnx::RegisterRendererClasses();
-    Tnx::Test::RegisterTestClasses();
+    Tnx::test::RegisterTestClasses();
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

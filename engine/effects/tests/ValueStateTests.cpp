@@ -16,7 +16,7 @@
 #include <functional>
 
 using namespace Tnx;
-using Tnx::Test::ByteWriter;
+using Tnx::test::ByteWriter;
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <cmath>
 
 using namespace Tnx;
-using namespace Tnx::Test;
+using namespace Tnx::test;
 
 namespace {
 

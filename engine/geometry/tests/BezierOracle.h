@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace Tnx::Test {
+namespace Tnx::test {
 
 struct D3 {
     double x = 0;
@@ -105,4 +105,4 @@ inline std::int32_t* Indices(int first, int count)
     return indices;
 }
 
-} // namespace Tnx::Test
+} // namespace Tnx::test

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace Tnx::Test {
+namespace Tnx::test {
 
 // Saves root as a whole scene file and compares it with the fixture at
 // relativePath (from the source root); with KORVANTH_WRITE_FIXTURES set it
@@ -48,4 +48,4 @@ inline RefPointer<Object> MatchSceneFixture(Object* root, const std::string& rel
     return RefPointer<Object>(loaded.GetObjectAt(0));
 }
 
-} // namespace Tnx::Test
+} // namespace Tnx::test

@@ -7,7 +7,7 @@
 #include "engine/geometry/BezierMesh.h"
 #include "engine/geometry/BezierRectangle.h"
 
-namespace Tnx::Test {
+namespace Tnx::test {
 
 inline RefPointer<BezierMesh> MakeShadowSprite(float height, int level)
 {
@@ -31,4 +31,4 @@ inline RefPointer<BezierMesh> MakeShadowSprite(float height, int level)
     return mesh;
 }
 
-} // namespace Tnx::Test
+} // namespace Tnx::test

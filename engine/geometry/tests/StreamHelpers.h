@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace Tnx::Test {
+namespace Tnx::test {
 
 // The first top-level object loaded from records (null when the load fails).
 inline RefPointer<Object> LoadRecords(const std::vector<std::uint8_t>& bytes, std::string* error = nullptr,
@@ -37,4 +37,4 @@ inline void PutInt(std::vector<std::uint8_t>& bytes, std::size_t at, std::int32_
     std::memcpy(bytes.data() + at, &value, 4);
 }
 
-} // namespace Tnx::Test
+} // namespace Tnx::test

@@ -28,7 +28,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace Tnx::Test {
+namespace Tnx::test {
 
 class TerrainHost {
 public:
@@ -177,4 +177,4 @@ inline std::uint16_t* FractalHeights(int size, int seed, float roughness = 0.55f
     return heights;
 }
 
-} // namespace Tnx::Test
+} // namespace Tnx::test

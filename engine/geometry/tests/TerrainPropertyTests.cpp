@@ -20,7 +20,7 @@
 #include <sstream>
 
 using namespace Tnx;
-using namespace Tnx::Test;
+using namespace Tnx::test;
 
 namespace {
 

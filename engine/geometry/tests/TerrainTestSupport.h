@@ -14,7 +14,7 @@
 #include <random>
 #include <vector>
 
-namespace Tnx::Test {
+namespace Tnx::test {
 
 // A page whose sample at (row, column) is height(row, column).
 inline RefPointer<TerrainPage> MakePage(int size, const std::function<std::uint16_t(int, int)>& height,
@@ -130,4 +130,4 @@ struct SinglePageHost {
     TerrainHost host;
 };
 
-} // namespace Tnx::Test
+} // namespace Tnx::test

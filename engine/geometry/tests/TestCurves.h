@@ -8,7 +8,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace Tnx::Test {
+namespace Tnx::test {
 
 // origin + t direction, t in [0, 1].
 class LineCurve : public ParametricCurve {
@@ -69,4 +69,4 @@ private:
     float m_climb;
 };
 
-} // namespace Tnx::Test
+} // namespace Tnx::test

@@ -43,8 +43,8 @@ extern char** environ;
 
 using namespace Tnx;
 using namespace Tnx::test;
-using Tnx::Test::HelixCurve;
-using Tnx::Test::MakeShadowSprite;
+using Tnx::test::HelixCurve;
+using Tnx::test::MakeShadowSprite;
 
 namespace {
 
