@@ -3,7 +3,7 @@
 // resolution with a case-insensitive fallback.
 #include "client/base/StringUtil.h"
 #include "platform/paths/Paths.h"
-#include "platform/paths/tests/TempFolder.h"
+#include "platform/paths/tests/support/TempFolder.h"
 #include "platform/win32/PrivateProfile.h"
 
 #include <benchmark/benchmark.h>
@@ -12,7 +12,7 @@
 
 namespace {
 
-using platform::paths::testing::TempFolder;
+using platform::paths::test::TempFolder;
 
 void BM_SplitString(benchmark::State& state)
 {

@@ -18,7 +18,7 @@
 
 #include "DxRenderer/DxCamera.h"
 #include "DxRenderer/DxRenderer.h"
-#include "DxRenderer/tests/BoxMesh.h"
+#include "DxRenderer/tests/support/BoxMesh.h"
 #include "engine/core/Image.h"
 #include "engine/core/Node.h"
 #include "engine/core/TriMesh.h"

@@ -15,7 +15,7 @@
 // Run (builds it optimised, without sanitizers, in build-bench):
 //   bash scripts/bench terrain_simplify
 
-#include "engine/geometry/tests/TerrainHost.h"
+#include "engine/geometry/tests/support/TerrainHost.h"
 
 #include <benchmark/benchmark.h>
 

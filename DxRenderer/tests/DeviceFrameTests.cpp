@@ -1,7 +1,7 @@
 // Construction, capabilities, frames, clears, the lost device, the
 // fullscreen toggle, fonts, text and the cursor, on the recording back end.
 
-#include "RendererTestSupport.h"
+#include "DxRenderer/tests/support/RendererTestSupport.h"
 
 #include "platform/user32/User32.h"
 

@@ -1,7 +1,7 @@
 // The device camera: projection, view and viewport sent to the device, in
 // which order and when, and its stream record.
 
-#include "RendererTestSupport.h"
+#include "DxRenderer/tests/support/RendererTestSupport.h"
 
 #include "engine/core/SceneStream.h"
 

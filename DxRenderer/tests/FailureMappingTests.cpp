@@ -1,7 +1,7 @@
 // Every failing device call becomes a DxException naming the unit of the
 // call, the call and its result, and leaves no buffer or texture behind.
 
-#include "RendererTestSupport.h"
+#include "DxRenderer/tests/support/RendererTestSupport.h"
 
 #include "engine/effects/AlphaState.h"
 #include "engine/effects/CullState.h"

@@ -2,7 +2,7 @@
 // the indices, the world matrix, the order of the calls, and what cannot or
 // need not be drawn.
 
-#include "RendererTestSupport.h"
+#include "DxRenderer/tests/support/RendererTestSupport.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 // the whole chain (meshes, states, the device camera, the layer) and read
 // back, compared with a per-channel tolerance.
 
-#include "RendererTestSupport.h"
+#include "DxRenderer/tests/support/RendererTestSupport.h"
 
 #include "engine/effects/AlphaState.h"
 #include "engine/effects/CullState.h"

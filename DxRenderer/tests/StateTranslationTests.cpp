@@ -1,7 +1,7 @@
 // The render-state setters: the device writes each state gives, in order,
 // including defaults for values a file may hold but no table has.
 
-#include "RendererTestSupport.h"
+#include "DxRenderer/tests/support/RendererTestSupport.h"
 
 #include "engine/effects/AlphaState.h"
 #include "engine/effects/CullState.h"

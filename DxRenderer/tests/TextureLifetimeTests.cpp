@@ -2,10 +2,10 @@
 // released exactly once, by the renderer that made them, however the scene,
 // the textures or the renderer go.
 
-#include "RendererTestSupport.h"
+#include "DxRenderer/tests/support/RendererTestSupport.h"
 
 #include "engine/core/SceneStream.h"
-#include "platform/paths/tests/TempFolder.h"
+#include "platform/paths/tests/support/TempFolder.h"
 #include "tools/common/SceneFolder.h"
 
 #include <map>
@@ -99,7 +99,7 @@ void ExpectEachOnce(const std::map<std::string, int>& releases, std::size_t text
 
 TEST(TextureLifetime, TexturesAreUploadedOnceAndReleasedOnceThroughReleaseTextures)
 {
-    platform::paths::testing::TempFolder folder("renderer-textures");
+    platform::paths::test::TempFolder folder("renderer-textures");
     const std::string file = folder.Internal() + "\\textured.tnx";
     TexturedScene().Save(file);
     Fixture f;

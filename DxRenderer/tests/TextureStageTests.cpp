@@ -2,7 +2,7 @@
 // addressing and sphere mapping, residency priorities, and the bitmap the
 // texture upload builds.
 
-#include "RendererTestSupport.h"
+#include "DxRenderer/tests/support/RendererTestSupport.h"
 
 #include <limits>
 

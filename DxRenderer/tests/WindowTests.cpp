@@ -1,10 +1,11 @@
 // The renderer in a real window under the X server: a wxGLCanvas of the
 // client's view size, as the client creates it.
 
-#include "RendererTestSupport.h"
+#include "DxRenderer/tests/support/RendererTestSupport.h"
 
+#include "platform/paths/tests/support/WaitUntil.h"
 #include "platform/user32/User32.h"
-#include "platform/user32/tests/Toolkit.h"
+#include "platform/user32/tests/support/Toolkit.h"
 
 #include <wx/glcanvas.h>
 #include <wx/wx.h>
@@ -12,6 +13,7 @@
 using namespace Tnx;
 using namespace Tnx::test;
 using namespace platform::user32::test;
+using platform::paths::test::WaitUntil;
 
 namespace {
 
@@ -35,8 +37,12 @@ TEST(Window, ARendererOnAGlCanvasPresentsItsClearColour)
     attributes.PlatformDefaults().RGBA().DoubleBuffer().EndList();
     auto* canvas = new wxGLCanvas(panel, attributes, wxID_ANY, wxPoint(20, 30), wxSize(396, 297));
     frame->Show();
-    for (int i = 0; i < 500 && !canvas->IsShownOnScreen(); ++i) Pump(1);
-    ASSERT_TRUE(canvas->IsShownOnScreen());
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            Pump(1);
+            return canvas->IsShownOnScreen();
+        },
+        "the canvas is on screen"));
     Pump(5);
     {
         RefPointer<DxRenderer> renderer = new DxRenderer(false, canvas, 396, 297);
@@ -44,15 +50,20 @@ TEST(Window, ARendererOnAGlCanvasPresentsItsClearColour)
         renderer->SetCamera(camera.get());
         renderer->SetBackgroundColor(ColorRGB(1.0f, 0.5f, 0.0f));
         std::uint32_t shown = 0;
-        for (int i = 0; i < 300; ++i) {
-            renderer->ClearAllBuffers();
-            ASSERT_TRUE(renderer->BeginScene());
-            renderer->EndScene();
-            renderer->PresentBackBuffer();
-            Pump(1);
-            shown = ShownPixel(canvas, 200, 150);
-            if (ColorNear(shown, 0xFFFF7F00u)) break;
-        }
+        bool began = true;
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                renderer->ClearAllBuffers();
+                began = renderer->BeginScene();
+                if (!began) return true;
+                renderer->EndScene();
+                renderer->PresentBackBuffer();
+                Pump(1);
+                shown = ShownPixel(canvas, 200, 150);
+                return static_cast<bool>(ColorNear(shown, 0xFFFF7F00u));
+            },
+            "the clear colour shows on screen"));
+        ASSERT_TRUE(began);
         EXPECT_TRUE(ColorNear(shown, 0xFFFF7F00u));
         EXPECT_TRUE(ColorNear(ShownPixel(canvas, 2, 2), 0xFFFF7F00u));
         EXPECT_TRUE(ColorNear(ShownPixel(canvas, 393, 294), 0xFFFF7F00u));

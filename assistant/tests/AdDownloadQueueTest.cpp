@@ -1,6 +1,6 @@
 #include "assistant/AdDownloadQueue.h"
 
-#include "platform/paths/tests/TempFolder.h"
+#include "platform/paths/tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 // most one job, and the answers come in the order the requests came.
 TEST(AdDownloadQueueTest, OneAnswerPerStepInRequestOrder)
 {
-    platform::paths::testing::TempFolder temp("korvanth-ad-queue");
+    platform::paths::test::TempFolder temp("korvanth-ad-queue");
     const fs::path folder = temp.Native();
     const fs::path old = fs::current_path();
     fs::current_path(folder);  // the one-line log goes here

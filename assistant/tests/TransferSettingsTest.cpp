@@ -1,6 +1,6 @@
 #include "assistant/TransferSettings.h"
 
-#include "platform/paths/tests/TempFolder.h"
+#include "platform/paths/tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 // fixed at first use, so this test moves to a fresh folder first.
 TEST(TransferSettingsTest, ReadsSectionTransferWithDefaultsAndNoBuiltInPassword)
 {
-    platform::paths::testing::TempFolder temp("korvanth-transfer-settings");
+    platform::paths::test::TempFolder temp("korvanth-transfer-settings");
     const fs::path folder = temp.Native();
     const fs::path old = fs::current_path();
     fs::current_path(folder);

@@ -1,7 +1,7 @@
 // Ad slots, the rotation clock and putting pictures on the scene.
 #include "chat/AdServerLink.h"
 
-#include "platform/paths/tests/TempFolder.h"
+#include "platform/paths/tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <wx/image.h>
@@ -67,7 +67,7 @@ protected:
         return path.string();
     }
 
-    platform::paths::testing::TempFolder m_temp{"korvanth-ads"};
+    platform::paths::test::TempFolder m_temp{"korvanth-ads"};
     fs::path m_folder = m_temp.Native();
     AdServerLink m_link;
     RecordingAdSender m_sender;

@@ -1,10 +1,13 @@
 // The client's end of the companion link: request texts, the start test,
 // answers, and the link to the real assistant program in a second process.
 #include "chat/AdServerLink.h"
-#include "chat/tests/AdServerLinkFixture.h"
+#include "chat/tests/support/AdServerLinkFixture.h"
 
 #include "platform/dde/InstanceMarker.h"
-#include "platform/dde/tests/probe/ProbeProcess.h"
+#include "platform/dde/tests/support/ProbeProcess.h"
+#include "platform/dde/tests/support/WithEvents.h"
+#include "platform/paths/tests/support/FileBytes.h"
+#include "platform/paths/tests/support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 #include <wx/image.h>
@@ -18,7 +21,9 @@
 namespace korvanth::chat::test {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
+using platform::dde::test::WithEvents;
+using platform::paths::test::ReadAll;
+using platform::paths::test::WaitUntil;
 
 TEST(AdServerLinkFormat, OnlyFieldsThatArriveIntactAreSent)
 {
@@ -123,7 +128,7 @@ TEST_F(AdServerLinkTest, ConnectionsComeAndGoAndRequestsArriveAsTheyWereSent)
     ProbeProcess second({"AdServerClient", "AdTexture", "--advise", "AdTexture", "--execute", "a.png,b,winter"});
     EXPECT_EQ(first.WaitExit(), 0);
     EXPECT_TRUE(first.Has("disconnected"));
-    ASSERT_TRUE(platform::dde::PumpEventsUntil([&] { return link.GetCampaign() == "winter"; }, 20000ms));
+    ASSERT_TRUE(WaitUntil(WithEvents([&] { return link.GetCampaign() == "winter"; }), "the new campaign arrives"));
 
     // Its own end is noticed as well.
     link.StopServer();
@@ -143,11 +148,12 @@ TEST_F(AdServerLinkTest, TheAssistantBesideTheProgramIsStartedInItsFolder)
     AdServerLink& link = AdServerLink::Instance();
     link.SetAssistantLauncher([&] { ++m_launches; StartAssistantProgram(folder.string()); });
     link.StartServer();
-    ASSERT_TRUE(platform::dde::PumpEventsUntil([&] { return link.IsAssistantReady(); }, 20000ms));
+    ASSERT_TRUE(WaitUntil(WithEvents([&] { return link.IsAssistantReady(); }), "the assistant is ready"));
     EXPECT_EQ(m_launches, 1);
     EXPECT_TRUE(fs::is_directory(folder / "cache"));
     link.StopServer();
-    EXPECT_TRUE(platform::dde::PumpEventsUntil([] { return !platform::dde::IsInstanceRunning("Quorvale"); }, 20000ms));
+    EXPECT_TRUE(WaitUntil(WithEvents([] { return !platform::dde::IsInstanceRunning("Quorvale"); }),
+                          "the assistant's marker is gone"));
     // The toolkit's child-process watch outlives its shutdown in this
     // process; later cases start children of their own.
     std::signal(SIGCHLD, SIG_DFL);
@@ -159,12 +165,6 @@ std::string TestEnv(const char* name)
 {
     const char* value = std::getenv(name);
     return value ? value : "";
-}
-
-std::string ReadBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // With the FTP and HTTP servers of with-transfer-servers.sh. Its cases are
@@ -214,25 +214,25 @@ void FilesAndAdPicturesTravelThroughTheAssistant::TestBody()
 
     AdServerLink& link = AdServerLink::Instance();
     link.StartServer();
-    ASSERT_TRUE(platform::dde::PumpEventsUntil([&] { return link.IsAssistantReady(); }, 20000ms));
+    ASSERT_TRUE(WaitUntil(WithEvents([&] { return link.IsAssistantReady(); }), "the assistant is ready"));
 
     // Upload: the buddy is offered the unique name the file got on the server.
     link.RequestUpload((m_root / "outgoing" / "photo.jpg").string(), "bob@localhost~photo.jpg~.hi.");
-    ASSERT_TRUE(platform::dde::PumpEventsUntil([&] { return !m_sender.sent.empty(); }, 20000ms));
+    ASSERT_TRUE(WaitUntil(WithEvents([&] { return !m_sender.sent.empty(); }), "the buddy is offered the file"));
     const std::string offer = m_sender.sent[0];
     ASSERT_EQ(offer.size(), std::string("bob@localhost|12345678_photo.jpg|.hi.").size()) << offer;
     const std::string remote = offer.substr(14, 18);
     EXPECT_EQ(offer, "bob@localhost|" + remote + "|.hi.");
-    EXPECT_EQ(ReadBytes(ftpRoot / remote), bytes);
+    EXPECT_EQ(ReadAll(ftpRoot / remote), bytes);
 
     // Download of that offer, which then leaves the server.
     link.RequestDownload(remote, (m_root / "incoming" / remote).string());
-    ASSERT_TRUE(platform::dde::PumpEventsUntil([&] { return !fs::exists(ftpRoot / remote); }, 20000ms));
-    EXPECT_EQ(ReadBytes(m_root / "incoming" / remote), bytes);
+    ASSERT_TRUE(WaitUntil(WithEvents([&] { return !fs::exists(ftpRoot / remote); }), "the offer leaves the server"));
+    EXPECT_EQ(ReadAll(m_root / "incoming" / remote), bytes);
 
     // An ad picture fetched over HTTP into the cache and put on the scene.
     link.RequestAdTexture("web.png", "board", "summer");
-    ASSERT_TRUE(platform::dde::PumpEventsUntil([&] { return !m_scene.pictures.empty(); }, 20000ms));
+    ASSERT_TRUE(WaitUntil(WithEvents([&] { return !m_scene.pictures.empty(); }), "the ad picture reaches the scene"));
     EXPECT_EQ(m_scene.pictures[0].width, 4);
     EXPECT_EQ(m_scene.pictures[0].rgb[3 * 4 + 0], 200);  // top row now last
     EXPECT_EQ(link.GetCampaign(), "summer");
@@ -240,7 +240,7 @@ void FilesAndAdPicturesTravelThroughTheAssistant::TestBody()
     EXPECT_EQ(m_launches, 1);
 
     link.StopServer();
-    EXPECT_EQ(WaitExit(m_children.at(0), 20000ms), 0);
+    EXPECT_EQ(WaitExit(m_children.at(0)), 0);
     std::error_code ec;
     fs::remove(ads / "web.png", ec);
 }

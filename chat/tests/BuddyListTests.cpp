@@ -1,6 +1,6 @@
 #include "chat/BuddyList.h"
 #include "chat/JidMatch.h"
-#include "ChatFakes.h"
+#include "chat/tests/support/ChatFakes.h"
 
 namespace korvanth::chat::test {
 

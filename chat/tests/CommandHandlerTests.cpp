@@ -2,9 +2,9 @@
 // parser: what each stanza does, and that nobody can act in someone else's
 // name or reach outside the content folders.
 
-#include "chat/tests/StanzaFakes.h"
+#include "chat/tests/support/StanzaFakes.h"
 #include "client/base/AppVersion.h"
-#include "platform/paths/tests/TempFolder.h"
+#include "platform/paths/tests/support/TempFolder.h"
 
 #include <filesystem>
 #include <fstream>
@@ -290,7 +290,7 @@ protected:
                "</x></message>";
     }
 
-    platform::paths::testing::TempFolder folder;
+    platform::paths::test::TempFolder folder;
     Buddy* bob = nullptr;
 };
 

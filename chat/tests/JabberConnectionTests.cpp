@@ -1,4 +1,5 @@
-#include "ChatFakes.h"
+#include "chat/tests/support/ChatFakes.h"
+#include "platform/paths/tests/support/WaitUntil.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -7,6 +8,7 @@
 
 namespace korvanth::chat::test {
 
+using platform::paths::test::WaitUntil;
 using platform::winsock::IoStatus;
 
 namespace {
@@ -304,20 +306,23 @@ private:
     std::uint16_t m_port;
 };
 
-// Reads from a blocking socket until `expected` bytes arrived or 5 s passed.
+// Reads from a blocking socket until `expected` bytes arrived or the peer
+// ended the connection.
 std::string ReadAtLeast(int fd, std::size_t expected)
 {
     timeval limit{0, 100000};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
     std::string data;
-    char buffer[4096];
-    for (int i = 0; i < 50 && data.size() < expected; ++i) {
+    bool ended = false;
+    EXPECT_TRUE(WaitUntil([&] {
+        char buffer[4096];
         const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
         if (n > 0)
             data.append(buffer, static_cast<std::size_t>(n));
         else if (n == 0)
-            break;
-    }
+            ended = true;
+        return ended || data.size() >= expected;
+    }, std::to_string(expected) + " bytes arrive"));
     return data;
 }
 
@@ -353,13 +358,12 @@ TEST_F(Connection, LoginBurstOverLoopback)
 
     ASSERT_EQ(::send(peer, "<?xml version='1.0'?>", 21, MSG_NOSIGNAL), 21);
     ::close(peer);
-    // The close may reach the client's socket late on a loaded machine: poll
-    // for up to ten seconds.
-    for (int i = 0; i < 2000 && c.IsConnected(); ++i) {
+    // The close may reach the client's socket late on a loaded machine.
+    EXPECT_TRUE(WaitUntil([&] {
         clock.now += 0.5;
         c.Poll();
-        ::usleep(5000);
-    }
+        return !c.IsConnected();
+    }, "the client sees the close"));
     EXPECT_EQ(sink.chunks, std::vector<std::string>{"<?xml version='1.0'?>"});
     EXPECT_FALSE(c.IsConnected());
     EXPECT_EQ(c.presenceState, 3);

@@ -1,4 +1,4 @@
-#include "ChatFakes.h"
+#include "chat/tests/support/ChatFakes.h"
 #include "chat/XmlText.h"
 
 #include <fstream>

@@ -21,6 +21,8 @@ set -euo pipefail
 SCRIPT=$(readlink -f "$0")
 PORT=5222
 PYTHON=/usr/bin/python3
+# shellcheck source=../../platform/paths/tests/support/wait-until.sh
+. "$(dirname "$SCRIPT")/../../platform/paths/tests/support/wait-until.sh"
 
 write_config() {
   local dir=$1
@@ -57,12 +59,10 @@ start_server() {
   PORT=$(cat "$dir/port")
   prosody --config "$dir/prosody.cfg.lua" -F >>"$dir/console.log" 2>&1 </dev/null &
   echo $! >"$dir/service.pid"
-  # Up to 30 seconds: the machine may be busy with other tests.
-  for _ in $(seq 1 300); do
-    if port_open; then return 0; fi
-    if ! kill -0 "$(cat "$dir/service.pid")" 2>/dev/null; then break; fi
-    sleep 0.1
-  done
+  # Until the port opens or the server has ended.
+  open_or_ended() { port_open || ! kill -0 "$(cat "$dir/service.pid")" 2>/dev/null; }
+  wait_until "the server opens port $PORT" open_or_ended || true
+  if port_open; then return 0; fi
   echo "prosody-service: the server did not open port $PORT" >&2
   cat "$dir/console.log" >&2 || true
   return 1
@@ -74,10 +74,8 @@ stop_server() {
   pid=$(cat "$dir/service.pid")
   rm -f "$dir/service.pid"
   kill "$pid" 2>/dev/null || return 0
-  for _ in $(seq 1 50); do
-    kill -0 "$pid" 2>/dev/null || return 0
-    sleep 0.1
-  done
+  ended() { ! kill -0 "$pid" 2>/dev/null; }
+  wait_until "the server ends" ended && return 0
   kill -9 "$pid" 2>/dev/null || true
 }
 

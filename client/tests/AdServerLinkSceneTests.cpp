@@ -1,7 +1,7 @@
 // The companion link on a real scene: the real assistant answers an ad
 // request and the picture becomes the texture of the named object.
 #include "chat/AdServerLink.h"
-#include "chat/tests/AdServerLinkFixture.h"
+#include "chat/tests/support/AdServerLinkFixture.h"
 #include "client/EngineAdScene.h"
 
 #include "engine/core/EngineClasses.h"
@@ -9,18 +9,22 @@
 #include "engine/core/TriMesh.h"
 #include "engine/effects/TextureState.h"
 #include "platform/dde/InstanceMarker.h"
+#include "platform/dde/tests/support/WithEvents.h"
+#include "platform/paths/tests/support/FileBytes.h"
+#include "platform/paths/tests/support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 #include <wx/image.h>
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 
 namespace korvanth::client::test {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
+using platform::dde::test::WithEvents;
+using platform::paths::test::ReadAll;
+using platform::paths::test::WaitUntil;
 using chat::test::AdServerLinkTest;
 
 TEST_F(AdServerLinkTest, TheRealAssistantAnswersAnAdRequestAndEndsWithTheServer)
@@ -63,14 +67,15 @@ TEST_F(AdServerLinkTest, TheRealAssistantAnswersAnAdRequestAndEndsWithTheServer)
     link.SetAssistantLauncher([this] { ++m_launches; LaunchAssistant(); });
     link.StartServer();
     ASSERT_EQ(m_launches, 1);
-    ASSERT_TRUE(platform::dde::PumpEventsUntil([&] { return link.IsAssistantReady(); }, 20000ms));
+    ASSERT_TRUE(WaitUntil(WithEvents([&] { return link.IsAssistantReady(); }), "the assistant is ready"));
     EXPECT_NE(m_log.find("IPC Connection made\n"), std::string::npos);
     // The assistant holds its marker now: no second start.
-    ASSERT_TRUE(platform::dde::PumpEventsUntil([] { return platform::dde::IsInstanceRunning("Quorvale"); }, 5000ms));
+    ASSERT_TRUE(WaitUntil(WithEvents([] { return platform::dde::IsInstanceRunning("Quorvale"); }),
+                          "the assistant holds its marker"));
 
     link.RequestAdTexture("ad.png", "board", "spring");
-    ASSERT_TRUE(platform::dde::PumpEventsUntil([&] { return boardTexture() != nullptr; }, 20000ms))
-        << m_log << std::ifstream(m_root / "program" / "debug.txt").rdbuf();
+    ASSERT_TRUE(WaitUntil(WithEvents([&] { return boardTexture() != nullptr; }), "the board has its picture"))
+        << m_log << ReadAll(m_root / "program" / "debug.txt");
     EXPECT_EQ(m_launches, 1);
     EXPECT_EQ(link.GetCampaign(), "spring");
     const Tnx::Image* applied = boardTexture()->image.get();
@@ -91,7 +96,7 @@ TEST_F(AdServerLinkTest, TheRealAssistantAnswersAnAdRequestAndEndsWithTheServer)
     link.StopServer();
     link.SetScene(nullptr);
     EXPECT_NE(m_log.find("IPC Client disconnected\n"), std::string::npos);
-    EXPECT_EQ(WaitExit(m_children.at(0), 20000ms), 0);
+    EXPECT_EQ(WaitExit(m_children.at(0)), 0);
 }
 
 } // namespace korvanth::client::test

@@ -7,10 +7,10 @@
 #include "engine/core/ImageCatalog.h"
 #include "engine/core/Node.h"
 #include "engine/core/TriMesh.h"
-#include "engine/core/tests/RecordingRenderer.h"
+#include "engine/core/tests/support/RecordingRenderer.h"
 #include "engine/effects/TextureState.h"
 #include "engine/effects/ZBufferState.h"
-#include "platform/paths/tests/TempFolder.h"
+#include "platform/paths/tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <wx/image.h>
@@ -234,7 +234,7 @@ TEST_F(EngineAdSceneTest, APictureFileReachesTheNamedObjectUpsideDown)
     ASSERT_TRUE(toolkit.IsOk());
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxImage::AddHandler(new wxPNGHandler);
-    platform::paths::testing::TempFolder temp{"korvanth-ad-scene"};
+    platform::paths::test::TempFolder temp{"korvanth-ad-scene"};
     // 4 x 2: top row red, bottom row blue.
     wxImage file(4, 2);
     for (int x = 0; x < 4; ++x) {

@@ -8,7 +8,7 @@
 #include <wx/display.h>
 #include <wx/stattext.h>
 
-#include "client/services/tests/ServicesTestSupport.h"
+#include "client/services/tests/support/ServicesTestSupport.h"
 #include "gui/tests/support/GuiTestSupport.h"
 #include "gui/tests/support/SkinFixtures.h"
 

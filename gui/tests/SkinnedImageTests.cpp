@@ -11,7 +11,7 @@
 #include <wx/tooltip.h>
 
 #include "client/services/ResourcePaths.h"
-#include "client/services/tests/ServicesTestSupport.h"
+#include "client/services/tests/support/ServicesTestSupport.h"
 #include "gui/CommandButton.h"
 #include "gui/SkinnedButton.h"
 #include "gui/tests/support/GuiTestSupport.h"

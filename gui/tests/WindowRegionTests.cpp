@@ -8,7 +8,7 @@
 #include <wx/frame.h>
 #include <wx/region.h>
 
-#include "client/services/tests/ServicesTestSupport.h"
+#include "client/services/tests/support/ServicesTestSupport.h"
 #include "gui/SkinnedImage.h"
 #include "gui/tests/support/GuiTestSupport.h"
 #include "gui/tests/support/SkinFixtures.h"

@@ -1,11 +1,12 @@
 #include "assistant/tests/support/MabrelHarness.h"
 
+#include "platform/dde/tests/support/WithEvents.h"
+#include "platform/paths/tests/support/WaitUntil.h"
+
 #include <wx/log.h>
 
 #include <csignal>
 #include <cstdlib>
-#include <fstream>
-#include <random>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -149,19 +150,21 @@ pid_t MabrelHarness::Launch()
     return pid;
 }
 
-std::optional<int> MabrelHarness::WaitExit(pid_t pid, std::chrono::milliseconds timeout)
+std::optional<int> MabrelHarness::WaitExit(pid_t pid)
 {
     int status = 0;
-    bool ended = platform::dde::PumpEventsUntil(
-        [&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, timeout);
+    const bool ended = platform::paths::test::WaitUntil(
+        platform::dde::test::WithEvents([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }), "Mabrel ends");
     if (!ended)
         return std::nullopt;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-bool MabrelHarness::WaitConnected(std::chrono::milliseconds timeout)
+::testing::AssertionResult MabrelHarness::WaitConnected()
 {
-    return platform::dde::PumpEventsUntil([&] { return IsConnected() && AdviseStarted(); }, timeout);
+    return platform::paths::test::WaitUntil(
+        platform::dde::test::WithEvents([&] { return IsConnected() && AdviseStarted(); }),
+        "Mabrel connects and starts its advise loop");
 }
 
 bool MabrelHarness::IsConnected() const { return m_server && m_server->connection; }
@@ -172,10 +175,11 @@ bool MabrelHarness::Advise(const std::string& text)
     return IsConnected() && platform::dde::AdviseText(*m_server->connection, "AdTexture", text);
 }
 
-bool MabrelHarness::WaitExecutes(size_t count, std::chrono::milliseconds timeout)
+::testing::AssertionResult MabrelHarness::WaitExecutes(size_t count)
 {
-    return platform::dde::PumpEventsUntil(
-        [&] { return m_server && m_server->executes.size() >= count; }, timeout);
+    return platform::paths::test::WaitUntil(
+        platform::dde::test::WithEvents([&] { return m_server && m_server->executes.size() >= count; }),
+        std::to_string(count) + " execute texts have arrived");
 }
 
 const std::vector<std::string>& MabrelHarness::Executes() const
@@ -195,27 +199,6 @@ std::string MabrelHarness::DebugLine() const
     if (!text.empty() && text.back() == '\n')
         text.pop_back();
     return text;
-}
-
-std::string ReadAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteAll(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
-
-std::string PatternBytes(size_t size, unsigned seed)
-{
-    std::mt19937 gen(seed);
-    std::string bytes(size, '\0');
-    for (auto& b : bytes)
-        b = static_cast<char>(gen() & 0xff);
-    return bytes;
 }
 
 } // namespace korvanth::assistant::test

@@ -5,7 +5,10 @@
 // server of the link must live in two processes.
 
 #include "platform/dde/DdeLink.h"
-#include "platform/paths/tests/TempFolder.h"
+#include "platform/paths/tests/support/FileBytes.h"
+#include "platform/paths/tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
@@ -37,15 +40,17 @@ public:
     // Starts Mabrel in the working folder; its PID.
     pid_t Launch();
     // Waits (running the toolkit's events) for the process to end; its exit
-    // status, or nothing at the time-out.
-    std::optional<int> WaitExit(pid_t pid, std::chrono::milliseconds timeout);
+    // status, or nothing when it did not end within the tests' wait bound.
+    std::optional<int> WaitExit(pid_t pid);
 
-    bool WaitConnected(std::chrono::milliseconds timeout);
+    // Waits (running the toolkit's events) until the assistant is connected
+    // and has started its advise loop.
+    ::testing::AssertionResult WaitConnected();
     bool IsConnected() const;
     bool AdviseStarted() const;
     bool Advise(const std::string& text);
     // Waits until `count` execute texts have arrived.
-    bool WaitExecutes(size_t count, std::chrono::milliseconds timeout);
+    ::testing::AssertionResult WaitExecutes(size_t count);
     const std::vector<std::string>& Executes() const;
     // Runs the toolkit's events for a while.
     void Pump(std::chrono::milliseconds duration);
@@ -54,7 +59,7 @@ public:
     std::string DebugLine() const;
 
 private:
-    platform::paths::testing::TempFolder m_temp{"korvanth-mabrel-test"};
+    platform::paths::test::TempFolder m_temp{"korvanth-mabrel-test"};
     std::filesystem::path m_root = m_temp.Native();
     std::filesystem::path m_work;
     std::optional<std::string> m_oldRuntime;
@@ -63,8 +68,8 @@ private:
 };
 
 // Helpers for files.
-std::string ReadAll(const std::filesystem::path& path);
-void WriteAll(const std::filesystem::path& path, const std::string& bytes);
-std::string PatternBytes(size_t size, unsigned seed);
+using platform::paths::test::PatternBytes;
+using platform::paths::test::ReadAll;
+using platform::paths::test::WriteAll;
 
 } // namespace korvanth::assistant::test

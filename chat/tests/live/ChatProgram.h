@@ -17,14 +17,12 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/paths/tests/support/WaitUntil.h"
+
 namespace korvanth::chat::test {
 
-using Clock = std::chrono::steady_clock;
-
-// How long a wait for an expected line lasts: the server and the programs
-// share the machine with every other test, so the bound is generous (a
-// passing wait returns as soon as its line arrives).
-constexpr double WaitSeconds = 30;
+using platform::paths::test::WaitBound;
+using platform::paths::test::WaitUntil;
 
 inline std::string Env(const char* name)
 {
@@ -79,9 +77,9 @@ public:
         EXPECT_EQ(::write(m_input, text.data(), text.size()), static_cast<ssize_t>(text.size()));
     }
 
-    // Waits up to `seconds` for a line holding every one of `parts`, reading
-    // from where the last wait stopped. The line, or "" on time-out.
-    std::string WaitFor(const std::vector<std::string>& parts, double seconds = WaitSeconds)
+    // Waits for a line holding every one of `parts`, reading from where the
+    // last wait stopped. The line, or "" when none came within bound.
+    std::string WaitFor(const std::vector<std::string>& parts, std::chrono::milliseconds bound = WaitBound)
     {
         return WaitFor(
             [&](const std::string& line) {
@@ -91,13 +89,12 @@ public:
                 }
                 return true;
             },
-            seconds);
+            bound);
     }
 
     // Waits for a received start tag of `element` carrying every one of
     // `attributes` (the server writes attributes in any order).
-    std::string WaitForTag(const std::string& element, const std::vector<std::string>& attributes,
-                           double seconds = WaitSeconds)
+    std::string WaitForTag(const std::string& element, const std::vector<std::string>& attributes)
     {
         return WaitFor(
             [&](const std::string& line) {
@@ -116,23 +113,25 @@ public:
                 }
                 return false;
             },
-            seconds);
+            WaitBound);
     }
 
     template <typename Predicate>
-    std::string WaitFor(Predicate matches, double seconds)
+    std::string WaitFor(Predicate matches, std::chrono::milliseconds bound)
     {
-        const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
-        for (;;) {
+        std::string found;
+        WaitUntil([&] {
             while (m_next < m_lines.size()) {
                 const std::string& line = m_lines[m_next++];
-                if (matches(line))
-                    return line;
+                if (matches(line)) {
+                    found = line;
+                    return true;
+                }
             }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-            if (left <= 0 || !ReadSome(static_cast<int>(left)))
-                return "";
-        }
+            // A program that has closed its output prints nothing more.
+            return !ReadSome(50) && m_closed;
+        }, m_name + " prints the awaited line", bound);
+        return found;
     }
 
     // Makes the next wait look at every line again.
@@ -158,16 +157,17 @@ public:
             return m_status;
         const std::string text = "quit\n";
         [[maybe_unused]] const ssize_t ignored = ::write(m_input, text.data(), text.size());
-        const auto deadline = Clock::now() + std::chrono::seconds(10);
-        while (Clock::now() < deadline) {
-            int status = 0;
-            if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
-                m_pid = 0;
-                m_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-                return m_status;
-            }
-            if (!ReadSome(50))
-                ::usleep(20000);
+        int status = 0;
+        const bool ended = WaitUntil([&] {
+            if (::waitpid(m_pid, &status, WNOHANG) == m_pid)
+                return true;
+            ReadSome(50);
+            return false;
+        }, m_name + " ends");
+        if (ended) {
+            m_pid = 0;
+            m_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            return m_status;
         }
         ::kill(m_pid, SIGKILL);
         ::waitpid(m_pid, nullptr, 0);
@@ -184,6 +184,8 @@ private:
             return false;
         char buffer[65536];
         const ssize_t n = ::read(m_output, buffer, sizeof buffer);
+        if (n == 0)
+            m_closed = true;
         if (n <= 0)
             return false;
         m_partial.append(buffer, static_cast<std::size_t>(n));
@@ -200,6 +202,7 @@ private:
     int m_input = -1;
     int m_output = -1;
     std::string m_partial;
+    bool m_closed = false;
     std::vector<std::string> m_lines;
     std::size_t m_next = 0;
 };

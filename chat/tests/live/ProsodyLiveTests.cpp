@@ -54,7 +54,7 @@ TEST_F(ProsodyLive, WrongPasswordLeavesTheClientOffline)
     alice.Rewind();
     EXPECT_NE(alice.WaitFor({"recv: ", "<not-authorized"}), "") << alice.Output();
     // Nothing makes the client online; the server never authenticated it.
-    alice.WaitFor({"presence: 1"}, 1.5);
+    alice.WaitFor({"presence: 1"}, std::chrono::milliseconds(1500));
     const std::string output = alice.Output();
     EXPECT_EQ(output.find("presence: 1"), std::string::npos) << output;
     EXPECT_EQ(output.find("not-the-password"), std::string::npos) << output;

@@ -1,7 +1,7 @@
 #include "client/base/DebugLog.h"
 #include "client/base/Settings.h"
 #include "platform/paths/Paths.h"
-#include "platform/paths/tests/TempFolder.h"
+#include "platform/paths/tests/support/TempFolder.h"
 #include "platform/win32/CredentialStore.h"
 #include "platform/win32/DebugOutput.h"
 
@@ -65,7 +65,7 @@ protected:
     std::string IniPath() const { return m_folder.Internal() + "\\korvanth.ini"; }
     std::string IniText() const { return paths::ReadFile(IniPath()).value_or("<missing>"); }
 
-    paths::testing::TempFolder m_folder{"korvanth-settings"};
+    paths::test::TempFolder m_folder{"korvanth-settings"};
     std::string m_log;
     win32::DebugSink m_previousSink;
 };

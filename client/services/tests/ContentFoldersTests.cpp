@@ -9,7 +9,7 @@
 
 #include "client/base/AppVersion.h"
 #include "client/base/Settings.h"
-#include "client/services/tests/ServicesTestSupport.h"
+#include "client/services/tests/support/ServicesTestSupport.h"
 #include "platform/paths/Paths.h"
 
 namespace korvanth::client::test {
@@ -31,7 +31,7 @@ struct TempTree {
     }
     void File(const std::string& relative, const std::string& contents = "x") const
     {
-        WriteBytes(disk / relative, contents);
+        WriteAll(disk / relative, contents);
     }
 };
 

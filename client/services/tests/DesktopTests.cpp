@@ -13,7 +13,7 @@
 #include <wx/app.h>
 #include <wx/init.h>
 
-#include "client/services/tests/ServicesTestSupport.h"
+#include "client/services/tests/support/ServicesTestSupport.h"
 #include "platform/paths/Paths.h"
 
 namespace korvanth::client::test {
@@ -24,8 +24,8 @@ TEST(ResourcePathsDesktop, ReadsTheDisplayOfTheRunningApplication)
         GTEST_SKIP() << "no display";
 
     const std::filesystem::path program = WorkFolder() / "desktop" / "bin" / "Korvanth";
-    WriteBytes(program, "x");
-    WriteBytes(WorkFolder() / "desktop" / "bin" / "Scenes" / "Only.tnx", "x");
+    WriteAll(program, "x");
+    WriteAll(WorkFolder() / "desktop" / "bin" / "Scenes" / "Only.tnx", "x");
     std::string arg0 = program.string();
     char* argv[] = {arg0.data(), nullptr};
     int argc = 1;

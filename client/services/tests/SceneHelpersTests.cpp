@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "client/services/tests/ServicesTestSupport.h"
+#include "client/services/tests/support/ServicesTestSupport.h"
 #include "engine/core/Node.h"
 #include "engine/core/RefPointer.h"
 #include "engine/effects/LightState.h"

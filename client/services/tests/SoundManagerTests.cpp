@@ -2,22 +2,23 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <limits>
 #include <memory>
 
 #include "client/base/Settings.h"
-#include "client/services/tests/ServicesTestSupport.h"
+#include "client/services/tests/support/ServicesTestSupport.h"
 #include "platform/mmsystem/WaveOut.h"
-#include "platform/mmsystem/tests/WaveBytes.h"
+#include "platform/mmsystem/tests/support/WaveBytes.h"
+#include "platform/paths/tests/support/WaitUntil.h"
 
 namespace korvanth::client::test {
 
 using platform::mmsystem::RecordingSink;
 using platform::mmsystem::WaveOut;
-using namespace std::chrono_literals;
+using platform::paths::test::WaitBound;
+using platform::paths::test::WaitUntil;
 
 namespace {
 
@@ -25,7 +26,7 @@ namespace {
 std::string Tone(unsigned rate, int frames, int value = 1000)
 {
     std::vector<std::int16_t> samples(static_cast<std::size_t>(frames), static_cast<std::int16_t>(value));
-    return ::wavetest::MakeWave(rate, 1, 16, ::wavetest::Le16(samples));
+    return ::platform::mmsystem::test::MakeWave(rate, 1, 16, ::platform::mmsystem::test::Le16(samples));
 }
 
 struct SoundFixture : ::testing::Test {
@@ -93,7 +94,7 @@ TEST_F(SoundFixture, MasterVolumeIsClampedAppliedAndSaved)
 TEST_F(SoundFixture, UninitialisedManagerNeitherPlaysNorOverwritesTheVolume)
 {
     Settings::Instance().WriteString(SETTINGS_SOUND, "MasterVolume", "0.8");
-    WriteBytes(WorkFolder() / "sounds" / "ding.wav", Tone(8000, 100));
+    WriteAll(WorkFolder() / "sounds" / "ding.wav", Tone(8000, 100));
     CapturedLog log;
     {
         SoundManager manager(*out);
@@ -107,14 +108,14 @@ TEST_F(SoundFixture, UninitialisedManagerNeitherPlaysNorOverwritesTheVolume)
 TEST_F(SoundFixture, ClipsAreLoadedOnceByLowerCasedName)
 {
     // The file's own name is mixed case; the manager asks for the lower-cased one.
-    WriteBytes(WorkFolder() / "sounds" / "Ding.WAV", Tone(8000, 160));
+    WriteAll(WorkFolder() / "sounds" / "Ding.WAV", Tone(8000, 160));
     SoundManager manager(*out);
     manager.Init();
     EXPECT_TRUE(manager.PlaySoundFile("Ding.WAV", false));
-    ASSERT_TRUE(out->WaitIdle(5s));
+    ASSERT_TRUE(out->WaitIdle(WaitBound));
     std::filesystem::remove(WorkFolder() / "sounds" / "Ding.WAV");
     EXPECT_TRUE(manager.PlaySoundFile("ding.wav", false)) << "the second call plays the kept clip";
-    ASSERT_TRUE(out->WaitIdle(5s));
+    ASSERT_TRUE(out->WaitIdle(WaitBound));
 
     auto sounds = sink->Sounds();
     ASSERT_EQ(sounds.size(), 2u);
@@ -124,14 +125,14 @@ TEST_F(SoundFixture, ClipsAreLoadedOnceByLowerCasedName)
     SoundClip clip;
     EXPECT_TRUE(clip.Load(""));
     EXPECT_FALSE(clip.HasWave());
-    WriteBytes(WorkFolder() / "sounds" / "Ding.WAV", Tone(8000, 10));
+    WriteAll(WorkFolder() / "sounds" / "Ding.WAV", Tone(8000, 10));
     EXPECT_TRUE(clip.Load("ding.wav"));
     EXPECT_EQ(clip.GetPath(), "sounds//ding.wav");
 }
 
 TEST_F(SoundFixture, MissingOrBrokenFilesFailEveryTime)
 {
-    WriteBytes(WorkFolder() / "sounds" / "broken.wav", "RIFF\x10\0\0\0WAVEfmt ");
+    WriteAll(WorkFolder() / "sounds" / "broken.wav", "RIFF\x10\0\0\0WAVEfmt ");
     SoundManager manager(*out);
     manager.Init();
     CapturedLog log;
@@ -142,9 +143,9 @@ TEST_F(SoundFixture, MissingOrBrokenFilesFailEveryTime)
     EXPECT_EQ(log.Text(), "Error loading: nope.wavError loading: nope.wavError loading: broken.wavnext line\n");
 
     // A file that appears later is loaded by the next call.
-    WriteBytes(WorkFolder() / "sounds" / "nope.wav", Tone(8000, 20));
+    WriteAll(WorkFolder() / "sounds" / "nope.wav", Tone(8000, 20));
     EXPECT_TRUE(manager.PlaySoundFile("nope.wav", false));
-    EXPECT_TRUE(out->WaitIdle(5s));
+    EXPECT_TRUE(out->WaitIdle(WaitBound));
 }
 
 TEST_F(SoundFixture, MutedManagerLoadsAndPlaysNothing)
@@ -162,16 +163,14 @@ TEST_F(SoundFixture, MutedManagerLoadsAndPlaysNothing)
 
 TEST_F(SoundFixture, NewSoundReplacesLoopingOne)
 {
-    WriteBytes(WorkFolder() / "sounds" / "loop.wav", Tone(8000, 200));
-    WriteBytes(WorkFolder() / "sounds" / "once.wav", Tone(16000, 300));
+    WriteAll(WorkFolder() / "sounds" / "loop.wav", Tone(8000, 200));
+    WriteAll(WorkFolder() / "sounds" / "once.wav", Tone(16000, 300));
     SoundManager manager(*out);
     manager.Init();
     ASSERT_TRUE(manager.PlaySoundFile("loop.wav", true));
-    for (int i = 0; i < 30000 && sink->FramesOfLatest() < 600; ++i)
-        std::this_thread::sleep_for(1ms);
-    ASSERT_GE(sink->FramesOfLatest(), 600u) << "the looping sound repeats";
+    ASSERT_TRUE(WaitUntil([&] { return sink->FramesOfLatest() >= 600; }, "the looping sound repeats"));
     ASSERT_TRUE(manager.PlaySoundFile("once.wav", false));
-    ASSERT_TRUE(out->WaitIdle(5s));
+    ASSERT_TRUE(out->WaitIdle(WaitBound));
 
     auto sounds = sink->Sounds();
     ASSERT_EQ(sounds.size(), 2u);

@@ -10,7 +10,7 @@
 #include <wx/mstream.h>
 #include <wx/wfstream.h>
 
-#include "client/services/tests/ServicesTestSupport.h"
+#include "client/services/tests/support/ServicesTestSupport.h"
 #include "platform/paths/Paths.h"
 
 namespace korvanth::client::test {

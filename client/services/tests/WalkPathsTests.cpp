@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "client/services/tests/ServicesTestSupport.h"
+#include "client/services/tests/support/ServicesTestSupport.h"
 #include "platform/crt/Random.h"
 #include "platform/paths/Paths.h"
 
@@ -42,7 +42,7 @@ std::unique_ptr<Loaded> Load(const std::string& text)
 {
     static int serial = 0;
     const fs::path file = WorkFolder() / "walk" / ("path" + std::to_string(++serial) + ".spn");
-    WriteBytes(file, text);
+    WriteAll(file, text);
     auto loaded = std::make_unique<Loaded>();
     loaded->complete = loaded->library.LoadWalkPath(platform::paths::ToInternal(file.string()), "S");
     loaded->path = loaded->library.Find("S");
@@ -184,11 +184,11 @@ TEST(WalkPaths, LibraryPairsWalkFilesWithScenesInScanOrder)
 {
     const fs::path scenes = WorkFolder() / "library" / "Scenes";
     fs::remove_all(scenes.parent_path());
-    WriteBytes(scenes / "beach" / "Beach.tnx", "x");
-    WriteBytes(scenes / "beach" / "beach.SPN", "beach=1\n0:0,2:0\n");
-    WriteBytes(scenes / "City" / "city.TNX", "x");
-    WriteBytes(scenes / "City" / "City.spn", "city=1\n0:0,0:3\n");
-    WriteBytes(scenes / "zoo" / "zoo.tnx", "x");  // no walk path
+    WriteAll(scenes / "beach" / "Beach.tnx", "x");
+    WriteAll(scenes / "beach" / "beach.SPN", "beach=1\n0:0,2:0\n");
+    WriteAll(scenes / "City" / "city.TNX", "x");
+    WriteAll(scenes / "City" / "City.spn", "city=1\n0:0,0:3\n");
+    WriteAll(scenes / "zoo" / "zoo.tnx", "x");  // no walk path
 
     const std::string folder = platform::paths::ToInternal(scenes.parent_path().string()) + "\\scenes/";
     WalkPathLibrary library(folder);
@@ -201,7 +201,7 @@ TEST(WalkPaths, LibraryPairsWalkFilesWithScenesInScanOrder)
     EXPECT_EQ(library.AssignStartPoint(folder + "\\ZOO\\ZOO.TNX", "ann"), nullptr);
 
     // More walk-path files than scenes: the extra one has no scene.
-    WriteBytes(scenes / "zz" / "extra.spn", "extra=1\n0:0,1:0\n");
+    WriteAll(scenes / "zz" / "extra.spn", "extra=1\n0:0,1:0\n");
     fs::remove(scenes / "zoo" / "zoo.tnx");
     EXPECT_EQ(WalkPathLibrary(folder).GetSceneCount(), 2u);
 }

@@ -10,7 +10,7 @@
 
 #include <unistd.h>
 
-#include "client/services/tests/ServicesTestSupport.h"
+#include "client/services/tests/support/ServicesTestSupport.h"
 
 int main(int argc, char** argv)
 {

@@ -1,5 +1,5 @@
-#include "ByteWriter.h"
-#include "RecordBytes.h"
+#include "engine/core/tests/support/ByteWriter.h"
+#include "engine/core/tests/support/RecordBytes.h"
 
 #include "engine/core/CameraNode.h"
 #include "engine/core/LightNode.h"

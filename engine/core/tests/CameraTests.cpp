@@ -1,4 +1,4 @@
-#include "ByteWriter.h"
+#include "engine/core/tests/support/ByteWriter.h"
 
 #include "engine/core/Camera.h"
 #include "engine/core/SceneStream.h"

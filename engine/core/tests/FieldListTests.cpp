@@ -2,8 +2,8 @@
 // one record): layouts, the load checks and the print tree. The round-trip,
 // stream-size and fuzz tests cover the same class with random values.
 
-#include "ByteWriter.h"
-#include "RecordBytes.h"
+#include "engine/core/tests/support/ByteWriter.h"
+#include "engine/core/tests/support/RecordBytes.h"
 #include "TestClasses.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "engine/geometry/BezierTriangle.h"
 #include "engine/geometry/TerrainPage.h"
 #include "engine/geometry/TubeSurface.h"
-#include "engine/geometry/tests/TestCurves.h"
+#include "engine/core/tests/support/TestCurves.h"
 
 namespace Tnx::test {
 

@@ -1,5 +1,5 @@
-#include "ByteWriter.h"
-#include "RecordBytes.h"
+#include "engine/core/tests/support/ByteWriter.h"
+#include "engine/core/tests/support/RecordBytes.h"
 #include "SceneGraphTestClasses.h"
 
 #include "engine/core/SceneStream.h"

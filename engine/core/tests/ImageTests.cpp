@@ -1,10 +1,10 @@
-#include "ByteWriter.h"
+#include "engine/core/tests/support/ByteWriter.h"
 
 #include "engine/core/Image.h"
 #include "engine/core/ImageCatalog.h"
 #include "engine/core/SceneStream.h"
 #include "platform/paths/Paths.h"
-#include "platform/paths/tests/TempFolder.h"
+#include "platform/paths/tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +52,7 @@ protected:
         return n;
     }
 
-    paths::testing::TempFolder m_folder{"image-test"};
+    paths::test::TempFolder m_folder{"image-test"};
     std::string m_previous;
     std::int64_t m_live = 0;
     int m_catalogued = 0;

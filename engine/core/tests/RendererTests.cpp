@@ -1,4 +1,4 @@
-#include "RecordingRenderer.h"
+#include "engine/core/tests/support/RecordingRenderer.h"
 #include "SceneGraphTestClasses.h"
 
 #include "engine/core/Node.h"

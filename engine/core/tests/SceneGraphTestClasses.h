@@ -3,7 +3,7 @@
 // draws and picks, and (RecordingRenderer.h) a renderer that records every
 // slot it is called through.
 
-#include "RecordingRenderer.h"
+#include "engine/core/tests/support/RecordingRenderer.h"
 
 #include "engine/core/Geometry.h"
 #include "engine/core/Renderer.h"

@@ -1,4 +1,4 @@
-#include "ByteWriter.h"
+#include "engine/core/tests/support/ByteWriter.h"
 #include "TestClasses.h"
 
 #include "engine/core/FactoryRegistry.h"

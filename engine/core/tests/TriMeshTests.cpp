@@ -1,6 +1,6 @@
-#include "ByteWriter.h"
-#include "RecordBytes.h"
-#include "RecordingRenderer.h"
+#include "engine/core/tests/support/ByteWriter.h"
+#include "engine/core/tests/support/RecordBytes.h"
+#include "engine/core/tests/support/RecordingRenderer.h"
 
 #include "engine/core/TriMesh.h"
 

@@ -1,6 +1,6 @@
 #include "engine/core/EngineClasses.h"
-#include "engine/core/tests/ByteWriter.h"
-#include "engine/core/tests/RecordBytes.h"
+#include "engine/core/tests/support/ByteWriter.h"
+#include "engine/core/tests/support/RecordBytes.h"
 #include "engine/effects/LightState.h"
 #include "engine/effects/TextureState.h"
 

@@ -1,7 +1,7 @@
 #include "engine/core/EngineClasses.h"
-#include "engine/core/tests/ByteWriter.h"
-#include "engine/core/tests/RecordBytes.h"
-#include "engine/core/tests/RecordingRenderer.h"
+#include "engine/core/tests/support/ByteWriter.h"
+#include "engine/core/tests/support/RecordBytes.h"
+#include "engine/core/tests/support/RecordingRenderer.h"
 #include "engine/effects/Texture.h"
 
 #include <gtest/gtest.h>

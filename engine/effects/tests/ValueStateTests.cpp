@@ -1,5 +1,5 @@
 #include "engine/core/EngineClasses.h"
-#include "engine/core/tests/ByteWriter.h"
+#include "engine/core/tests/support/ByteWriter.h"
 #include "engine/effects/AlphaState.h"
 #include "engine/effects/CullState.h"
 #include "engine/effects/DitherState.h"

@@ -1,5 +1,5 @@
-#include "ShadowSprite.h"
-#include "StreamHelpers.h"
+#include "engine/geometry/tests/support/ShadowSprite.h"
+#include "engine/core/tests/support/RecordBytes.h"
 
 #include "engine/core/Node.h"
 #include "engine/geometry/BezierTriangle.h"
@@ -210,7 +210,7 @@ TEST(BezierMeshStream, OldLayoutsWithAndWithoutTheGap)
                           {{1, 1}, false, false}, {{1, 2}, true, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "version " << c.version.GetCombined() << " gap " << c.gap);
-        RefPointer<Object> loaded = LoadRecords(oldLayout(c.gap), nullptr, c.version);
+        RefPointer<Object> loaded = LoadRecords(oldLayout(c.gap), c.version);
         if (!c.loads) {
             // A misplaced gap shifts every later field: the checks refuse it.
             EXPECT_FALSE(loaded);
@@ -253,7 +253,7 @@ TEST(BezierMeshStream, BrokenLinksIndicesAndLevelsFailTheLoad)
         std::vector<std::uint8_t> bytes = good;
         PutInt(bytes, c.at, c.value);
         std::string error;
-        EXPECT_FALSE(LoadRecords(bytes, &error));
+        EXPECT_FALSE(LoadRecords(bytes, StreamVersion::Current(), &error));
         EXPECT_FALSE(error.empty());
     }
     EXPECT_TRUE(LoadRecords(good));

@@ -1,5 +1,5 @@
-#include "BezierOracle.h"
-#include "StreamHelpers.h"
+#include "engine/geometry/tests/support/BezierOracle.h"
+#include "engine/core/tests/support/RecordBytes.h"
 
 #include "engine/geometry/BezierCylinder.h"
 #include "engine/geometry/BezierRectangle.h"
@@ -433,7 +433,7 @@ TEST(BezierPatchStream, MalformedRecordsFailTheLoad)
         std::vector<std::uint8_t> bytes = good;
         c.edit(bytes);
         std::string error;
-        EXPECT_FALSE(LoadRecords(bytes, &error));
+        EXPECT_FALSE(LoadRecords(bytes, StreamVersion::Current(), &error));
         EXPECT_FALSE(error.empty());
     }
     // A cylinder level the counts cannot hold.

@@ -5,8 +5,8 @@
 // KORVANTH_WRITE_FIXTURES set the test writes the file instead.
 
 #include "SceneFixture.h"
-#include "ShadowSprite.h"
-#include "TestCurves.h"
+#include "engine/core/tests/support/TestCurves.h"
+#include "engine/geometry/tests/support/ShadowSprite.h"
 
 #include "engine/core/Node.h"
 #include "engine/geometry/BezierCylinder.h"

@@ -2,10 +2,10 @@
 // whatever is active, reloads in the built state, and a record whose size
 // or mesh part does not fit the page fails the load with the reason.
 
-#include "StreamHelpers.h"
+#include "engine/core/tests/support/RecordBytes.h"
 #include "TerrainTestSupport.h"
 
-#include "engine/core/tests/ByteWriter.h"
+#include "engine/core/tests/support/ByteWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -107,7 +107,7 @@ TEST(TerrainStream, APageSavedAfterFramesReloadsBuilt)
     }
     const std::vector<std::uint8_t> bytes = SaveRecords(&page);
     std::string error;
-    RefPointer<Object> object = LoadRecords(bytes, &error);
+    RefPointer<Object> object = LoadRecords(bytes, StreamVersion::Current(), &error);
     ASSERT_TRUE(object) << error;
     RefPointer<TerrainPage> loaded(object->CastTo<TerrainPage>());
     ASSERT_TRUE(loaded);
@@ -176,8 +176,9 @@ TEST(TerrainStream, RecordsThatDoNotFitAPageFailTheLoad)
     for (const auto& c : cases) {
         RefPointer<TriMesh> mesh = Mesh(c.vertices, c.triangles, c.textures);
         std::string error;
-        RefPointer<Object> loaded = LoadRecords(
-            PageRecord(mesh.get(), static_cast<std::uint16_t>(c.size), c.heights, c.floats), &error);
+        RefPointer<Object> loaded =
+            LoadRecords(PageRecord(mesh.get(), static_cast<std::uint16_t>(c.size), c.heights, c.floats),
+                        StreamVersion::Current(), &error);
         if (*c.reason == '\0') {
             ASSERT_TRUE(loaded) << c.what << ": " << error;
             EXPECT_EQ(loaded->CastTo<TerrainPage>()->GetSize(), 5);

@@ -2,9 +2,9 @@
 // Pages and views of them for the terrain tests: small pages from height
 // tables, the active mesh as grid triangles, and the queued blocks.
 
-#include "TerrainHost.h"
+#include "engine/geometry/tests/support/TerrainHost.h"
 
-#include "engine/core/tests/RecordingRenderer.h"
+#include "engine/core/tests/support/RecordingRenderer.h"
 #include "engine/geometry/TerrainPage.h"
 
 #include <algorithm>

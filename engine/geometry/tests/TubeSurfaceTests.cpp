@@ -1,5 +1,5 @@
-#include "StreamHelpers.h"
-#include "TestCurves.h"
+#include "engine/core/tests/support/RecordBytes.h"
+#include "engine/core/tests/support/TestCurves.h"
 
 #include "engine/geometry/TubeSurface.h"
 #include "platform/win32/DebugOutput.h"

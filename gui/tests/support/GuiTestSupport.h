@@ -21,7 +21,7 @@
 #include <wx/frame.h>
 #include <wx/log.h>
 
-#include "chat/tests/StanzaFakes.h"
+#include "chat/tests/support/StanzaFakes.h"
 
 namespace korvanth::gui::test {
 

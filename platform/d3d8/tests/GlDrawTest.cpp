@@ -1,11 +1,11 @@
 // Real drawing on the OpenGL back end, offscreen, read back and compared
 // with a per-channel tolerance.
 
-#include "platform/d3d8/tests/DeviceTestSupport.h"
+#include "platform/d3d8/tests/support/DeviceTestSupport.h"
 
 #include <cmath>
 
-using namespace d3d8test;
+using namespace d3d8::test;
 
 namespace {
 

@@ -2,12 +2,12 @@
 // waiting for the device to finish.
 
 #include "platform/d3d8/Recorder.h"
-#include "platform/d3d8/tests/DeviceTestSupport.h"
-#include "platform/paths/tests/TempFolder.h"
+#include "platform/d3d8/tests/support/DeviceTestSupport.h"
+#include "platform/paths/tests/support/TempFolder.h"
 
 #include <png.h>
 
-using namespace d3d8test;
+using namespace d3d8::test;
 
 namespace {
 
@@ -84,7 +84,7 @@ TEST(Png, RefusesWhatIsNoWholePngAndLeavesThePictureAlone)
 
 TEST(Png, ReadsAFileWrittenByTheLayer)
 {
-    platform::paths::testing::TempFolder folder;
+    platform::paths::test::TempFolder folder;
     const std::string path = folder.Internal() + "\\picture.png";
     const d3d8::Picture original = Gradient(3, 4);
     ASSERT_TRUE(d3d8::WritePng(original, path));

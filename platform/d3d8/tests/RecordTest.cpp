@@ -2,9 +2,9 @@
 // draw snapshots, reference counting and the checks both back ends share.
 
 #include "platform/d3d8/Recorder.h"
-#include "platform/d3d8/tests/DeviceTestSupport.h"
+#include "platform/d3d8/tests/support/DeviceTestSupport.h"
 
-using namespace d3d8test;
+using namespace d3d8::test;
 
 namespace {
 

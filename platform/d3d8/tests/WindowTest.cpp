@@ -1,14 +1,16 @@
 // The device on a real window: a wxGLCanvas of the render panel's size under
 // the X server, read back from the screen after Present.
 
-#include "platform/d3d8/tests/DeviceTestSupport.h"
-#include "platform/user32/tests/Toolkit.h"
+#include "platform/d3d8/tests/support/DeviceTestSupport.h"
+#include "platform/paths/tests/support/WaitUntil.h"
+#include "platform/user32/tests/support/Toolkit.h"
 
 #include <wx/wx.h>
 #include <wx/glcanvas.h>
 
-using namespace d3d8test;
+using namespace d3d8::test;
 using namespace platform::user32::test;
+using platform::paths::test::WaitUntil;
 
 TEST(Window, PresentShowsTheBackBufferInAGlCanvasCreatedBeforeTheWindowIsShown)
 {
@@ -32,9 +34,10 @@ TEST(Window, PresentShowsTheBackBufferInAGlCanvasCreatedBeforeTheWindowIsShown)
         EXPECT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), S_OK);
 
         frame->Show();
-        for (int i = 0; i < 500 && !canvas->IsShownOnScreen(); ++i)
+        ASSERT_TRUE(WaitUntil([&] {
             Pump(1);
-        ASSERT_TRUE(canvas->IsShownOnScreen());
+            return canvas->IsShownOnScreen();
+        }, "the canvas is on screen"));
         Pump(5);
 
         // A red background with a green quad over the right half.
@@ -46,12 +49,11 @@ TEST(Window, PresentShowsTheBackBufferInAGlCanvasCreatedBeforeTheWindowIsShown)
         ASSERT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), S_OK);
 
         wxImage shown;
-        for (int i = 0; i < 300; ++i) {
+        EXPECT_TRUE(WaitUntil([&] {
             Pump(1);
             shown = Screen(canvas);
-            if (shown.IsOk() && ColorNear(Rgb(shown, 50, 150), 0xFFFF0000))
-                break;
-        }
+            return shown.IsOk() && ColorNear(Rgb(shown, 50, 150), 0xFFFF0000);
+        }, "the presented frame shows on screen"));
         ASSERT_TRUE(shown.IsOk());
         EXPECT_EQ(shown.GetWidth(), 396);
         EXPECT_EQ(shown.GetHeight(), 297);

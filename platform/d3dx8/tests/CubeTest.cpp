@@ -2,13 +2,13 @@
 // right-handed look-at and perspective with their z terms negated, faces
 // anticlockwise from outside, back faces culled as D3DCULL_CW.
 
-#include "platform/d3d8/tests/DeviceTestSupport.h"
+#include "platform/d3d8/tests/support/DeviceTestSupport.h"
 #include "platform/d3dx8/D3DX8.h"
 
 #include <algorithm>
 #include <cmath>
 
-using namespace d3d8test;
+using namespace d3d8::test;
 
 namespace {
 

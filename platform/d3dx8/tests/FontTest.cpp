@@ -2,12 +2,12 @@
 // OpenGL back end) and the calls the recording back end keeps.
 
 #include "platform/d3d8/Recorder.h"
-#include "platform/d3d8/tests/DeviceTestSupport.h"
+#include "platform/d3d8/tests/support/DeviceTestSupport.h"
 #include "platform/d3dx8/D3DX8.h"
 
 #include <memory>
 
-using namespace d3d8test;
+using namespace d3d8::test;
 
 namespace {
 

@@ -2,10 +2,10 @@
 // mip chains, and files that are refused before any pixel is read.
 
 #include "platform/d3d8/Recorder.h"
-#include "platform/d3d8/tests/DeviceTestSupport.h"
+#include "platform/d3d8/tests/support/DeviceTestSupport.h"
 #include "platform/d3dx8/D3DX8.h"
 
-using namespace d3d8test;
+using namespace d3d8::test;
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The link in two processes: this test serves, korvanth-dde-probe connects.
 #include "platform/dde/DdeLink.h"
-#include "platform/dde/tests/probe/ProbeProcess.h"
-#include "platform/paths/tests/TempFolder.h"
+#include "platform/dde/tests/support/ProbeProcess.h"
+#include "platform/paths/tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <wx/init.h>
@@ -13,6 +13,8 @@
 
 namespace fs = std::filesystem;
 using platform::dde::test::ProbeProcess;
+using platform::dde::test::WithEvents;
+using platform::paths::test::WaitUntil;
 
 namespace {
 
@@ -83,7 +85,7 @@ protected:
         ::unsetenv("XDG_RUNTIME_DIR");
     }
 
-    platform::paths::testing::TempFolder m_temp{"korvanth-dde-link"};
+    platform::paths::test::TempFolder m_temp{"korvanth-dde-link"};
     fs::path m_runtime = m_temp.Native();
     std::unique_ptr<wxInitializer> m_toolkit;
     Served m_served;
@@ -112,8 +114,7 @@ TEST_F(DdeLinkTest, TextsCrossWithEveryByteAndTheirTerminator)
 {
     ProbeProcess probe({"LinkTest", "AdTexture", "--advise", "AdTexture", "--execute", "\xe4\xf6\xfc,x~y"});
     ASSERT_TRUE(probe.WaitFor("advise-started"));
-    ASSERT_TRUE(platform::dde::PumpEventsUntil([&] { return m_served.executes.size() == 1; },
-                                               std::chrono::seconds(20)));
+    ASSERT_TRUE(WaitUntil(WithEvents([&] { return m_served.executes.size() == 1; }), "the probe's execute arrives"));
     EXPECT_EQ(m_served.executes[0], "\xe4\xf6\xfc,x~y");
 
     ASSERT_TRUE(m_served.connection);

@@ -1,6 +1,6 @@
 #include "platform/dde/InstanceMarker.h"
 #include "platform/dde/PrivateFolder.h"
-#include "platform/paths/tests/TempFolder.h"
+#include "platform/paths/tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ protected:
     void SetUp() override { ::setenv("XDG_RUNTIME_DIR", m_runtime.c_str(), 1); }
     void TearDown() override { ::unsetenv("XDG_RUNTIME_DIR"); }
 
-    platform::paths::testing::TempFolder m_temp{"korvanth-dde-test"};
+    platform::paths::test::TempFolder m_temp{"korvanth-dde-test"};
     fs::path m_runtime = m_temp.Native();
 };
 

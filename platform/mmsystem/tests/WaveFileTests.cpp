@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/mmsystem/tests/WaveBytes.h"
+#include "platform/mmsystem/tests/support/WaveBytes.h"
 
 using platform::mmsystem::ParseWave;
-using namespace wavetest;
+using namespace platform::mmsystem::test;
 
 TEST(WaveFile, DecodesPcmFormats)
 {

@@ -2,21 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
-#include <thread>
 
-#include <unistd.h>
-
+#include "platform/paths/tests/support/FileBytes.h"
+#include "platform/paths/tests/support/TempFolder.h"
+#include "platform/paths/tests/support/WaitUntil.h"
 #include "platform/win32/DebugOutput.h"
 
 using namespace platform::mmsystem;
-using namespace std::chrono_literals;
+using platform::paths::test::WaitBound;
+using platform::paths::test::WaitUntil;
 
 namespace {
 
@@ -34,16 +31,11 @@ std::shared_ptr<const WaveClip> Constant(unsigned rate, unsigned channels, std::
     return clip;
 }
 
-// Waits (bounded, generously: a loaded machine may starve the player for a
-// while) until the recording sink has taken `frames` of its latest sound.
-bool WaitForFrames(const RecordingSink& sink, std::size_t frames)
+// Waits until the recording sink has taken `frames` of its latest sound.
+::testing::AssertionResult WaitForFrames(const RecordingSink& sink, std::size_t frames)
 {
-    for (int i = 0; i < 30000; ++i) {
-        if (sink.FramesOfLatest() >= frames)
-            return true;
-        std::this_thread::sleep_for(1ms);
-    }
-    return false;
+    return WaitUntil([&] { return sink.FramesOfLatest() >= frames; },
+                     "the player has written " + std::to_string(frames) + " frames");
 }
 
 struct Player {
@@ -68,7 +60,7 @@ TEST(WaveOut, NewSoundStopsLoopingOne)
     p.out->Play(a, true);
     ASSERT_TRUE(WaitForFrames(*p.sink, 3 * 300)) << "the looping sound repeats";
     p.out->Play(b, false);
-    ASSERT_TRUE(p.out->WaitIdle(5s));
+    ASSERT_TRUE(p.out->WaitIdle(WaitBound));
     EXPECT_FALSE(p.out->IsPlaying());
 
     auto sounds = p.sink->Sounds();
@@ -89,7 +81,7 @@ TEST(WaveOut, StopEndsSoundAndDestructionJoinsPlayer)
     p.out->Play(Constant(8000, 1, 100, 1), true);
     ASSERT_TRUE(WaitForFrames(*p.sink, 250));
     p.out->Stop();
-    ASSERT_TRUE(p.out->WaitIdle(5s));
+    ASSERT_TRUE(p.out->WaitIdle(WaitBound));
     auto sounds = p.sink->Sounds();
     ASSERT_EQ(sounds.size(), 1u);
     EXPECT_TRUE(sounds[0].interrupted);
@@ -107,10 +99,10 @@ TEST(WaveOut, VolumeIsGainPerChannel)
     EXPECT_EQ(p.out->GetVolume(), 0xFFFF7FFFu);
 
     p.out->Play(Constant(8000, 2, 64, 20000, -20000), false);
-    ASSERT_TRUE(p.out->WaitIdle(5s));
+    ASSERT_TRUE(p.out->WaitIdle(WaitBound));
     p.out->SetVolume(0, 65535);
     p.out->Play(Constant(8000, 1, 64, -12345), false);  // mono feeds both channels
-    ASSERT_TRUE(p.out->WaitIdle(5s));
+    ASSERT_TRUE(p.out->WaitIdle(WaitBound));
 
     auto sounds = p.sink->Sounds();
     ASSERT_EQ(sounds.size(), 2u);
@@ -128,7 +120,7 @@ TEST(WaveOut, NullAndEmptyClipsPlayNothing)
     Player p;
     p.out->Play(nullptr, true);
     p.out->Play(std::make_shared<WaveClip>(), true);
-    ASSERT_TRUE(p.out->WaitIdle(5s));
+    ASSERT_TRUE(p.out->WaitIdle(WaitBound));
     EXPECT_TRUE(p.sink->Sounds().empty());
 }
 
@@ -140,15 +132,14 @@ TEST(WaveOutAlsa, OpensNullDeviceWithoutCard)
     ASSERT_NE(sink, nullptr) << "ALSA's null PCM needs no sound card";
     WaveOut out(std::move(sink));
     out.Play(Constant(44100, 2, 4410, 1000, -1000), false);
-    EXPECT_TRUE(out.WaitIdle(10s));
+    EXPECT_TRUE(out.WaitIdle(WaitBound));
 }
 
 TEST(WaveOutAlsa, SamplesReachTheDeviceWithGain)
 {
     // ALSA's file plugin keeps what the device is given.
-    const std::string raw = (std::filesystem::temp_directory_path() /
-                             ("korvanth-wave-" + std::to_string(::getpid()) + ".raw")).string();
-    std::filesystem::remove(raw);
+    platform::paths::test::TempFolder folder("korvanth-wave");
+    const std::string raw = folder.Native() + "/samples.raw";
     {
         auto sink = OpenAlsaSink("file:FILE=" + raw + ",FORMAT=raw");
         ASSERT_NE(sink, nullptr);
@@ -162,11 +153,9 @@ TEST(WaveOutAlsa, SamplesReachTheDeviceWithGain)
             clip->samples.push_back(static_cast<std::int16_t>(8000));
         }
         out.Play(clip, false);
-        ASSERT_TRUE(out.WaitIdle(10s));
+        ASSERT_TRUE(out.WaitIdle(WaitBound));
     }
-    std::ifstream in(raw, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::filesystem::remove(raw);
+    const std::string bytes = platform::paths::test::ReadAll(raw);
     ASSERT_EQ(bytes.size(), 400u * 4);
     for (int i = 0; i < 400; ++i) {
         std::int16_t left, right;
@@ -191,5 +180,5 @@ TEST(WaveOutAlsa, ProcessDeviceFallsBackToSilence)
         EXPECT_NE(logged.find("WaveOut: no audio device could be opened; sounds play silently"), std::string::npos);
     out.SetVolume(0, 0);
     out.Play(Constant(8000, 1, 80, 1), false);
-    EXPECT_TRUE(out.WaitIdle(5s));
+    EXPECT_TRUE(out.WaitIdle(WaitBound));
 }

@@ -1,5 +1,5 @@
 #include "platform/paths/Paths.h"
-#include "platform/paths/tests/TempFolder.h"
+#include "platform/paths/tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@ protected:
         ASSERT_TRUE(out.good());
     }
 
-    paths::testing::TempFolder m_folder{"korvanth-paths"};
+    paths::test::TempFolder m_folder{"korvanth-paths"};
     const std::string m_native = m_folder.Native();
     const std::string m_internal = m_folder.Internal();
 };

@@ -2,7 +2,7 @@
 // of the test command), the cursor counter and the call observer.
 
 #include "platform/user32/User32.h"
-#include "platform/user32/tests/Toolkit.h"
+#include "platform/user32/tests/support/Toolkit.h"
 
 #include <gtest/gtest.h>
 

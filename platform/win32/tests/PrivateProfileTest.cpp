@@ -1,5 +1,5 @@
 #include "platform/paths/Paths.h"
-#include "platform/paths/tests/TempFolder.h"
+#include "platform/paths/tests/support/TempFolder.h"
 #include "platform/win32/PrivateProfile.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +24,7 @@ protected:
 
     std::string Contents() { return paths::ReadFile(m_path).value_or("<missing>"); }
 
-    paths::testing::TempFolder m_folder{"korvanth-profile"};
+    paths::test::TempFolder m_folder{"korvanth-profile"};
     const std::string m_path = m_folder.Internal() + "\\test.ini";
 };
 

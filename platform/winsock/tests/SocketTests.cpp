@@ -12,7 +12,11 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/paths/tests/support/WaitUntil.h"
+
 using namespace platform::winsock;
+using platform::paths::test::WaitBoundSeconds;
+using platform::paths::test::WaitUntil;
 
 namespace {
 
@@ -56,17 +60,22 @@ SocketHandle ConnectTo(SocketLayer& layer, std::uint16_t port)
     EXPECT_TRUE(layer.SetReceiveBufferSize(socket, 65536));
     ConnectResult result = layer.StartConnect(socket, Loopback(), port);
     if (result.status == ConnectStatus::InProgress)
-        result = layer.WaitConnect(socket, 5.0);
+        result = layer.WaitConnect(socket, WaitBoundSeconds);
     EXPECT_EQ(result.status, ConnectStatus::Connected);
     return socket;
 }
 
-// Receives once the socket reports something to read (data, end or error),
-// waiting up to ten seconds for it.
-IoResult ReceiveWhenReady(SocketLayer& layer, SocketHandle socket, char* buffer, std::size_t size)
+// Whether the socket has something to read (data, end or error).
+bool Readable(int socket)
 {
     pollfd entry{socket, POLLIN, 0};
-    EXPECT_EQ(::poll(&entry, 1, 10000), 1) << "nothing arrived";
+    return ::poll(&entry, 1, 0) == 1;
+}
+
+// Receives once the socket reports something to read.
+IoResult ReceiveWhenReady(SocketLayer& layer, SocketHandle socket, char* buffer, std::size_t size)
+{
+    EXPECT_TRUE(WaitUntil([&] { return Readable(socket); }, "something arrives"));
     return layer.Receive(socket, buffer, size);
 }
 
@@ -138,14 +147,14 @@ TEST_F(ConnectedSocket, SendToVanishedPeerFailsWithoutSignal)
 {
     // Unread data makes close() reset the connection.
     ::send(socket, "x", 1, MSG_NOSIGNAL);
-    ::usleep(20000);
+    ASSERT_TRUE(WaitUntil([&] { return Readable(peer); }, "the byte reaches the peer"));
     ::close(peer);
     IoResult result{IoStatus::Done};
     const std::string block(4096, 'a');
-    for (int i = 0; i < 400 && result.status != IoStatus::Failed; ++i) {
+    EXPECT_TRUE(WaitUntil([&] {
         result = layer->Send(socket, block.data(), block.size());
-        ::usleep(2000);
-    }
+        return result.status == IoStatus::Failed;
+    }, "a send fails"));
     // Reaching this line at all means no SIGPIPE ended the process.
     EXPECT_EQ(result.status, IoStatus::Failed);
     EXPECT_TRUE(result.error == EPIPE || result.error == ECONNRESET) << result.error;
@@ -164,7 +173,7 @@ TEST(SocketLayer, RefusedConnectFails)
     ASSERT_TRUE(layer->SetNonBlocking(socket));
     ConnectResult result = layer->StartConnect(socket, Loopback(), port);
     if (result.status == ConnectStatus::InProgress)
-        result = layer->WaitConnect(socket, 5.0);
+        result = layer->WaitConnect(socket, WaitBoundSeconds);
     EXPECT_EQ(result.status, ConnectStatus::Failed);
     EXPECT_EQ(result.error, ECONNREFUSED);
     layer->Close(socket);

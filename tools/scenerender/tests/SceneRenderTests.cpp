@@ -11,8 +11,8 @@
 // probes must pass either way.
 
 #include "DxRenderer/RendererClasses.h"
-#include "DxRenderer/tests/BoxMesh.h"
-#include "DxRenderer/tests/RendererTestSupport.h"
+#include "DxRenderer/tests/support/BoxMesh.h"
+#include "DxRenderer/tests/support/RendererTestSupport.h"
 #include "engine/core/CameraNode.h"
 #include "engine/core/EngineClasses.h"
 #include "engine/core/SceneStream.h"
@@ -25,9 +25,9 @@
 #include "engine/geometry/BezierCylinder.h"
 #include "engine/geometry/GeometryClasses.h"
 #include "engine/geometry/TubeSurface.h"
-#include "engine/geometry/tests/ShadowSprite.h"
-#include "engine/geometry/tests/TestCurves.h"
-#include "platform/paths/tests/TempFolder.h"
+#include "engine/geometry/tests/support/ShadowSprite.h"
+#include "engine/core/tests/support/TestCurves.h"
+#include "platform/paths/tests/support/TempFolder.h"
 #include "tools/common/SceneFolder.h"
 
 #include <fcntl.h>
@@ -69,7 +69,7 @@ std::string ReadAll(const std::string& nativePath)
 // environment settings.
 ToolRun RunTool(const std::vector<std::string>& arguments, const std::vector<std::string>& settings = {})
 {
-    platform::paths::testing::TempFolder folder("scenerender-run");
+    platform::paths::test::TempFolder folder("scenerender-run");
     const std::string outFile = folder.Native() + "/out";
     const std::string errFile = folder.Native() + "/err";
     std::vector<std::string> environment;
@@ -105,7 +105,7 @@ ToolRun RunTool(const std::vector<std::string>& arguments, const std::vector<std
 }
 
 // Writes the scene as a file; its images beside it.
-std::string SaveScene(const platform::paths::testing::TempFolder& folder, const std::string& name,
+std::string SaveScene(const platform::paths::test::TempFolder& folder, const std::string& name,
                       const std::vector<Object*>& objects)
 {
     const std::string path = folder.Internal() + "\\" + name + ".tnx";
@@ -215,7 +215,7 @@ void CheckGolden(const std::string& name, const std::string& scene, const std::v
                  const std::vector<Probe>& probes)
 {
     SCOPED_TRACE(name);
-    platform::paths::testing::TempFolder folder("scenerender-golden");
+    platform::paths::test::TempFolder folder("scenerender-golden");
     const std::string picturePath = folder.Native() + "/" + name + ".png";
     std::vector<std::string> arguments = {scene, picturePath};
     arguments.insert(arguments.end(), options.begin(), options.end());
@@ -332,7 +332,7 @@ protected:
         RegisterGeometryClasses();
         RegisterRendererClasses();
     }
-    platform::paths::testing::TempFolder folder{"scenerender-scenes"};
+    platform::paths::test::TempFolder folder{"scenerender-scenes"};
 };
 
 } // namespace
@@ -599,7 +599,7 @@ TEST_F(GoldenTest, ACameraOfTheFileGivesTheView)
     spare->SetName("spare");
     const std::string scene = SaveScene(folder, "camera", {root.get(), spare.get()});
 
-    platform::paths::testing::TempFolder out("scenerender-camera");
+    platform::paths::test::TempFolder out("scenerender-camera");
     const std::string picture = out.Native() + "/camera.png";
     const ToolRun run = RunTool({scene, picture, "-camera", "eye", "-width", "200", "-height", "150"});
     ASSERT_EQ(run.status, 0) << run.err;

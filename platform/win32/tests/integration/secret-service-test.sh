@@ -20,20 +20,18 @@ export HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config XDG_CACH
 unset DISPLAY WAYLAND_DISPLAY
 
 export KORVANTH_CHECK=$check
+export KORVANTH_WAIT_UNTIL=$(cd "$(dirname "$0")" && pwd)/../../../paths/tests/support/wait-until.sh
 timeout 90 dbus-run-session -- bash -c '
+  . "$KORVANTH_WAIT_UNTIL"
   printf "test" | gnome-keyring-daemon --foreground --unlock --components=secrets >"$HOME/keyring.log" 2>&1 &
   keyring=$!
-  up=no
-  for _ in $(seq 100); do
-    if dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-         org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q "boolean true"; then
-      up=yes
-      break
-    fi
-    kill -0 "$keyring" 2>/dev/null || break
-    sleep 0.1
-  done
-  if [ "$up" != yes ]; then
+  up() {
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+      org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q "boolean true"
+  }
+  up_or_ended() { up || ! kill -0 "$keyring" 2>/dev/null; }
+  wait_until "gnome-keyring comes up" up_or_ended
+  if ! up; then
     echo "SKIP: gnome-keyring did not come up on the private session bus"
     cat "$HOME/keyring.log"
     kill "$keyring" 2>/dev/null

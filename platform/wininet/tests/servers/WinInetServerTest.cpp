@@ -3,17 +3,19 @@
 #include "platform/wininet/WinInet.h"
 
 #include "platform/paths/Paths.h"
-#include "platform/paths/tests/TempFolder.h"
+#include "platform/paths/tests/support/FileBytes.h"
+#include "platform/paths/tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <random>
 
 namespace fs = std::filesystem;
 using namespace platform::wininet;
+using platform::paths::test::PatternBytes;
+using platform::paths::test::ReadAll;
+using platform::paths::test::WriteAll;
 
 namespace {
 
@@ -21,27 +23,6 @@ std::string Env(const char* name)
 {
     const char* value = std::getenv(name);
     return value ? value : "";
-}
-
-std::string ReadAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteAll(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
-
-std::string RandomBytes(size_t size)
-{
-    std::mt19937 gen(12345);
-    std::string bytes(size, '\0');
-    for (auto& b : bytes)
-        b = static_cast<char>(gen() & 0xff);
-    return bytes;
 }
 
 class WinInetServerTest : public ::testing::Test {
@@ -84,7 +65,7 @@ protected:
         return "http://" + Env("KORVANTH_TEST_WEB_HOST") + "/dav/ads/" + EscapeUrlPart(name);
     }
 
-    platform::paths::testing::TempFolder m_temp{"korvanth-wininet"};
+    platform::paths::test::TempFolder m_temp{"korvanth-wininet"};
     fs::path m_local = m_temp.Native();
     fs::path m_ftpRoot;
     fs::path m_webRoot;
@@ -97,7 +78,7 @@ TEST_F(WinInetServerTest, UploadDownloadAndDeleteKeepEveryByte)
 {
     auto ftp = Connect(Env("KORVANTH_TEST_FTP_PASSWORD"));
     ASSERT_TRUE(ftp) << GetLastError();
-    for (const std::string& bytes : {std::string("abc"), RandomBytes(100 * 1024)}) {
+    for (const std::string& bytes : {std::string("abc"), PatternBytes(100 * 1024, 12345)}) {
         SCOPED_TRACE(bytes.size());
         WriteAll(m_local / "up.bin", bytes);
         ASSERT_TRUE(FtpPutFile(*ftp, platform::paths::ToInternal((m_local / "up.bin").string()), "up.bin"));
@@ -143,7 +124,7 @@ TEST_F(WinInetServerTest, RefusesAWrongPasswordAndUnsafeRemoteNames)
 
 TEST_F(WinInetServerTest, HttpAnswersAreReadPieceByPieceWithTheirStatus)
 {
-    const std::string picture = RandomBytes(200 * 1024);
+    const std::string picture = PatternBytes(200 * 1024, 12345);
     WriteAll(m_webRoot / "pic.png", picture);
     WriteAll(m_webRoot / "x y.png", "spaced");
 

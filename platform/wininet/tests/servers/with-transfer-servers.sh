@@ -23,6 +23,8 @@ fi
 
 here=$(cd "$(dirname "$0")" && pwd)
 PY=/usr/bin/python3
+# shellcheck source=../../../paths/tests/support/wait-until.sh
+. "$here/../../../paths/tests/support/wait-until.sh"
 
 if [ "$KORVANTH_IN_PRIVATE_NET" != shared ]; then
   ip link set lo up
@@ -51,16 +53,14 @@ ftp_pid=$!
 "$PY" "$here/http_server.py" 127.0.0.1 8080 "$work/www" >"$work/http.log" 2>&1 &
 http_pid=$!
 
+port_open() {
+  (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null
+}
 wait_port() {
-  for _ in $(seq 1 100); do
-    if (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; then
-      return 0
-    fi
-    sleep 0.1
-  done
-  echo "server on port $1 did not start" >&2
-  cat "$work/ftp.log" "$work/http.log" >&2
-  return 1
+  if ! wait_until "a server opens port $1" port_open "$1"; then
+    cat "$work/ftp.log" "$work/http.log" >&2
+    return 1
+  fi
 }
 wait_port 2121
 wait_port 8080

@@ -8,7 +8,9 @@
 #include "chat/AdServerLink.h"
 #include "chat/ChatPorts.h"
 #include "platform/dde/DdeLink.h"
-#include "platform/paths/tests/TempFolder.h"
+#include "platform/dde/tests/support/WithEvents.h"
+#include "platform/paths/tests/support/TempFolder.h"
+#include "platform/paths/tests/support/WaitUntil.h"
 #include "platform/win32/DebugOutput.h"
 
 #include <gtest/gtest.h>
@@ -113,16 +115,18 @@ protected:
         m_children.push_back(pid);
     }
 
-    std::optional<int> WaitExit(pid_t pid, std::chrono::milliseconds timeout)
+    std::optional<int> WaitExit(pid_t pid)
     {
         int status = 0;
-        if (!platform::dde::PumpEventsUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, timeout))
+        if (!platform::paths::test::WaitUntil(
+                platform::dde::test::WithEvents([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }),
+                "the assistant ends"))
             return std::nullopt;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
     std::unique_ptr<wxInitializer> m_toolkit;
-    platform::paths::testing::TempFolder m_temp{"korvanth-link"};
+    platform::paths::test::TempFolder m_temp{"korvanth-link"};
     std::filesystem::path m_root = m_temp.Native();
     platform::win32::DebugSink m_previousSink;
     std::string m_log;

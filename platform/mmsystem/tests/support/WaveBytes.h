@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace wavetest {
+namespace platform::mmsystem::test {
 
 inline std::string Le32(std::uint32_t v)
 {
@@ -63,4 +63,4 @@ inline std::string MakeWave(std::uint32_t rate, int channels, int bits, const st
     return Riff(Chunk("fmt ", Fmt(1, channels, rate, bits)) + Chunk("data", sampleBytes));
 }
 
-} // namespace wavetest
+} // namespace platform::mmsystem::test

@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace platform::paths::testing {
+namespace platform::paths::test {
 
 class TempFolder {
 public:
@@ -35,4 +35,4 @@ private:
     std::string m_native;
 };
 
-} // namespace platform::paths::testing
+} // namespace platform::paths::test

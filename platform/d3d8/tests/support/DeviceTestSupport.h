@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace d3d8test {
+namespace d3d8::test {
 
 // Released at the end of the scope.
 template <class T>
@@ -215,4 +215,4 @@ inline DWORD FloatBits(float f)
     return d;
 }
 
-} // namespace d3d8test
+} // namespace d3d8::test

@@ -8,7 +8,7 @@
 #include "chat/StanzaPorts.h"
 #include "chat/XMLCommandParser.h"
 #include "chat/XmlText.h"
-#include "chat/tests/ChatFakes.h"
+#include "chat/tests/support/ChatFakes.h"
 
 #include <functional>
 #include <memory>

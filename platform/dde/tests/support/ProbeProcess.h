@@ -3,6 +3,8 @@
 // while the caller's toolkit events keep running.
 
 #include "platform/dde/DdeLink.h"
+#include "platform/dde/tests/support/WithEvents.h"
+#include "platform/paths/tests/support/WaitUntil.h"
 
 #include <chrono>
 #include <csignal>
@@ -55,20 +57,22 @@ public:
     ProbeProcess& operator=(const ProbeProcess&) = delete;
 
     // Waits, running events, until the probe has reported `line`.
-    bool WaitFor(const std::string& line, std::chrono::milliseconds timeout = std::chrono::seconds(20))
+    ::testing::AssertionResult WaitFor(const std::string& line)
     {
-        return PumpEventsUntil([&] { Read(); return Has(line); }, timeout);
+        return paths::test::WaitUntil(WithEvents([&] { Read(); return Has(line); }),
+                                      "the probe reports \"" + line + "\"");
     }
-    // Waits for the probe to end; its exit status.
-    std::optional<int> WaitExit(std::chrono::milliseconds timeout = std::chrono::seconds(20))
+    // Waits, running events, for the probe to end; its exit status (nothing
+    // when it did not end within the bound).
+    std::optional<int> WaitExit()
     {
-        PumpEventsUntil([&] {
+        EXPECT_TRUE(paths::test::WaitUntil(WithEvents([&] {
             Read();
             int status = 0;
             if (!m_status && m_pid > 0 && ::waitpid(m_pid, &status, WNOHANG) == m_pid)
                 m_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
             return m_status.has_value();
-        }, timeout);
+        }), "the probe ends"));
         Read();
         return m_status;
     }

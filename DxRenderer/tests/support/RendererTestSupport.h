@@ -13,7 +13,7 @@
 #include "engine/effects/TextureState.h"
 #include "platform/d3d8/DeviceLayer.h"
 #include "platform/d3d8/Recorder.h"
-#include "platform/d3d8/tests/DeviceTestSupport.h"
+#include "platform/d3d8/tests/support/DeviceTestSupport.h"
 #include "platform/win32/DebugOutput.h"
 
 #include <gtest/gtest.h>
@@ -212,6 +212,6 @@ inline std::vector<std::string> WithoutSerials(std::vector<std::string> texts)
     return texts;
 }
 
-using d3d8test::ColorNear;
+using d3d8::test::ColorNear;
 
 } // namespace Tnx::test

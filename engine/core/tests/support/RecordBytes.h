@@ -1,6 +1,6 @@
 #pragma once
-// Saving one object to record bytes and loading records back, for tests that
-// check the exact bytes of a class's fields.
+// Saving objects to record bytes and loading records back, for tests that
+// check the exact bytes of a class's fields and what a load makes of them.
 
 #include "engine/core/SceneStream.h"
 
@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace Tnx::test {
@@ -36,16 +38,33 @@ inline std::vector<std::uint8_t> SavedBody(Object* object)
                                      bytes.begin() + static_cast<std::ptrdiff_t>(end));
 }
 
-// Loads records with a layout version; the first top-level object of kind
-// T, or null (the load failed or the kind differs).
-template <class T>
-RefPointer<T> LoadRecords(const std::vector<std::uint8_t>& bytes, const StreamVersion& version = StreamVersion(1, 4))
+// Loads records with a layout version (the current one unless given); the
+// first top-level object when it is of kind T, or null (the load failed or
+// the kind differs). error, when given, receives the stream's last error.
+template <class T = Object>
+RefPointer<T> LoadRecords(const std::vector<std::uint8_t>& bytes, StreamVersion version = StreamVersion::Current(),
+                          std::string* error = nullptr)
 {
     SceneStream stream;
     stream.SetVersion(version);
-    if (!stream.LoadBuffer(bytes.data(), bytes.size(), 0) || stream.GetObjectCount() == 0) return nullptr;
-    Object* object = stream.GetObjectAt(0);
-    return object->CastTo<T>();
+    const bool loaded = stream.LoadBuffer(bytes.data(), bytes.size(), 0);
+    if (error) *error = stream.GetLastError();
+    if (!loaded || stream.GetObjectCount() == 0) return nullptr;
+    return stream.GetObjectAt(0)->CastTo<T>();
+}
+
+// Saves object, lets edit change the bytes, and loads them back.
+inline RefPointer<Object> Reloaded(Object* object, const std::function<void(std::vector<std::uint8_t>&)>& edit = {})
+{
+    std::vector<std::uint8_t> bytes = SaveRecords(object);
+    if (edit) edit(bytes);
+    return LoadRecords(bytes);
+}
+
+// Overwrites the little-endian word at offset at.
+inline void PutInt(std::vector<std::uint8_t>& bytes, std::size_t at, std::int32_t value)
+{
+    std::memcpy(bytes.data() + at, &value, 4);
 }
 
 } // namespace Tnx::test

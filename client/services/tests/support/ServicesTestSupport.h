@@ -3,10 +3,10 @@
 // written for a test, and the debug output captured.
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "client/base/DebugLog.h"
+#include "platform/paths/tests/support/FileBytes.h"
 #include "platform/win32/DebugOutput.h"
 
 namespace korvanth::client::test {
@@ -19,11 +19,8 @@ inline std::filesystem::path WorkFolder()
     return std::filesystem::path(std::getenv(FolderVariable));
 }
 
-inline void WriteBytes(const std::filesystem::path& path, const std::string& bytes)
-{
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+// Files written for a test (their folders made first).
+using platform::paths::test::WriteAll;
 
 // Everything handed to the debugger output while it lives.
 class CapturedLog {

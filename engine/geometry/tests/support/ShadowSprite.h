@@ -2,7 +2,7 @@
 // The avatar shadow as the client builds it: one quadratic rectangle over a
 // 3 x 3 net, white, texture coordinates in steps of 0.5, normals wanted.
 
-#include "BezierOracle.h"
+#include "engine/geometry/tests/support/BezierOracle.h"
 
 #include "engine/geometry/BezierMesh.h"
 #include "engine/geometry/BezierRectangle.h"
