@@ -1,47 +1,14 @@
-// The device, its adapter object and resources: argument checks, reference
-// counting with the binding rules, the state shadow, the call record of the
-// recording back end; drawing itself is left to the back end.
+// The device: argument checks, reference counting with the binding rules,
+// the state shadow and the call record of the recording back end; drawing
+// itself is left to the back end.
 
 #include "platform/d3d8/DeviceImpl.h"
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
-#include <cstring>
-#include <map>
 #include <string>
 
-namespace d3d8 {
-
-namespace detail {
-
-namespace {
-std::array<int, 6> g_live{};
-int g_objectSerial = 0;
-
-// Names of objects for the call record ("Texture#3"), kept while they live.
-std::map<const void*, std::string>& Names()
-{
-    static std::map<const void*, std::string> names;
-    return names;
-}
-
-} // namespace
-
-void NameObject(const IUnknown* object, const char* kind)
-{
-    Names()[object] = std::string(kind) + "#" + std::to_string(++g_objectSerial);
-}
-
-void RetireObject(const IUnknown* object, Recorder* recorder)
-{
-    auto it = Names().find(object);
-    if (it == Names().end())
-        return;
-    if (recorder)
-        recorder->Log("Release", {it->second});
-    Names().erase(it);
-}
+namespace d3d8::detail {
 
 namespace {
 
@@ -61,104 +28,12 @@ constexpr UINT MaxTextureSide = 4096;
 constexpr UINT MaxBufferBytes = 256u * 1024u * 1024u;
 } // namespace
 
-void CountLive(LiveKind kind, int delta)
-{
-    g_live[static_cast<std::size_t>(kind)] += delta;
-}
-
-// --------------------------------------------------------------------------
-// Buffers and textures
-// --------------------------------------------------------------------------
-UINT IndexBuffer::IndexCount() const
-{
-    return static_cast<UINT>(Bytes().size() / (m_format == D3DFMT_INDEX32 ? 4 : 2));
-}
-
-DWORD IndexBuffer::IndexAt(UINT i) const
-{
-    if (m_format == D3DFMT_INDEX32) {
-        std::uint32_t v;
-        std::memcpy(&v, Bytes().data() + 4 * static_cast<std::size_t>(i), 4);
-        return v;
-    }
-    std::uint16_t v;
-    std::memcpy(&v, Bytes().data() + 2 * static_cast<std::size_t>(i), 2);
-    return v;
-}
-
-Texture::Texture(std::shared_ptr<DeviceCore> core, UINT width, UINT height, UINT levels, D3DFORMAT format,
-                 bool hidden)
-    : m_core(std::move(core)), m_format(format)
-{
-    for (UINT i = 0; i < levels; ++i) {
-        m_levels.push_back(Level{width, height, std::vector<DWORD>(std::size_t(width) * height, 0xFF000000u)});
-        width = std::max(1u, width / 2);
-        height = std::max(1u, height / 2);
-    }
-    CountLive(LiveKind::Texture, 1);
-    if (!hidden)
-        NameObject(this, "Texture");
-}
-
-Texture::~Texture()
-{
-    if (m_core && m_core->backend)
-        m_core->backend->ForgetTexture(*this);
-    RetireObject(this, m_core ? m_core->recorder.get() : nullptr);
-    CountLive(LiveKind::Texture, -1);
-}
-
-DWORD Texture::SetPriority(DWORD priority)
-{
-    if (Recorder* recorder = m_core ? m_core->recorder.get() : nullptr)
-        recorder->Log("SetPriority", {ObjectName(this), HexText(priority)});
-    const DWORD old = m_priority;
-    m_priority = priority;
-    return old;
-}
-
-HRESULT Texture::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc)
-{
-    if (!desc || level >= m_levels.size())
-        return D3DERR_INVALIDCALL;
-    *desc = D3DSURFACE_DESC{m_format, 0, D3DPOOL_MANAGED, m_levels[level].width, m_levels[level].height};
-    return S_OK;
-}
-
-HRESULT Texture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD)
-{
-    if (!locked || rect || level >= m_levels.size() || m_lockedLevel >= 0)
-        return D3DERR_INVALIDCALL;
-    locked->Pitch = static_cast<INT>(m_levels[level].width * 4);
-    locked->pBits = m_levels[level].pixels.data();
-    m_lockedLevel = static_cast<int>(level);
-    return S_OK;
-}
-
-HRESULT Texture::UnlockRect(UINT level)
-{
-    if (m_lockedLevel != static_cast<int>(level))
-        return D3DERR_INVALIDCALL;
-    m_lockedLevel = -1;
-    ++m_revision;
-    return S_OK;
-}
-
-// --------------------------------------------------------------------------
-// Device
-// --------------------------------------------------------------------------
 #define D3D8_RECORD(name, ...)                                   \
     if (Recorder* rec_ = m_core->recorder.get()) {               \
         rec_->Log(name, {__VA_ARGS__});                          \
         if (std::optional<HRESULT> scripted_ = rec_->TakeScripted(name)) \
             return *scripted_;                                   \
     }
-
-std::string ObjectName(const IUnknown* object)
-{
-    auto it = Names().find(object);
-    return it == Names().end() ? std::string("object") : it->second;
-}
 
 class Device final : public Counted<IDirect3DDevice8> {
 public:
@@ -767,242 +642,25 @@ Texture* AsTexture(IDirect3DBaseTexture8* texture)
     return dynamic_cast<Texture*>(texture);
 }
 
-// --------------------------------------------------------------------------
-// Adapter object
-// --------------------------------------------------------------------------
-class Adapter final : public Counted<IDirect3D8> {
-public:
-    Adapter(Backend backend, std::shared_ptr<Recorder> recorder)
-        : m_backend(backend), m_recorder(std::move(recorder))
-    {
-        CountLive(LiveKind::Adapter, 1);
-        NameObject(this, "Direct3D");
-    }
-    ~Adapter() override
-    {
-        RetireObject(this, m_recorder.get());
-        CountLive(LiveKind::Adapter, -1);
-    }
-
-    HRESULT GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* mode) override
-    {
-        if (m_recorder) {
-            m_recorder->Log("GetAdapterDisplayMode", {std::to_string(adapter)});
-            if (auto hr = m_recorder->TakeScripted("GetAdapterDisplayMode"))
-                return *hr;
-        }
-        if (adapter != D3DADAPTER_DEFAULT || !mode)
-            return D3DERR_INVALIDCALL;
-        *mode = Config().displayMode;
-        return S_OK;
-    }
-
-    HRESULT GetDeviceCaps(UINT adapter, D3DDEVTYPE type, D3DCAPS8* caps) override
-    {
-        if (m_recorder) {
-            m_recorder->Log("GetDeviceCaps", {std::to_string(adapter), DevTypeText(type)});
-            if (auto hr = m_recorder->TakeScripted("GetDeviceCaps"))
-                return *hr;
-        }
-        if (adapter != D3DADAPTER_DEFAULT || !caps)
-            return D3DERR_INVALIDCALL;
-        if (type != D3DDEVTYPE_HAL)
-            return D3DERR_NOTAVAILABLE;
-        *caps = Config().caps;
-        return S_OK;
-    }
-
-    HRESULT CreateDevice(UINT adapter, D3DDEVTYPE type, HWND window, DWORD behavior,
-                         D3DPRESENT_PARAMETERS* params, IDirect3DDevice8** device) override
-    {
-        if (m_recorder) {
-            m_recorder->Log("CreateDevice", {std::to_string(adapter), DevTypeText(type), window ? "window" : "NULL",
-                                             HexText(behavior), params ? PresentText(*params) : "NULL"});
-            if (auto hr = m_recorder->TakeScripted("CreateDevice")) {
-                if (device)
-                    *device = nullptr;
-                return *hr;
-            }
-        }
-        if (!device || !params)
-            return D3DERR_INVALIDCALL;
-        *device = nullptr;
-        if (adapter != D3DADAPTER_DEFAULT)
-            return D3DERR_INVALIDCALL;
-        if (type != D3DDEVTYPE_HAL)
-            return D3DERR_NOTAVAILABLE;
-        const DWORD processing = behavior & (D3DCREATE_SOFTWARE_VERTEXPROCESSING |
-                                             D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_MIXED_VERTEXPROCESSING);
-        if (processing == 0 || (processing & (processing - 1)) != 0)
-            return D3DERR_INVALIDCALL;
-        if (!Device::ValidPresentParameters(*params))
-            return D3DERR_INVALIDCALL;
-        if (params->hDeviceWindow && params->hDeviceWindow != window && window)
-            return D3DERR_INVALIDCALL;
-        D3DPRESENT_PARAMETERS pp = *params;
-        if (!pp.hDeviceWindow)
-            pp.hDeviceWindow = window;
-        if (pp.BackBufferFormat == D3DFMT_UNKNOWN)
-            pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-
-        auto core = std::make_shared<DeviceCore>();
-        core->recorder = m_recorder;
-        core->backend = m_backend == Backend::Record ? MakeRecordBackend(m_recorder) : MakeGlBackend();
-        const HRESULT hr = core->backend->Start(pp);
-        if (FAILED(hr))
-            return hr;
-        *device = new Device(core, Config().caps, pp);
-        return S_OK;
-    }
-
-private:
-    const RecordConfig& Config()
-    {
-        static const RecordConfig glConfig = RecordConfig::Default();
-        return m_recorder ? m_recorder->Config() : glConfig;
-    }
-
-    static std::string DevTypeText(D3DDEVTYPE type)
-    {
-        return type == D3DDEVTYPE_HAL ? "D3DDEVTYPE_HAL" : std::to_string(type);
-    }
-
-    static std::string PresentText(const D3DPRESENT_PARAMETERS& p)
-    {
-        return std::to_string(p.BackBufferWidth) + "x" + std::to_string(p.BackBufferHeight) + " " +
-               FormatName(p.BackBufferFormat) + " count " + std::to_string(p.BackBufferCount) + " swap " +
-               std::to_string(p.SwapEffect) + (p.Windowed ? " windowed" : " fullscreen") +
-               (p.EnableAutoDepthStencil ? " depth " + FormatName(p.AutoDepthStencilFormat) : std::string(""));
-    }
-
-    Backend m_backend;
-    std::shared_ptr<Recorder> m_recorder;
-};
-
-std::shared_ptr<Recorder>& ActiveRecording()
+IDirect3DDevice8* NewDevice(std::shared_ptr<DeviceCore> core, const D3DCAPS8& caps, const D3DPRESENT_PARAMETERS& params)
 {
-    static std::shared_ptr<Recorder> recording;
-    return recording;
+    return new Device(std::move(core), caps, params);
 }
 
-} // namespace detail
-
-// ---------------------------------------------------------------------------
-// Layer functions
-// ---------------------------------------------------------------------------
-using namespace detail;
-
-Backend SelectedBackend()
+bool ValidPresentParameters(const D3DPRESENT_PARAMETERS& params)
 {
-    if (ActiveRecording())
-        return Backend::Record;
-    const char* setting = std::getenv("KORVANTH_DEVICE");
-    if (setting && std::string(setting) == "record")
-        return Backend::Record;
-    return Backend::Gl;
+    return Device::ValidPresentParameters(params);
 }
 
-IDirect3D8* CreateDirect3D(Backend backend)
+HRESULT NewTextureOn(Device& device, UINT width, UINT height, UINT levels, D3DFORMAT format,
+                     IDirect3DTexture8** texture, bool hidden)
 {
-    std::shared_ptr<Recorder> recorder;
-    if (backend == Backend::Record) {
-        if (!ActiveRecording())
-            ActiveRecording() = std::make_shared<Recorder>();
-        recorder = ActiveRecording();
-    }
-    return new Adapter(backend, recorder);
+    return device.NewTexture(width, height, levels, format, texture, hidden);
 }
 
-std::shared_ptr<Recorder> StartRecording(RecordConfig config)
+HRESULT TextQuadsOn(Device& device, IDirect3DTexture8* atlas, const std::vector<TextQuad>& quads, D3DCOLOR color)
 {
-    ActiveRecording() = std::make_shared<Recorder>(config);
-    return ActiveRecording();
+    return device.TextQuads(atlas, quads, color);
 }
 
-void StopRecording()
-{
-    ActiveRecording().reset();
-}
-
-Recorder* RecorderOf(IDirect3DDevice8* device)
-{
-    Device* d = AsDevice(device);
-    return d ? CoreOf(*d).recorder.get() : nullptr;
-}
-
-LiveObjects GetLiveObjects()
-{
-    LiveObjects live;
-    live.adapters = g_live[0];
-    live.devices = g_live[1];
-    live.vertexBuffers = g_live[2];
-    live.indexBuffers = g_live[3];
-    live.textures = g_live[4];
-    live.fonts = g_live[5];
-    return live;
-}
-
-void CountFont(int delta)
-{
-    CountLive(LiveKind::Font, delta);
-}
-
-bool ReadBackBuffer(IDirect3DDevice8* device, Picture& picture)
-{
-    Device* d = AsDevice(device);
-    return d && CoreOf(*d).backend->ReadBackBuffer(picture);
-}
-
-bool GetShadowState(IDirect3DDevice8* device, ShadowState& state)
-{
-    Device* d = AsDevice(device);
-    if (!d)
-        return false;
-    state = StateOf(*d);
-    return true;
-}
-
-HRESULT CreateUnrecordedTexture(IDirect3DDevice8* device, UINT width, UINT height, UINT levels, D3DFORMAT format,
-                                IDirect3DTexture8** texture, bool hidden)
-{
-    Device* d = AsDevice(device);
-    if (!d) {
-        if (texture)
-            *texture = nullptr;
-        return D3DERR_INVALIDCALL;
-    }
-    return d->NewTexture(width, height, levels, format, texture, hidden);
-}
-
-HRESULT DrawTextQuads(IDirect3DDevice8* device, IDirect3DTexture8* atlas, const std::vector<TextQuad>& quads,
-                      D3DCOLOR color)
-{
-    Device* d = AsDevice(device);
-    if (!d)
-        return D3DERR_INVALIDCALL;
-    return d->TextQuads(atlas, quads, color);
-}
-
-std::uint32_t Picture::Pixel(int x, int y) const
-{
-    if (x < 0 || y < 0 || x >= width || y >= height)
-        return 0;
-    const std::uint8_t* p = rgba.data() + (std::size_t(y) * width + x) * 4;
-    return (std::uint32_t(p[3]) << 24) | (std::uint32_t(p[0]) << 16) | (std::uint32_t(p[1]) << 8) | p[2];
-}
-
-} // namespace d3d8
-
-IDirect3D8* Direct3DCreate8(UINT sdkVersion)
-{
-    using namespace d3d8;
-    std::shared_ptr<Recorder> recording = detail::ActiveRecording();
-    if (recording) {
-        recording->Log("Direct3DCreate8", {std::to_string(sdkVersion)});
-        if (auto hr = recording->TakeScripted("Direct3DCreate8"); hr && FAILED(*hr))
-            return nullptr;
-    }
-    if (sdkVersion != D3D_SDK_VERSION)
-        return nullptr;
-    return CreateDirect3D(SelectedBackend());
-}
+} // namespace d3d8::detail

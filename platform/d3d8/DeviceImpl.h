@@ -204,11 +204,25 @@ private:
     std::uint64_t m_revision = 1;
 };
 
-// The device object behind an IDirect3DDevice8 of this layer.
+// The device object behind an IDirect3DDevice8 of this layer (Device.cpp).
 class Device;
+// A device on a started back end.
+IDirect3DDevice8* NewDevice(std::shared_ptr<DeviceCore> core, const D3DCAPS8& caps,
+                            const D3DPRESENT_PARAMETERS& params);
+// Whether a device can be made or reset with these parameters.
+bool ValidPresentParameters(const D3DPRESENT_PARAMETERS& params);
 Device* AsDevice(IDirect3DDevice8* device);
 const ShadowState& StateOf(Device& device);
 DeviceCore& CoreOf(Device& device);
+// A texture the layer makes for itself (checked, not recorded as a device
+// call), and text drawn from an atlas inside a scene.
+HRESULT NewTextureOn(Device& device, UINT width, UINT height, UINT levels, D3DFORMAT format,
+                     IDirect3DTexture8** texture, bool hidden);
+HRESULT TextQuadsOn(Device& device, IDirect3DTexture8* atlas, const std::vector<TextQuad>& quads, D3DCOLOR color);
 Texture* AsTexture(IDirect3DBaseTexture8* texture);
+
+// The adapter object of a back end (Adapter.cpp); recorder is the recording
+// back end's, null for drawing.
+IDirect3D8* NewAdapter(Backend backend, std::shared_ptr<Recorder> recorder);
 
 } // namespace d3d8::detail
