@@ -7,8 +7,10 @@
 // reports on stdout, one line each: "refused", "connected",
 // "advise-started" / "advise-failed", "advise <hex bytes as received>",
 // "disconnected". It ends when the other side disconnects (status 0), when
-// the connection is refused (2) or after 30 seconds (3).
+// the connection is refused (2) or after the tests' wait bound (3).
 #include "platform/dde/DdeLink.h"
+#include "platform/dde/tests/support/WithEvents.h"
+#include "platform/paths/tests/support/WaitUntil.h"
 
 #include <wx/init.h>
 #include <wx/log.h>
@@ -78,7 +80,8 @@ int main(int argc, char** argv)
         else if (std::strcmp(argv[i], "--execute") == 0)
             platform::dde::ExecuteText(*connection, argv[i + 1]);
     }
-    const bool ended = platform::dde::PumpEventsUntil([] { return g_disconnected; }, std::chrono::seconds(30));
+    const bool ended = platform::paths::test::WaitUntil(platform::dde::test::WithEvents([] { return g_disconnected; }),
+                                                        "the other side disconnects");
     if (!g_disconnected)
         connection->Disconnect();
     delete connection;
