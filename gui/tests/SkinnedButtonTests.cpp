@@ -219,7 +219,7 @@ TEST_F(ButtonCase, TheRealTimerFlashesAButtonToTheEnd)
         ButtonFlashTimer::TimerId);
     button->StartFlash();
     EXPECT_TRUE(timer.IsRunning());
-    EXPECT_TRUE(WaitUntil([&] { return !timer.Contains(button); }, "the flash to end"));
+    EXPECT_TRUE(WaitUntil(WithEvents([&] { return !timer.Contains(button); }), "the flash to end"));
     EXPECT_GE(ticks, 40);
     EXPECT_FALSE(timer.IsRunning());
     for (int round = 0; round < 10; ++round)

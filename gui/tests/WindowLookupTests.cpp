@@ -57,7 +57,7 @@ TEST(WindowLookup, FindsLiveWindowsByTheirWindowNameOnly)
     frame->Destroy();
     EXPECT_EQ(FindLiveWindowByName("m_panel"), nullptr) << "children of a dying window go with it";
     again->Destroy();
-    EXPECT_TRUE(WaitUntil([&] { return !dying; }, "the destroyed windows to go"));
+    EXPECT_TRUE(WaitUntil(WithEvents([&] { return !dying; }), "the destroyed windows to go"));
 }
 
 } // namespace korvanth::gui::test

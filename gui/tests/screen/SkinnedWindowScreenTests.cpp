@@ -45,10 +45,10 @@ TEST(SkinnedWindowScreen, AToolWindowIsCutToItsOpaquePixels)
     auto* frame = new SkinnedFrame(nullptr, "m_shape_window", wxPoint(50, 50), "textures/gui/BDR_SHP_");
     ASSERT_TRUE(frame->HasNativeWindow());
     frame->Show();
-    ASSERT_TRUE(WaitUntil([&] { return ServerWindowPosition("m_shape_window") == wxPoint(300, 200); },
+    ASSERT_TRUE(WaitUntil(WithEvents([&] { return ServerWindowPosition("m_shape_window") == wxPoint(300, 200); }),
                           "the frame to be placed at 300,200"));
     const wxPoint at(300, 200);
-    ASSERT_TRUE(WaitUntil([&] { return ScreenPixel(at + wxPoint(10, 2)) == Red; }, "the top piece to be drawn"));
+    ASSERT_TRUE(WaitUntil(WithEvents([&] { return ScreenPixel(at + wxPoint(10, 2)) == Red; }), "the top piece to be drawn"));
 
     const wxImage grab = GrabScreen(wxRect(at - wxPoint(20, 20), wxSize(120, 100)));
     EXPECT_NE(SavePng(grab, "skinned-frame-shape"), "");
@@ -102,7 +102,7 @@ TEST(SkinnedWindowScreen, AFrameReopensWhereItWasLeft)
         auto* frame = new SkinnedFrame(c.parent, c.name, wxPoint(50, 50), "textures/gui/BDR_RPN_");
         ASSERT_TRUE(frame->HasNativeWindow());
         frame->Show();
-        EXPECT_TRUE(WaitUntil([&] { return ServerWindowPosition(c.name) == c.expected; },
+        EXPECT_TRUE(WaitUntil(WithEvents([&] { return ServerWindowPosition(c.name) == c.expected; }),
                               "the frame at its saved position on the X server"))
             << "the server has it at " << ServerWindowPosition(c.name).value_or(wxPoint(-1, -1)).x << ","
             << ServerWindowPosition(c.name).value_or(wxPoint(-1, -1)).y;
@@ -122,19 +122,19 @@ TEST(SkinnedWindowScreen, ABorderPieceDragsTheFrame)
     auto* frame = new SkinnedFrame(nullptr, "m_drag_window", wxPoint(50, 50), "textures/gui/BDR_DRG_");
     ASSERT_TRUE(frame->HasNativeWindow());
     frame->Show();
-    ASSERT_TRUE(WaitUntil([&] { return ServerWindowPosition("m_drag_window") == wxPoint(200, 150); },
+    ASSERT_TRUE(WaitUntil(WithEvents([&] { return ServerWindowPosition("m_drag_window") == wxPoint(200, 150); }),
                           "the frame at its starting place"));
 
     const wxPoint grip = wxPoint(200, 150) + wxPoint(40, 56);  // on the bottom piece
     ASSERT_TRUE(MovePointer(simulator, grip));
     simulator.MouseDown();
-    ASSERT_TRUE(WaitUntil([] { return IsWindowMoveActive(); }, "the press to start a move"));
+    ASSERT_TRUE(WaitUntil(WithEvents([] { return IsWindowMoveActive(); }), "the press to start a move"));
     for (int step = 1; step <= 5; ++step)
         ASSERT_TRUE(MovePointer(simulator, grip + wxPoint(8 * step, 5 * step)));
-    EXPECT_TRUE(WaitUntil([&] { return ServerWindowPosition("m_drag_window") == wxPoint(240, 175); },
+    EXPECT_TRUE(WaitUntil(WithEvents([&] { return ServerWindowPosition("m_drag_window") == wxPoint(240, 175); }),
                           "the frame to follow the pointer"));
     simulator.MouseUp();
-    EXPECT_TRUE(WaitUntil([] { return !IsWindowMoveActive(); }, "the release to end the move"));
+    EXPECT_TRUE(WaitUntil(WithEvents([] { return !IsWindowMoveActive(); }), "the release to end the move"));
 
     // Moving on after the release leaves the frame where it is.
     ASSERT_TRUE(MovePointer(simulator, grip + wxPoint(100, 100)));
@@ -176,14 +176,14 @@ TEST(SkinnedWindowScreen, APressedCommandButtonPostsOnceAndLeavesTheFocus)
     // The focus goes where the user clicks into text.
     ASSERT_TRUE(MovePointer(simulator, wxPoint(100 + 40, 100 + 25)));
     simulator.MouseClick();
-    ASSERT_TRUE(WaitUntil([&] { return wxWindow::FindFocus() == text; }, "a click to focus the text control"));
+    ASSERT_TRUE(WaitUntil(WithEvents([&] { return wxWindow::FindFocus() == text; }), "a click to focus the text control"));
 
     // Hover: the highlight shows over the normal picture, except where it is
     // transparent.
     const wxPoint button(100 + 200, 100 + 60);
-    ASSERT_TRUE(WaitUntil([&] { return ScreenPixel(button + wxPoint(15, 10)) == Green; }, "the button to be drawn"));
+    ASSERT_TRUE(WaitUntil(WithEvents([&] { return ScreenPixel(button + wxPoint(15, 10)) == Green; }), "the button to be drawn"));
     ASSERT_TRUE(MovePointer(simulator, button + wxPoint(15, 10)));
-    EXPECT_TRUE(WaitUntil([&] { return ScreenPixel(button + wxPoint(15, 10)) == Yellow; }, "the highlight"));
+    EXPECT_TRUE(WaitUntil(WithEvents([&] { return ScreenPixel(button + wxPoint(15, 10)) == Yellow; }), "the highlight"));
     EXPECT_EQ(ScreenPixel(button + wxPoint(1, 1)), Green);
     SavePng(GrabScreen(wxRect(100, 100, 300, 120)), "command-button-hover");
 
@@ -192,13 +192,13 @@ TEST(SkinnedWindowScreen, APressedCommandButtonPostsOnceAndLeavesTheFocus)
     send->FlashStep();
     ASSERT_TRUE(send->IsFlashLit());
     simulator.MouseClick();
-    ASSERT_TRUE(WaitUntil([&] { return releases == 1; }, "the click to arrive"));
+    ASSERT_TRUE(WaitUntil(WithEvents([&] { return releases == 1; }), "the click to arrive"));
     EXPECT_EQ(commands.port.commands, std::vector<std::string>{"500"});
     EXPECT_EQ(commands.port.lengths, std::vector<int>{0});
     EXPECT_FALSE(ButtonFlashTimer::Instance().Contains(send));
     EXPECT_FALSE(send->IsFlashLit());
     EXPECT_EQ(wxWindow::FindFocus(), text) << "the press left the focus in the text control";
-    EXPECT_TRUE(WaitUntil([&] { return ScreenPixel(button + wxPoint(15, 10)) == Green; },
+    EXPECT_TRUE(WaitUntil(WithEvents([&] { return ScreenPixel(button + wxPoint(15, 10)) == Green; }),
                           "the normal picture after the flash stopped"));
 
     // A click on a plain picture leaves the focus too, and typing still
@@ -210,23 +210,23 @@ TEST(SkinnedWindowScreen, APressedCommandButtonPostsOnceAndLeavesTheFocus)
     });
     ASSERT_TRUE(MovePointer(simulator, wxPoint(100 + 30, 100 + 70)));
     simulator.MouseClick();
-    ASSERT_TRUE(WaitUntil([&] { return platePresses == 1; }, "the click on the picture"));
+    ASSERT_TRUE(WaitUntil(WithEvents([&] { return platePresses == 1; }), "the click on the picture"));
     EXPECT_EQ(wxWindow::FindFocus(), text) << "the picture took the focus";
     simulator.Text("hi");
-    EXPECT_TRUE(WaitUntil([&] { return text->GetValue() == "hi"; }, "the typed text in the text control"));
+    EXPECT_TRUE(WaitUntil(WithEvents([&] { return text->GetValue() == "hi"; }), "the typed text in the text control"));
 
     // Leaving while a flash phase is lit keeps the highlight.
     send->StartFlash();
     send->FlashStep();
     ASSERT_TRUE(send->IsFlashLit());
-    EXPECT_TRUE(WaitUntil([&] { return ScreenPixel(button + wxPoint(15, 10)) == Yellow; }, "the lit phase"));
+    EXPECT_TRUE(WaitUntil(WithEvents([&] { return ScreenPixel(button + wxPoint(15, 10)) == Yellow; }), "the lit phase"));
     ASSERT_TRUE(MovePointer(simulator, wxPoint(100 + 100, 100 + 100)));
-    ASSERT_TRUE(WaitUntil([&] { return leaves >= 1; }, "the pointer to leave the button"));
+    ASSERT_TRUE(WaitUntil(WithEvents([&] { return leaves >= 1; }), "the pointer to leave the button"));
     for (int round = 0; round < 10; ++round)
         Pump();
     EXPECT_EQ(ScreenPixel(button + wxPoint(15, 10)), Yellow);
     send->StopFlash();
-    EXPECT_TRUE(WaitUntil([&] { return ScreenPixel(button + wxPoint(15, 10)) == Green; }, "the normal picture"));
+    EXPECT_TRUE(WaitUntil(WithEvents([&] { return ScreenPixel(button + wxPoint(15, 10)) == Green; }), "the normal picture"));
 
     DestroyAndWait(window);
     ButtonFlashTimer::Instance().SetTimerHooks({});

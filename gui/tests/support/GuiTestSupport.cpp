@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <thread>
 
 #include <unistd.h>
 
@@ -137,19 +136,12 @@ void Pump()
     wxTheApp->ProcessIdle();
 }
 
-::testing::AssertionResult WaitUntil(const std::function<bool()>& predicate, const std::string& what,
-                                     std::chrono::milliseconds bound)
+std::function<bool()> WithEvents(std::function<bool()> predicate)
 {
-    const auto start = std::chrono::steady_clock::now();
-    for (;;) {
+    return [predicate = std::move(predicate)] {
         Pump();
-        if (predicate())
-            return ::testing::AssertionSuccess();
-        if (std::chrono::steady_clock::now() - start > bound)
-            return ::testing::AssertionFailure()
-                   << "gave up after " << bound.count() << " ms waiting for " << what;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+        return predicate();
+    };
 }
 
 void DestroyAndWait(wxWindow* window)
@@ -158,7 +150,7 @@ void DestroyAndWait(wxWindow* window)
         return;
     wxWeakRef<wxWindow> alive(window);
     window->Destroy();
-    EXPECT_TRUE(WaitUntil([&] { return !alive; }, "the toolkit to delete the window"));
+    EXPECT_TRUE(WaitUntil(WithEvents([&] { return !alive; }), "the toolkit to delete the window"));
 }
 
 TestFrame::TestFrame(const wxPoint& position, const wxSize& size, long style, const std::string& title)

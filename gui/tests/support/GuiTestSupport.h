@@ -22,6 +22,7 @@
 #include <wx/log.h>
 
 #include "chat/tests/support/StanzaFakes.h"
+#include "platform/paths/tests/support/WaitUntil.h"
 
 namespace korvanth::gui::test {
 
@@ -64,14 +65,14 @@ int AssertsOutsideCases();
 
 // ---- Events --------------------------------------------------------------
 
-inline constexpr std::chrono::milliseconds DefaultWaitBound{30000};
-
 // One round of the event loop: pending events, the toolkit's own events,
 // idle processing (which also deletes windows destroyed with Destroy()).
 void Pump();
-// Pumps until `predicate` holds; a failure naming `what` after `bound`.
-[[nodiscard]] ::testing::AssertionResult WaitUntil(const std::function<bool()>& predicate, const std::string& what,
-                                                   std::chrono::milliseconds bound = DefaultWaitBound);
+// The predicate, looked at after each round of the event loop: a wait on
+// windows is WaitUntil(WithEvents(predicate), what), the one wait of the
+// tests (platform/paths/tests/support/WaitUntil.h) with its one bound.
+std::function<bool()> WithEvents(std::function<bool()> predicate);
+using platform::paths::test::WaitUntil;
 
 // ---- Windows ----------------------------------------------------------------
 

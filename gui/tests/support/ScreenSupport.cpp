@@ -156,7 +156,7 @@ Backdrop::Backdrop(const wxColour& colour)
 {
     m_frame->SetBackgroundColour(colour);
     m_frame->Show();
-    EXPECT_TRUE(WaitUntil([this] { return ScreenPixel(wxPoint(5, 5)) == Colour(); }, "the backdrop to show"));
+    EXPECT_TRUE(WaitUntil(WithEvents([this] { return ScreenPixel(wxPoint(5, 5)) == Colour(); }), "the backdrop to show"));
 }
 
 Backdrop::~Backdrop()
@@ -173,7 +173,7 @@ std::string Backdrop::Colour() const
 ::testing::AssertionResult MovePointer(wxUIActionSimulator& simulator, const wxPoint& point)
 {
     simulator.MouseMove(point);
-    return WaitUntil([&] { return wxGetMousePosition() == point; },
+    return WaitUntil(WithEvents([&] { return wxGetMousePosition() == point; }),
                      "the pointer to reach " + std::to_string(point.x) + "," + std::to_string(point.y));
 }
 
@@ -190,7 +190,7 @@ std::string Backdrop::Colour() const
         result = MovePointer(simulator, corner + wxPoint(25, 25));
     if (result) {
         simulator.MouseClick();
-        result = WaitUntil([&] { return presses == 1; }, "a simulated click to reach a probe window");
+        result = WaitUntil(WithEvents([&] { return presses == 1; }), "a simulated click to reach a probe window");
         if (!result)
             result << " (the input simulator's clicks do not reach the program)";
     }
@@ -201,7 +201,7 @@ std::string Backdrop::Colour() const
 
 ::testing::AssertionResult WaitUntilMapped(const std::string& title)
 {
-    return WaitUntil([&] { return ServerWindowPosition(title).has_value(); }, "the window \"" + title + "\" to be mapped");
+    return WaitUntil(WithEvents([&] { return ServerWindowPosition(title).has_value(); }), "the window \"" + title + "\" to be mapped");
 }
 
 } // namespace korvanth::gui::test

@@ -21,7 +21,7 @@ TEST(WaitUntil, EndsWhenThePredicateHoldsAndNamesWhatItWaitedForOtherwise)
     const ::testing::AssertionResult failed =
         WaitUntil([] { return false; }, "nothing happens", std::chrono::milliseconds(20));
     EXPECT_FALSE(failed);
-    EXPECT_THAT(failed.message(), ::testing::HasSubstr("until nothing happens"));
+    EXPECT_THAT(failed.message(), ::testing::HasSubstr("in vain, for: nothing happens"));
 }
 
 TEST(FileBytes, WritingMakesTheFolderAndReadingGivesEveryByteBack)

@@ -12,7 +12,7 @@ namespace platform::paths::test {
         if (predicate())
             return ::testing::AssertionSuccess();
         if (std::chrono::steady_clock::now() >= deadline)
-            return ::testing::AssertionFailure() << "waited " << bound.count() << " ms, in vain, until " << what;
+            return ::testing::AssertionFailure() << "waited " << bound.count() << " ms, in vain, for: " << what;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }

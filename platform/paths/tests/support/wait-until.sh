@@ -13,7 +13,7 @@ wait_until() {
   local deadline=$((SECONDS + KORVANTH_WAIT_BOUND_SECONDS))
   until "$@"; do
     if [ "$SECONDS" -ge "$deadline" ]; then
-      echo "waited $KORVANTH_WAIT_BOUND_SECONDS s, in vain, until $what" >&2
+      echo "waited $KORVANTH_WAIT_BOUND_SECONDS s, in vain, for: $what" >&2
       return 1
     fi
     sleep 0.1
