@@ -6,7 +6,7 @@
 
 #include "engine/core/SceneStream.h"
 #include "platform/paths/tests/support/TempFolder.h"
-#include "tools/common/SceneFolder.h"
+#include "platform/paths/ScopedWorkingFolder.h"
 
 #include <map>
 
@@ -46,7 +46,7 @@ struct TexturedScene {
     explicit TexturedScene(const std::string& file)
     {
         SceneStream stream;
-        tools::SceneFolder folder(file);
+        platform::paths::ScopedWorkingFolder folder(file);
         EXPECT_TRUE(stream.LoadFile(file)) << stream.GetLastError();
         if (stream.GetObjectCount() < 1) return;
         root = stream.GetObjectAt(0)->CastTo<Node>();
@@ -61,7 +61,7 @@ struct TexturedScene {
     {
         SceneStream stream;
         stream.InsertTopLevel(root.get());
-        tools::SceneFolder folder(file);
+        platform::paths::ScopedWorkingFolder folder(file);
         EXPECT_TRUE(stream.SaveFile(file)) << stream.GetLastError();
     }
     // Lets go of everything, the textures last.

@@ -30,7 +30,7 @@
 #include "engine/geometry/GeometryClasses.h"
 #include "platform/d3d8/DeviceLayer.h"
 #include "platform/paths/Paths.h"
-#include "tools/common/SceneFolder.h"
+#include "platform/paths/ScopedWorkingFolder.h"
 
 #include <cmath>
 #include <algorithm>
@@ -183,13 +183,13 @@ Tnx::Camera* FindCamera(const Tnx::SceneStream& stream, const std::string& name)
 
 int Render(const Options& options)
 {
-    const std::string scenePath = tools::Absolute(platform::paths::ToInternal(options.scene));
-    const std::string outputPath = tools::Absolute(platform::paths::ToInternal(options.output));
+    const std::string scenePath = platform::paths::Absolute(platform::paths::ToInternal(options.scene));
+    const std::string outputPath = platform::paths::Absolute(platform::paths::ToInternal(options.output));
 
     Tnx::SceneStream stream;
     bool loaded = false;
     {
-        tools::SceneFolder folder(scenePath);
+        platform::paths::ScopedWorkingFolder folder(scenePath);
         loaded = stream.LoadFile(scenePath);
     }
     if (!loaded) return Fail(options.scene, stream.GetLastError());

@@ -15,7 +15,7 @@
 #include "engine/core/SceneStream.h"
 #include "engine/geometry/GeometryClasses.h"
 #include "platform/paths/Paths.h"
-#include "tools/common/SceneFolder.h"
+#include "platform/paths/ScopedWorkingFolder.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -52,8 +52,8 @@ bool ParseTabSize(const char* text, int& tabSize)
 // in the client, the working folder is the scene's folder while it is read,
 // and the output's folder while it is written (named images missing there
 // are written beside it).
-using tools::Absolute;
-using tools::SceneFolder;
+using platform::paths::Absolute;
+using platform::paths::ScopedWorkingFolder;
 
 } // namespace
 
@@ -84,7 +84,7 @@ int main(int argc, char** argv)
     const std::string inPath = Absolute(platform::paths::ToInternal(in));
     bool loaded = false;
     {
-        SceneFolder folder(inPath);
+        ScopedWorkingFolder folder(inPath);
         loaded = stream.LoadFile(inPath);
     }
     if (!loaded) return Fail(in, stream.GetLastError());
@@ -97,7 +97,7 @@ int main(int argc, char** argv)
     const std::string outPath = Absolute(platform::paths::ToInternal(out));
     bool saved = false;
     {
-        SceneFolder folder(outPath);
+        ScopedWorkingFolder folder(outPath);
         saved = command == "text" ? stream.SaveText(outPath, tabSize) : stream.SaveFile(outPath);
     }
     if (!saved) return Fail(out, stream.GetLastError());

@@ -28,7 +28,7 @@
 #include "engine/geometry/tests/support/ShadowSprite.h"
 #include "engine/core/tests/support/TestCurves.h"
 #include "platform/paths/tests/support/TempFolder.h"
-#include "tools/common/SceneFolder.h"
+#include "platform/paths/ScopedWorkingFolder.h"
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -111,7 +111,7 @@ std::string SaveScene(const platform::paths::test::TempFolder& folder, const std
     const std::string path = folder.Internal() + "\\" + name + ".tnx";
     SceneStream stream;
     for (Object* object : objects) stream.InsertTopLevel(object);
-    tools::SceneFolder inFolder(path);
+    platform::paths::ScopedWorkingFolder inFolder(path);
     EXPECT_TRUE(stream.SaveFile(path)) << stream.GetLastError();
     return platform::paths::ToNative(path);
 }
