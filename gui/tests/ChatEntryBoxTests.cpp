@@ -18,29 +18,19 @@ namespace korvanth::gui::test {
 
 namespace {
 
-class EntryCase : public chat::test::ChatFixture {
+class EntryCase : public MainWindowCase {
 protected:
     void SetUp() override
     {
-        ChatFixture::SetUp();
-        KORVANTH_GUI_REQUIRE_DISPLAY();
-        connection = MakeConnection();  // logged in as alice@localhost
-        window.emplace(*connection);
-        ASSERT_TRUE(window->Built());
-        bob = chat::BuddyList::Instance().AddBuddy("bob@localhost", "Bob");
-        bob->SetStatus(1);
+        MainWindowCase::SetUp();
+        if (!window)
+            return;
+        bob = AddBuddy("bob@localhost", "Bob");
         conversation = Manager().OpenConversation(bob);
         entry = Manager().GetChatEntry();
         ASSERT_NE(entry, nullptr);
     }
-    void TearDown() override
-    {
-        window.reset();
-        connection.reset();
-        ChatFixture::TearDown();
-    }
 
-    ConversationManager& Manager() { return window->Manager(); }
     std::string Transcript(const Conversation* c) { return c->GetConsole()->GetTextControl()->GetValue().utf8_string(); }
 
     // What one way of sending does, from a clean record.
@@ -63,8 +53,6 @@ protected:
                 Transcript(Manager().GetConversation(0)).substr(worldBefore.size()), entry->GetValue().utf8_string()};
     }
 
-    std::unique_ptr<chat::JabberConnection> connection;
-    std::optional<MainWindow> window;
     chat::Buddy* bob = nullptr;
     Conversation* conversation = nullptr;
     ChatEntryBox* entry = nullptr;

@@ -57,26 +57,16 @@ TEST(ConversationTabLayout, TabsFillPagesInOrder)
               (std::vector<TabPlace>{{0, 0}, {0, 80}, {1, 0}}));
 }
 
-class ListBarCase : public chat::test::ChatFixture {
+class ListBarCase : public MainWindowCase {
 protected:
     void SetUp() override
     {
-        ChatFixture::SetUp();
-        KORVANTH_GUI_REQUIRE_DISPLAY();
-        connection = MakeConnection();
-        window.emplace(*connection);
-        ASSERT_TRUE(window->Built());
+        MainWindowCase::SetUp();
+        if (!window)
+            return;
         bar = Manager().GetListBar();
         ASSERT_NE(bar, nullptr);
     }
-    void TearDown() override
-    {
-        window.reset();
-        connection.reset();
-        ChatFixture::TearDown();
-    }
-
-    ConversationManager& Manager() { return window->Manager(); }
 
     // Opens a conversation whose tab is about `width` pixels wide.
     Conversation* Open(const std::string& jid, int width)
@@ -84,8 +74,7 @@ protected:
         std::string label;
         while (LabelWidth(label + "W") + 10 <= width)
             label += "W";
-        chat::Buddy* buddy = chat::BuddyList::Instance().AddBuddy(jid, label);
-        return Manager().OpenConversation(buddy);
+        return Manager().OpenConversation(AddBuddy(jid, label));
     }
 
     static int LabelWidth(const std::string& label)
@@ -123,8 +112,6 @@ protected:
         window->GetEventHandler()->ProcessEvent(press);
     }
 
-    std::unique_ptr<chat::JabberConnection> connection;
-    std::optional<MainWindow> window;
     ConversationListBar* bar = nullptr;
 };
 
@@ -222,7 +209,7 @@ TEST_F(ListBarCase, AFlashOnAHiddenPageTurnsToItFirst)
 TEST_F(ListBarCase, ATabPostsACopyOfItsJidAndIsAsWideAsItsLabel)
 {
     InstalledCommands commands;
-    chat::Buddy* bob = chat::BuddyList::Instance().AddBuddy("bob@localhost", "Bob the Builder");
+    chat::Buddy* bob = AddBuddy("bob@localhost", "Bob the Builder");
     Conversation* conversation = Manager().OpenConversation(bob);
     ConversationTab* tab = conversation->GetTab();
     ASSERT_TRUE(tab->HasNativeWindow());

@@ -24,39 +24,8 @@ namespace korvanth::gui::test {
 
 namespace {
 
-class ManagerCase : public chat::test::ChatFixture {
+class ManagerCase : public MainWindowCase {
 protected:
-    void SetUp() override
-    {
-        ChatFixture::SetUp();
-        KORVANTH_GUI_REQUIRE_DISPLAY();
-        connection = MakeConnection();
-        Build();
-    }
-    void TearDown() override
-    {
-        window.reset();
-        connection.reset();
-        ChatFixture::TearDown();
-    }
-
-    void Build()
-    {
-        window.reset();
-        window.emplace(*connection);
-        ASSERT_TRUE(window->Built());
-    }
-
-    ConversationManager& Manager() { return window->Manager(); }
-    wxFrame* Frame() { return window->Frame().get(); }
-
-    chat::Buddy* Buddy(const std::string& jid, const std::string& nickname, int status = 1)
-    {
-        chat::Buddy* buddy = chat::BuddyList::Instance().AddBuddy(jid, nickname);
-        buddy->SetStatus(status);
-        return buddy;
-    }
-
     // The consoles of all conversations that are shown.
     std::vector<ChatConsole*> ShownConsoles()
     {
@@ -68,9 +37,6 @@ protected:
         }
         return shown;
     }
-
-    std::unique_ptr<chat::JabberConnection> connection;
-    std::optional<MainWindow> window;
 };
 
 // Restores the user's scene setting when the case ends.
@@ -166,9 +132,9 @@ TEST_F(ManagerCase, SwitchesFollowTheSelectionAndTheShellSeesEachOnce)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         chat::BuddyList::Instance().RemoveAll();
-        Build();
-        chat::Buddy* a = Buddy("bob@localhost", "Bob");
-        chat::Buddy* b = Buddy("carol@localhost", "Carol");
+        Rebuild();
+        chat::Buddy* a = AddBuddy("bob@localhost", "Bob");
+        chat::Buddy* b = AddBuddy("carol@localhost", "Carol");
         std::map<std::string, Conversation*> names{{"world", Manager().GetConversation(0)}};
         names["A"] = Manager().OpenConversation(a);
         names["B"] = Manager().OpenConversation(b);
@@ -195,7 +161,7 @@ TEST_F(ManagerCase, SwitchesFollowTheSelectionAndTheShellSeesEachOnce)
 
 TEST_F(ManagerCase, ConversationsAreFoundByTheChatModulesRule)
 {
-    chat::Buddy* bob = Buddy("bob@srv", "Bob");
+    chat::Buddy* bob = AddBuddy("bob@srv", "Bob");
     Conversation* conversation = Manager().OpenConversation(bob);
     ASSERT_NE(conversation, nullptr);
     struct Case {
@@ -235,7 +201,7 @@ TEST_F(ManagerCase, ABuddyConversationStartsInTheStateOfItsScene)
         {"erin@localhost", "", Conversation::OtherScene},
     };
     for (const Case& c : cases) {
-        chat::Buddy* buddy = Buddy(c.jid, c.jid);
+        chat::Buddy* buddy = AddBuddy(c.jid, c.jid);
         buddy->SetSceneFile(c.scene);
         const Conversation* conversation = Manager().OpenConversation(buddy);
         ASSERT_NE(conversation, nullptr);
@@ -409,7 +375,6 @@ TEST_F(ManagerCase, MissingPicturesLeaveTheirControlsOutAndTheMetricsReadThem)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        window.reset();
         WriteMainWindowPictures();
         for (const std::string& name : c.removed) {
             if (name == "*")
@@ -417,8 +382,7 @@ TEST_F(ManagerCase, MissingPicturesLeaveTheirControlsOutAndTheMetricsReadThem)
             else
                 std::filesystem::remove(WorkFolder() / "textures" / "gui" / name);
         }
-        window.emplace(*connection, wxPoint(40, 40), false);
-        ASSERT_TRUE(window->Built());
+        Rebuild(wxPoint(40, 40), false);
         EXPECT_EQ(Manager().GetRenderWidth(), c.width);
         EXPECT_EQ(Manager().GetRenderHeight(), c.height);
         EXPECT_EQ(Manager().GetLeftBorderWidth(), c.left);
@@ -446,7 +410,7 @@ TEST_F(ManagerCase, MissingPicturesLeaveTheirControlsOutAndTheMetricsReadThem)
     EXPECT_EQ(Manager().GetListBar()->GetPageCount(), 0);
     ASSERT_NE(Manager().GetWorldConsole(), nullptr);
     EXPECT_NE(Manager().GetWorldConsole()->GetTextControl()->GetValue(), "");
-    chat::Buddy* bob = Buddy("bob@localhost", "Bob");
+    chat::Buddy* bob = AddBuddy("bob@localhost", "Bob");
     ASSERT_NE(Manager().OpenConversation(bob), nullptr);
     Manager().SelectConversation("bob@localhost");
     Manager().UpdateStatusDisplay();
@@ -457,8 +421,8 @@ TEST_F(ManagerCase, MissingPicturesLeaveTheirControlsOutAndTheMetricsReadThem)
 
 TEST_F(ManagerCase, AManagerThatOutlivesItsWindowsOnlyForgetsThem)
 {
-    chat::Buddy* bob = Buddy("bob@localhost", "Bob");
-    chat::Buddy* carol = Buddy("carol@localhost", "Carol");
+    chat::Buddy* bob = AddBuddy("bob@localhost", "Bob");
+    chat::Buddy* carol = AddBuddy("carol@localhost", "Carol");
     Manager().OpenConversation(bob);
     Manager().OpenConversation(carol);
     Manager().SelectConversation("carol@localhost");
@@ -472,7 +436,7 @@ TEST_F(ManagerCase, AManagerThatOutlivesItsWindowsOnlyForgetsThem)
     Manager().UpdateStatusDisplay();
     EXPECT_EQ(Manager().GetRenderWidth(), 437);
     Manager().FlashConversationTab(carol);
-    EXPECT_EQ(Manager().OpenConversation(Buddy("dora@localhost", "Dora")), nullptr);
+    EXPECT_EQ(Manager().OpenConversation(AddBuddy("dora@localhost", "Dora")), nullptr);
     Manager().CloseConversation(carol);
     EXPECT_EQ(Manager().GetCurrentConversation(), Manager().GetConversation(1));
     Manager().CloseAll();
@@ -483,7 +447,7 @@ TEST_F(ManagerCase, AManagerThatOutlivesItsWindowsOnlyForgetsThem)
 
 TEST_F(ManagerCase, TheManagerGoesWithOpenConversationsWhileTheFrameStays)
 {
-    Manager().OpenConversation(Buddy("bob@localhost", "Bob"));
+    Manager().OpenConversation(AddBuddy("bob@localhost", "Bob"));
     Manager().SelectConversation("bob@localhost");
     wxWeakRef<wxWindow> console = Manager().GetCurrentConsole();
     wxWeakRef<wxWindow> tab = Manager().GetCurrentTab();

@@ -21,26 +21,15 @@ namespace {
 const wxColour BackdropGreen(20, 160, 60);
 const std::string FrameColour = "40,50,90";  // the generated borders' fill
 
-class MainWindowScreen : public chat::test::ChatFixture {
+class MainWindowScreen : public MainWindowCase {
 protected:
-    void SetUp() override
-    {
-        ChatFixture::SetUp();
-        KORVANTH_GUI_REQUIRE_DISPLAY();
-        connection = MakeConnection();
-    }
-    void TearDown() override
-    {
-        window.reset();
-        connection.reset();
-        ChatFixture::TearDown();
-    }
+    MainWindowScreen() { buildAtSetUp = false; }
 
     // Builds the main window at `at` and waits until the X server shows it.
     ::testing::AssertionResult Show(const wxPoint& at)
     {
-        window.emplace(*connection, at);
-        if (!window->Built())
+        Rebuild(at);
+        if (!window || !window->Built())
             return ::testing::AssertionFailure() << "BuildMainWindow failed";
         window->Frame()->Show();
         auto mapped = WaitUntilMapped("Korvanth");
@@ -48,9 +37,6 @@ protected:
             return mapped;
         return WaitUntil([&] { return ScreenPixel(at + wxPoint(10, 10)) == FrameColour; }, "the chrome to be drawn");
     }
-
-    std::unique_ptr<chat::JabberConnection> connection;
-    std::optional<MainWindow> window;
 };
 
 } // namespace
@@ -92,8 +78,7 @@ TEST_F(MainWindowScreen, EnterInTheEntrySendsOneMessage)
     ASSERT_TRUE(ProveSimulatedClicksArrive(simulator));
     const wxPoint at(120, 60);
     ASSERT_TRUE(Show(at));
-    chat::Buddy* bob = chat::BuddyList::Instance().AddBuddy("bob@localhost", "Bob");
-    bob->SetStatus(1);
+    chat::Buddy* bob = AddBuddy("bob@localhost", "Bob");
     ConversationManager& manager = window->Manager();
     manager.OpenConversation(bob);
     manager.SelectConversation("bob@localhost");

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "chat/BuddyList.h"
 #include "chat/JabberConnection.h"
 #include "gui/ButtonFlashTimer.h"
 #include "gui/tests/support/GuiTestSupport.h"
@@ -160,6 +161,36 @@ MainWindow::~MainWindow()
     ConversationManager::ResetInstance();
     ButtonFlashTimer::Instance().SetTimerHooks({});
     GuiPorts::ResetAll();
+}
+
+void MainWindowCase::SetUp()
+{
+    ChatFixture::SetUp();
+    KORVANTH_GUI_REQUIRE_DISPLAY();
+    connection = MakeConnection();
+    if (buildAtSetUp)
+        Rebuild();
+}
+
+void MainWindowCase::TearDown()
+{
+    window.reset();
+    connection.reset();
+    ChatFixture::TearDown();
+}
+
+void MainWindowCase::Rebuild(const wxPoint& position, bool writePictures)
+{
+    window.reset();
+    window.emplace(*connection, position, writePictures);
+    ASSERT_TRUE(window->Built());
+}
+
+chat::Buddy* MainWindowCase::AddBuddy(const std::string& jid, const std::string& nickname, int status)
+{
+    chat::Buddy* buddy = chat::BuddyList::Instance().AddBuddy(jid, nickname);
+    buddy->SetStatus(status);
+    return buddy;
 }
 
 } // namespace korvanth::gui::test

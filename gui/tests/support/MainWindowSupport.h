@@ -5,18 +5,17 @@
 // client shell's host frame, a recording client shell, and all of it
 // assembled with a fresh conversation manager.
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <wx/frame.h>
 #include <wx/weakref.h>
 
+#include "chat/tests/ChatFakes.h"
 #include "gui/ConversationManager.h"
 #include "gui/GuiPorts.h"
-
-namespace korvanth::chat {
-class JabberConnection;
-}
 
 namespace korvanth::gui::test {
 
@@ -95,6 +94,28 @@ public:
 private:
     StandInHostFrame m_frame;
     bool m_built = false;
+};
+
+// A case on the main window over a real connection logged in as
+// alice@localhost (the chat tests' fixture: what the server received is in
+// `sockets->peer`), the roster empty. The window is built in SetUp unless a
+// derived fixture clears `buildAtSetUp` (then Rebuild builds it).
+class MainWindowCase : public chat::test::ChatFixture {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Builds the main window anew (the old one goes first).
+    void Rebuild(const wxPoint& position = wxPoint(40, 40), bool writePictures = true);
+
+    ConversationManager& Manager() { return ConversationManager::Instance(); }
+    wxFrame* Frame() { return window->Frame().get(); }
+    // A roster buddy (1 online, 2 away, 3 offline).
+    chat::Buddy* AddBuddy(const std::string& jid, const std::string& nickname, int status = 1);
+
+    bool buildAtSetUp = true;
+    std::unique_ptr<chat::JabberConnection> connection;
+    std::optional<MainWindow> window;
 };
 
 } // namespace korvanth::gui::test
