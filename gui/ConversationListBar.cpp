@@ -58,10 +58,19 @@ void ConversationTab::StartFlash()
     CommandButton::StartFlash();
 }
 
+ConversationListPage::ConversationListPage(wxWindow* bar, const wxPoint& position, const wxSize& size)
+{
+    Hide();  // created hidden
+    Create(bar, wxID_ANY, position, size, wxBORDER_NONE, "convo_list_window");
+    SetBackgroundColour(wxColour(128, 128, 128));
+    SetCanFocus(false);
+}
+
 ConversationListBar::ConversationListBar(wxWindow* parent)
     : wxPanel(parent, wxID_ANY, wxPoint(BarX, BarY), wxSize(BarWidth, BarHeight), wxBORDER_NONE, "convo_list")
 {
     SetBackgroundColour(*wxBLACK);
+    SetCanFocus(false);
     m_left.Hold(new ConversationScrollButton(*this, "convo_scroll_btn_left", wxPoint(0, 0), "BTN_Convo_Left.tga",
                                              "BTN_Convo_Left_HL.tga", true));
     m_right.Hold(new ConversationScrollButton(*this, "convo_scroll_btn_right", wxPoint(0, 0), "BTN_Convo_Right.tga",
@@ -111,11 +120,7 @@ void ConversationListBar::Relayout()
 
 wxPanel* ConversationListBar::AddPage()
 {
-    auto* page = new wxPanel;
-    page->Hide();  // created hidden
-    page->Create(this, wxID_ANY, wxPoint(m_pageLeft, 0), wxSize(m_pageWidth, GetSize().y), wxBORDER_NONE,
-                 "convo_list_window");
-    page->SetBackgroundColour(wxColour(128, 128, 128));
+    auto* page = new ConversationListPage(this, wxPoint(m_pageLeft, 0), wxSize(m_pageWidth, GetSize().y));
     m_pages.push_back(page);
     return page;
 }

@@ -74,6 +74,15 @@ private:
     wxWeakRef<ConversationListBar> m_bar;
 };
 
+// A page of tabs: a plain grey panel that, like the bar and the tabs, never
+// takes the keyboard focus (a click on the strip leaves it in the entry).
+class ConversationListPage : public wxPanel {
+public:
+    ConversationListPage(wxWindow* bar, const wxPoint& position, const wxSize& size);
+    bool AcceptsFocus() const override { return false; }
+    bool AcceptsFocusFromKeyboard() const override { return false; }
+};
+
 class ConversationListBar : public wxPanel {
 public:
     static constexpr int BarX = 19, BarY = 429, BarWidth = 398, BarHeight = 14;
@@ -82,6 +91,9 @@ public:
     // its two scroll buttons; no page yet.
     explicit ConversationListBar(wxWindow* parent);
     ~ConversationListBar() override;
+
+    bool AcceptsFocus() const override { return false; }
+    bool AcceptsFocusFromKeyboard() const override { return false; }
 
     // A new tab on the bar for a conversation; placed by the next Relayout.
     // The bar's window holds it once it has a window; a tab whose picture

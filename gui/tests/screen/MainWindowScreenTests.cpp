@@ -94,6 +94,18 @@ TEST_F(MainWindowScreen, EnterInTheEntrySendsOneMessage)
     ASSERT_TRUE(MovePointer(simulator, at + wxPoint(20 + 100, 403 + 8)));
     simulator.MouseClick();
     ASSERT_TRUE(WaitUntil([&] { return wxWindow::FindFocus() == entry; }, "a click to focus the entry"));
+    // The empty part of the tab strip leaves the focus where it is.
+    int stripPresses = 0;
+    wxPanel* page = manager.GetListBar()->GetPage(0);
+    page->Bind(wxEVT_LEFT_UP, [&](wxMouseEvent& event) {
+        ++stripPresses;
+        event.Skip();
+    });
+    ASSERT_TRUE(MovePointer(simulator, at + wxPoint(19 + 300, 429 + 7)));
+    simulator.MouseClick();
+    ASSERT_TRUE(WaitUntil([&] { return stripPresses == 1; }, "the click on the tab strip"));
+    EXPECT_EQ(wxWindow::FindFocus(), entry) << "the tab strip took the focus";
+
     sockets->peer.clear();
     simulator.Text("hi");
     ASSERT_TRUE(WaitUntil([&] { return entry->GetValue() == "hi"; }, "the typed text"));
