@@ -59,6 +59,14 @@ std::string Trimmed(std::string_view text)
     return std::string(text.substr(begin, end - begin));
 }
 
+std::string TrimmedEnd(std::string_view text)
+{
+    std::size_t end = text.size();
+    while (end > 0 && IsAsciiSpace(text[end - 1]))
+        --end;
+    return std::string(text.substr(0, end));
+}
+
 bool IsPlainFileName(std::string_view name)
 {
     if (name.empty() || name.size() > 255 || name[0] == '.' || name.find("..") != std::string_view::npos)

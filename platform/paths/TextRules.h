@@ -26,6 +26,8 @@ bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix);
 bool IsAsciiSpace(char c);
 // The text without the white space at either end.
 std::string Trimmed(std::string_view text);
+// The text without the white space at its end; leading white space stays.
+std::string TrimmedEnd(std::string_view text);
 
 // A file name without any folder, safe in a path, a URL or an FTP command:
 // not empty, at most 255 bytes, not starting with '.', no "..", no '/' or

@@ -43,6 +43,24 @@ TEST(TextRules, TrimmingTakesTheCLocaleWhiteSpaceAtBothEnds)
         EXPECT_EQ(Trimmed(c.text), c.trimmed) << "'" << c.text << "'";
 }
 
+TEST(TextRules, TrimmingTheEndKeepsLeadingWhiteSpaceAndWholeCharacters)
+{
+    struct Case { std::string text; std::string trimmed; };
+    const Case cases[] = {
+        {"  hi  ", "  hi"},
+        {"hi \t\r\n\v\f", "hi"},
+        {" \t ", ""},
+        {"", ""},
+        {"gr\xc3\xbc\xc3\x9f" "e", "gr\xc3\xbc\xc3\x9f" "e"},
+        {"x\xc3\x9f", "x\xc3\x9f"},          // a last byte above 0x7f stops it
+        {"x\xc2\xa0", "x\xc2\xa0"},          // a no-break space is content
+        {"x\x7f", "x\x7f"},
+        {std::string("x\0", 2), std::string("x\0", 2)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TrimmedEnd(c.text), c.trimmed) << "'" << c.text << "'";
+}
+
 TEST(TextRules, OnlyPlainFileNamesPass)
 {
     struct Case { std::string name; bool plain; };

@@ -1,0 +1,87 @@
+#include "gui/ChatConsole.h"
+
+#include <wx/font.h>
+
+#include "chat/JabberConnection.h"
+#include "gui/GuiPorts.h"
+#include "platform/paths/TextRules.h"
+
+namespace korvanth::gui {
+
+namespace {
+
+// Every line: its colour on black, "Arial" 9 points.
+wxTextAttr LineStyle(unsigned char red, unsigned char green, unsigned char blue)
+{
+    return wxTextAttr(wxColour(red, green, blue), *wxBLACK, wxFont(wxFontInfo(9).FaceName("Arial")));
+}
+
+// The sender's name of an incoming line: the JID before its last '@', the
+// whole JID without one.
+std::string_view SenderName(std::string_view jid)
+{
+    const std::size_t at = jid.rfind('@');
+    return at == std::string_view::npos ? jid : jid.substr(0, at);
+}
+
+} // namespace
+
+ConsoleLine FormatConsoleLine(int kind, std::string_view buddyJid, std::string_view userName, std::string_view text)
+{
+    ConsoleLine line;
+    std::string body = platform::paths::TrimmedEnd(text);
+    if (body.empty())
+        return line;
+    body += "\n";
+    switch (kind) {
+    case SystemLine:
+        line = {body, 200, 0, 0};
+        break;
+    case IncomingLine:
+        line = {std::string(SenderName(buddyJid)) + ": " + body, 0, 128, 255};
+        break;
+    case OwnLine:
+        line = {std::string(userName) + ": " + body, 255, 255, 255};
+        break;
+    default:
+        line = {body, 255, 255, 255};
+        break;
+    }
+    return line;
+}
+
+ChatConsole::ChatConsole(wxWindow* parent, const std::string& name, const wxPoint& position, const wxSize& size)
+{
+    SetRequestedPosition(position);
+    SetName(wxString::FromUTF8(name));
+    if (size.x <= 0 || size.y <= 0)
+        return;
+    // A black picture of the console's size: one black pixel, scaled.
+    wxImage picture(1, 1);
+    picture.SetRGB(0, 0, 0, 0, 0);
+    picture.Rescale(size.x, size.y);
+    if (!CreatePictureControl(this, parent, name, position, picture, wxID_ANY))
+        return;
+    m_text = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxPoint(0, 0), picture.GetSize(),
+                            wxBORDER_NONE | wxTE_RICH | wxTE_MULTILINE | wxTE_READONLY, wxDefaultValidator,
+                            wxString::FromUTF8(name + "m_console_text"));
+    m_text->SetDefaultStyle(LineStyle(255, 255, 255));
+    m_text->SetInsertionPoint(0);
+    m_text->SetBackgroundColour(*wxBLACK);
+}
+
+ChatConsole::~ChatConsole() = default;
+
+void ChatConsole::AddText(int kind, const std::string& text)
+{
+    if (m_text == nullptr)
+        return;
+    const std::string userName = kind == OwnLine ? GuiPorts::Connection().GetUsername() : std::string();
+    const ConsoleLine line = FormatConsoleLine(kind, buddyJid, userName, text);
+    if (line.text.empty())
+        return;
+    m_text->SetDefaultStyle(LineStyle(line.red, line.green, line.blue));
+    m_text->AppendText(wxString::FromUTF8(line.text));
+}
+
+} // namespace korvanth::gui

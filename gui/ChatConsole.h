@@ -1,0 +1,62 @@
+#pragma once
+// The read-only transcript of one conversation: every line the user should
+// read about it, coloured by its kind and prefixed with the speaker's name.
+// The console is a black picture with a multi-line text control over it; it
+// never removes lines.
+
+#include <string>
+#include <string_view>
+
+#include <wx/textctrl.h>
+
+#include "gui/SkinnedImage.h"
+
+namespace korvanth::gui {
+
+// Kinds of console lines.
+enum ConsoleLineKind : int {
+    SystemLine = 0,    // (200, 0, 0), no prefix
+    IncomingLine = 1,  // (0, 128, 255), the buddy's JID before its last '@' + ": "
+    OwnLine = 2,       // white, the user name + ": "
+};
+
+// One line as the console writes it: the text with its prefix and line end
+// (empty: nothing is written) and its colour.
+struct ConsoleLine {
+    std::string text;
+    unsigned char red = 255, green = 255, blue = 255;
+};
+
+// What AddText writes for `text` of `kind` on a console of `buddyJid`, the
+// user being `userName`: the text without the white space at its end (an
+// empty result writes nothing), the prefix of its kind, "\n". Any other kind
+// is white without prefix.
+ConsoleLine FormatConsoleLine(int kind, std::string_view buddyJid, std::string_view userName, std::string_view text);
+
+class ChatConsole : public SkinnedImage {
+public:
+    // A console of `size` at `position` on `parent`, named `name` ("default_console"
+    // for the world conversation, "buddy_" + JID for a buddy's); its text
+    // control is named `name` + "m_console_text".
+    ChatConsole(wxWindow* parent, const std::string& name, const wxPoint& position, const wxSize& size);
+    ~ChatConsole() override;
+
+    // Appends one line (FormatConsoleLine, the user name being the GUI
+    // connection's) in the line's colour. Nothing without a text control.
+    void AddText(int kind, const std::string& text);
+
+    // The text control holding the transcript; null when the console could
+    // not be built.
+    wxTextCtrl* GetTextControl() const { return m_text; }
+
+    // Set by the conversation manager: the buddy's nickname, and the buddy's
+    // JID, which names the sender of incoming lines and is the recipient of
+    // what the user sends from this conversation.
+    std::string nickname;
+    std::string buddyJid;
+
+private:
+    wxTextCtrl* m_text = nullptr;  // a child: deleted with the console
+};
+
+} // namespace korvanth::gui

@@ -1,0 +1,31 @@
+#pragma once
+// The one-line field under the chat console where the user types. Enter (or
+// the Send button, GUI command 500) sends the line to the partner of the
+// current conversation and echoes it in that conversation's console.
+
+#include <wx/textctrl.h>
+
+namespace korvanth::gui {
+
+class ChatEntryBox : public wxTextCtrl {
+public:
+    static constexpr int EntryId = 998;
+
+    // The field "m_chat_entry_box" on `parent` at (20, 403), 357 x 17,
+    // white on black.
+    explicit ChatEntryBox(wxWindow* parent);
+    ~ChatEntryBox() override;
+
+    // With a current buddy conversation: the text without the white space at
+    // its end, when not empty, goes as a chat message to the JID of that
+    // conversation's console and is added there as an own line. The field is
+    // cleared in every case.
+    void SendLine();
+
+private:
+    void OnTextEnter(wxCommandEvent& event);
+
+    wxDECLARE_EVENT_TABLE();
+};
+
+} // namespace korvanth::gui

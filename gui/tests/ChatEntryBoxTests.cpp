@@ -1,0 +1,132 @@
+// The chat entry on the main window: what a line sends through the real
+// connection (read back from the fake server) and echoes in the console.
+
+#include "gui/ChatEntryBox.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "chat/BuddyList.h"
+#include "chat/tests/ChatFakes.h"
+#include "gui/ConversationManager.h"
+#include "gui/tests/support/GuiTestSupport.h"
+#include "gui/tests/support/MainWindowSupport.h"
+#include "gui/tests/support/ScreenSupport.h"
+
+namespace korvanth::gui::test {
+
+namespace {
+
+class EntryCase : public MainWindowCase {
+protected:
+    void SetUp() override
+    {
+        MainWindowCase::SetUp();
+        if (!window)
+            return;
+        bob = AddBuddy("bob@localhost", "Bob");
+        conversation = Manager().OpenConversation(bob);
+        entry = Manager().GetChatEntry();
+        ASSERT_NE(entry, nullptr);
+    }
+
+    std::string Transcript(const Conversation* c) { return c->GetConsole()->GetTextControl()->GetValue().utf8_string(); }
+
+    // What one way of sending does, from a clean record.
+    struct Outcome {
+        std::string sent;
+        std::string bobLines;
+        std::string worldLines;
+        std::string box;
+        bool operator==(const Outcome&) const = default;
+    };
+    Outcome Send(const std::string& typed, bool world, const std::function<void()>& send)
+    {
+        Manager().SelectConversation(world ? "Buddies" : "bob@localhost");
+        const std::string bobBefore = Transcript(conversation);
+        const std::string worldBefore = Transcript(Manager().GetConversation(0));
+        sockets->peer.clear();
+        entry->ChangeValue(wxString::FromUTF8(typed));
+        send();
+        return {sockets->peer, Transcript(conversation).substr(bobBefore.size()),
+                Transcript(Manager().GetConversation(0)).substr(worldBefore.size()), entry->GetValue().utf8_string()};
+    }
+
+    chat::Buddy* bob = nullptr;
+    Conversation* conversation = nullptr;
+    ChatEntryBox* entry = nullptr;
+};
+
+std::string Stanza(const std::string& body)
+{
+    return "<message from='alice@localhost' to='bob@localhost'><body>" + body + "</body></message>\n";
+}
+
+} // namespace
+
+TEST_F(EntryCase, ALineGoesToTheCurrentBuddyAndIsEchoed)
+{
+    EXPECT_EQ(entry->GetId(), ChatEntryBox::EntryId);
+    EXPECT_EQ(entry->GetName(), "m_chat_entry_box");
+    EXPECT_TRUE(entry->HasFlag(wxTE_PROCESS_ENTER));
+    EXPECT_FALSE(entry->IsMultiLine());
+    EXPECT_EQ(entry->GetForegroundColour(), *wxWHITE);
+    EXPECT_EQ(entry->GetBackgroundColour(), *wxBLACK);
+
+    struct Case {
+        const char* what;
+        bool world;
+        std::string typed;
+        Outcome expected;
+    } cases[] = {
+        {"world current", true, "hi", {"", "", "", ""}},
+        {"blanks only", false, "   ", {"", "", "", ""}},
+        {"empty", false, "", {"", "", "", ""}},
+        {"trailing blanks go, leading stay", false, "  hi  ", {Stanza("  hi"), "alice:   hi\n", "", ""}},
+        {"UTF-8", false, "gr\xc3\xbc\xc3\x9f" "e", {Stanza("gr\xc3\xbc\xc3\x9f" "e"), "alice: gr\xc3\xbc\xc3\x9f" "e\n", "", ""}},
+        {"escaped for XML", false, "a<b & 'c'", {Stanza("a&lt;b &amp; &apos;c&apos;"), "alice: a<b & 'c'\n", "", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Outcome bySendLine = Send(c.typed, c.world, [&] { entry->SendLine(); });
+        EXPECT_EQ(bySendLine, c.expected) << "sent " << bySendLine.sent << " echoed " << bySendLine.bobLines;
+        const Outcome byEnter = Send(c.typed, c.world, [&] {
+            wxCommandEvent enter(wxEVT_TEXT_ENTER, ChatEntryBox::EntryId);
+            enter.SetEventObject(entry);
+            enter.SetString(entry->GetValue());
+            entry->GetEventHandler()->ProcessEvent(enter);
+        });
+        EXPECT_EQ(byEnter, bySendLine) << "Enter and SendLine differ";
+    }
+    // The own line is white.
+    wxTextAttr style;
+    wxTextCtrl* text = conversation->GetConsole()->GetTextControl();
+    ASSERT_TRUE(text->GetStyle(text->GetLastPosition() - 2, style));
+    EXPECT_EQ(style.GetTextColour(), *wxWHITE);
+}
+
+TEST_F(EntryCase, TheLineGoesWhereTheConversationIsWhenItIsSent)
+{
+    Manager().SelectConversation("Buddies");
+    sockets->peer.clear();
+    entry->ChangeValue("typed in the world");
+    Manager().SelectConversation("bob@localhost");
+    entry->SendLine();
+    EXPECT_EQ(sockets->peer, Stanza("typed in the world"));
+    EXPECT_EQ(Transcript(conversation), "alice: typed in the world\n");
+}
+
+TEST_F(EntryCase, OfflineNothingIsSentButTheLineIsEchoed)
+{
+    Manager().SelectConversation("bob@localhost");
+    connection->Disconnect();
+    sockets->peer.clear();
+    entry->ChangeValue("while offline");
+    entry->SendLine();
+    EXPECT_EQ(sockets->peer, "");
+    EXPECT_EQ(Transcript(conversation), "alice: while offline\n");
+    EXPECT_EQ(entry->GetValue(), "");
+}
+
+} // namespace korvanth::gui::test
