@@ -7,7 +7,7 @@
 
 #include <optional>
 
-#include "chat/tests/ChatFakes.h"
+#include "chat/tests/support/ChatFakes.h"
 #include "gui/GuiPorts.h"
 #include "gui/tests/support/GuiTestSupport.h"
 #include "gui/tests/support/ScreenSupport.h"

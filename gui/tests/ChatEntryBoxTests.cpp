@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "chat/BuddyList.h"
-#include "chat/tests/ChatFakes.h"
+#include "chat/tests/support/ChatFakes.h"
 #include "gui/ConversationManager.h"
 #include "gui/tests/support/GuiTestSupport.h"
 #include "gui/tests/support/MainWindowSupport.h"

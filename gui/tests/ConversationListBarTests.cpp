@@ -10,7 +10,7 @@
 #include <wx/dcmemory.h>
 
 #include "chat/BuddyList.h"
-#include "chat/tests/ChatFakes.h"
+#include "chat/tests/support/ChatFakes.h"
 #include "gui/ButtonFlashTimer.h"
 #include "gui/ConversationManager.h"
 #include "gui/tests/support/GuiTestSupport.h"

@@ -13,7 +13,7 @@
 #include <wx/tooltip.h>
 
 #include "chat/BuddyList.h"
-#include "chat/tests/ChatFakes.h"
+#include "chat/tests/support/ChatFakes.h"
 #include "client/base/AppVersion.h"
 #include "client/base/Settings.h"
 #include "gui/platform/WindowLookup.h"

@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "chat/BuddyList.h"
-#include "chat/tests/StanzaFakes.h"
+#include "chat/tests/support/StanzaFakes.h"
 #include "gui/ButtonFlashTimer.h"
 #include "gui/ConversationManager.h"
 #include "gui/tests/support/GuiTestSupport.h"

@@ -8,7 +8,7 @@
 #include <wx/uiaction.h>
 
 #include "chat/BuddyList.h"
-#include "chat/tests/ChatFakes.h"
+#include "chat/tests/support/ChatFakes.h"
 #include "gui/ConversationManager.h"
 #include "gui/tests/support/GuiTestSupport.h"
 #include "gui/tests/support/MainWindowSupport.h"
@@ -35,7 +35,7 @@ protected:
         auto mapped = WaitUntilMapped("Korvanth");
         if (!mapped)
             return mapped;
-        return WaitUntil([&] { return ScreenPixel(at + wxPoint(10, 10)) == FrameColour; }, "the chrome to be drawn");
+        return WaitUntil(WithEvents([&] { return ScreenPixel(at + wxPoint(10, 10)) == FrameColour; }), "the chrome to be drawn");
     }
 };
 
@@ -52,7 +52,7 @@ TEST_F(MainWindowScreen, TheMainWindowIsCutToItsRoundedShape)
     // The world console with its banner and rule.
     ChatConsole* world = window->Manager().GetWorldConsole();
     ASSERT_NE(world, nullptr);
-    ASSERT_TRUE(WaitUntil([&] { return ScreenPixel(at + wxPoint(300, 450)) == "40,200,60"; }, "the presence picture"));
+    ASSERT_TRUE(WaitUntil(WithEvents([&] { return ScreenPixel(at + wxPoint(300, 450)) == "40,200,60"; }), "the presence picture"));
     for (int round = 0; round < 10; ++round)
         Pump();
 
@@ -87,13 +87,13 @@ TEST_F(MainWindowScreen, EnterInTheEntrySendsOneMessage)
     // A chrome button first: its press posts its command and takes no focus.
     ASSERT_TRUE(MovePointer(simulator, at + wxPoint(206 + 17, 443 + 20)));
     simulator.MouseClick();
-    ASSERT_TRUE(WaitUntil([&] { return commands.port.commands.size() == 1; }, "the About button's command"));
+    ASSERT_TRUE(WaitUntil(WithEvents([&] { return commands.port.commands.size() == 1; }), "the About button's command"));
     EXPECT_EQ(commands.port.commands.front(), "556");
 
     ChatEntryBox* entry = manager.GetChatEntry();
     ASSERT_TRUE(MovePointer(simulator, at + wxPoint(20 + 100, 403 + 8)));
     simulator.MouseClick();
-    ASSERT_TRUE(WaitUntil([&] { return wxWindow::FindFocus() == entry; }, "a click to focus the entry"));
+    ASSERT_TRUE(WaitUntil(WithEvents([&] { return wxWindow::FindFocus() == entry; }), "a click to focus the entry"));
     // The empty part of the tab strip leaves the focus where it is.
     int stripPresses = 0;
     wxPanel* page = manager.GetListBar()->GetPage(0);
@@ -103,14 +103,14 @@ TEST_F(MainWindowScreen, EnterInTheEntrySendsOneMessage)
     });
     ASSERT_TRUE(MovePointer(simulator, at + wxPoint(19 + 300, 429 + 7)));
     simulator.MouseClick();
-    ASSERT_TRUE(WaitUntil([&] { return stripPresses == 1; }, "the click on the tab strip"));
+    ASSERT_TRUE(WaitUntil(WithEvents([&] { return stripPresses == 1; }), "the click on the tab strip"));
     EXPECT_EQ(wxWindow::FindFocus(), entry) << "the tab strip took the focus";
 
     sockets->peer.clear();
     simulator.Text("hi");
-    ASSERT_TRUE(WaitUntil([&] { return entry->GetValue() == "hi"; }, "the typed text"));
+    ASSERT_TRUE(WaitUntil(WithEvents([&] { return entry->GetValue() == "hi"; }), "the typed text"));
     simulator.Char(WXK_RETURN);
-    ASSERT_TRUE(WaitUntil([&] { return entry->GetValue().empty(); }, "Enter to send and clear the entry"));
+    ASSERT_TRUE(WaitUntil(WithEvents([&] { return entry->GetValue().empty(); }), "Enter to send and clear the entry"));
     for (int round = 0; round < 10; ++round)
         Pump();
     EXPECT_EQ(sockets->peer, "<message from='alice@localhost' to='bob@localhost'><body>hi</body></message>\n");

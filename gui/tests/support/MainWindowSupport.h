@@ -13,7 +13,7 @@
 #include <wx/frame.h>
 #include <wx/weakref.h>
 
-#include "chat/tests/ChatFakes.h"
+#include "chat/tests/support/ChatFakes.h"
 #include "gui/ConversationManager.h"
 #include "gui/GuiPorts.h"
 
