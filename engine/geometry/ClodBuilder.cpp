@@ -1,6 +1,7 @@
 #include "engine/geometry/ClodBuilder.h"
 
 #include "engine/geometry/ClodHeap.h"
+#include "engine/geometry/MeshTopology.h"
 #include "platform/win32/DebugOutput.h"
 
 #include <algorithm>
@@ -21,6 +22,14 @@ public:
     IntList() = default;
     IntList(const IntList&) = delete;
     IntList& operator=(const IntList&) = delete;
+    IntList(IntList&& list) noexcept
+        : m_size(list.m_size), m_spillCapacity(list.m_spillCapacity), m_spill(std::move(list.m_spill))
+    {
+        std::copy(list.m_inline, list.m_inline + N, m_inline);
+        list.m_size = 0;
+        list.m_spillCapacity = 0;
+    }
+    IntList& operator=(IntList&&) = delete;
 
     int Size() const { return m_size; }
     const int* Data() const { return m_spill ? m_spill.get() : m_inline; }
@@ -44,7 +53,7 @@ public:
         int* values = Mutable();
         for (int i = 0; i < m_size; ++i) {
             if (values[i] == value) {
-                std::copy(values + i + 1, values + m_size, values + i);
+                for (int j = i + 1; j < m_size; ++j) values[j - 1] = values[j];
                 --m_size;
                 return;
             }
@@ -57,7 +66,7 @@ private:
 
     int m_size = 0;
     int m_spillCapacity = 0;
-    int m_inline[N];
+    int m_inline[N] = {};
     std::unique_ptr<int[]> m_spill;
 };
 
@@ -70,18 +79,28 @@ std::uint64_t EdgeKey(int i0, int i1)
     return (static_cast<std::uint64_t>(large) << 32) | small;
 }
 
-// A triangle rotated so that its smallest index comes first, orientation
-// kept.
+// A triangle rotated as the topology stores it.
 std::array<int, 3> Rotated(int i0, int i1, int i2)
 {
-    if (i0 < i1) return i0 < i2 ? std::array<int, 3>{i0, i1, i2} : std::array<int, 3>{i2, i0, i1};
-    return i1 < i2 ? std::array<int, 3>{i1, i2, i0} : std::array<int, 3>{i2, i0, i1};
+    const MeshTopology::Triangle triangle(i0, i1, i2);
+    return {triangle.vertex[0], triangle.vertex[1], triangle.vertex[2]};
+}
+
+bool Same(const std::array<int, 3>& a, const std::array<int, 3>& b)
+{
+    return a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
 }
 
 } // namespace
 
 // ---- The collapse run ----------------------------------------------------------------------------
 
+// The topology and the builder's hooks in one: the same lists in the same
+// orders as the ordered-map version, with the same hook-driven heap
+// operations in the same sequence. Edges and triangles are numbered slots
+// (reused once freed). Each triangle knows its three edges, and an edge is
+// found through the triangles around one of its ends, which a collapse
+// touches anyway: no table of all edges is needed.
 class ClodBuilder::Work {
 public:
     Work(int vertexQuantity, const Vector3* positions, int triangleQuantity, const std::int32_t* connectivity);
@@ -105,38 +124,46 @@ private:
     struct Edge {
         int first;
         int second;
-        int heapIndex;
         IntList<2> triangles;
     };
     struct Triangle {
         std::array<int, 3> vertex;  // rotated; vertex[0] is -1 for a free slot
+        std::array<int, 3> edge;    // (v0, v1), (v1, v2), (v2, v0)
         int input;
+        Vector3 normal;  // ComputeTriangleNormal of the rotated corners
     };
     struct Vertex {
         IntList<8> triangles;
     };
+    struct HeapIndexOf {
+        std::vector<int>* positions;
+        int& operator()(int edge) const { return (*positions)[static_cast<std::size_t>(edge)]; }
+    };
 
-    // ---- Edges: pooled (the heap holds pointers) and found by packed key ----------------------------
-    Edge* FindEdge(int i0, int i1) const;
-    Edge* CreateEdge(int i0, int i1);
-    void FreeEdge(Edge* edge);
-    void GrowTable();
+    int FindEdge(int from, int to) const;
+    int CreateEdge(int i0, int i1);
 
-    // ---- The topology's operations with the builder's hooks inlined --------------------------------
-    int InsertTriangle(int i0, int i1, int i2);
+    int InsertTriangle(int i0, int i1, int i2, const int* knownEdges = nullptr);
     void RemoveTriangle(int triangle);
-    void RemoveRecorded(int triangle);
-    float Metric(const Edge& edge) const;
+    void WriteOrdered(int triangle);
+    float Metric(int edge) const;
 
     bool IsInterior(int vertex) const;
     bool WouldDuplicateTriangle(int keep, int throwVertex) const;
     void TryCollapseTop();
-    void CollapseEdge(Edge* edge, int keep, int throwVertex);
+    void CollapseEdge(int edge, int keep, int throwVertex);
     void AssignRemaining();
-    void WriteOrdered(int triangle);
 
+    void UpdateMetric(int edge);
     void AddRemoved(int vertex);
     void EraseRemoved(int vertex);
+
+    Edge& EdgeAt(int edge) { return m_edges[static_cast<std::size_t>(edge)]; }
+    const Edge& EdgeAt(int edge) const { return m_edges[static_cast<std::size_t>(edge)]; }
+    Triangle& TriangleAt(int triangle) { return m_triangles[static_cast<std::size_t>(triangle)]; }
+    const Triangle& TriangleAt(int triangle) const { return m_triangles[static_cast<std::size_t>(triangle)]; }
+    IntList<8>& TrianglesOf(int vertex) { return m_vertices[static_cast<std::size_t>(vertex)].triangles; }
+    const IntList<8>& TrianglesOf(int vertex) const { return m_vertices[static_cast<std::size_t>(vertex)].triangles; }
 
     int m_vertexQuantity;
     const Vector3* m_positions;
@@ -146,27 +173,18 @@ private:
     std::vector<Vertex> m_vertices;
     std::vector<Triangle> m_triangles;
     std::vector<int> m_freeTriangles;
+    std::vector<Edge> m_edges;
+    std::vector<int> m_heapIndex;
+    std::vector<int> m_freeEdges;
 
-    static constexpr int CHUNK_BITS = 12;
-    std::vector<std::unique_ptr<Edge[]>> m_edgeChunks;
-    int m_edgeSlots = 0;
-    std::vector<Edge*> m_freeEdges;
-    struct Slot {
-        std::uint64_t key;
-        Edge* edge;  // null when empty
-    };
-    std::vector<Slot> m_table;
-    int m_tableShift = 64;
-    int m_edgeCount = 0;
-
-    ClodHeap<Edge> m_heap;
+    ClodHeap<int, HeapIndexOf> m_heap{HeapIndexOf{&m_heapIndex}};
     bool m_collapsing = false;
     std::vector<int> m_removedVertices;  // ascending
     int m_nextVertex;
     int m_nextTriangle;
     std::vector<int> m_edgeTriangles;
     std::vector<int> m_throwTriangles;
-    std::vector<std::uint64_t> m_aroundKeep;
+    std::vector<std::pair<std::uint64_t, int>> m_aroundKeep;
 };
 
 ClodBuilder::Work::Work(int vertexQuantity, const Vector3* positions, int triangleQuantity,
@@ -178,93 +196,58 @@ ClodBuilder::Work::Work(int vertexQuantity, const Vector3* positions, int triang
       m_nextTriangle(triangleQuantity - 1)
 {
     m_triangles.reserve(static_cast<std::size_t>(triangleQuantity));
-    // Room for about three edges per triangle at half load.
-    int bits = 4;
-    while (bits < 40 && (std::uint64_t{1} << bits) < 3 * static_cast<std::uint64_t>(triangleQuantity)) ++bits;
-    m_table.assign(std::size_t{1} << bits, Slot{0, nullptr});
-    m_tableShift = 64 - bits;
+    // About one and a half edges per triangle on a closed surface.
+    const std::size_t edges = 3 * static_cast<std::size_t>(triangleQuantity) / 2 + 16;
+    m_edges.reserve(edges);
+    m_heapIndex.reserve(edges);
 }
 
-ClodBuilder::Work::Edge* ClodBuilder::Work::FindEdge(int i0, int i1) const
+// The edge (from, to) through the triangles around from; -1 when none has it.
+int ClodBuilder::Work::FindEdge(int from, int to) const
 {
-    const std::uint64_t key = EdgeKey(i0, i1);
-    const std::size_t mask = m_table.size() - 1;
-    for (std::size_t at = (key * 0x9E3779B97F4A7C15ull) >> m_tableShift;; at = (at + 1) & mask) {
-        const Slot& slot = m_table[at];
-        if (!slot.edge) return nullptr;
-        if (slot.key == key) return slot.edge;
+    for (int t : TrianglesOf(from)) {
+        const Triangle& triangle = TriangleAt(t);
+        // Side j runs from corner j to corner j + 1.
+        for (std::size_t j = 0; j < 3; ++j) {
+            if (triangle.vertex[j] != from) continue;
+            if (triangle.vertex[(j + 1) % 3] == to) return triangle.edge[j];
+            if (triangle.vertex[(j + 2) % 3] == to) return triangle.edge[(j + 2) % 3];
+        }
     }
+    return -1;
 }
 
-ClodBuilder::Work::Edge* ClodBuilder::Work::CreateEdge(int i0, int i1)
+int ClodBuilder::Work::CreateEdge(int i0, int i1)
 {
-    if (2 * static_cast<std::size_t>(m_edgeCount + 1) > m_table.size()) GrowTable();
-    Edge* edge;
+    int edge;
     if (!m_freeEdges.empty()) {
         edge = m_freeEdges.back();
         m_freeEdges.pop_back();
     } else {
-        if ((m_edgeSlots >> CHUNK_BITS) == static_cast<int>(m_edgeChunks.size())) {
-            m_edgeChunks.push_back(std::make_unique<Edge[]>(std::size_t{1} << CHUNK_BITS));
-        }
-        edge = &m_edgeChunks[static_cast<std::size_t>(m_edgeSlots >> CHUNK_BITS)]
-                            [static_cast<std::size_t>(m_edgeSlots & ((1 << CHUNK_BITS) - 1))];
-        ++m_edgeSlots;
+        edge = static_cast<int>(m_edges.size());
+        m_edges.emplace_back();
+        m_heapIndex.push_back(-1);
     }
-    edge->first = std::min(i0, i1);
-    edge->second = std::max(i0, i1);
-    edge->heapIndex = -1;
-    const std::uint64_t key = EdgeKey(i0, i1);
-    const std::size_t mask = m_table.size() - 1;
-    std::size_t at = (key * 0x9E3779B97F4A7C15ull) >> m_tableShift;
-    while (m_table[at].edge) at = (at + 1) & mask;
-    m_table[at] = {key, edge};
-    ++m_edgeCount;
+    EdgeAt(edge).first = std::min(i0, i1);
+    EdgeAt(edge).second = std::max(i0, i1);
+    m_heapIndex[static_cast<std::size_t>(edge)] = -1;
     return edge;
 }
 
-void ClodBuilder::Work::FreeEdge(Edge* edge)
+float ClodBuilder::Work::Metric(int edge) const
 {
-    // Linear probing with backward-shift deletion: no tombstones.
-    const std::uint64_t key = EdgeKey(edge->first, edge->second);
-    const std::size_t mask = m_table.size() - 1;
-    std::size_t hole = (key * 0x9E3779B97F4A7C15ull) >> m_tableShift;
-    while (m_table[hole].edge != edge) hole = (hole + 1) & mask;
-    for (std::size_t at = (hole + 1) & mask; m_table[at].edge; at = (at + 1) & mask) {
-        const std::size_t home = (m_table[at].key * 0x9E3779B97F4A7C15ull) >> m_tableShift;
-        // The entry may fill the hole when its home does not lie in (hole, at].
-        if (((at - home) & mask) >= ((at - hole) & mask)) {
-            m_table[hole] = m_table[at];
-            hole = at;
-        }
-    }
-    m_table[hole] = {0, nullptr};
-    --m_edgeCount;
-    m_freeEdges.push_back(edge);
+    const Edge& e = EdgeAt(edge);
+    if (e.triangles.Size() != 2) return NO_COLLAPSE;
+    const int* triangles = e.triangles.Data();
+    return CombineEdgeMetric(m_positions[e.first], m_positions[e.second], TriangleAt(triangles[0]).normal,
+                             TriangleAt(triangles[1]).normal);
 }
 
-void ClodBuilder::Work::GrowTable()
+// A candidate in the heap gets its recomputed metric.
+void ClodBuilder::Work::UpdateMetric(int edge)
 {
-    std::vector<Slot> old = std::move(m_table);
-    m_table.assign(2 * old.size(), Slot{0, nullptr});
-    --m_tableShift;
-    const std::size_t mask = m_table.size() - 1;
-    for (const Slot& slot : old) {
-        if (!slot.edge) continue;
-        std::size_t at = (slot.key * 0x9E3779B97F4A7C15ull) >> m_tableShift;
-        while (m_table[at].edge) at = (at + 1) & mask;
-        m_table[at] = slot;
-    }
-}
-
-float ClodBuilder::Work::Metric(const Edge& edge) const
-{
-    const int count = edge.triangles.Size();
-    if (count != 2) return NO_COLLAPSE;
-    const int* triangles = edge.triangles.Data();
-    return ComputeEdgeMetric(m_positions, edge.first, edge.second, count,
-                             m_triangles[static_cast<std::size_t>(triangles[0])].vertex.data(),
-                             m_triangles[static_cast<std::size_t>(triangles[1])].vertex.data());
+    const int position = m_heapIndex[static_cast<std::size_t>(edge)];
+    if (position >= 0) m_heap.Update(position, Metric(edge));
 }
 
 void ClodBuilder::Work::AddRemoved(int vertex)
@@ -280,44 +263,52 @@ void ClodBuilder::Work::EraseRemoved(int vertex)
 }
 
 // Insertion: the lists first, then the hooks in the order vertices, edges
-// (e01, e12, e20), triangle. Returns the triangle's slot.
-int ClodBuilder::Work::InsertTriangle(int i0, int i1, int i2)
+// (e01, e12, e20 of the caller's order), triangle. Returns the triangle.
+// knownEdges, when given, holds edges e01, e12, e20 already known to exist
+// (-1 for the ones to look up).
+int ClodBuilder::Work::InsertTriangle(int i0, int i1, int i2, const int* knownEdges)
 {
     const std::array<int, 3> rotated = Rotated(i0, i1, i2);
     const int vertices[3] = {i0, i1, i2};
     const int ends[3][2] = {{i0, i1}, {i1, i2}, {i2, i0}};
 
+    // Lookups first, while the lists show the mesh without this triangle.
+    int edges[3];
+    for (int k = 0; k < 3; ++k) {
+        edges[k] = knownEdges && knownEdges[k] >= 0 ? knownEdges[k] : FindEdge(ends[k][0], ends[k][1]);
+    }
     int triangle = -1;
-    if (const Edge* edge = FindEdge(i0, i1)) {
-        for (int t : edge->triangles) {
-            if (m_triangles[static_cast<std::size_t>(t)].vertex == rotated) triangle = t;
-        }
+    for (int t : TrianglesOf(i0)) {
+        if (Same(TriangleAt(t).vertex, rotated)) triangle = t;
     }
     const bool created = triangle < 0;
     if (created) {
         if (!m_freeTriangles.empty()) {
             triangle = m_freeTriangles.back();
             m_freeTriangles.pop_back();
-            m_triangles[static_cast<std::size_t>(triangle)] = {rotated, -1};
         } else {
             triangle = static_cast<int>(m_triangles.size());
-            m_triangles.push_back({rotated, -1});
+            m_triangles.emplace_back();
         }
+        TriangleAt(triangle) = {rotated, {-1, -1, -1}, -1, ComputeTriangleNormal(m_positions, rotated.data())};
     }
 
     bool vertexCreated[3];
     for (int k = 0; k < 3; ++k) {
-        IntList<8>& list = m_vertices[static_cast<std::size_t>(vertices[k])].triangles;
+        IntList<8>& list = TrianglesOf(vertices[k]);
         vertexCreated[k] = list.Size() == 0;
         if (created) list.Append(triangle);
     }
-    Edge* edges[3];
     bool edgeCreated[3];
     for (int k = 0; k < 3; ++k) {
-        edges[k] = FindEdge(ends[k][0], ends[k][1]);
-        edgeCreated[k] = edges[k] == nullptr;
+        edgeCreated[k] = edges[k] < 0;
         if (edgeCreated[k]) edges[k] = CreateEdge(ends[k][0], ends[k][1]);
-        if (created) edges[k]->triangles.Append(triangle);
+        if (created) EdgeAt(edges[k]).triangles.Append(triangle);
+    }
+    if (created) {
+        // The rotation starts at the caller's corner `shift`.
+        const int shift = rotated[0] == i0 ? 0 : (rotated[0] == i1 ? 1 : 2);
+        for (int j = 0; j < 3; ++j) TriangleAt(triangle).edge[static_cast<std::size_t>(j)] = edges[(j + shift) % 3];
     }
 
     if (!m_collapsing) return triangle;
@@ -326,9 +317,9 @@ int ClodBuilder::Work::InsertTriangle(int i0, int i1, int i2)
     }
     for (int k = 0; k < 3; ++k) {
         if (edgeCreated[k]) {
-            m_heap.Insert(edges[k], Metric(*edges[k]));
-        } else if (edges[k]->heapIndex >= 0) {
-            m_heap.Update(edges[k]->heapIndex, Metric(*edges[k]));
+            m_heap.Insert(edges[k], Metric(edges[k]));
+        } else {
+            UpdateMetric(edges[k]);
         }
     }
     return triangle;
@@ -338,54 +329,45 @@ int ClodBuilder::Work::InsertTriangle(int i0, int i1, int i2)
 // order vertices, edges, triangle.
 void ClodBuilder::Work::RemoveTriangle(int triangle)
 {
-    const std::array<int, 3> vertices = m_triangles[static_cast<std::size_t>(triangle)].vertex;
-    Edge* edges[3];
-    for (int k = 0; k < 3; ++k) {
-        edges[k] = FindEdge(vertices[static_cast<std::size_t>(k)], vertices[static_cast<std::size_t>((k + 1) % 3)]);
-        edges[k]->triangles.Remove(triangle);
-    }
-    for (int vertex : vertices) m_vertices[static_cast<std::size_t>(vertex)].triangles.Remove(triangle);
+    const Triangle removed = TriangleAt(triangle);
+    for (int edge : removed.edge) EdgeAt(edge).triangles.Remove(triangle);
+    for (int vertex : removed.vertex) TrianglesOf(vertex).Remove(triangle);
 
     if (m_collapsing) {
-        for (int vertex : vertices) {
-            if (m_vertices[static_cast<std::size_t>(vertex)].triangles.Size() == 0) AddRemoved(vertex);
+        for (int vertex : removed.vertex) {
+            if (TrianglesOf(vertex).Size() == 0) AddRemoved(vertex);
         }
     }
-    for (Edge* edge : edges) {
-        if (edge->triangles.Size() > 0) continue;
-        if (edge->heapIndex >= 0) {
-            m_heap.Update(edge->heapIndex, -FLT_MAX);
+    for (int edge : removed.edge) {
+        if (EdgeAt(edge).triangles.Size() > 0) continue;
+        const int position = m_heapIndex[static_cast<std::size_t>(edge)];
+        if (position >= 0) {
+            m_heap.Update(position, -FLT_MAX);
             m_heap.RemoveTop();
         }
-        FreeEdge(edge);
+        m_freeEdges.push_back(edge);
     }
-    m_triangles[static_cast<std::size_t>(triangle)].vertex[0] = -1;
+    TriangleAt(triangle).vertex[0] = -1;
     m_freeTriangles.push_back(triangle);
 }
 
 void ClodBuilder::Work::WriteOrdered(int triangle)
 {
-    const int input = m_triangles[static_cast<std::size_t>(triangle)].input;
+    const int input = TriangleAt(triangle).input;
     if (input < 0) return;
-    std::copy(m_connectivity + 3 * static_cast<std::ptrdiff_t>(input),
-              m_connectivity + 3 * static_cast<std::ptrdiff_t>(input) + 3,
-              orderedTriangles.begin() + 3 * static_cast<std::ptrdiff_t>(m_nextTriangle));
+    const std::int32_t* corners = m_connectivity + 3 * static_cast<std::ptrdiff_t>(input);
+    std::copy(corners, corners + 3, orderedTriangles.begin() + 3 * static_cast<std::ptrdiff_t>(m_nextTriangle));
     --m_nextTriangle;
 }
 
-void ClodBuilder::Work::RemoveRecorded(int triangle)
-{
-    WriteOrdered(triangle);
-    RemoveTriangle(triangle);
-}
-
 // Every edge of the vertex has exactly two triangles. The vertex's edges are
-// the two sides through it of each of its triangles.
+// the sides through it of each of its triangles.
 bool ClodBuilder::Work::IsInterior(int vertex) const
 {
-    for (int t : m_vertices[static_cast<std::size_t>(vertex)].triangles) {
-        for (int other : m_triangles[static_cast<std::size_t>(t)].vertex) {
-            if (other != vertex && FindEdge(vertex, other)->triangles.Size() != 2) return false;
+    for (int t : TrianglesOf(vertex)) {
+        for (int edge : TriangleAt(t).edge) {
+            const Edge& e = EdgeAt(edge);
+            if ((e.first == vertex || e.second == vertex) && e.triangles.Size() != 2) return false;
         }
     }
     return true;
@@ -395,15 +377,15 @@ bool ClodBuilder::Work::IsInterior(int vertex) const
 // already has, in either orientation.
 bool ClodBuilder::Work::WouldDuplicateTriangle(int keep, int throwVertex) const
 {
-    const IntList<8>& keepTriangles = m_vertices[static_cast<std::size_t>(keep)].triangles;
-    for (int t : m_vertices[static_cast<std::size_t>(throwVertex)].triangles) {
-        const std::array<int, 3>& vertex = m_triangles[static_cast<std::size_t>(t)].vertex;
+    const IntList<8>& keepTriangles = TrianglesOf(keep);
+    for (int t : TrianglesOf(throwVertex)) {
+        const std::array<int, 3>& vertex = TriangleAt(t).vertex;
         if (vertex[0] == keep || vertex[1] == keep || vertex[2] == keep) continue;
         const int at = vertex[0] == throwVertex ? 0 : (vertex[1] == throwVertex ? 1 : 2);
         const int m = vertex[static_cast<std::size_t>((at + 1) % 3)];
         const int o = vertex[static_cast<std::size_t>((at + 2) % 3)];
         for (int u : keepTriangles) {
-            const std::array<int, 3>& other = m_triangles[static_cast<std::size_t>(u)].vertex;
+            const std::array<int, 3>& other = TriangleAt(u).vertex;
             const bool hasM = other[0] == m || other[1] == m || other[2] == m;
             const bool hasO = other[0] == o || other[1] == o || other[2] == o;
             if (hasM && hasO) return true;
@@ -414,8 +396,8 @@ bool ClodBuilder::Work::WouldDuplicateTriangle(int keep, int throwVertex) const
 
 void ClodBuilder::Work::TryCollapseTop()
 {
-    Edge* top = m_heap.GetTop();
-    const int ends[2] = {top->first, top->second};
+    const int top = m_heap.GetTop();
+    const int ends[2] = {EdgeAt(top).first, EdgeAt(top).second};
     for (int k = 0; k < 2; ++k) {
         const int throwVertex = ends[k];
         const int keep = ends[1 - k];
@@ -428,40 +410,41 @@ void ClodBuilder::Work::TryCollapseTop()
     m_heap.Update(0, NO_COLLAPSE);
 }
 
-void ClodBuilder::Work::CollapseEdge(Edge* edge, int keep, int throwVertex)
+void ClodBuilder::Work::CollapseEdge(int edge, int keep, int throwVertex)
 {
     m_removedVertices.clear();
     // The edge's own triangles leave, recorded; the edge goes with the last.
-    m_edgeTriangles.assign(edge->triangles.begin(), edge->triangles.end());
-    for (int t : m_edgeTriangles) RemoveRecorded(t);
+    m_edgeTriangles.assign(EdgeAt(edge).triangles.begin(), EdgeAt(edge).triangles.end());
+    for (int t : m_edgeTriangles) {
+        WriteOrdered(t);
+        RemoveTriangle(t);
+    }
 
     // Throw's other triangles move to keep: each leaves and comes back with
     // its first throw replaced, in the order of throw's list.
-    const IntList<8>& around = m_vertices[static_cast<std::size_t>(throwVertex)].triangles;
-    m_throwTriangles.assign(around.begin(), around.end());
+    m_throwTriangles.assign(TrianglesOf(throwVertex).begin(), TrianglesOf(throwVertex).end());
     for (int t : m_throwTriangles) {
-        const Triangle moved = m_triangles[static_cast<std::size_t>(t)];
+        const Triangle moved = TriangleAt(t);
         RemoveTriangle(t);
+        const int at = moved.vertex[0] == throwVertex ? 0 : (moved.vertex[1] == throwVertex ? 1 : 2);
         std::array<int, 3> vertex = moved.vertex;
-        *std::find(vertex.begin(), vertex.end(), throwVertex) = keep;
-        const int inserted = InsertTriangle(vertex[0], vertex[1], vertex[2]);
-        m_triangles[static_cast<std::size_t>(inserted)].input = moved.input;
+        vertex[static_cast<std::size_t>(at)] = keep;
+        // The side opposite throw comes back unchanged; it still exists when
+        // another triangle holds it.
+        int known[3] = {-1, -1, -1};
+        const int opposite = moved.edge[static_cast<std::size_t>((at + 1) % 3)];
+        if (EdgeAt(opposite).triangles.Size() > 0) known[(at + 1) % 3] = opposite;
+        TriangleAt(InsertTriangle(vertex[0], vertex[1], vertex[2], known)).input = moved.input;
     }
 
     // The edges of the triangles around keep, in edge order.
     m_aroundKeep.clear();
-    for (int t : m_vertices[static_cast<std::size_t>(keep)].triangles) {
-        const std::array<int, 3>& vertex = m_triangles[static_cast<std::size_t>(t)].vertex;
-        for (int j = 0; j < 3; ++j) {
-            m_aroundKeep.push_back(EdgeKey(vertex[static_cast<std::size_t>(j)], vertex[static_cast<std::size_t>((j + 1) % 3)]));
-        }
+    for (int t : TrianglesOf(keep)) {
+        for (int e : TriangleAt(t).edge) m_aroundKeep.emplace_back(EdgeKey(EdgeAt(e).first, EdgeAt(e).second), e);
     }
     std::sort(m_aroundKeep.begin(), m_aroundKeep.end());
     m_aroundKeep.erase(std::unique(m_aroundKeep.begin(), m_aroundKeep.end()), m_aroundKeep.end());
-    for (std::uint64_t key : m_aroundKeep) {
-        Edge* around = FindEdge(static_cast<int>(key & 0xffffffffu), static_cast<int>(key >> 32));
-        if (around->heapIndex >= 0) m_heap.Update(around->heapIndex, Metric(*around));
-    }
+    for (const auto& [key, e] : m_aroundKeep) UpdateMetric(e);
 
     for (int vertex : m_removedVertices) {
         vertexOrder[static_cast<std::size_t>(m_nextVertex)] = vertex;
@@ -478,7 +461,7 @@ void ClodBuilder::Work::CollapseEdge(Edge* edge, int keep, int throwVertex)
 void ClodBuilder::Work::AssignRemaining()
 {
     for (int vertex = 0; vertex < m_vertexQuantity; ++vertex) {
-        if (m_vertices[static_cast<std::size_t>(vertex)].triangles.Size() == 0) continue;
+        if (TrianglesOf(vertex).Size() == 0) continue;
         vertexOrder[static_cast<std::size_t>(m_nextVertex)] = vertex;
         vertexPosition[static_cast<std::size_t>(vertex)] = m_nextVertex;
         --m_nextVertex;
@@ -488,8 +471,8 @@ void ClodBuilder::Work::AssignRemaining()
         if (m_triangles[t].vertex[0] >= 0) remaining.push_back(static_cast<int>(t));
     }
     std::sort(remaining.begin(), remaining.end(), [this](int a, int b) {
-        const std::array<int, 3>& p = m_triangles[static_cast<std::size_t>(a)].vertex;
-        const std::array<int, 3>& q = m_triangles[static_cast<std::size_t>(b)].vertex;
+        const std::array<int, 3>& p = TriangleAt(a).vertex;
+        const std::array<int, 3>& q = TriangleAt(b).vertex;
         if (p[2] != q[2]) return p[2] < q[2];
         if (p[1] != q[1]) return p[1] < q[1];
         return p[0] < q[0];
@@ -502,21 +485,22 @@ void ClodBuilder::Work::Run()
     for (int i = 0; i < m_triangleQuantity; ++i) {
         const std::array<int, 3> rotated =
             Rotated(m_connectivity[3 * i], m_connectivity[3 * i + 1], m_connectivity[3 * i + 2]);
-        const int triangle = InsertTriangle(rotated[0], rotated[1], rotated[2]);
-        m_triangles[static_cast<std::size_t>(triangle)].input = i;
+        TriangleAt(InsertTriangle(rotated[0], rotated[1], rotated[2])).input = i;
     }
 
     // The candidates start in edge order.
-    std::vector<Edge*> candidates;
-    candidates.reserve(static_cast<std::size_t>(m_edgeCount));
-    for (const Slot& slot : m_table) {
-        if (slot.edge) candidates.push_back(slot.edge);
+    std::vector<std::pair<std::uint64_t, int>> order;
+    order.reserve(m_edges.size());
+    for (std::size_t e = 0; e < m_edges.size(); ++e) {
+        order.emplace_back(EdgeKey(m_edges[e].first, m_edges[e].second), static_cast<int>(e));
     }
-    std::sort(candidates.begin(), candidates.end(), [](const Edge* a, const Edge* b) {
-        return EdgeKey(a->first, a->second) < EdgeKey(b->first, b->second);
-    });
-    std::vector<float> metrics(candidates.size());
-    for (std::size_t i = 0; i < candidates.size(); ++i) metrics[i] = Metric(*candidates[i]);
+    std::sort(order.begin(), order.end());
+    std::vector<int> candidates(order.size());
+    std::vector<float> metrics(order.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        candidates[i] = order[i].second;
+        metrics[i] = Metric(order[i].second);
+    }
     m_heap.Reserve(2 * static_cast<int>(candidates.size()));
     m_heap.Initialize(candidates, metrics);
 
@@ -533,18 +517,6 @@ void ClodBuilder::Work::Run()
 
 // ---- The builder ----------------------------------------------------------------------------------
 
-namespace {
-
-template <class T>
-void Permute(T* values, const std::vector<int>& order)
-{
-    if (!values) return;
-    const std::vector<T> input(values, values + order.size());
-    for (std::size_t p = 0; p < order.size(); ++p) values[p] = input[static_cast<std::size_t>(order[p])];
-}
-
-} // namespace
-
 ClodBuilder::ClodBuilder(int vertexQuantity, Vector3* vertices, Vector3* normals, ColorRGB* colors,
                          Vector2* textures, int triangleQuantity, std::int32_t* connectivity,
                          std::vector<CollapseRecord>& records)
@@ -559,10 +531,7 @@ ClodBuilder::ClodBuilder(int vertexQuantity, Vector3* vertices, Vector3* normals
     work.Run();
 
     // The vertices in output order; the connectivity renumbered.
-    Permute(vertices, work.vertexOrder);
-    Permute(normals, work.vertexOrder);
-    Permute(colors, work.vertexOrder);
-    Permute(textures, work.vertexOrder);
+    PermuteVertices(work.vertexOrder, vertices, normals, colors, textures);
     const std::size_t indexQuantity = 3 * static_cast<std::size_t>(triangleQuantity);
     for (std::size_t i = 0; i < indexQuantity; ++i) {
         connectivity[i] = work.vertexPosition[static_cast<std::size_t>(work.orderedTriangles[i])];
@@ -612,6 +581,27 @@ ClodBuilder::ClodBuilder(int vertexQuantity, Vector3* vertices, Vector3* normals
 ClodBuilder::~ClodBuilder() = default;
 
 // ---- Shared pieces ---------------------------------------------------------------------------------
+
+namespace {
+
+template <class T>
+void Permute(T* values, const std::vector<int>& order)
+{
+    if (!values) return;
+    const std::vector<T> input(values, values + order.size());
+    for (std::size_t p = 0; p < order.size(); ++p) values[p] = input[static_cast<std::size_t>(order[p])];
+}
+
+} // namespace
+
+void ClodBuilder::PermuteVertices(const std::vector<int>& order, Vector3* vertices, Vector3* normals,
+                                  ColorRGB* colors, Vector2* textures)
+{
+    Permute(vertices, order);
+    Permute(normals, order);
+    Permute(colors, order);
+    Permute(textures, order);
+}
 
 std::string ClodBuilder::CheckInput(int vertexQuantity, const Vector3* vertices, int triangleQuantity,
                                     const std::int32_t* connectivity)
@@ -663,11 +653,20 @@ float ClodBuilder::ComputeEdgeMetric(const Vector3* positions, int a, int b, int
                                      const int* firstTriangle, const int* secondTriangle)
 {
     if (triangleCount != 2) return NO_COLLAPSE;
-    const Vector3& p0 = positions[firstTriangle[0]];
-    const Vector3 n0 = (positions[firstTriangle[1]] - p0).Cross(positions[firstTriangle[2]] - p0);
-    const Vector3& p1 = positions[secondTriangle[0]];
-    const Vector3 n1 = (positions[secondTriangle[1]] - p1).Cross(positions[secondTriangle[2]] - p1);
-    const float metric = 10.0f * (positions[b] - positions[a]).Length() + n0.Cross(n1).Length();
+    return CombineEdgeMetric(positions[a], positions[b], ComputeTriangleNormal(positions, firstTriangle),
+                             ComputeTriangleNormal(positions, secondTriangle));
+}
+
+Vector3 ClodBuilder::ComputeTriangleNormal(const Vector3* positions, const int* triangle)
+{
+    const Vector3& p = positions[triangle[0]];
+    return (positions[triangle[1]] - p).Cross(positions[triangle[2]] - p);
+}
+
+float ClodBuilder::CombineEdgeMetric(const Vector3& a, const Vector3& b, const Vector3& firstNormal,
+                                     const Vector3& secondNormal)
+{
+    const float metric = 10.0f * (b - a).Length() + firstNormal.Cross(secondNormal).Length();
     // Overflowing coordinates give infinities and then NaN, which every heap
     // comparison would take for equality.
     return std::isnan(metric) ? NO_COLLAPSE : metric;

@@ -15,11 +15,12 @@
 // re-inserts triangles: an edge can disappear and come back within one
 // collapse, and its metric is recomputed on the half-updated mesh.
 //
-// The work runs on flat structures: per-vertex triangle lists, an
-// open-addressing table of edges keyed by their packed indices, pooled edge
-// candidates and triangle slots, and per-vertex lists of connectivity
-// positions for the record pass. Map orders are restored by sorting where
-// they decide the output.
+// The work runs on flat structures with the ordered-map algorithm's exact
+// sequence of steps: numbered vertex, triangle and edge slots with short
+// lists in insertion order, each triangle knowing its three edges, edges
+// found through the triangles around an end, the heap's positions in a dense
+// array, and per-vertex chains of connectivity positions for the record pass.
+// Map orders are restored by sorting where they decide the output.
 //
 // The input must satisfy CheckInput; a mesh that does not is refused (no
 // records, arrays untouched) and GetRefusal says why.
@@ -66,6 +67,17 @@ public:
     // result that is not a number counts as NO_COLLAPSE.
     static float ComputeEdgeMetric(const Vector3* positions, int a, int b, int triangleCount,
                                    const int* firstTriangle, const int* secondTriangle);
+    // The two parts of that metric: a triangle's unnormalised normal
+    // (P(q) - P(p)) x (P(r) - P(p)) for (p, q, r) in stored order, and the
+    // metric of an edge from its ends and its two triangles' normals.
+    static Vector3 ComputeTriangleNormal(const Vector3* positions, const int* triangle);
+    static float CombineEdgeMetric(const Vector3& a, const Vector3& b, const Vector3& firstNormal,
+                                   const Vector3& secondNormal);
+
+    // Puts input vertex order[p] at position p of every array given (the
+    // others may be null).
+    static void PermuteVertices(const std::vector<int>& order, Vector3* vertices, Vector3* normals,
+                                ColorRGB* colors, Vector2* textures);
 
 private:
     class Work;

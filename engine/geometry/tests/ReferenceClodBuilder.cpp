@@ -228,24 +228,9 @@ void ReferenceClodBuilder::AssignRemaining()
 
 // ---- Output ----------------------------------------------------------------------------------
 
-namespace {
-
-template <class T>
-void Permute(T* values, const std::vector<int>& order)
-{
-    if (!values) return;
-    const std::vector<T> input(values, values + order.size());
-    for (std::size_t p = 0; p < order.size(); ++p) values[p] = input[static_cast<std::size_t>(order[p])];
-}
-
-} // namespace
-
 void ReferenceClodBuilder::ReorderVertices()
 {
-    Permute(m_vertices, m_vertexOrder);
-    Permute(m_normals, m_vertexOrder);
-    Permute(m_colors, m_vertexOrder);
-    Permute(m_textures, m_vertexOrder);
+    ClodBuilder::PermuteVertices(m_vertexOrder, m_vertices, m_normals, m_colors, m_textures);
     for (int i = 0; i < 3 * m_triangleQuantity; ++i) {
         m_connectivity[i] = m_vertexPosition[static_cast<std::size_t>(m_orderedTriangles[static_cast<std::size_t>(i)])];
     }

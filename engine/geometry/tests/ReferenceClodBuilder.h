@@ -38,6 +38,9 @@ private:
         int second = -1;
         int heapIndex = -1;
     };
+    struct HeapIndexOf {
+        int& operator()(EdgeCandidate* candidate) const { return candidate->heapIndex; }
+    };
     struct Collapse {
         int keep;
         int throwVertex;
@@ -64,7 +67,7 @@ private:
     int m_triangleQuantity;
     std::int32_t* m_connectivity;
 
-    ClodHeap<EdgeCandidate> m_heap;
+    ClodHeap<EdgeCandidate*, HeapIndexOf> m_heap;
     bool m_collapsing = false;
     std::set<int> m_removedVertices;
     int m_nextVertex;
