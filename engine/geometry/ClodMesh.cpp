@@ -116,7 +116,8 @@ std::string ClodMesh::CheckRecords(int vertexQuantity, int triangleQuantity, con
             --counts[static_cast<std::size_t>(index)];
             if (index >= finer.vertexQuantity) --outside;
         }
-        for (int v = record.vertexQuantity; v < finer.vertexQuantity; ++v) outside += counts[static_cast<std::size_t>(v)];
+        for (int v = record.vertexQuantity; v < finer.vertexQuantity; ++v)
+            outside += counts[static_cast<std::size_t>(v)];
         for (std::int32_t p : record.positions) {
             std::int32_t& index = indices[static_cast<std::size_t>(p)];
             --counts[static_cast<std::size_t>(index)];

@@ -67,7 +67,9 @@ public:
     class SmallSet {
     public:
         SmallSet(int capacity, int growBy)
-            : m_capacity(capacity), m_growBy(growBy), m_elements(std::make_unique<T[]>(static_cast<std::size_t>(capacity)))
+            : m_capacity(capacity),
+              m_growBy(growBy),
+              m_elements(std::make_unique<T[]>(static_cast<std::size_t>(capacity)))
         {
         }
         SmallSet(const SmallSet& set)

@@ -229,7 +229,8 @@ TEST(ClodBuilderProperties, EveryLevelIsAValidMeshAndTheRecordsUndo)
             for (int t = 0; t < record.triangleQuantity; ++t) {
                 std::array<int, 3> set;
                 for (int k = 0; k < 3; ++k) {
-                    set[static_cast<std::size_t>(k)] = connectivity[3 * static_cast<std::size_t>(t) + static_cast<std::size_t>(k)];
+                    set[static_cast<std::size_t>(k)] =
+                        connectivity[3 * static_cast<std::size_t>(t) + static_cast<std::size_t>(k)];
                     ASSERT_LT(set[static_cast<std::size_t>(k)], record.vertexQuantity);
                 }
                 std::sort(set.begin(), set.end());
@@ -238,7 +239,8 @@ TEST(ClodBuilderProperties, EveryLevelIsAValidMeshAndTheRecordsUndo)
             }
         }
         for (std::size_t n = records.size() - 1; n >= 1; --n) {
-            for (std::int32_t p : records[n].positions) connectivity[static_cast<std::size_t>(p)] = records[n].throwVertex;
+            for (std::int32_t p : records[n].positions)
+                connectivity[static_cast<std::size_t>(p)] = records[n].throwVertex;
         }
         EXPECT_EQ(connectivity, built.mesh.connectivity);
 

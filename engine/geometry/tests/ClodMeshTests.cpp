@@ -18,21 +18,12 @@ using namespace Tnx::Test;
 
 namespace {
 
-template <class T>
-T* Copy(const std::vector<T>& values)
-{
-    if (values.empty()) return nullptr;
-    auto* copy = new T[values.size()];
-    std::copy(values.begin(), values.end(), copy);
-    return copy;
-}
-
 // A mesh that wants whatever level the test sets.
 class TargetedMesh : public ClodMesh {
 public:
     TargetedMesh(const TestMesh& mesh, bool withNormals = true)
-        : ClodMesh(mesh.VertexQuantity(), Copy(mesh.vertices), withNormals ? Copy(mesh.normals) : nullptr,
-                   Copy(mesh.colors), Copy(mesh.textures), mesh.TriangleQuantity(), Copy(mesh.connectivity))
+        : ClodMesh(mesh.VertexQuantity(), NewArray(mesh.vertices), withNormals ? NewArray(mesh.normals) : nullptr,
+                   NewArray(mesh.colors), NewArray(mesh.textures), mesh.TriangleQuantity(), NewArray(mesh.connectivity))
     {
     }
     int GetTargetRecord() const override { return target; }
@@ -41,8 +32,9 @@ public:
 
 RefPointer<ClodMesh> Make(const TestMesh& mesh, std::vector<CollapseRecord> records = {})
 {
-    return new ClodMesh(mesh.VertexQuantity(), Copy(mesh.vertices), Copy(mesh.normals), Copy(mesh.colors),
-                        Copy(mesh.textures), mesh.TriangleQuantity(), Copy(mesh.connectivity), std::move(records));
+    return new ClodMesh(mesh.VertexQuantity(), NewArray(mesh.vertices), NewArray(mesh.normals), NewArray(mesh.colors),
+                        NewArray(mesh.textures), mesh.TriangleQuantity(), NewArray(mesh.connectivity),
+                        std::move(records));
 }
 
 std::vector<std::int32_t> Connectivity(const TriMesh& mesh, int triangles)
@@ -99,7 +91,9 @@ Seen DrawAndLook(ClodMesh& mesh)
 // Collects debug lines while it lives.
 class DebugLines {
 public:
-    DebugLines() : m_previous(platform::win32::SetDebugSink([this](const std::string& text) { lines.push_back(text); })) {}
+    DebugLines() : m_previous(platform::win32::SetDebugSink([this](const std::string& text) { lines.push_back(text); }))
+    {
+    }
     ~DebugLines() { platform::win32::SetDebugSink(m_previous); }
     std::vector<std::string> lines;
 
@@ -329,8 +323,10 @@ TEST(ClodMeshConstruction, InputTheBuilderCannotTakeKeepsTheArrays)
          "vertex 1 has a position that is not a finite number"},
         {"an infinite position", [&](TestMesh& m) { m.vertices[2].z = INFINITY; },
          "vertex 2 has a position that is not a finite number"},
-        {"an index out of range", [](TestMesh& m) { m.connectivity[4] = 4; }, "triangle 1 names vertex 4, which the mesh does not have"},
-        {"a negative index", [](TestMesh& m) { m.connectivity[0] = -1; }, "triangle 0 names vertex -1, which the mesh does not have"},
+        {"an index out of range", [](TestMesh& m) { m.connectivity[4] = 4; },
+         "triangle 1 names vertex 4, which the mesh does not have"},
+        {"a negative index", [](TestMesh& m) { m.connectivity[0] = -1; },
+         "triangle 0 names vertex -1, which the mesh does not have"},
         {"an unused vertex", [](TestMesh& m) { m.vertices.emplace_back(5, 5, 5); }, "vertex 4 belongs to no triangle"},
         {"a repeated index", [](TestMesh& m) { m.connectivity[5] = 2; }, "triangle 1 names one vertex twice"},
         {"a triangle given twice", [](TestMesh& m) { m.AddTriangle(2, 3, 0); },

@@ -47,6 +47,16 @@ struct TestMesh {
     }
 };
 
+// A new[] copy for the engine's array-taking constructors; null for none.
+template <class T>
+T* NewArray(const std::vector<T>& values)
+{
+    if (values.empty()) return nullptr;
+    auto* array = new T[values.size()];
+    std::copy(values.begin(), values.end(), array);
+    return array;
+}
+
 // xorshift32: the same numbers on every machine and build.
 class TestRandom {
 public:
@@ -220,21 +230,26 @@ inline TestMesh FinnedGrid(int columns, int rows)
 inline TestMesh Shuffled(const TestMesh& mesh, std::uint32_t seed)
 {
     TestRandom random(seed);
-    const int v = mesh.VertexQuantity();
-    std::vector<int> map(static_cast<std::size_t>(v));
-    for (int i = 0; i < v; ++i) map[static_cast<std::size_t>(i)] = i;
-    for (int i = v - 1; i > 0; --i) std::swap(map[static_cast<std::size_t>(i)], map[static_cast<std::size_t>(random.Below(i + 1))]);
+    auto shuffle = [&random](std::vector<int>& values) {
+        for (std::size_t i = values.size(); i-- > 1;) {
+            std::swap(values[i], values[static_cast<std::size_t>(random.Below(static_cast<int>(i) + 1))]);
+        }
+    };
+    std::vector<int> map(mesh.vertices.size());
+    for (std::size_t i = 0; i < map.size(); ++i) map[i] = static_cast<int>(i);
+    shuffle(map);
     TestMesh out;
-    out.vertices.resize(static_cast<std::size_t>(v));
-    for (int i = 0; i < v; ++i) out.vertices[static_cast<std::size_t>(map[static_cast<std::size_t>(i)])] = mesh.vertices[static_cast<std::size_t>(i)];
+    out.vertices.resize(mesh.vertices.size());
+    for (std::size_t i = 0; i < map.size(); ++i) out.vertices[static_cast<std::size_t>(map[i])] = mesh.vertices[i];
     std::vector<int> order(static_cast<std::size_t>(mesh.TriangleQuantity()));
     for (std::size_t t = 0; t < order.size(); ++t) order[t] = static_cast<int>(t);
-    for (std::size_t t = order.size(); t-- > 1;) std::swap(order[t], order[static_cast<std::size_t>(random.Below(static_cast<int>(t) + 1))]);
+    shuffle(order);
     for (int t : order) {
         const int start = random.Below(3);
         int corners[3];
         for (int k = 0; k < 3; ++k) {
-            corners[k] = map[static_cast<std::size_t>(mesh.connectivity[static_cast<std::size_t>(3 * t + (start + k) % 3)])];
+            const std::int32_t corner = mesh.connectivity[static_cast<std::size_t>(3 * t + (start + k) % 3)];
+            corners[k] = map[static_cast<std::size_t>(corner)];
         }
         out.AddTriangle(corners[0], corners[1], corners[2]);
     }
