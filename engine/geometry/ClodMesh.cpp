@@ -13,7 +13,7 @@ TNX_IMPLEMENT_TYPE(ClodMesh, TriMesh)
 
 ClodMesh::ClodMesh(int vertexQuantity, Vector3* vertices, Vector3* normals, ColorRGB* colors, Vector2* texture0,
                    int triangleQuantity, std::int32_t* connectivity, std::vector<CollapseRecord> records)
-    : TriMesh(vertexQuantity, vertices, normals, colors, texture0, triangleQuantity, connectivity)
+    : Streamed(vertexQuantity, vertices, normals, colors, texture0, triangleQuantity, connectivity)
 {
     if (records.empty()) {
         const std::string refusal = ClodBuilder::CheckInput(vertexQuantity, vertices, triangleQuantity, connectivity);
@@ -134,22 +134,8 @@ std::string ClodMesh::CheckRecords(int vertexQuantity, int triangleQuantity, con
 
 void ClodMesh::Load(SceneStream& stream, ObjectLink& link)
 {
-    TriMesh::Load(stream, link);
-    m_currentRecord = stream.ReadInt();
-    m_targetRecord = stream.ReadInt();
-    const std::int32_t quantity = stream.ReadCount(20);
-    m_records.clear();
+    Streamed::Load(stream, link);
     if (stream.HasFailed()) return;
-    m_records.resize(static_cast<std::size_t>(quantity));
-    for (CollapseRecord& record : m_records) {
-        record.keep = stream.ReadInt();
-        record.throwVertex = stream.ReadInt();
-        record.vertexQuantity = stream.ReadInt();
-        record.triangleQuantity = stream.ReadInt();
-        const std::int32_t positions = stream.ReadCount(4);
-        if (positions > 0) stream.ReadArray(record.positions, positions);
-        if (stream.HasFailed()) return;
-    }
     const std::string fault =
         CheckRecords(GetVertexQuantity(), GetTriangleQuantity(), GetConnectivity(), m_currentRecord, m_records);
     if (!fault.empty()) {
@@ -161,42 +147,11 @@ void ClodMesh::Load(SceneStream& stream, ObjectLink& link)
     m_baseRecord = m_currentRecord;
 }
 
-void ClodMesh::Save(SceneStream& stream) const
-{
-    TriMesh::Save(stream);
-    stream.WriteInt(m_currentRecord);
-    stream.WriteInt(m_targetRecord);
-    stream.WriteInt(GetRecordQuantity());
-    for (const CollapseRecord& record : m_records) {
-        stream.WriteInt(record.keep);
-        stream.WriteInt(record.throwVertex);
-        stream.WriteInt(record.vertexQuantity);
-        stream.WriteInt(record.triangleQuantity);
-        stream.WriteInt(static_cast<std::int32_t>(record.positions.size()));
-        if (!record.positions.empty()) stream.WriteArray(record.positions.data(), record.positions.size());
-    }
-}
-
-int ClodMesh::GetStreamSize() const
-{
-    int size = TriMesh::GetStreamSize() + 12;
-    for (const CollapseRecord& record : m_records) size += 20 + 4 * static_cast<int>(record.positions.size());
-    return size;
-}
-
 int ClodMesh::GetMemorySize() const
 {
     int size = TriMesh::GetMemorySize() + 16;
     for (const CollapseRecord& record : m_records) size += 24 + 4 * static_cast<int>(record.positions.size());
     return size;
-}
-
-std::unique_ptr<PrintTree> ClodMesh::BuildPrintTree() const
-{
-    auto tree = std::make_unique<PrintTree>(1, 0, 1, 0);
-    tree->SetString(0, FormatHeader(ClodMesh::TYPE, GetName()));
-    tree->SetChild(0, TriMesh::BuildPrintTree());
-    return tree;
 }
 
 } // namespace Tnx

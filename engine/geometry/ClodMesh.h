@@ -27,9 +27,30 @@
 
 namespace Tnx {
 
-class ClodMesh : public TriMesh {
+class ClodMesh : public Streamed<ClodMesh, TriMesh> {
     TNX_DECLARE_TYPE
 public:
+    // After TriMesh's fields: current and target record, the record count,
+    // then each record (keep, throw, vertex and triangle counts, its
+    // positions with their count). None of them is printed.
+    template <class Self, class V>
+    static void Fields(Self& s, V& v)
+    {
+        v.Field(nullptr, s.m_currentRecord);
+        v.Field(nullptr, s.m_targetRecord);
+        std::int32_t quantity = static_cast<std::int32_t>(s.m_records.size());
+        v.Count(nullptr, quantity, 20);
+        v.AfterLoad(s, [quantity](auto& mesh) { mesh.m_records.assign(static_cast<std::size_t>(quantity), {}); });
+        for (auto& record : s.m_records) {
+            if (!v.Good()) break;
+            v.Field(nullptr, record.keep);
+            v.Field(nullptr, record.throwVertex);
+            v.Field(nullptr, record.vertexQuantity);
+            v.Field(nullptr, record.triangleQuantity);
+            v.CountedArray(record.positions);
+        }
+    }
+
     ClodMesh() = default;
     // Takes the arrays over. Without records the edge-collapse builder makes
     // them, reordering these very arrays; a mesh it cannot take
@@ -40,11 +61,11 @@ public:
              int triangleQuantity, std::int32_t* connectivity, std::vector<CollapseRecord> records = {});
     ~ClodMesh() override;
 
+    // The list's load, then CheckRecords: a file whose levels fail it is
+    // refused.
     void Load(SceneStream& stream, ObjectLink& link) override;
-    void Save(SceneStream& stream) const override;
-    std::unique_ptr<PrintTree> BuildPrintTree() const override;
+    // TriMesh's, 16, and per record 24 and 4 per position.
     int GetMemorySize() const override;
-    int GetStreamSize() const override;
 
     // SelectLevelOfDetail, then the TriMesh draw.
     void Draw(Renderer& renderer) override;
