@@ -86,6 +86,19 @@ std::array<int, 3> Rotated(int i0, int i1, int i2)
     return {triangle.vertex[0], triangle.vertex[1], triangle.vertex[2]};
 }
 
+// A freed slot, or a new one at the end.
+template <class T>
+int NewSlot(std::vector<T>& slots, std::vector<int>& freed)
+{
+    if (freed.empty()) {
+        slots.emplace_back();
+        return static_cast<int>(slots.size()) - 1;
+    }
+    const int slot = freed.back();
+    freed.pop_back();
+    return slot;
+}
+
 bool Same(const std::array<int, 3>& a, const std::array<int, 3>& b)
 {
     return a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
@@ -219,15 +232,8 @@ int ClodBuilder::Work::FindEdge(int from, int to) const
 
 int ClodBuilder::Work::CreateEdge(int i0, int i1)
 {
-    int edge;
-    if (!m_freeEdges.empty()) {
-        edge = m_freeEdges.back();
-        m_freeEdges.pop_back();
-    } else {
-        edge = static_cast<int>(m_edges.size());
-        m_edges.emplace_back();
-        m_heapIndex.push_back(-1);
-    }
+    const int edge = NewSlot(m_edges, m_freeEdges);
+    m_heapIndex.resize(m_edges.size(), -1);
     EdgeAt(edge).first = std::min(i0, i1);
     EdgeAt(edge).second = std::max(i0, i1);
     m_heapIndex[static_cast<std::size_t>(edge)] = -1;
@@ -283,13 +289,7 @@ int ClodBuilder::Work::InsertTriangle(int i0, int i1, int i2, const int* knownEd
     }
     const bool created = triangle < 0;
     if (created) {
-        if (!m_freeTriangles.empty()) {
-            triangle = m_freeTriangles.back();
-            m_freeTriangles.pop_back();
-        } else {
-            triangle = static_cast<int>(m_triangles.size());
-            m_triangles.emplace_back();
-        }
+        triangle = NewSlot(m_triangles, m_freeTriangles);
         TriangleAt(triangle) = {rotated, {-1, -1, -1}, -1, ComputeTriangleNormal(m_positions, rotated.data())};
     }
 
