@@ -22,14 +22,6 @@ public:
     IntList() = default;
     IntList(const IntList&) = delete;
     IntList& operator=(const IntList&) = delete;
-    IntList(IntList&& list) noexcept
-        : m_size(list.m_size), m_spillCapacity(list.m_spillCapacity), m_spill(std::move(list.m_spill))
-    {
-        std::copy(list.m_inline, list.m_inline + N, m_inline);
-        list.m_size = 0;
-        list.m_spillCapacity = 0;
-    }
-    IntList& operator=(IntList&&) = delete;
 
     int Size() const { return m_size; }
     const int* Data() const { return m_spill ? m_spill.get() : m_inline; }
@@ -134,10 +126,14 @@ public:
     std::vector<Collapse> collapses;
 
 private:
+    // The triangle list of an edge: two inline (a manifold edge's), any
+    // further ones in an overflow list of their own.
     struct Edge {
         int first;
         int second;
-        IntList<2> triangles;
+        int count;
+        int triangle[2];
+        int more;  // -1, or the overflow list holding triangles 2..count - 1
     };
     struct Triangle {
         std::array<int, 3> vertex;  // rotated; vertex[0] is -1 for a free slot
@@ -155,6 +151,9 @@ private:
 
     int FindEdge(int from, int to) const;
     int CreateEdge(int i0, int i1);
+    int EdgeTriangle(const Edge& edge, int i) const;
+    void AddEdgeTriangle(Edge& edge, int triangle);
+    void RemoveEdgeTriangle(Edge& edge, int triangle);
 
     int InsertTriangle(int i0, int i1, int i2, const int* knownEdges = nullptr);
     void RemoveTriangle(int triangle);
@@ -187,6 +186,7 @@ private:
     std::vector<Triangle> m_triangles;
     std::vector<int> m_freeTriangles;
     std::vector<Edge> m_edges;
+    std::vector<std::vector<int>> m_moreTriangles;
     std::vector<int> m_heapIndex;
     std::vector<int> m_freeEdges;
 
@@ -234,19 +234,61 @@ int ClodBuilder::Work::CreateEdge(int i0, int i1)
 {
     const int edge = NewSlot(m_edges, m_freeEdges);
     m_heapIndex.resize(m_edges.size(), -1);
-    EdgeAt(edge).first = std::min(i0, i1);
-    EdgeAt(edge).second = std::max(i0, i1);
+    Edge& created = EdgeAt(edge);
+    created.first = std::min(i0, i1);
+    created.second = std::max(i0, i1);
+    created.count = 0;
+    created.more = -1;
     m_heapIndex[static_cast<std::size_t>(edge)] = -1;
     return edge;
+}
+
+int ClodBuilder::Work::EdgeTriangle(const Edge& edge, int i) const
+{
+    return i < 2 ? edge.triangle[i] : m_moreTriangles[static_cast<std::size_t>(edge.more)][static_cast<std::size_t>(i - 2)];
+}
+
+void ClodBuilder::Work::AddEdgeTriangle(Edge& edge, int triangle)
+{
+    if (edge.count < 2) {
+        edge.triangle[edge.count++] = triangle;
+        return;
+    }
+    if (edge.more < 0) {
+        edge.more = static_cast<int>(m_moreTriangles.size());
+        m_moreTriangles.emplace_back();
+    }
+    m_moreTriangles[static_cast<std::size_t>(edge.more)].push_back(triangle);
+    ++edge.count;
+}
+
+// The later triangles move down one place.
+void ClodBuilder::Work::RemoveEdgeTriangle(Edge& edge, int triangle)
+{
+    int at = 0;
+    while (at < edge.count && EdgeTriangle(edge, at) != triangle) ++at;
+    if (at == edge.count) return;
+    if (edge.count <= 2) {
+        if (at == 0) edge.triangle[0] = edge.triangle[1];
+    } else {
+        std::vector<int>& more = m_moreTriangles[static_cast<std::size_t>(edge.more)];
+        if (at < 2) {
+            if (at == 0) edge.triangle[0] = edge.triangle[1];
+            edge.triangle[1] = more.front();
+            more.erase(more.begin());
+        } else {
+            more.erase(more.begin() + (at - 2));
+        }
+    }
+    --edge.count;
 }
 
 float ClodBuilder::Work::Metric(int edge) const
 {
     const Edge& e = EdgeAt(edge);
-    if (e.triangles.Size() != 2) return NO_COLLAPSE;
-    const int* triangles = e.triangles.Data();
-    return CombineEdgeMetric(m_positions[e.first], m_positions[e.second], TriangleAt(triangles[0]).normal,
-                             TriangleAt(triangles[1]).normal);
+    if (e.count != 2) return NO_COLLAPSE;
+    return CombineEdgeMetric(m_positions[e.first], m_positions[e.second], TriangleAt(e.triangle[0]).normal,
+                             TriangleAt(e.triangle[1]).normal);
 }
 
 // A candidate in the heap gets its recomputed metric.
@@ -303,7 +345,7 @@ int ClodBuilder::Work::InsertTriangle(int i0, int i1, int i2, const int* knownEd
     for (int k = 0; k < 3; ++k) {
         edgeCreated[k] = edges[k] < 0;
         if (edgeCreated[k]) edges[k] = CreateEdge(ends[k][0], ends[k][1]);
-        if (created) EdgeAt(edges[k]).triangles.Append(triangle);
+        if (created) AddEdgeTriangle(EdgeAt(edges[k]), triangle);
     }
     if (created) {
         // The rotation starts at the caller's corner `shift`.
@@ -330,7 +372,7 @@ int ClodBuilder::Work::InsertTriangle(int i0, int i1, int i2, const int* knownEd
 void ClodBuilder::Work::RemoveTriangle(int triangle)
 {
     const Triangle removed = TriangleAt(triangle);
-    for (int edge : removed.edge) EdgeAt(edge).triangles.Remove(triangle);
+    for (int edge : removed.edge) RemoveEdgeTriangle(EdgeAt(edge), triangle);
     for (int vertex : removed.vertex) TrianglesOf(vertex).Remove(triangle);
 
     if (m_collapsing) {
@@ -339,7 +381,7 @@ void ClodBuilder::Work::RemoveTriangle(int triangle)
         }
     }
     for (int edge : removed.edge) {
-        if (EdgeAt(edge).triangles.Size() > 0) continue;
+        if (EdgeAt(edge).count > 0) continue;
         const int position = m_heapIndex[static_cast<std::size_t>(edge)];
         if (position >= 0) {
             m_heap.Update(position, -FLT_MAX);
@@ -367,7 +409,7 @@ bool ClodBuilder::Work::IsInterior(int vertex) const
     for (int t : TrianglesOf(vertex)) {
         for (int edge : TriangleAt(t).edge) {
             const Edge& e = EdgeAt(edge);
-            if ((e.first == vertex || e.second == vertex) && e.triangles.Size() != 2) return false;
+            if ((e.first == vertex || e.second == vertex) && e.count != 2) return false;
         }
     }
     return true;
@@ -414,7 +456,8 @@ void ClodBuilder::Work::CollapseEdge(int edge, int keep, int throwVertex)
 {
     m_removedVertices.clear();
     // The edge's own triangles leave, recorded; the edge goes with the last.
-    m_edgeTriangles.assign(EdgeAt(edge).triangles.begin(), EdgeAt(edge).triangles.end());
+    m_edgeTriangles.clear();
+    for (int i = 0; i < EdgeAt(edge).count; ++i) m_edgeTriangles.push_back(EdgeTriangle(EdgeAt(edge), i));
     for (int t : m_edgeTriangles) {
         WriteOrdered(t);
         RemoveTriangle(t);
@@ -433,7 +476,7 @@ void ClodBuilder::Work::CollapseEdge(int edge, int keep, int throwVertex)
         // another triangle holds it.
         int known[3] = {-1, -1, -1};
         const int opposite = moved.edge[static_cast<std::size_t>((at + 1) % 3)];
-        if (EdgeAt(opposite).triangles.Size() > 0) known[(at + 1) % 3] = opposite;
+        if (EdgeAt(opposite).count > 0) known[(at + 1) % 3] = opposite;
         TriangleAt(InsertTriangle(vertex[0], vertex[1], vertex[2], known)).input = moved.input;
     }
 
