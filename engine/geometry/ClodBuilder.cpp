@@ -1,8 +1,8 @@
 #include "engine/geometry/ClodBuilder.h"
 
+#include "engine/core/DebugOutput.h"
 #include "engine/geometry/ClodHeap.h"
 #include "engine/geometry/MeshTopology.h"
-#include "platform/win32/DebugOutput.h"
 
 #include <algorithm>
 #include <array>
@@ -567,7 +567,7 @@ ClodBuilder::ClodBuilder(int vertexQuantity, Vector3* vertices, Vector3* normals
     records.clear();
     m_refusal = CheckInput(vertexQuantity, vertices, triangleQuantity, connectivity);
     if (!m_refusal.empty()) {
-        platform::win32::OutputDebugString("ClodBuilder: " + m_refusal + "; no levels are built\n");
+        OutputDebugString("ClodBuilder: " + m_refusal + "; no levels are built\n");
         return;
     }
     Work work(vertexQuantity, vertices, triangleQuantity, connectivity);

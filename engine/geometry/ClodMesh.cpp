@@ -1,8 +1,8 @@
 #include "engine/geometry/ClodMesh.h"
 
+#include "engine/core/DebugOutput.h"
 #include "engine/core/SceneStream.h"
 #include "engine/geometry/ClodBuilder.h"
-#include "platform/win32/DebugOutput.h"
 
 #include <algorithm>
 #include <climits>
@@ -21,7 +21,7 @@ ClodMesh::ClodMesh(int vertexQuantity, Vector3* vertices, Vector3* normals, Colo
             const ClodBuilder builder(vertexQuantity, GetVertices(), GetNormals(), GetColors(), GetTextures(0),
                                       triangleQuantity, GetConnectivity(), m_records);
         } else {
-            platform::win32::OutputDebugString("ClodMesh: " + refusal + "; the mesh keeps no levels of detail\n");
+            OutputDebugString("ClodMesh: " + refusal + "; the mesh keeps no levels of detail\n");
         }
     } else {
         const std::string fault =
@@ -29,7 +29,7 @@ ClodMesh::ClodMesh(int vertexQuantity, Vector3* vertices, Vector3* normals, Colo
         if (fault.empty()) {
             m_records = std::move(records);
         } else {
-            platform::win32::OutputDebugString("ClodMesh: the given records are dropped: " + fault + "\n");
+            OutputDebugString("ClodMesh: the given records are dropped: " + fault + "\n");
         }
     }
     ComputeModelBound();
