@@ -12,8 +12,8 @@
 // levels made.
 
 #include "engine/geometry/ClodBuilder.h"
-#include "engine/geometry/tests/ReferenceClodBuilder.h"
-#include "engine/geometry/tests/TestMeshes.h"
+#include "engine/geometry/tests/support/ReferenceClodBuilder.h"
+#include "engine/geometry/tests/support/TestMeshes.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,7 +21,7 @@
 
 namespace {
 
-using Tnx::Test::TestMesh;
+using Tnx::test::TestMesh;
 
 enum Shape { GRID, SPHERE };
 
@@ -30,7 +30,8 @@ const TestMesh& Mesh(int shape, int size)
 {
     static std::map<std::pair<int, int>, TestMesh> meshes;
     auto [entry, added] = meshes.try_emplace({shape, size});
-    if (added) entry->second = shape == GRID ? Tnx::Test::Grid(size, size, 0.3f, 12345) : Tnx::Test::Icosphere(size);
+    if (added)
+        entry->second = shape == GRID ? Tnx::test::Grid(size, size, 0.3f, 12345) : Tnx::test::Icosphere(size);
     return entry->second;
 }
 
@@ -54,8 +55,14 @@ void Build(benchmark::State& state)
     state.counters["records"] = static_cast<double>(records);
 }
 
-void BM_ClodBuilder(benchmark::State& state) { Build<Tnx::ClodBuilder>(state); }
-void BM_ReferenceClodBuilder(benchmark::State& state) { Build<Tnx::Test::ReferenceClodBuilder>(state); }
+void BM_ClodBuilder(benchmark::State& state)
+{
+    Build<Tnx::ClodBuilder>(state);
+}
+void BM_ReferenceClodBuilder(benchmark::State& state)
+{
+    Build<Tnx::test::ReferenceClodBuilder>(state);
+}
 
 } // namespace
 

@@ -133,13 +133,13 @@ private:
         int second;
         int count;
         int triangle[2];
-        int more;  // -1, or the overflow list holding triangles 2..count - 1
+        int more; // -1, or the overflow list holding triangles 2..count - 1
     };
     struct Triangle {
-        std::array<int, 3> vertex;  // rotated; vertex[0] is -1 for a free slot
-        std::array<int, 3> edge;    // (v0, v1), (v1, v2), (v2, v0)
+        std::array<int, 3> vertex; // rotated; vertex[0] is -1 for a free slot
+        std::array<int, 3> edge; // (v0, v1), (v1, v2), (v2, v0)
         int input;
-        Vector3 normal;  // ComputeTriangleNormal of the rotated corners
+        Vector3 normal; // ComputeTriangleNormal of the rotated corners
     };
     struct Vertex {
         IntList<8> triangles;
@@ -192,7 +192,7 @@ private:
 
     ClodHeap<int, HeapIndexOf> m_heap{HeapIndexOf{&m_heapIndex}};
     bool m_collapsing = false;
-    std::vector<int> m_removedVertices;  // ascending
+    std::vector<int> m_removedVertices; // ascending
     int m_nextVertex;
     int m_nextTriangle;
     std::vector<int> m_edgeTriangles;
@@ -245,7 +245,8 @@ int ClodBuilder::Work::CreateEdge(int i0, int i1)
 
 int ClodBuilder::Work::EdgeTriangle(const Edge& edge, int i) const
 {
-    return i < 2 ? edge.triangle[i] : m_moreTriangles[static_cast<std::size_t>(edge.more)][static_cast<std::size_t>(i - 2)];
+    return i < 2 ? edge.triangle[i]
+                 : m_moreTriangles[static_cast<std::size_t>(edge.more)][static_cast<std::size_t>(i - 2)];
 }
 
 void ClodBuilder::Work::AddEdgeTriangle(Edge& edge, int triangle)
@@ -494,8 +495,8 @@ void ClodBuilder::Work::CollapseEdge(int edge, int keep, int throwVertex)
         vertexPosition[static_cast<std::size_t>(vertex)] = m_nextVertex;
         --m_nextVertex;
     }
-    collapses.push_back({keep, throwVertex, static_cast<int>(m_removedVertices.size()),
-                         static_cast<int>(m_edgeTriangles.size())});
+    collapses.push_back(
+        {keep, throwVertex, static_cast<int>(m_removedVertices.size()), static_cast<int>(m_edgeTriangles.size())});
 }
 
 // No edge may collapse: the vertices left take the remaining slots in
@@ -560,9 +561,8 @@ void ClodBuilder::Work::Run()
 
 // ---- The builder ----------------------------------------------------------------------------------
 
-ClodBuilder::ClodBuilder(int vertexQuantity, Vector3* vertices, Vector3* normals, ColorRGB* colors,
-                         Vector2* textures, int triangleQuantity, std::int32_t* connectivity,
-                         std::vector<CollapseRecord>& records)
+ClodBuilder::ClodBuilder(int vertexQuantity, Vector3* vertices, Vector3* normals, ColorRGB* colors, Vector2* textures,
+                         int triangleQuantity, std::int32_t* connectivity, std::vector<CollapseRecord>& records)
 {
     records.clear();
     m_refusal = CheckInput(vertexQuantity, vertices, triangleQuantity, connectivity);
@@ -637,8 +637,8 @@ void Permute(T* values, const std::vector<int>& order)
 
 } // namespace
 
-void ClodBuilder::PermuteVertices(const std::vector<int>& order, Vector3* vertices, Vector3* normals,
-                                  ColorRGB* colors, Vector2* textures)
+void ClodBuilder::PermuteVertices(const std::vector<int>& order, Vector3* vertices, Vector3* normals, ColorRGB* colors,
+                                  Vector2* textures)
 {
     Permute(vertices, order);
     Permute(normals, order);

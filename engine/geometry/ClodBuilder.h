@@ -65,8 +65,8 @@ public:
     // exactly two triangles, else 10 |P(b) - P(a)| + |N1 x N2| with each N the
     // unnormalised normal of a triangle in its stored (rotated) order. A
     // result that is not a number counts as NO_COLLAPSE.
-    static float ComputeEdgeMetric(const Vector3* positions, int a, int b, int triangleCount,
-                                   const int* firstTriangle, const int* secondTriangle);
+    static float ComputeEdgeMetric(const Vector3* positions, int a, int b, int triangleCount, const int* firstTriangle,
+                                   const int* secondTriangle);
     // The two parts of that metric: a triangle's unnormalised normal
     // (P(q) - P(p)) x (P(r) - P(p)) for (p, q, r) in stored order, and the
     // metric of an edge from its ends and its two triangles' normals.
@@ -76,8 +76,8 @@ public:
 
     // Puts input vertex order[p] at position p of every array given (the
     // others may be null).
-    static void PermuteVertices(const std::vector<int>& order, Vector3* vertices, Vector3* normals,
-                                ColorRGB* colors, Vector2* textures);
+    static void PermuteVertices(const std::vector<int>& order, Vector3* vertices, Vector3* normals, ColorRGB* colors,
+                                Vector2* textures);
 
 private:
     class Work;

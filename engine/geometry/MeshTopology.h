@@ -67,8 +67,7 @@ public:
     class SmallSet {
     public:
         SmallSet(int capacity, int growBy)
-            : m_capacity(capacity),
-              m_growBy(growBy),
+            : m_capacity(capacity), m_growBy(growBy),
               m_elements(std::make_unique<T[]>(static_cast<std::size_t>(capacity)))
         {
         }
@@ -197,9 +196,9 @@ public:
     const TriangleMap& GetTriangleMap() const { return m_triangles; }
 
     // ---- Whole-mesh queries (an empty mesh answers true) -------------------------
-    bool AllEdgesManifold() const;   // no edge with more than 2 triangles
-    bool AllEdgesInterior() const;   // every edge with exactly 2 triangles
-    bool IsSingleComponent() const;  // every triangle reachable from the first across edges
+    bool AllEdgesManifold() const; // no edge with more than 2 triangles
+    bool AllEdgesInterior() const; // every edge with exactly 2 triangles
+    bool IsSingleComponent() const; // every triangle reachable from the first across edges
     // Appends one new topology per connected component.
     void SplitComponents(TopologyList& components) const;
     // Every triangle as index triples, grouped by component (each in triangle
@@ -217,9 +216,9 @@ public:
     std::unique_ptr<MeshTopology> CreateReversed() const;
     // The map sizes, the mean edges and triangles per vertex and triangles
     // per edge (not numbers for an empty mesh), and the three maxima.
-    void ComputeStatistics(int& vertices, int& edges, int& triangles, float& edgesPerVertex,
-                           float& trianglesPerVertex, float& trianglesPerEdge, int& maxEdgesPerVertex,
-                           int& maxTrianglesPerVertex, int& maxTrianglesPerEdge) const;
+    void ComputeStatistics(int& vertices, int& edges, int& triangles, float& edgesPerVertex, float& trianglesPerVertex,
+                           float& trianglesPerEdge, int& maxEdgesPerVertex, int& maxTrianglesPerVertex,
+                           int& maxTrianglesPerEdge) const;
 
 private:
     // One traversal of the component walks: each component starts at the

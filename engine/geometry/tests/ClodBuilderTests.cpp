@@ -1,7 +1,6 @@
-#include "ReferenceClodBuilder.h"
-#include "TestMeshes.h"
-
 #include "engine/geometry/ClodBuilder.h"
+#include "engine/geometry/tests/support/ReferenceClodBuilder.h"
+#include "engine/geometry/tests/support/TestMeshes.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +24,7 @@ void PrintTo(const CollapseRecord& record, std::ostream* out)
 } // namespace Tnx
 
 using namespace Tnx;
-using namespace Tnx::Test;
+using namespace Tnx::test;
 
 namespace {
 

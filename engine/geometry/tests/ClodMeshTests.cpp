@@ -1,9 +1,8 @@
-#include "StreamHelpers.h"
-#include "TestMeshes.h"
-
-#include "engine/core/tests/RecordingRenderer.h"
+#include "engine/core/tests/support/RecordBytes.h"
+#include "engine/core/tests/support/RecordingRenderer.h"
 #include "engine/geometry/ClodBuilder.h"
 #include "engine/geometry/ClodMesh.h"
+#include "engine/geometry/tests/support/TestMeshes.h"
 #include "platform/win32/DebugOutput.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +13,7 @@
 #include <limits>
 
 using namespace Tnx;
-using namespace Tnx::Test;
+using namespace Tnx::test;
 
 namespace {
 
@@ -62,7 +61,7 @@ std::size_t LevelFieldsAt(const ClodMesh& mesh)
 
 RefPointer<ClodMesh> LoadMesh(const std::vector<std::uint8_t>& bytes, std::string* error = nullptr)
 {
-    RefPointer<Object> object = LoadRecords(bytes, error);
+    RefPointer<Object> object = LoadRecords(bytes, StreamVersion::Current(), error);
     return object ? object->CastTo<ClodMesh>() : nullptr;
 }
 
@@ -239,9 +238,9 @@ TEST(ClodMeshStream, MalformedLevelsFailTheLoad)
     ASSERT_FALSE(records[2].positions.empty());
     const std::vector<std::uint8_t> good = SaveRecords(mesh.get());
     const std::size_t at = LevelFieldsAt(*mesh);
-    const std::size_t first = at + 12;                                            // record 0
-    const std::size_t second = first + 20;                                        // record 1
-    const std::size_t third = second + 20 + 4 * records[1].positions.size();     // record 2
+    const std::size_t first = at + 12; // record 0
+    const std::size_t second = first + 20; // record 1
+    const std::size_t third = second + 20 + 4 * records[1].positions.size(); // record 2
     const int quantity = mesh->GetRecordQuantity();
 
     using Edit = std::function<void(std::vector<std::uint8_t>&)>;

@@ -5,17 +5,16 @@
 // writes the file instead.
 
 #include "SceneFixture.h"
-#include "TestMeshes.h"
 
 #include "engine/core/Node.h"
 #include "engine/core/SceneStream.h"
 #include "engine/geometry/ClodMesh.h"
+#include "engine/geometry/tests/support/TestMeshes.h"
 
 #include <gtest/gtest.h>
 
-
 using namespace Tnx;
-using namespace Tnx::Test;
+using namespace Tnx::test;
 
 namespace {
 

@@ -1,6 +1,5 @@
-#include "TestMeshes.h"
-
 #include "engine/geometry/MeshTopology.h"
+#include "engine/geometry/tests/support/TestMeshes.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +9,7 @@
 #include <vector>
 
 using namespace Tnx;
-using namespace Tnx::Test;
+using namespace Tnx::test;
 
 namespace {
 
@@ -169,20 +168,15 @@ TEST(MeshTopologyHooks, OperationSequencesCallTheHooksInOrder)
          false,
          {"remove 1 3 2", "remove 1 2 4"},
          "1 2 3 | (1,2) (1,3) (2,3) | <1,2,3>"},
-        {"a repeated index is refused",
-         {},
-         {{true, 1, 1, 2}},
-         false,
-         {},
-         "| |"},
+        {"a repeated index is refused", {}, {{true, 1, 1, 2}}, false, {}, "| |"},
         {"removing everything walks the triangle map through the three-index removal",
          {{true, 1, 2, 3}, {true, 0, 5, 1}, {true, 2, 4, 3}},
          {},
          true,
-         {"remove 0 5 1", "V- 0 gone", "V- 5 gone", "V- 1 kept", "E- (0,5) gone", "E- (1,5) gone", "E- (0,1) gone",
-          "T- <0,5,1> gone", "remove 1 2 3", "V- 1 gone", "V- 2 kept", "V- 3 kept", "E- (1,2) gone", "E- (2,3) kept",
-          "E- (1,3) gone", "T- <1,2,3> gone", "remove 2 4 3", "V- 2 gone", "V- 4 gone", "V- 3 gone", "E- (2,4) gone",
-          "E- (3,4) gone", "E- (2,3) gone", "T- <2,4,3> gone"},
+         {"remove 0 5 1",  "V- 0 gone",       "V- 5 gone",     "V- 1 kept",       "E- (0,5) gone", "E- (1,5) gone",
+          "E- (0,1) gone", "T- <0,5,1> gone", "remove 1 2 3",  "V- 1 gone",       "V- 2 kept",     "V- 3 kept",
+          "E- (1,2) gone", "E- (2,3) kept",   "E- (1,3) gone", "T- <1,2,3> gone", "remove 2 4 3",  "V- 2 gone",
+          "V- 4 gone",     "V- 3 gone",       "E- (2,4) gone", "E- (3,4) gone",   "E- (2,3) gone", "T- <2,4,3> gone"},
          "| |"},
     };
     for (const auto& c : cases) {

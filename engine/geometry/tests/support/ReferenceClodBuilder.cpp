@@ -1,12 +1,12 @@
-#include "ReferenceClodBuilder.h"
+#include "engine/geometry/tests/support/ReferenceClodBuilder.h"
 
 #include <cfloat>
 
-namespace Tnx::Test {
+namespace Tnx::test {
 
-ReferenceClodBuilder::ReferenceClodBuilder(int vertexQuantity, Vector3* vertices, Vector3* normals,
-                                           ColorRGB* colors, Vector2* textures, int triangleQuantity,
-                                           std::int32_t* connectivity, std::vector<CollapseRecord>& records)
+ReferenceClodBuilder::ReferenceClodBuilder(int vertexQuantity, Vector3* vertices, Vector3* normals, ColorRGB* colors,
+                                           Vector2* textures, int triangleQuantity, std::int32_t* connectivity,
+                                           std::vector<CollapseRecord>& records)
     : m_vertexQuantity(vertexQuantity), m_vertices(vertices), m_normals(normals), m_colors(colors),
       m_textures(textures), m_triangleQuantity(triangleQuantity), m_connectivity(connectivity),
       m_nextVertex(vertexQuantity - 1), m_nextTriangle(triangleQuantity - 1),
@@ -190,8 +190,7 @@ void ReferenceClodBuilder::CollapseEdge(int keep, int throwVertex)
         m_vertexPosition[static_cast<std::size_t>(vertex)] = m_nextVertex;
         --m_nextVertex;
     }
-    m_collapses.push_back(
-        {keep, throwVertex, static_cast<int>(m_removedVertices.size()), edgeTriangles.GetQuantity()});
+    m_collapses.push_back({keep, throwVertex, static_cast<int>(m_removedVertices.size()), edgeTriangles.GetQuantity()});
 }
 
 void ReferenceClodBuilder::ReplaceTriangleVertex(const Triangle& triangle, int throwVertex, int keep)
@@ -265,4 +264,4 @@ void ReferenceClodBuilder::ComputeRecords(std::vector<CollapseRecord>& records)
     }
 }
 
-} // namespace Tnx::Test
+} // namespace Tnx::test

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-namespace Tnx::Test {
+namespace Tnx::test {
 
 struct TestMesh {
     std::vector<Vector3> vertices;
@@ -105,8 +105,8 @@ inline TestMesh Grid(int columns, int rows, float noise, std::uint32_t seed = 7)
 inline TestMesh Icosphere(int frequency)
 {
     const float t = (1.0f + std::sqrt(5.0f)) / 2.0f;
-    const Vector3 corners[12] = {{-1, t, 0}, {1, t, 0}, {-1, -t, 0}, {1, -t, 0}, {0, -1, t}, {0, 1, t},
-                                 {0, -1, -t}, {0, 1, -t}, {t, 0, -1}, {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}};
+    const Vector3 corners[12] = {{-1, t, 0},  {1, t, 0},  {-1, -t, 0}, {1, -t, 0}, {0, -1, t},  {0, 1, t},
+                                 {0, -1, -t}, {0, 1, -t}, {t, 0, -1},  {t, 0, 1},  {-t, 0, -1}, {-t, 0, 1}};
     static const int faces[20][3] = {{0, 11, 5}, {0, 5, 1},  {0, 1, 7},   {0, 7, 10}, {0, 10, 11},
                                      {1, 5, 9},  {5, 11, 4}, {11, 10, 2}, {10, 7, 6}, {7, 1, 8},
                                      {3, 9, 4},  {3, 4, 2},  {3, 2, 6},   {3, 6, 8},  {3, 8, 9},
@@ -151,8 +151,7 @@ inline TestMesh Icosphere(int frequency)
                     const float fi = static_cast<float>(i) / static_cast<float>(n);
                     const float fj = static_cast<float>(j) / static_cast<float>(n);
                     at(i, j) = static_cast<int>(mesh.vertices.size());
-                    mesh.vertices.push_back(
-                        project(corners[a] * (1.0f - fi - fj) + corners[b] * fi + corners[c] * fj));
+                    mesh.vertices.push_back(project(corners[a] * (1.0f - fi - fj) + corners[b] * fi + corners[c] * fj));
                 }
             }
         }
@@ -257,4 +256,4 @@ inline TestMesh Shuffled(const TestMesh& mesh, std::uint32_t seed)
     return out;
 }
 
-} // namespace Tnx::Test
+} // namespace Tnx::test

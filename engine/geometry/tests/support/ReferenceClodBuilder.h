@@ -11,13 +11,12 @@
 
 #include <set>
 
-namespace Tnx::Test {
+namespace Tnx::test {
 
 class ReferenceClodBuilder : public MeshTopology {
 public:
-    ReferenceClodBuilder(int vertexQuantity, Vector3* vertices, Vector3* normals, ColorRGB* colors,
-                         Vector2* textures, int triangleQuantity, std::int32_t* connectivity,
-                         std::vector<CollapseRecord>& records);
+    ReferenceClodBuilder(int vertexQuantity, Vector3* vertices, Vector3* normals, ColorRGB* colors, Vector2* textures,
+                         int triangleQuantity, std::int32_t* connectivity, std::vector<CollapseRecord>& records);
     ~ReferenceClodBuilder() override;
 
     using MeshTopology::InsertTriangle;
@@ -78,4 +77,4 @@ private:
     std::vector<Collapse> m_collapses;
 };
 
-} // namespace Tnx::Test
+} // namespace Tnx::test
