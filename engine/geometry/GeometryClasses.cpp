@@ -5,6 +5,7 @@
 #include "engine/geometry/BezierMesh.h"
 #include "engine/geometry/BezierRectangle.h"
 #include "engine/geometry/BezierTriangle.h"
+#include "engine/geometry/ClodMesh.h"
 #include "engine/geometry/TerrainPage.h"
 #include "engine/geometry/TubeSurface.h"
 
@@ -25,6 +26,7 @@ void RegisterGeometryClasses()
     RegisterClass<BezierMesh>();
     RegisterClass<TubeSurface>();
     RegisterClass<TerrainPage>();
+    RegisterClass<ClodMesh>();
 }
 
 } // namespace Tnx

@@ -6,9 +6,11 @@
 #include "engine/geometry/BezierMesh.h"
 #include "engine/geometry/BezierRectangle.h"
 #include "engine/geometry/BezierTriangle.h"
+#include "engine/geometry/ClodMesh.h"
 #include "engine/geometry/TerrainPage.h"
 #include "engine/geometry/TubeSurface.h"
 #include "engine/core/tests/support/TestCurves.h"
+#include "engine/geometry/tests/support/TestMeshes.h"
 
 namespace Tnx::test {
 
@@ -100,6 +102,30 @@ Object* MakeTerrainPage(Rng& rng, Graph& graph)
     return page;
 }
 
+// Levels built from a small noisy grid or a closed mesh; now and then a mesh
+// the builder refuses (an unused vertex), which keeps no levels. Current and
+// target are 0 as constructed.
+Object* MakeClodMesh(Rng& rng, Graph& graph)
+{
+    TestMesh mesh;
+    switch (rng.Below(4)) {
+    case 0: mesh = Grid(2 + rng.Below(5), 2 + rng.Below(5), 0.5f, rng.Bits32()); break;
+    case 1: mesh = Icosphere(1 + rng.Below(2)); break;
+    case 2: mesh = Torus(3 + rng.Below(4), 3 + rng.Below(3)); break;
+    default:
+        mesh = Grid(3, 3, 0.0f);
+        mesh.vertices.emplace_back(rng.AnyFloat(), 0.0f, 1.0f);
+        mesh.FillAttributes();
+        break;
+    }
+    auto* lod = new ClodMesh(
+        mesh.VertexQuantity(), NewArray(mesh.vertices), rng.Chance(50) ? NewArray(mesh.normals) : nullptr,
+        rng.Chance(50) ? NewArray(mesh.colors) : nullptr, rng.Chance(50) ? NewArray(mesh.textures) : nullptr,
+        mesh.TriangleQuantity(), NewArray(mesh.connectivity));
+    RandomizeSpatial(*lod, rng, graph);
+    return lod;
+}
+
 } // namespace
 
 const std::map<std::string, Generator>& GeometryGenerators()
@@ -110,6 +136,7 @@ const std::map<std::string, Generator>& GeometryGenerators()
         {"TnxBezierCylinder2", &MakePatch<BezierCylinder2>},   {"TnxBezierCylinder3", &MakePatch<BezierCylinder3>},
         {"TnxBezierMesh", &MakeBezierMesh},                    {"TnxTubeSurface", &MakeTubeSurface},
         {"TnxTerrainPage", &MakeTerrainPage},
+        {"TnxClodMesh", &MakeClodMesh},
     };
     return generators;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Round-trip generators of the procedural geometry classes (Bezier patches
-// and meshes, tube surfaces, terrain pages). RoundTripGenerators() merges
-// this table into its own.
+// and meshes, tube surfaces, terrain pages, level-of-detail meshes).
+// RoundTripGenerators() merges this table into its own.
 
 #include "RoundTripGenerators.h"
 
