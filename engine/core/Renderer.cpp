@@ -1,6 +1,7 @@
 #include "engine/core/Renderer.h"
 
 #include "engine/core/Node.h"
+#include "engine/core/ScreenPolygon.h"
 #include "engine/core/Spatial.h"
 #include "engine/effects/AlphaState.h"
 #include "engine/effects/CullState.h"
@@ -170,6 +171,11 @@ void Renderer::ReleaseTextureUnit(int unit)
 void Renderer::DrawScene(Spatial* scene)
 {
     if (scene && m_camera) scene->CullAndDraw(*this);
+}
+
+void Renderer::DrawScreenPolygon(ScreenPolygon* polygon)
+{
+    if (polygon) polygon->Draw(*this);
 }
 
 void Renderer::ApplyState(int type, RenderState* state)

@@ -104,6 +104,9 @@ public:
     virtual void DrawTextDefault(int /*x*/, int /*y*/, const ColorRGB& /*color*/, const char* /*text*/) {}
     // Culls and draws the scene against the camera; nothing without a camera.
     virtual void DrawScene(Spatial* scene);
+    // The polygon's Draw with this renderer (its mesh's states, then the
+    // screen-polygon slot); nothing for null.
+    void DrawScreenPolygon(ScreenPolygon* polygon);
 
     // ---- Textures ----------------------------------------------------------
     // Frees what the renderer keeps for the texture (its device texture).

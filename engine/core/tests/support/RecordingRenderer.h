@@ -5,15 +5,21 @@
 //
 // calls holds what happened: the setter names ("Alpha", "Cull", ...),
 // "BeginScene", "EndScene", "ClearBackBuffer", "PresentBackBuffer",
-// "ClearDepthBuffer", "ClearAllBuffers", "draw <name>" for a drawable of
-// the scene graph (a mesh, or a test geometry), "draw <Kind>" for the effect
-// and special drawables, "ReleaseTexture <name>" and "TextureDestroyed
-// <name>" (unnamed objects are "?"). objects holds, for each call, the state,
-// drawable or texture it received (null for the others).
+// "ClearDepthBuffer", "ClearAllBuffers", "draw <name>" for a mesh (or a test
+// geometry), "draw <Kind> <name>" for the screen polygon, point set, line and
+// particle slots ("draw Particles sparks"), "draw <Kind>" for the effect
+// slots, "ReleaseTexture <name>" and "TextureDestroyed <name>" (unnamed
+// objects are "?"). states holds, for each call, the state, drawable or
+// texture it received (null for the others), so that an onCall callback can
+// look at the drawable at the moment of the call.
 //
 // Header only, so that tests of any module can use it.
 
+#include "engine/core/Particles.h"
+#include "engine/core/Polyline.h"
+#include "engine/core/Polypoint.h"
 #include "engine/core/Renderer.h"
+#include "engine/core/ScreenPolygon.h"
 #include "engine/core/TriMesh.h"
 #include "engine/effects/Texture.h"
 
@@ -41,13 +47,13 @@ public:
 
     using Renderer::Draw;
     void Draw(TriMesh& mesh) override { RecordDraw(mesh); }
-    void Draw(ScreenPolygon& polygon) override { Record("draw ScreenPolygon", &polygon); }
+    void Draw(ScreenPolygon& polygon) override { RecordKind("ScreenPolygon", polygon); }
     void Draw(ProjectedTexture& effect) override { Record("draw ProjectedTexture", &effect); }
-    void Draw(Polypoint& points) override { Record("draw Polypoint", &points); }
-    void Draw(Polyline& line) override { Record("draw Polyline", &line); }
+    void Draw(Polypoint& points) override { RecordKind("Polypoint", points); }
+    void Draw(Polyline& line) override { RecordKind("Polyline", line); }
     void Draw(PlanarShadow& effect) override { Record("draw PlanarShadow", &effect); }
     void Draw(PlanarReflection& effect) override { Record("draw PlanarReflection", &effect); }
-    void Draw(Particles& particles) override { Record("draw Particles", &particles); }
+    void Draw(Particles& particles) override { RecordKind("Particles", particles); }
     void Draw(GlossMap& effect) override { Record("draw GlossMap", &effect); }
     void Draw(BumpMap& effect) override { Record("draw BumpMap", &effect); }
 
@@ -72,6 +78,11 @@ public:
 
     // "draw <name>" for a drawable of the scene graph.
     void RecordDraw(Object& drawable) { Record("draw " + NameOf(&drawable), &drawable); }
+    // "draw <Kind> <name>" for a drawable with a slot of its own.
+    void RecordKind(const char* kind, Object& drawable)
+    {
+        Record(std::string("draw ") + kind + " " + NameOf(&drawable), &drawable);
+    }
 
     // The calls that start with prefix, in order.
     std::vector<std::string> CallsStartingWith(const std::string& prefix) const
