@@ -1,0 +1,35 @@
+#include "engine/core/SwitchNode.h"
+
+namespace Tnx {
+
+TNX_IMPLEMENT_TYPE(SwitchNode, Node)
+
+SwitchNode::SwitchNode(int quantity, int growBy) : Node(quantity, growBy) {}
+
+SwitchNode::~SwitchNode() = default;
+
+void SwitchNode::Draw(Renderer& renderer)
+{
+    if (Spatial* child = GetActiveSpatial()) child->CullAndDraw(renderer);
+}
+
+void SwitchNode::Pick(const Vector3& origin, const Vector3& direction, PickArray& results)
+{
+    Spatial* child = GetActiveSpatial();
+    if (child && worldBound.IntersectsRay(origin, direction)) child->Pick(origin, direction, results);
+}
+
+std::unique_ptr<PrintTree> SwitchNode::BuildPrintTree() const
+{
+    auto tree = std::make_unique<PrintTree>(1, 0, 1, 0);
+    tree->SetString(0, FormatHeader(SwitchNode::TYPE, GetName()));
+    tree->SetChild(0, Node::BuildPrintTree());
+    return tree;
+}
+
+int SwitchNode::GetMemorySize() const
+{
+    return Node::GetMemorySize() + static_cast<int>(sizeof(SwitchNode) - sizeof(Node));
+}
+
+} // namespace Tnx
