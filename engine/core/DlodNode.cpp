@@ -2,6 +2,7 @@
 
 #include "engine/core/Camera.h"
 #include "engine/core/Renderer.h"
+#include "engine/core/SceneStream.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -96,6 +97,33 @@ void DlodNode::Draw(Renderer& renderer)
     if (!camera) return;
     SelectLevel(*camera);
     SwitchNode::Draw(renderer);
+}
+
+// ---- Stream ----------------------------------------------------------------------
+
+void DlodNode::Load(SceneStream& stream, ObjectLink& link)
+{
+    SwitchNode::Load(stream, link);
+    m_modelCenter = stream.ReadValue<Vector3>();
+    stream.ReadArray(m_modelMin, stream.ReadCount(sizeof(float)));
+    stream.ReadArray(m_modelMax, stream.ReadCount(sizeof(float)));
+    m_worldMin.assign(m_modelMin.size(), 0.0f);
+    m_worldMax.assign(m_modelMax.size(), 0.0f);
+}
+
+void DlodNode::Save(SceneStream& stream) const
+{
+    SwitchNode::Save(stream);
+    stream.WriteValue(m_modelCenter);
+    stream.WriteInt(GetMinDistanceQuantity());
+    stream.WriteArray(m_modelMin.data(), m_modelMin.size());
+    stream.WriteInt(GetMaxDistanceQuantity());
+    stream.WriteArray(m_modelMax.data(), m_modelMax.size());
+}
+
+int DlodNode::GetStreamSize() const
+{
+    return SwitchNode::GetStreamSize() + 20 + 4 * GetMinDistanceQuantity() + 4 * GetMaxDistanceQuantity();
 }
 
 // ---- Description -------------------------------------------------------------------

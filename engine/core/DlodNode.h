@@ -31,8 +31,11 @@ public:
     explicit DlodNode(int quantity = 1, int growBy = 1);
     ~DlodNode() override;
 
+    void Load(SceneStream& stream, ObjectLink& link) override;
+    void Save(SceneStream& stream) const override;
     std::unique_ptr<PrintTree> BuildPrintTree() const override;
     int GetMemorySize() const override;
+    int GetStreamSize() const override;
 
     // Chooses the child for the renderer's camera, then draws it.
     void Draw(Renderer& renderer) override;

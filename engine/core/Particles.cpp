@@ -2,6 +2,7 @@
 
 #include "engine/core/Camera.h"
 #include "engine/core/Renderer.h"
+#include "engine/core/SceneStream.h"
 
 #include <algorithm>
 
@@ -101,6 +102,38 @@ void Particles::Draw(Renderer& renderer)
     Geometry::Draw(renderer);
     renderer.Draw(*this);
 }
+
+// ---- Stream ----------------------------------------------------------------------
+
+void Particles::Load(SceneStream& stream, ObjectLink& link)
+{
+    Geometry::Load(stream, link);
+    m_activeQuantity = stream.ReadInt();
+    m_sizeAdjust = stream.ReadFloat();
+    m_useTexture[0] = stream.ReadBool();
+    std::vector<float> sizes;
+    if (!stream.ReadArray(sizes, std::max(GetVertexQuantity(), 0))) return;
+    m_sizes = std::make_unique<float[]>(sizes.size());
+    std::copy(sizes.begin(), sizes.end(), m_sizes.get());
+    // The other units' flags exist from layout 1.04 on.
+    if (stream.GetVersion() >= StreamVersion(1, 4)) {
+        for (int unit = 1; unit < TEXTURE_ARRAYS; ++unit) m_useTexture[static_cast<std::size_t>(unit)] = stream.ReadBool();
+    }
+    if (!stream.HasFailed()) BuildQuads();
+}
+
+void Particles::Save(SceneStream& stream) const
+{
+    Geometry::Save(stream);
+    stream.WriteInt(m_activeQuantity);
+    stream.WriteFloat(m_sizeAdjust);
+    stream.WriteBool(m_useTexture[0]);
+    const int q = std::max(GetVertexQuantity(), 0);
+    for (int i = 0; i < q; ++i) stream.WriteFloat(m_sizes ? m_sizes[static_cast<std::size_t>(i)] : 0.0f);
+    for (int unit = 1; unit < TEXTURE_ARRAYS; ++unit) stream.WriteBool(m_useTexture[static_cast<std::size_t>(unit)]);
+}
+
+int Particles::GetStreamSize() const { return Geometry::GetStreamSize() + 13 + 4 * std::max(GetVertexQuantity(), 0); }
 
 // ---- Description -------------------------------------------------------------------
 

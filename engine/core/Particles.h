@@ -63,8 +63,11 @@ public:
               bool useTexture1, bool useTexture2, bool useTexture3, bool useTextureBump);
     ~Particles() override;
 
+    void Load(SceneStream& stream, ObjectLink& link) override;
+    void Save(SceneStream& stream) const override;
     std::unique_ptr<PrintTree> BuildPrintTree() const override;
     int GetMemorySize() const override;
+    int GetStreamSize() const override;
 
     // Rewrites the corners from the renderer's camera (none: the corners
     // stay as they were), applies the effective states, then the renderer's

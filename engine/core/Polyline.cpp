@@ -1,6 +1,7 @@
 #include "engine/core/Polyline.h"
 
 #include "engine/core/Renderer.h"
+#include "engine/core/SceneStream.h"
 
 #include <algorithm>
 #include <cassert>
@@ -77,6 +78,21 @@ void Polyline::Draw(Renderer& renderer)
     Geometry::Draw(renderer);
     renderer.Draw(*this);
 }
+
+void Polyline::Load(SceneStream& stream, ObjectLink& link)
+{
+    Geometry::Load(stream, link);
+    m_closed = stream.ReadBool();
+    if (!stream.HasFailed()) BuildIndices();
+}
+
+void Polyline::Save(SceneStream& stream) const
+{
+    Geometry::Save(stream);
+    stream.WriteBool(m_closed);
+}
+
+int Polyline::GetStreamSize() const { return Geometry::GetStreamSize() + 1; }
 
 std::unique_ptr<PrintTree> Polyline::BuildPrintTree() const
 {

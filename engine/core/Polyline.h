@@ -20,8 +20,11 @@ public:
              bool closed);
     ~Polyline() override;
 
+    void Load(SceneStream& stream, ObjectLink& link) override;
+    void Save(SceneStream& stream) const override;
     std::unique_ptr<PrintTree> BuildPrintTree() const override;
     int GetMemorySize() const override;
+    int GetStreamSize() const override;
 
     // The effective states, then the renderer's line operation.
     void Draw(Renderer& renderer) override;

@@ -1,6 +1,7 @@
 #include "engine/core/Polypoint.h"
 
 #include "engine/core/Renderer.h"
+#include "engine/core/SceneStream.h"
 
 #include <algorithm>
 #include <numeric>
@@ -38,6 +39,21 @@ void Polypoint::Draw(Renderer& renderer)
     Geometry::Draw(renderer);
     renderer.Draw(*this);
 }
+
+void Polypoint::Load(SceneStream& stream, ObjectLink& link)
+{
+    Geometry::Load(stream, link);
+    m_activeQuantity = stream.ReadInt();
+    if (!stream.HasFailed()) BuildIndices();
+}
+
+void Polypoint::Save(SceneStream& stream) const
+{
+    Geometry::Save(stream);
+    stream.WriteInt(m_activeQuantity);
+}
+
+int Polypoint::GetStreamSize() const { return Geometry::GetStreamSize() + 4; }
 
 std::unique_ptr<PrintTree> Polypoint::BuildPrintTree() const
 {

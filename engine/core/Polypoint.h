@@ -23,8 +23,11 @@ public:
     Polypoint(int vertexQuantity, Vector3* vertices, Vector3* normals, ColorRGB* colors, Vector2* texture0);
     ~Polypoint() override;
 
+    void Load(SceneStream& stream, ObjectLink& link) override;
+    void Save(SceneStream& stream) const override;
     std::unique_ptr<PrintTree> BuildPrintTree() const override;
     int GetMemorySize() const override;
+    int GetStreamSize() const override;
 
     // The effective states, then the renderer's point operation.
     void Draw(Renderer& renderer) override;

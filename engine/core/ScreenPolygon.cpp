@@ -1,6 +1,10 @@
 #include "engine/core/ScreenPolygon.h"
 
 #include "engine/core/Renderer.h"
+#include "engine/core/SceneStream.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace Tnx {
 
@@ -63,6 +67,88 @@ void ScreenPolygon::ReleaseLinks()
     Object::ReleaseLinks();
     m_mesh = nullptr;
 }
+
+// ---- Stream ----------------------------------------------------------------------
+
+void ScreenPolygon::Load(SceneStream& stream, ObjectLink& link)
+{
+    Object::Load(stream, link);
+    if (IsInlineLayout(stream.GetVersion())) {
+        LoadInline(stream, link);
+    } else {
+        stream.ReadLink(link);
+    }
+}
+
+namespace {
+
+// A new[] copy of the values read, or null.
+template <class T>
+T* Copied(const std::vector<T>& values, bool present)
+{
+    if (!present) return nullptr;
+    auto* array = new T[values.size()];
+    std::copy(values.begin(), values.end(), array);
+    return array;
+}
+
+} // namespace
+
+void ScreenPolygon::LoadInline(SceneStream& stream, ObjectLink& link)
+{
+    const StreamVersion& version = stream.GetVersion();
+    const std::int32_t corners = stream.ReadCount(sizeof(Vector3));
+    std::vector<Vector3> vertices;
+    std::vector<Vector3> normals;
+    std::vector<ColorRGB> colors;
+    std::vector<Vector2> texture0;
+    stream.ReadArray(vertices, corners);
+    bool hasNormals = false;
+    bool hasColors = false;
+    if (version == StreamVersion(1, 3)) {
+        hasNormals = stream.ReadPresence();
+        if (hasNormals) stream.ReadArray(normals, corners);
+        hasColors = stream.ReadPresence();
+        if (hasColors) stream.ReadArray(colors, corners);
+    }
+    const bool hasTexture0 = stream.ReadPresence();
+    if (hasTexture0) stream.ReadArray(texture0, corners);
+    for (int i = 0; i < InlineStateLinks(version); ++i) stream.ReadLink(link);
+    if (stream.HasFailed()) return;
+    m_mesh = new TriMesh(corners, Copied(vertices, true), Copied(normals, hasNormals), Copied(colors, hasColors),
+                         Copied(texture0, hasTexture0), FanTriangles(corners), BuildFan(corners));
+}
+
+void ScreenPolygon::Link(SceneStream& stream, ObjectLink& link)
+{
+    Object::Link(stream, link);
+    if (!IsInlineLayout(stream.GetVersion())) {
+        m_mesh = ResolveLink<TriMesh>(stream, link);
+        return;
+    }
+    // The inline layout's state links: each render state named there is
+    // attached to the mesh (replacing one of its type); other objects are
+    // not states and are ignored.
+    for (int i = 0; i < InlineStateLinks(stream.GetVersion()); ++i) {
+        RenderState* state = ResolveLink<RenderState>(stream, link);
+        if (state && m_mesh) m_mesh->SetRenderState(state);
+    }
+}
+
+bool ScreenPolygon::Register(SceneStream& stream) const
+{
+    if (!Object::Register(stream)) return false;
+    if (m_mesh) m_mesh->Register(stream);
+    return true;
+}
+
+void ScreenPolygon::Save(SceneStream& stream) const
+{
+    Object::Save(stream);
+    stream.WriteLink(m_mesh.get());
+}
+
+int ScreenPolygon::GetStreamSize() const { return Object::GetStreamSize() + 4; }
 
 // ---- Description -------------------------------------------------------------------
 

@@ -17,6 +17,7 @@
 // link that names no mesh) draws, prints, finds and saves nothing for it.
 
 #include "engine/core/Object.h"
+#include "engine/core/StreamVersion.h"
 #include "engine/core/TriMesh.h"
 
 #include <cstdint>
@@ -37,8 +38,13 @@ public:
                   Vector2* textureBump = nullptr);
     ~ScreenPolygon() override;
 
+    void Load(SceneStream& stream, ObjectLink& link) override;
+    void Link(SceneStream& stream, ObjectLink& link) override;
+    bool Register(SceneStream& stream) const override;
+    void Save(SceneStream& stream) const override;
     std::unique_ptr<PrintTree> BuildPrintTree() const override;
     int GetMemorySize() const override;
+    int GetStreamSize() const override;
     Object* FindByName(const char* name) override;
     void FindAllByName(const char* name, std::vector<Object*>& found) override;
     void ForEachCountedLink(const std::function<void(Object*)>& fn) const override;
@@ -56,6 +62,11 @@ public:
     static int FanTriangles(int corners) { return corners > 2 ? corners - 2 : 0; }
 
 private:
+    // Files before 1.04 hold the polygon inline.
+    static bool IsInlineLayout(const StreamVersion& version) { return version < StreamVersion(1, 4); }
+    static int InlineStateLinks(const StreamVersion& version) { return version == StreamVersion(1, 3) ? 6 : 4; }
+    void LoadInline(SceneStream& stream, ObjectLink& link);
+
     RefPointer<TriMesh> m_mesh;
 };
 

@@ -1,5 +1,7 @@
 #include "engine/core/SwitchNode.h"
 
+#include "engine/core/SceneStream.h"
+
 namespace Tnx {
 
 TNX_IMPLEMENT_TYPE(SwitchNode, Node)
@@ -18,6 +20,20 @@ void SwitchNode::Pick(const Vector3& origin, const Vector3& direction, PickArray
     Spatial* child = GetActiveSpatial();
     if (child && worldBound.IntersectsRay(origin, direction)) child->Pick(origin, direction, results);
 }
+
+void SwitchNode::Load(SceneStream& stream, ObjectLink& link)
+{
+    Node::Load(stream, link);
+    m_activeChild = stream.ReadInt();
+}
+
+void SwitchNode::Save(SceneStream& stream) const
+{
+    Node::Save(stream);
+    stream.WriteInt(m_activeChild);
+}
+
+int SwitchNode::GetStreamSize() const { return Node::GetStreamSize() + 4; }
 
 std::unique_ptr<PrintTree> SwitchNode::BuildPrintTree() const
 {

@@ -18,8 +18,11 @@ public:
     explicit SwitchNode(int quantity = 1, int growBy = 1);
     ~SwitchNode() override;
 
+    void Load(SceneStream& stream, ObjectLink& link) override;
+    void Save(SceneStream& stream) const override;
     std::unique_ptr<PrintTree> BuildPrintTree() const override;
     int GetMemorySize() const override;
+    int GetStreamSize() const override;
 
     // The active child's culled draw.
     void Draw(Renderer& renderer) override;

@@ -7,17 +7,34 @@
 
 #include <gtest/gtest.h>
 
-TEST(FuzzRegressions, EveryKeptInputHoldsTheLoaderInvariants)
+namespace {
+
+// Replays every file of a source folder (README aside); the number replayed.
+int ReplayFolder(const char* sourceFolder)
 {
-    const std::string folder = platform::paths::ToInternal(KORVANTH_SOURCE_DIR "/engine/core/tests/regressions");
+    const std::string folder = platform::paths::ToInternal(std::string(KORVANTH_SOURCE_DIR "/") + sourceFolder);
     int replayed = 0;
     for (const auto& entry : platform::paths::ListDirectory(folder)) {
         if (entry.isDirectory || entry.name == "README") continue;
         const std::optional<std::string> bytes = platform::paths::ReadFile(folder + "\\" + entry.name);
-        ASSERT_TRUE(bytes) << entry.name;
+        EXPECT_TRUE(bytes) << entry.name;
+        if (!bytes) continue;
         SCOPED_TRACE(entry.name);
         EXPECT_EQ(Tnx::test::CheckFuzzInput(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()), "");
         ++replayed;
     }
-    EXPECT_GT(replayed, 0) << "no regression files in " << folder;
+    return replayed;
+}
+
+} // namespace
+
+TEST(FuzzRegressions, EveryKeptInputHoldsTheLoaderInvariants)
+{
+    EXPECT_GT(ReplayFolder("engine/core/tests/regressions"), 0) << "no regression files";
+}
+
+// The fuzzer's hand-made seeds hold them too (the fuzz run starts from them).
+TEST(FuzzRegressions, EverySeedHoldsTheLoaderInvariants)
+{
+    EXPECT_GT(ReplayFolder("engine/core/fuzz/seeds"), 0) << "no seed files";
 }

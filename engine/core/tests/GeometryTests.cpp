@@ -9,16 +9,6 @@
 using namespace Tnx;
 using namespace Tnx::test;
 
-namespace {
-
-void SpatialFields(ByteWriter& w)
-{
-    const Matrix3 identity = Matrix3::IDENTITY;
-    w.Bytes(&identity, sizeof identity).Vec3({0, 0, 0}).F32(1).I32(0);
-}
-
-} // namespace
-
 TEST(GeometryStream, OptionalArraysAcrossLayouts)
 {
     // Which of normals, colours, tex0, tex1, tex2, tex3, bump are present.
@@ -37,7 +27,7 @@ TEST(GeometryStream, OptionalArraysAcrossLayouts)
             if (!sevenWords && (present[3] || present[4] || present[5] || present[6])) continue;
             ByteWriter w;
             w.Header(version).TopLevel().Str("TnxTestGeometry").ObjectFields(1, "g");
-            SpatialFields(w);
+            w.SpatialFields();
             w.I32(2);
             for (const Vector3& v : vertices) w.Vec3(v);
             const int words = sevenWords ? 7 : 3;
@@ -91,7 +81,7 @@ TEST(GeometryStream, VertexCountsThatCannotFitFailTheLoad)
         SCOPED_TRACE(quantity);
         ByteWriter w;
         w.TopLevel().Str("TnxTestGeometry").ObjectFields(1);
-        SpatialFields(w);
+        w.SpatialFields();
         w.I32(quantity).Vec3({1, 1, 1});
         for (int i = 0; i < 7; ++i) w.U32(0);
         w.Vec3({0, 0, 0}).F32(0);
@@ -101,7 +91,7 @@ TEST(GeometryStream, VertexCountsThatCannotFitFailTheLoad)
     // Present arrays must fit too.
     ByteWriter w;
     w.TopLevel().Str("TnxTestGeometry").ObjectFields(1);
-    SpatialFields(w);
+    w.SpatialFields();
     w.I32(1).Vec3({1, 1, 1}).U32(1);  // normals present, then the data ends
     SceneStream stream;
     EXPECT_FALSE(stream.LoadBuffer(w.bytes.data(), w.bytes.size(), 0));

@@ -1,5 +1,6 @@
 #include "RoundTripGenerators.h"
 
+#include "DrawableGenerators.h"
 #include "GeometryGenerators.h"
 #include "RendererGenerators.h"
 #include "SceneGraphGenerators.h"
@@ -165,6 +166,7 @@ const std::map<std::string, Generator>& RoundTripGenerators()
         table.insert(TextureLightMeshGenerators().begin(), TextureLightMeshGenerators().end());
         table.insert(GeometryGenerators().begin(), GeometryGenerators().end());
         table.insert(RendererGenerators().begin(), RendererGenerators().end());
+        table.insert(DrawableGenerators().begin(), DrawableGenerators().end());
         return table;
     }();
     return generators;

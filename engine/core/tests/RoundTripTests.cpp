@@ -1,6 +1,7 @@
 #include "RoundTripGenerators.h"
 
 #include "engine/core/FactoryRegistry.h"
+#include "engine/core/Particles.h"
 #include "engine/core/SceneStream.h"
 #include "platform/paths/Paths.h"
 
@@ -24,6 +25,15 @@ std::string MaskedText(const std::vector<const Object*>& objects)
     for (std::size_t i = 0; i < objects.size(); ++i) root.SetChild(static_cast<int>(i), objects[i]->BuildPrintTree());
     static const std::regex varying(R"((^|\n)( *)(this =|ID   =|refs =)[^\n]*)");
     return std::regex_replace(root.ToText(2), varying, "$1$2$3 *");
+}
+
+// Engine objects a load creates beside the records: one quad mesh per
+// particle set.
+std::int64_t PrivatelyOwnedParts(const std::vector<const Object*>& objects)
+{
+    std::int64_t parts = 0;
+    for (const Object* object : objects) parts += object->IsKindOf(Particles::TYPE) ? 1 : 0;
+    return parts;
 }
 
 std::vector<const Object*> TopLevelInList(const SceneStream& stream)
@@ -109,11 +119,14 @@ TEST(RoundTrip, SaveLoadSaveOverRandomGraphs)
                                                  file);
             }
 
-            // 2. Fixed point: save(load(B1)) == B1. Every record is one object.
+            // 2. Fixed point: save(load(B1)) == B1. Every record is one object,
+            //    plus the parts some objects own privately (a particle set's
+            //    quad mesh).
             const std::int64_t liveBeforeLoad = Object::GetLiveCount();
             SceneStream loaded;
             ASSERT_TRUE(loaded.LoadBuffer(first.data(), first.size(), 0)) << loaded.GetLastError();
-            EXPECT_EQ(Object::GetLiveCount() - liveBeforeLoad, static_cast<std::int64_t>(order.size()));
+            EXPECT_EQ(Object::GetLiveCount() - liveBeforeLoad,
+                      static_cast<std::int64_t>(order.size()) + PrivatelyOwnedParts(order));
             EXPECT_EQ(loaded.GetSaveOrder().size(), order.size());
             std::vector<std::uint8_t> second;
             ASSERT_TRUE(loaded.SaveBuffer(second)) << loaded.GetLastError();

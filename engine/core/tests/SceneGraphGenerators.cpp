@@ -19,6 +19,8 @@
 namespace Tnx::test {
 
 Vector3 AnyVector(Rng& rng) { return Vector3(rng.AnyFloat(), rng.AnyFloat(), rng.AnyFloat()); }
+Vector2 AnyVector2(Rng& rng) { return Vector2(rng.AnyFloat(), rng.AnyFloat()); }
+ColorRGB AnyColor(Rng& rng) { return ColorRGB(rng.AnyFloat(), rng.AnyFloat(), rng.AnyFloat()); }
 
 void RandomizeCamera(Camera& camera, Rng& rng)
 {
@@ -112,13 +114,11 @@ Object* MakeNode(Rng& rng, Graph& graph)
 Object* MakeTestGeometry(Rng& rng, Graph& graph)
 {
     const int quantity = rng.Below(5);
-    auto anyVector2 = [](Rng& r) { return Vector2(r.AnyFloat(), r.AnyFloat()); };
-    auto anyColor = [](Rng& r) { return ColorRGB(r.AnyFloat(), r.AnyFloat(), r.AnyFloat()); };
     auto* geometry = new TestGeometry(
         quantity, AnyArray<Vector3>(rng, quantity, 100, AnyVector), AnyArray<Vector3>(rng, quantity, 50, AnyVector),
-        AnyArray<ColorRGB>(rng, quantity, 40, +anyColor), AnyArray<Vector2>(rng, quantity, 50, +anyVector2),
-        AnyArray<Vector2>(rng, quantity, 30, +anyVector2), AnyArray<Vector2>(rng, quantity, 20, +anyVector2),
-        AnyArray<Vector2>(rng, quantity, 20, +anyVector2), AnyArray<Vector2>(rng, quantity, 20, +anyVector2));
+        AnyArray<ColorRGB>(rng, quantity, 40, AnyColor), AnyArray<Vector2>(rng, quantity, 50, AnyVector2),
+        AnyArray<Vector2>(rng, quantity, 30, AnyVector2), AnyArray<Vector2>(rng, quantity, 20, AnyVector2),
+        AnyArray<Vector2>(rng, quantity, 20, AnyVector2), AnyArray<Vector2>(rng, quantity, 20, AnyVector2));
     RandomizeSpatial(*geometry, rng, graph);
     if (rng.Chance(50)) geometry->modelBound = BoundingSphere(AnyVector(rng), rng.AnyFloat());
     return geometry;

@@ -6,7 +6,9 @@
 #include "RoundTripGenerators.h"
 
 #include "engine/core/Camera.h"
+#include "engine/core/ColorRGB.h"
 #include "engine/core/Spatial.h"
+#include "engine/core/Vector2.h"
 
 #include <map>
 #include <string>
@@ -17,6 +19,8 @@ const std::map<std::string, Generator>& SceneGraphGenerators();
 
 // Helpers of the scene-graph generators.
 Vector3 AnyVector(Rng& rng);
+Vector2 AnyVector2(Rng& rng);
+ColorRGB AnyColor(Rng& rng);
 // Camera's streamed fields: frustum, viewport, frame and user planes.
 void RandomizeCamera(Camera& camera, Rng& rng);
 // Spatial's streamed fields: local transform and a few attached states.

@@ -4,6 +4,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/core/SceneStream.h"
+#include "engine/core/ScreenPolygon.h"
 #include "engine/geometry/TerrainPage.h"
 
 #include <cmath>
@@ -32,7 +33,8 @@ std::string CheckLoaded(SceneStream& stream)
     // Passes over the loaded graph must terminate without faults: print,
     // find, and for scene-graph objects the world update, the render-state
     // pass, a culled draw with a recording renderer, a pick, the vertex
-    // normals and the texture release.
+    // normals and the texture release; a screen polygon's mesh states and
+    // its draw.
     RecordingRenderer renderer;
     renderer.SetCamera(new Camera);
     for (int i = 0; i < stream.GetObjectCount(); ++i) {
@@ -49,6 +51,10 @@ std::string CheckLoaded(SceneStream& stream)
             spatial->Pick(Vector3(0, 0, -10), Vector3::UNIT_Z, picks);
             if (auto* geometry = spatial->CastTo<Geometry>()) geometry->ComputeModelNormals();
             renderer.ReleaseTextures(spatial);
+        }
+        if (auto* polygon = object->CastTo<ScreenPolygon>()) {
+            if (TriMesh* mesh = polygon->GetMesh()) mesh->UpdateRenderStates();
+            renderer.DrawScreenPolygon(polygon);
         }
     }
     // Terrain pages run one frame of the host protocol (reset, simplify with

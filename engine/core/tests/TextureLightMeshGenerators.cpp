@@ -13,8 +13,6 @@ namespace Tnx::test {
 
 namespace {
 
-ColorRGB AnyColor(Rng& rng) { return ColorRGB(rng.AnyFloat(), rng.AnyFloat(), rng.AnyFloat()); }
-
 // Enumerations mostly in range, now and then any int (streamed unchanged).
 template <class E>
 void AnyEnum(Rng& rng, E& value, int count)
@@ -125,12 +123,11 @@ Object* MakeTriMesh(Rng& rng, Graph& graph)
     const int triangles = vertices > 0 ? rng.Below(5) : 0;
     auto* connectivity = triangles > 0 ? new std::int32_t[3 * static_cast<std::size_t>(triangles)] : nullptr;
     for (int i = 0; i < 3 * triangles; ++i) connectivity[i] = rng.Below(vertices);
-    auto anyVector2 = [](Rng& r) { return Vector2(r.AnyFloat(), r.AnyFloat()); };
     auto* mesh = new TriMesh(vertices, AnyArray<Vector3>(rng, vertices, 100, AnyVector),
                              AnyArray<Vector3>(rng, vertices, 50, AnyVector),
                              AnyArray<ColorRGB>(rng, vertices, 40, AnyColor),
-                             AnyArray<Vector2>(rng, vertices, 50, +anyVector2), triangles, connectivity,
-                             AnyArray<Vector2>(rng, vertices, 20, +anyVector2));
+                             AnyArray<Vector2>(rng, vertices, 50, AnyVector2), triangles, connectivity,
+                             AnyArray<Vector2>(rng, vertices, 20, AnyVector2));
     RandomizeSpatial(*mesh, rng, graph);
     if (rng.Chance(50)) mesh->modelBound = BoundingSphere(AnyVector(rng), rng.AnyFloat());
     return mesh;

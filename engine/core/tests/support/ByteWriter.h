@@ -58,6 +58,24 @@ public:
         Str(name);
         return U32(controller);
     }
+    // Spatial's fields: identity rotation, no translation, scale 1, then
+    // the render-state links.
+    ByteWriter& SpatialFields(const std::vector<std::uint32_t>& states = {})
+    {
+        static const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+        Bytes(identity, sizeof identity).Vec3({0, 0, 0}).F32(1);
+        I32(static_cast<std::int32_t>(states.size()));
+        for (std::uint32_t s : states) U32(s);
+        return *this;
+    }
+    // Node's fields after Spatial's (layouts from 1.02 on): grow-by, then
+    // the child links.
+    ByteWriter& NodeFields(std::int32_t growBy, const std::vector<std::uint32_t>& children)
+    {
+        I32(growBy).I32(static_cast<std::int32_t>(children.size()));
+        for (std::uint32_t c : children) U32(c);
+        return *this;
+    }
     // A whole TnxTestNode record (after any marker).
     ByteWriter& TestNode(std::uint32_t id, const std::vector<std::uint32_t>& children = {},
                          std::uint32_t watch = 0, const std::string& name = "", std::uint32_t controller = 0,
