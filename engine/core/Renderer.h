@@ -91,12 +91,19 @@ public:
 
     // ---- Drawing (the drawable has applied its states first) --------------
     virtual void Draw(TriMesh&) {}
+    // The polygon's mesh (GetMesh) as a fan of n - 2 triangles, its vertices
+    // taken as normalised screen coordinates; called only with a mesh.
     virtual void Draw(ScreenPolygon&) {}
     virtual void Draw(ProjectedTexture&) {}
+    // Every vertex as a point, whatever the active quantity.
     virtual void Draw(Polypoint&) {}
+    // Segments (i - 1, i), and (n - 1, 0) when the line is closed.
     virtual void Draw(Polyline&) {}
     virtual void Draw(PlanarShadow&) {}
     virtual void Draw(PlanarReflection&) {}
+    // The set's quad mesh (GetQuadMesh, null only for a set never built),
+    // all its triangles, under the quad mesh's own (identity) world
+    // transform: the corners are world positions.
     virtual void Draw(Particles&) {}
     virtual void Draw(GlossMap&) {}
     virtual void Draw(BumpMap&) {}

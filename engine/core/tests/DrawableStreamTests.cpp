@@ -130,6 +130,17 @@ TEST(ParticlesStream, RecordCutInsideTheSizesFailsAndLeaksNothing)
         }
         EXPECT_EQ(Object::GetLiveCount(), live);
     }
+
+    // A whole set (its quad mesh built) followed by a record that fails:
+    // both go with the failed load.
+    ByteWriter then = w;
+    then.TopLevel().Str("TnxParticles").ObjectFields(2).SpatialFields().I32(-1);
+    const std::int64_t live = Object::GetLiveCount();
+    {
+        SceneStream stream;
+        EXPECT_FALSE(stream.LoadBuffer(then.bytes.data(), then.bytes.size(), 0));
+    }
+    EXPECT_EQ(Object::GetLiveCount(), live);
 }
 
 TEST(ParticlesStream, ActiveQuantitiesOutsideTheSetAreSavedAsStored)
