@@ -22,15 +22,7 @@ void BillboardNode::UpdateWorldTransform(float time)
 
 void BillboardNode::FaceCamera(const Camera& camera)
 {
-    if (const Node* parent = GetParent()) {
-        worldScale = parent->worldScale * localScale;
-        worldRotate = parent->worldRotate * localRotate;
-        worldTranslate = parent->worldTranslate + (parent->worldRotate * localTranslate) * parent->worldScale;
-    } else {
-        worldScale = localScale;
-        worldRotate = localRotate;
-        worldTranslate = localTranslate;
-    }
+    ComposeWorldTransform();
 
     // The camera location in model space (rotate^T v is the row-vector
     // product v rotate). A collapsed node has no model space to turn in.

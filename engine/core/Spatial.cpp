@@ -80,7 +80,11 @@ void Spatial::UpdateWorldTransform(float time)
         if (c->Update(time)) ++setWorld;
     }
     if (setWorld > 0) return;
+    ComposeWorldTransform();
+}
 
+void Spatial::ComposeWorldTransform()
+{
     if (m_parent) {
         worldScale = m_parent->worldScale * localScale;
         worldRotate = m_parent->worldRotate * localRotate;

@@ -106,6 +106,9 @@ public:
 
 protected:
     Spatial() = default;
+    // The world transform from the parent's and the local one (the local one
+    // alone without a parent); no controllers run.
+    void ComposeWorldTransform();
 
 private:
     friend class Node;  // sets and clears the parent

@@ -91,16 +91,6 @@ Object* MakeScreenPolygon(Rng& rng, Graph& graph)
     return polygon;
 }
 
-template <class N>
-N* MakeAnyNode(Rng& rng, Graph& graph)
-{
-    auto* node = new N(rng.Below(4), rng.Below(8) - 3);  // also 0 and negative grow-by
-    RandomizeSpatial(*node, rng, graph);
-    const int slots = rng.Below(5);
-    for (int i = 0; i < slots; ++i) node->SetChild(i, graph.Pick<Spatial>(rng, 30));
-    return node;
-}
-
 // -1, a slot, one beyond the slots, or any int.
 void AnyActiveChild(SwitchNode& node, Rng& rng)
 {

@@ -102,14 +102,7 @@ Object* MakeCamera(Rng& rng, Graph&)
     return camera;
 }
 
-Object* MakeNode(Rng& rng, Graph& graph)
-{
-    auto* node = new Node(rng.Below(4), rng.Below(8) - 3);  // also 0 and negative grow-by
-    RandomizeSpatial(*node, rng, graph);
-    const int slots = rng.Below(5);
-    for (int i = 0; i < slots; ++i) node->SetChild(i, graph.Pick<Spatial>(rng, 30));
-    return node;
-}
+Object* MakeNode(Rng& rng, Graph& graph) { return MakeAnyNode<Node>(rng, graph); }
 
 Object* MakeTestGeometry(Rng& rng, Graph& graph)
 {

@@ -25,6 +25,17 @@ ColorRGB AnyColor(Rng& rng);
 void RandomizeCamera(Camera& camera, Rng& rng);
 // Spatial's streamed fields: local transform and a few attached states.
 void RandomizeSpatial(Spatial& spatial, Rng& rng, Graph& graph);
+// A node of class N with a random slot count, grow-by (also 0 and negative)
+// and children from the pool.
+template <class N>
+N* MakeAnyNode(Rng& rng, Graph& graph)
+{
+    auto* node = new N(rng.Below(4), rng.Below(8) - 3);
+    RandomizeSpatial(*node, rng, graph);
+    const int slots = rng.Below(5);
+    for (int i = 0; i < slots; ++i) node->SetChild(i, graph.Pick<Spatial>(rng, 30));
+    return node;
+}
 // A new[] array of quantity values percent of the time, else null.
 template <class T>
 T* AnyArray(Rng& rng, int quantity, int percent, T (*make)(Rng&))
