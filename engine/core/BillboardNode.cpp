@@ -10,7 +10,7 @@ namespace Tnx {
 
 TNX_IMPLEMENT_TYPE(BillboardNode, Node)
 
-BillboardNode::BillboardNode(int quantity, int growBy) : Node(quantity, growBy), m_updateTime(-FLT_MAX) {}
+BillboardNode::BillboardNode(int quantity, int growBy) : Streamed(quantity, growBy), m_updateTime(-FLT_MAX) {}
 
 BillboardNode::~BillboardNode() = default;
 
@@ -45,19 +45,6 @@ void BillboardNode::Draw(Renderer& renderer)
 {
     if (const RefPointer<Camera> camera = renderer.GetCamera()) FaceCamera(*camera);
     Node::Draw(renderer);
-}
-
-std::unique_ptr<PrintTree> BillboardNode::BuildPrintTree() const
-{
-    auto tree = std::make_unique<PrintTree>(1, 0, 1, 0);
-    tree->SetString(0, FormatHeader(BillboardNode::TYPE, GetName()));
-    tree->SetChild(0, Node::BuildPrintTree());
-    return tree;
-}
-
-int BillboardNode::GetMemorySize() const
-{
-    return Node::GetMemorySize() + static_cast<int>(sizeof(BillboardNode) - sizeof(Node));
 }
 
 } // namespace Tnx

@@ -11,21 +11,25 @@
 // without a camera, the node is not turned and the children keep their
 // previous update; a node that stays culled keeps stale children too.
 
+#include "engine/core/FieldList.h"
 #include "engine/core/Node.h"
 
 namespace Tnx {
 
 class Camera;
 
-class BillboardNode : public Node {
+class BillboardNode : public Streamed<BillboardNode, Node> {
     TNX_DECLARE_TYPE
 public:
     // The stream's default object is BillboardNode(1, 1).
     explicit BillboardNode(int quantity = 1, int growBy = 1);
     ~BillboardNode() override;
 
-    std::unique_ptr<PrintTree> BuildPrintTree() const override;
-    int GetMemorySize() const override;
+    // Nothing beyond Node's fields: the update time is not stored.
+    template <class Self, class V>
+    static void Fields(Self&, V&)
+    {
+    }
 
     // Faces the renderer's camera, then draws the children.
     void Draw(Renderer& renderer) override;

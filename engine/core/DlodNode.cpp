@@ -2,7 +2,6 @@
 
 #include "engine/core/Camera.h"
 #include "engine/core/Renderer.h"
-#include "engine/core/SceneStream.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -12,7 +11,7 @@ namespace Tnx {
 TNX_IMPLEMENT_TYPE(DlodNode, SwitchNode)
 
 DlodNode::DlodNode(int quantity, int growBy)
-    : SwitchNode(quantity, growBy), m_updateTime(-FLT_MAX),
+    : Streamed(quantity, growBy), m_updateTime(-FLT_MAX),
       m_modelMin(static_cast<std::size_t>(std::max(quantity, 0)), 0.0f), m_modelMax(m_modelMin.size(), 0.0f),
       m_worldMin(m_modelMin.size(), 0.0f), m_worldMax(m_modelMin.size(), 0.0f)
 {
@@ -50,6 +49,12 @@ void DlodNode::SetModelDistance(int index, float minimum, float maximum)
 {
     SetModelMinDistance(index, minimum);
     SetModelMaxDistance(index, maximum);
+}
+
+void DlodNode::SizeWorldArrays()
+{
+    m_worldMin.assign(m_modelMin.size(), 0.0f);
+    m_worldMax.assign(m_modelMax.size(), 0.0f);
 }
 
 int DlodNode::UsableLevels() const
@@ -99,47 +104,11 @@ void DlodNode::Draw(Renderer& renderer)
     SwitchNode::Draw(renderer);
 }
 
-// ---- Stream ----------------------------------------------------------------------
-
-void DlodNode::Load(SceneStream& stream, ObjectLink& link)
-{
-    SwitchNode::Load(stream, link);
-    m_modelCenter = stream.ReadValue<Vector3>();
-    stream.ReadArray(m_modelMin, stream.ReadCount(sizeof(float)));
-    stream.ReadArray(m_modelMax, stream.ReadCount(sizeof(float)));
-    m_worldMin.assign(m_modelMin.size(), 0.0f);
-    m_worldMax.assign(m_modelMax.size(), 0.0f);
-}
-
-void DlodNode::Save(SceneStream& stream) const
-{
-    SwitchNode::Save(stream);
-    stream.WriteValue(m_modelCenter);
-    stream.WriteInt(GetMinDistanceQuantity());
-    stream.WriteArray(m_modelMin.data(), m_modelMin.size());
-    stream.WriteInt(GetMaxDistanceQuantity());
-    stream.WriteArray(m_modelMax.data(), m_modelMax.size());
-}
-
-int DlodNode::GetStreamSize() const
-{
-    return SwitchNode::GetStreamSize() + 20 + 4 * GetMinDistanceQuantity() + 4 * GetMaxDistanceQuantity();
-}
-
-// ---- Description -------------------------------------------------------------------
-
-std::unique_ptr<PrintTree> DlodNode::BuildPrintTree() const
-{
-    auto tree = std::make_unique<PrintTree>(1, 0, 1, 0);
-    tree->SetString(0, FormatHeader(DlodNode::TYPE, GetName()));
-    tree->SetChild(0, SwitchNode::BuildPrintTree());
-    return tree;
-}
+// ---- Size -------------------------------------------------------------------------
 
 int DlodNode::GetMemorySize() const
 {
-    return SwitchNode::GetMemorySize() + static_cast<int>(sizeof(DlodNode) - sizeof(SwitchNode)) +
-           16 * static_cast<int>(m_modelMin.size());
+    return Streamed::GetMemorySize() + 16 * GetMinDistanceQuantity();
 }
 
 } // namespace Tnx

@@ -22,7 +22,7 @@ namespace Tnx {
 
 class Camera;
 
-class DlodNode : public SwitchNode {
+class DlodNode : public Streamed<DlodNode, SwitchNode> {
     TNX_DECLARE_TYPE
 public:
     // The stream's default object is DlodNode(1, 1). The four distance
@@ -31,11 +31,20 @@ public:
     explicit DlodNode(int quantity = 1, int growBy = 1);
     ~DlodNode() override;
 
-    void Load(SceneStream& stream, ObjectLink& link) override;
-    void Save(SceneStream& stream) const override;
-    std::unique_ptr<PrintTree> BuildPrintTree() const override;
+    // Stored, not printed: the model centre, then the minimum and the
+    // maximum distances, each array after its own count.
+    template <class Self, class V>
+    static void Fields(Self& s, V& v)
+    {
+        v.Field(nullptr, s.m_modelCenter);
+        v.CountedArray(s.m_modelMin);
+        v.CountedArray(s.m_modelMax);
+        if (v.Good()) v.AfterLoad(s, [](auto& node) { node.SizeWorldArrays(); });
+    }
+
+    // SwitchNode's and the four distance arrays (counted by the minimum
+    // count).
     int GetMemorySize() const override;
-    int GetStreamSize() const override;
 
     // Chooses the child for the renderer's camera, then draws it.
     void Draw(Renderer& renderer) override;
@@ -75,6 +84,8 @@ private:
     void Reach(std::vector<float>& model, std::vector<float>& world, int index) const;
     // The slots that have a child slot and both distances.
     int UsableLevels() const;
+    // World arrays as long as their model arrays (after a load).
+    void SizeWorldArrays();
 
     float m_updateTime;
     Vector3 m_modelCenter = Vector3::ZERO;

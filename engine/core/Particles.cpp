@@ -2,7 +2,6 @@
 
 #include "engine/core/Camera.h"
 #include "engine/core/Renderer.h"
-#include "engine/core/SceneStream.h"
 
 #include <algorithm>
 
@@ -14,7 +13,7 @@ Particles::Particles() = default;
 
 Particles::Particles(int quantity, Vector3* locations, Vector3* normals, ColorRGB* colors, float* sizes,
                      bool useTexture0, bool useTexture1, bool useTexture2, bool useTexture3, bool useTextureBump)
-    : Geometry(quantity, locations, normals, colors, nullptr), m_activeQuantity(quantity), m_sizes(sizes),
+    : Streamed(quantity, locations, normals, colors, nullptr), m_activeQuantity(quantity), m_sizes(sizes),
       m_sizeAdjust(1.0f), m_useTexture{useTexture0, useTexture1, useTexture2, useTexture3, useTextureBump}
 {
     BuildQuads();
@@ -103,66 +102,21 @@ void Particles::Draw(Renderer& renderer)
     renderer.Draw(*this);
 }
 
-// ---- Stream ----------------------------------------------------------------------
-
-void Particles::Load(SceneStream& stream, ObjectLink& link)
-{
-    Geometry::Load(stream, link);
-    m_activeQuantity = stream.ReadInt();
-    m_sizeAdjust = stream.ReadFloat();
-    m_useTexture[0] = stream.ReadBool();
-    std::vector<float> sizes;
-    if (!stream.ReadArray(sizes, std::max(GetVertexQuantity(), 0))) return;
-    m_sizes = std::make_unique<float[]>(sizes.size());
-    std::copy(sizes.begin(), sizes.end(), m_sizes.get());
-    // The other units' flags exist from layout 1.04 on.
-    if (stream.GetVersion() >= StreamVersion(1, 4)) {
-        for (int unit = 1; unit < TEXTURE_ARRAYS; ++unit) m_useTexture[static_cast<std::size_t>(unit)] = stream.ReadBool();
-    }
-    if (!stream.HasFailed()) BuildQuads();
-}
-
-void Particles::Save(SceneStream& stream) const
-{
-    Geometry::Save(stream);
-    stream.WriteInt(m_activeQuantity);
-    stream.WriteFloat(m_sizeAdjust);
-    stream.WriteBool(m_useTexture[0]);
-    const int q = std::max(GetVertexQuantity(), 0);
-    for (int i = 0; i < q; ++i) stream.WriteFloat(m_sizes ? m_sizes[static_cast<std::size_t>(i)] : 0.0f);
-    for (int unit = 1; unit < TEXTURE_ARRAYS; ++unit) stream.WriteBool(m_useTexture[static_cast<std::size_t>(unit)]);
-}
-
-int Particles::GetStreamSize() const { return Geometry::GetStreamSize() + 13 + 4 * std::max(GetVertexQuantity(), 0); }
-
 // ---- Description -------------------------------------------------------------------
 
-std::unique_ptr<PrintTree> Particles::BuildPrintTree() const
+std::unique_ptr<PrintTree> Particles::BuildSizeList() const
 {
-    auto tree = std::make_unique<PrintTree>(8, 0, 2, 0);
-    tree->SetString(0, FormatHeader(Particles::TYPE, GetName()));
-    tree->SetString(1, FormatEntry("active quantity =", m_activeQuantity));
-    tree->SetString(2, FormatEntry("size adjust =", m_sizeAdjust));
-    static const char* const labels[TEXTURE_ARRAYS] = {"use texture0 =", "use texture1 =", "use texture2 =",
-                                                       "use texture3 =", "use textureB ="};
-    for (int unit = 0; unit < TEXTURE_ARRAYS; ++unit) {
-        tree->SetString(3 + unit, FormatEntry(labels[unit], m_useTexture[static_cast<std::size_t>(unit)]));
-    }
-    tree->SetChild(0, Geometry::BuildPrintTree());
-
     const int q = m_sizes ? std::max(GetVertexQuantity(), 0) : 0;
     auto sizes = std::make_unique<PrintTree>(1 + q, 0, 0, 0);
     sizes->SetString(0, CopyText("sizes"));
     for (int i = 0; i < q; ++i) sizes->SetString(1 + i, FormatText("%f", m_sizes[static_cast<std::size_t>(i)]));
-    tree->SetChild(1, std::move(sizes));
-    return tree;
+    return sizes;
 }
 
 int Particles::GetMemorySize() const
 {
     const int q = std::max(GetVertexQuantity(), 0);
-    return Geometry::GetMemorySize() + static_cast<int>(sizeof(Particles) - sizeof(Geometry)) + 4 * q +
-           (m_quadMesh ? m_quadMesh->GetMemorySize() : 0);
+    return Streamed::GetMemorySize() + 4 * q + (m_quadMesh ? m_quadMesh->GetMemorySize() : 0);
 }
 
 } // namespace Tnx

@@ -37,6 +37,7 @@
 // quantity; the model bound stays Geometry's (locations only, sizes left
 // out).
 
+#include "engine/core/FieldList.h"
 #include "engine/core/Geometry.h"
 #include "engine/core/TriMesh.h"
 
@@ -47,7 +48,7 @@ namespace Tnx {
 
 class Camera;
 
-class Particles : public Geometry {
+class Particles : public Streamed<Particles, Geometry> {
     TNX_DECLARE_TYPE
 public:
     static constexpr int MAX_DRAWN = 16384;
@@ -63,11 +64,28 @@ public:
               bool useTexture1, bool useTexture2, bool useTexture3, bool useTextureBump);
     ~Particles() override;
 
-    void Load(SceneStream& stream, ObjectLink& link) override;
-    void Save(SceneStream& stream) const override;
-    std::unique_ptr<PrintTree> BuildPrintTree() const override;
+    template <class Self, class V>
+    static void Fields(Self& s, V& v)
+    {
+        v.Field("active quantity =", s.m_activeQuantity);
+        v.Field("size adjust =", s.m_sizeAdjust);
+        v.Field("use texture0 =", s.m_useTexture[0]);
+        // One size per particle, without a count of its own.
+        v.Array(s.m_sizes, s.GetVertexQuantity(), "particle sizes do not fit in the bytes left");
+        // The other units' flags exist from layout 1.04 on.
+        if (v.Since(1, 4)) {
+            v.Field("use texture1 =", s.m_useTexture[1]);
+            v.Field("use texture2 =", s.m_useTexture[2]);
+            v.Field("use texture3 =", s.m_useTexture[3]);
+            v.Field("use textureB =", s.m_useTexture[BUMP_UNIT]);
+        }
+        v.ShowChild([&s] { return s.BuildSizeList(); });
+        // A complete record gets its squares.
+        if (v.Good()) v.AfterLoad(s, [](auto& particles) { particles.BuildQuads(); });
+    }
+
+    // Geometry's, the sizes and the quad mesh.
     int GetMemorySize() const override;
-    int GetStreamSize() const override;
 
     // Rewrites the corners from the renderer's camera (none: the corners
     // stay as they were), applies the effective states, then the renderer's
@@ -97,6 +115,8 @@ private:
     // Builds the quad mesh from the locations, normals, colours and flags,
     // every corner at its particle's location (construction and load).
     void BuildQuads();
+    // "sizes", then one line per particle.
+    std::unique_ptr<PrintTree> BuildSizeList() const;
 
     int m_activeQuantity = 0;
     std::unique_ptr<float[]> m_sizes;

@@ -1,7 +1,6 @@
 #include "engine/core/Polyline.h"
 
 #include "engine/core/Renderer.h"
-#include "engine/core/SceneStream.h"
 
 #include <algorithm>
 #include <cassert>
@@ -15,7 +14,7 @@ Polyline::Polyline() = default;
 
 Polyline::Polyline(int vertexQuantity, Vector3* vertices, Vector3* normals, ColorRGB* colors, Vector2* texture0,
                    bool closed)
-    : Geometry(vertexQuantity, vertices, normals, colors, texture0), m_closed(closed)
+    : Streamed(vertexQuantity, vertices, normals, colors, texture0), m_closed(closed)
 {
     BuildIndices();
 }
@@ -79,34 +78,9 @@ void Polyline::Draw(Renderer& renderer)
     renderer.Draw(*this);
 }
 
-void Polyline::Load(SceneStream& stream, ObjectLink& link)
-{
-    Geometry::Load(stream, link);
-    m_closed = stream.ReadBool();
-    if (!stream.HasFailed()) BuildIndices();
-}
-
-void Polyline::Save(SceneStream& stream) const
-{
-    Geometry::Save(stream);
-    stream.WriteBool(m_closed);
-}
-
-int Polyline::GetStreamSize() const { return Geometry::GetStreamSize() + 1; }
-
-std::unique_ptr<PrintTree> Polyline::BuildPrintTree() const
-{
-    auto tree = std::make_unique<PrintTree>(2, 0, 1, 0);
-    tree->SetString(0, FormatHeader(Polyline::TYPE, GetName()));
-    tree->SetString(1, FormatEntry("closed =", m_closed));
-    tree->SetChild(0, Geometry::BuildPrintTree());
-    return tree;
-}
-
 int Polyline::GetMemorySize() const
 {
-    return Geometry::GetMemorySize() + static_cast<int>(sizeof(Polyline) - sizeof(Geometry)) +
-           4 * std::max(GetVertexQuantity(), 0);
+    return Streamed::GetMemorySize() + 4 * std::max(GetVertexQuantity(), 0);
 }
 
 } // namespace Tnx

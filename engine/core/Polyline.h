@@ -4,13 +4,14 @@
 // closed. The index array 0..n-1 is rebuilt whenever the vertices are set or
 // loaded and is never saved; the renderer builds its own segment list.
 
+#include "engine/core/FieldList.h"
 #include "engine/core/Geometry.h"
 
 #include <memory>
 
 namespace Tnx {
 
-class Polyline : public Geometry {
+class Polyline : public Streamed<Polyline, Geometry> {
     TNX_DECLARE_TYPE
 public:
     // The stream's default object: no vertices, open.
@@ -20,11 +21,15 @@ public:
              bool closed);
     ~Polyline() override;
 
-    void Load(SceneStream& stream, ObjectLink& link) override;
-    void Save(SceneStream& stream) const override;
-    std::unique_ptr<PrintTree> BuildPrintTree() const override;
+    template <class Self, class V>
+    static void Fields(Self& s, V& v)
+    {
+        v.Field("closed =", s.m_closed);
+        if (v.Good()) v.AfterLoad(s, [](auto& loaded) { loaded.BuildIndices(); });
+    }
+
+    // Geometry's and the index array.
     int GetMemorySize() const override;
-    int GetStreamSize() const override;
 
     // The effective states, then the renderer's line operation.
     void Draw(Renderer& renderer) override;

@@ -8,13 +8,14 @@
 // write access to the active quantity; the controller writes the vertices
 // and normals in place and never changes the vertex quantity.
 
+#include "engine/core/FieldList.h"
 #include "engine/core/Geometry.h"
 
 #include <memory>
 
 namespace Tnx {
 
-class Polypoint : public Geometry {
+class Polypoint : public Streamed<Polypoint, Geometry> {
     TNX_DECLARE_TYPE
 public:
     // The stream's default object: no points, active quantity 0.
@@ -23,11 +24,16 @@ public:
     Polypoint(int vertexQuantity, Vector3* vertices, Vector3* normals, ColorRGB* colors, Vector2* texture0);
     ~Polypoint() override;
 
-    void Load(SceneStream& stream, ObjectLink& link) override;
-    void Save(SceneStream& stream) const override;
-    std::unique_ptr<PrintTree> BuildPrintTree() const override;
+    template <class Self, class V>
+    static void Fields(Self& s, V& v)
+    {
+        // The label keeps its own trailing blank: "active =  5".
+        v.Field("active = ", s.m_activeQuantity);
+        if (v.Good()) v.AfterLoad(s, [](auto& loaded) { loaded.BuildIndices(); });
+    }
+
+    // Geometry's and the index array.
     int GetMemorySize() const override;
-    int GetStreamSize() const override;
 
     // The effective states, then the renderer's point operation.
     void Draw(Renderer& renderer) override;

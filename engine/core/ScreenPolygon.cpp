@@ -42,7 +42,7 @@ void ScreenPolygon::Draw(Renderer& renderer)
     renderer.Draw(*this);
 }
 
-// ---- Find and load checks ---------------------------------------------------------
+// ---- Find ------------------------------------------------------------------------
 
 Object* ScreenPolygon::FindByName(const char* name)
 {
@@ -56,28 +56,16 @@ void ScreenPolygon::FindAllByName(const char* name, std::vector<Object*>& found)
     if (m_mesh) m_mesh->FindAllByName(name, found);
 }
 
-void ScreenPolygon::ForEachCountedLink(const std::function<void(Object*)>& fn) const
-{
-    Object::ForEachCountedLink(fn);
-    if (m_mesh) fn(m_mesh.get());
-}
-
-void ScreenPolygon::ReleaseLinks()
-{
-    Object::ReleaseLinks();
-    m_mesh = nullptr;
-}
-
 // ---- Stream ----------------------------------------------------------------------
 
 void ScreenPolygon::Load(SceneStream& stream, ObjectLink& link)
 {
-    Object::Load(stream, link);
-    if (IsInlineLayout(stream.GetVersion())) {
-        LoadInline(stream, link);
-    } else {
-        stream.ReadLink(link);
+    if (!IsInlineLayout(stream.GetVersion())) {
+        Streamed::Load(stream, link);
+        return;
     }
+    Object::Load(stream, link);
+    LoadInline(stream, link);
 }
 
 namespace {
@@ -121,11 +109,11 @@ void ScreenPolygon::LoadInline(SceneStream& stream, ObjectLink& link)
 
 void ScreenPolygon::Link(SceneStream& stream, ObjectLink& link)
 {
-    Object::Link(stream, link);
     if (!IsInlineLayout(stream.GetVersion())) {
-        m_mesh = ResolveLink<TriMesh>(stream, link);
+        Streamed::Link(stream, link);
         return;
     }
+    Object::Link(stream, link);
     // The inline layout's state links: each render state named there is
     // attached to the mesh (replacing one of its type); other objects are
     // not states and are ignored.
@@ -133,37 +121,6 @@ void ScreenPolygon::Link(SceneStream& stream, ObjectLink& link)
         RenderState* state = ResolveLink<RenderState>(stream, link);
         if (state && m_mesh) m_mesh->SetRenderState(state);
     }
-}
-
-bool ScreenPolygon::Register(SceneStream& stream) const
-{
-    if (!Object::Register(stream)) return false;
-    if (m_mesh) m_mesh->Register(stream);
-    return true;
-}
-
-void ScreenPolygon::Save(SceneStream& stream) const
-{
-    Object::Save(stream);
-    stream.WriteLink(m_mesh.get());
-}
-
-int ScreenPolygon::GetStreamSize() const { return Object::GetStreamSize() + 4; }
-
-// ---- Description -------------------------------------------------------------------
-
-std::unique_ptr<PrintTree> ScreenPolygon::BuildPrintTree() const
-{
-    auto tree = std::make_unique<PrintTree>(1, 0, m_mesh ? 2 : 1, 0);
-    tree->SetString(0, FormatHeader(ScreenPolygon::TYPE, GetName()));
-    tree->SetChild(0, Object::BuildPrintTree());
-    if (m_mesh) tree->SetChild(1, m_mesh->BuildPrintTree());
-    return tree;
-}
-
-int ScreenPolygon::GetMemorySize() const
-{
-    return Object::GetMemorySize() + static_cast<int>(sizeof(ScreenPolygon) - sizeof(Object));
 }
 
 } // namespace Tnx

@@ -16,6 +16,7 @@
 // to the mesh record). A polygon without a mesh (the default object, or a
 // link that names no mesh) draws, prints, finds and saves nothing for it.
 
+#include "engine/core/FieldList.h"
 #include "engine/core/Object.h"
 #include "engine/core/StreamVersion.h"
 #include "engine/core/TriMesh.h"
@@ -27,7 +28,7 @@ namespace Tnx {
 
 class Renderer;
 
-class ScreenPolygon : public Object {
+class ScreenPolygon : public Streamed<ScreenPolygon, Object> {
     TNX_DECLARE_TYPE
 public:
     // The stream's default object: no mesh.
@@ -38,17 +39,19 @@ public:
                   Vector2* textureBump = nullptr);
     ~ScreenPolygon() override;
 
+    // The current layout: the link to the mesh record.
+    template <class Self, class V>
+    static void Fields(Self& s, V& v)
+    {
+        v.Link(s.m_mesh);
+    }
+
+    // Files before 1.04 are read (and linked) by hand: the list states only
+    // the current layout.
     void Load(SceneStream& stream, ObjectLink& link) override;
     void Link(SceneStream& stream, ObjectLink& link) override;
-    bool Register(SceneStream& stream) const override;
-    void Save(SceneStream& stream) const override;
-    std::unique_ptr<PrintTree> BuildPrintTree() const override;
-    int GetMemorySize() const override;
-    int GetStreamSize() const override;
     Object* FindByName(const char* name) override;
     void FindAllByName(const char* name, std::vector<Object*>& found) override;
-    void ForEachCountedLink(const std::function<void(Object*)>& fn) const override;
-    void ReleaseLinks() override;
 
     // The mesh's effective states (when its render-state pass has run), then
     // the renderer's screen-polygon operation. Nothing without a mesh.

@@ -5,11 +5,12 @@
 // file's value, or SetActiveChild's, which stores without a check) draws and
 // picks nothing; the value is kept and saved as it is.
 
+#include "engine/core/FieldList.h"
 #include "engine/core/Node.h"
 
 namespace Tnx {
 
-class SwitchNode : public Node {
+class SwitchNode : public Streamed<SwitchNode, Node> {
     TNX_DECLARE_TYPE
 public:
     static constexpr int NO_CHILD = -1;
@@ -18,11 +19,12 @@ public:
     explicit SwitchNode(int quantity = 1, int growBy = 1);
     ~SwitchNode() override;
 
-    void Load(SceneStream& stream, ObjectLink& link) override;
-    void Save(SceneStream& stream) const override;
-    std::unique_ptr<PrintTree> BuildPrintTree() const override;
-    int GetMemorySize() const override;
-    int GetStreamSize() const override;
+    // The active child is stored, not printed.
+    template <class Self, class V>
+    static void Fields(Self& s, V& v)
+    {
+        v.Field(nullptr, s.m_activeChild);
+    }
 
     // The active child's culled draw.
     void Draw(Renderer& renderer) override;
