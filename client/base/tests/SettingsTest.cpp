@@ -223,7 +223,7 @@ TEST_F(SettingsTest, PasswordGoesToTheCredentialStoreOnly)
     const std::string password = "Pw" + std::string(296, 'x') + "End!";  // 300 characters
     // What the configuration dialog saves.
     s.WriteString(SETTINGS_CHAT, "username", "ana");
-    s.WriteRegistryString("zizuzad", password.c_str());
+    EXPECT_TRUE(s.WriteRegistryString("zizuzad", password.c_str())) << "a lasting store keeps it";
     s.WriteInt(SETTINGS_CHAT, "camera_cuts", 3);
     s.WriteBool(SETTINGS_CHAT, "mute_audio", false);
     DebugLog::Instance() << "Configuration saved for " << s.ReadString(SETTINGS_CHAT, "username") << std::endl;
@@ -242,7 +242,7 @@ TEST_F(SettingsTest, WithoutASecretStoreThePasswordLastsForTheSessionAndIsNotLog
     win32::SetCredentialStore(win32::MakeSystemCredentialStore());
     Settings& s = Settings::Instance();
     const std::string password = "Pw" + std::string(140, 'y') + "End!";
-    s.WriteRegistryString("zizuzad", password.c_str());
+    EXPECT_FALSE(s.WriteRegistryString("zizuzad", password.c_str())) << "kept only until the program ends";
 
     EXPECT_EQ(s.ReadRegistryString("zizuzad"), password);
     EXPECT_NE(m_log.find("session only"), std::string::npos) << m_log;
