@@ -155,8 +155,11 @@ wxStaticText* SkinnedFrame::MakeLabel(const std::string& text, int pointSize, co
 
 wxStaticText* SkinnedFrame::AddLabelFor(const std::string& text, wxWindow* control)
 {
+    // A control that could not be built gets no label.
+    if (control == nullptr || control->GetHandle() == nullptr)
+        return nullptr;
     wxStaticText* label = MakeLabel(text, 11, wxDefaultPosition, wxALIGN_RIGHT);
-    if (label == nullptr || control == nullptr)
+    if (label == nullptr)
         return label;
     label->Move(LabelPositionFor(control->GetRect(), label->GetSize()));
     return label;

@@ -9,6 +9,7 @@
 #include <wx/stattext.h>
 
 #include "client/services/tests/support/ServicesTestSupport.h"
+#include "gui/SkinnedImage.h"
 #include "gui/tests/support/GuiTestSupport.h"
 #include "gui/tests/support/SkinFixtures.h"
 
@@ -211,6 +212,14 @@ TEST(SkinnedFrameBuild, BoldLabelsBesideControls)
         EXPECT_GE(rect.x, 0);
         EXPECT_EQ(rect.y, c.control.y + (c.control.height - rect.height) / 2);
     }
+
+    // A control that could not be built gets no label, and the frame deletes
+    // it (it never became a child).
+    auto* missing = frame->Adopt(new SkinnedImage(frame, "m_missing", wxPoint(88, 150), "NO_SUCH.tga"));
+    ASSERT_FALSE(missing->HasNativeWindow());
+    const std::size_t children = frame->GetChildren().GetCount();
+    EXPECT_EQ(frame->AddLabelFor("Lost  : ", missing), nullptr);
+    EXPECT_EQ(frame->GetChildren().GetCount(), children);
     DestroyAndWait(frame);
 }
 
