@@ -545,6 +545,7 @@ TEST_F(ConfigCase, EveryControlUnderItsNameAtItsPlaceWithItsLabel)
             continue;
         ASSERT_EQ(labels.count(c.label), 1u) << c.label;
         const wxRect rect = labels[c.label]->GetRect();
+        EXPECT_GE(rect.width, labels[c.label]->GetTextExtent(c.label).x) << "the whole text fits its label";
         EXPECT_EQ(rect.GetRight() + 1, c.position.x) << "the label's right edge meets the control";
         EXPECT_GE(rect.x, 0);
         EXPECT_GE(rect.y, 0);

@@ -189,6 +189,7 @@ TEST(SkinnedFrameBuild, BoldLabelsBesideControls)
     EXPECT_FALSE(made->GetFont().GetUnderlined());
     EXPECT_EQ(made->GetFont().GetPointSize(), 9);
     EXPECT_EQ(made->GetFont().GetFaceName(), "Arial");
+    EXPECT_GE(made->GetSize().x, made->GetTextExtent("Mute  :").x) << "sized for its bold font, not the default one";
 
     // Controls where the configuration and file-transfer windows put them.
     struct Case {
@@ -207,6 +208,7 @@ TEST(SkinnedFrameBuild, BoldLabelsBesideControls)
         EXPECT_EQ(label->GetFont().GetPointSize(), 11);
         EXPECT_EQ(label->GetFont().GetWeight(), wxFONTWEIGHT_BOLD);
         const wxRect rect = label->GetRect();
+        EXPECT_GE(rect.width, label->GetTextExtent(c.text).x) << "the whole bold text fits";
         EXPECT_GT(rect.width, 0);
         EXPECT_EQ(rect.x + rect.width, c.control.x) << "the right edge meets the control";
         EXPECT_GE(rect.x, 0);
