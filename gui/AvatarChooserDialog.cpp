@@ -4,15 +4,14 @@
 
 #include "client/base/StringUtil.h"
 #include "gui/SkinnedPulldown.h"
-#include "gui/WindowCloseButton.h"
 
 namespace korvanth::gui {
 
 namespace {
 
 constexpr std::array<const char*, AvatarPictureCount> ToolTips = {
-    "70s Guy", "Basketballer", "Breaker",     "Diablo", "Gangsta", "Graffiti",    "Grim Reaper", "Hobo",
-    "Juicer",  "Mummy",        "Nighter",     "Pimp",   "Skater",  "Soccer Dude", "Soldier",     "Viking",
+    "70s Guy", "Basketballer", "Breaker", "Diablo", "Gangsta", "Graffiti",    "Grim Reaper", "Hobo",
+    "Juicer",  "Mummy",        "Nighter", "Pimp",   "Skater",  "Soccer Dude", "Soldier",     "Viking",
 };
 
 std::string Numbered(const char* format, int number)
@@ -68,17 +67,17 @@ AvatarChooserDialog::AvatarChooserDialog(wxWindow* parent, const std::string& na
     if (!HasNativeWindow())
         return;
     SetBackgroundColour(wxColour(255, 255, 255));
-    auto* close = Adopt(new WindowCloseButton(this, "BTN_AVT_Close", wxPoint(123, 5), "BTN_About_Close.tga",
-                                              "BTN_About_Close_HL.tga"));
-    close->Show();
-    close->Raise();
+    m_close.Hold(
+        new WindowCloseButton(this, "BTN_AVT_Close", wxPoint(123, 5), "BTN_About_Close.tga", "BTN_About_Close_HL.tga"));
+    m_close->Show();
+    m_close->Raise();
     for (int k = 0; k < AvatarPictureCount; ++k) {
         const AvatarPicture picture = AvatarPicture::For(k);
-        auto* button = Adopt(new AvatarPictureButton(this, picture));
+        HeldWindow<AvatarPictureButton>& button = m_pictures[static_cast<std::size_t>(k)];
+        button.Hold(new AvatarPictureButton(this, picture));
         button->Show();
         button->Raise();
         button->SetToolTip(wxString::FromUTF8(picture.toolTip));
-        m_pictures[static_cast<std::size_t>(k)] = button;
     }
 }
 

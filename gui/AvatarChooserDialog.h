@@ -10,8 +10,10 @@
 
 #include <wx/gdicmn.h>
 
+#include "gui/HeldWindow.h"
 #include "gui/SkinnedButton.h"
 #include "gui/SkinnedFrame.h"
+#include "gui/WindowCloseButton.h"
 
 namespace korvanth::gui {
 
@@ -19,10 +21,10 @@ class SkinnedPulldown;
 
 // Where picture k (0 ... 15) goes and what it shows.
 struct AvatarPicture {
-    wxPoint position;         // (18 + 33 x column, 29 + 33 x row), four per row
-    std::string name;         // its window name, k in decimal
-    std::string texture;      // "avatars/avatar_%02d.tga" with k + 1
-    std::string highlight;    // "avatars/avatar_%02d_hl.tga" with k + 1
+    wxPoint position; // (18 + 33 x column, 29 + 33 x row), four per row
+    std::string name; // its window name, k in decimal
+    std::string texture; // "avatars/avatar_%02d.tga" with k + 1
+    std::string highlight; // "avatars/avatar_%02d_hl.tga" with k + 1
     std::string toolTip;
 
     static AvatarPicture For(int k);
@@ -52,12 +54,15 @@ public:
     // Selects item `index` in the pulldown and closes the chooser.
     void Choose(int index);
 
-    const std::array<AvatarPictureButton*, AvatarPictureCount>& GetPictures() const { return m_pictures; }
+    // Picture k (0 ... 15).
+    AvatarPictureButton* GetPicture(int k) const { return m_pictures.at(static_cast<std::size_t>(k)).Get(); }
 
 private:
     void OnClose(wxCloseEvent& event);
 
-    std::array<AvatarPictureButton*, AvatarPictureCount> m_pictures{};
+    // Controls that could not be built are the window's to delete.
+    HeldWindow<WindowCloseButton> m_close;
+    std::array<HeldWindow<AvatarPictureButton>, AvatarPictureCount> m_pictures;
     SkinnedPulldown* m_avatars;
 
     wxDECLARE_EVENT_TABLE();

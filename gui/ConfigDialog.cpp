@@ -17,9 +17,6 @@
 #include "client/services/SoundManager.h"
 #include "gui/AvatarChooserDialog.h"
 #include "gui/GuiPorts.h"
-#include "gui/SkinnedPulldown.h"
-#include "gui/SkinnedTextEntry.h"
-#include "gui/WindowCloseButton.h"
 #include "gui/platform/WindowLookup.h"
 #include "platform/paths/TextRules.h"
 
@@ -57,7 +54,7 @@ void ShowEmptyCredentialsBox()
 {
     wxMessageDialog box(nullptr, wxString::FromUTF8("Username or password CANNOT be empty!"),
                         wxString::FromUTF8("Error"), wxOK | wxCENTRE | wxICON_INFORMATION);
-    box.SetParent(nullptr);  // the toolkit picks the active window otherwise
+    box.SetParent(nullptr); // the toolkit picks the active window otherwise
     box.ShowModal();
 }
 
@@ -152,29 +149,30 @@ ConfigDialog::ConfigDialog(wxWindow* parent, const std::string& name, const wxPo
     if (!HasNativeWindow())
         return;
 
-    for (SkinnedButton* button :
-         {static_cast<SkinnedButton*>(Adopt(new WindowCloseButton(this, "BTN_CFG_Close", wxPoint(324, 5),
-                                                                  "BTN_About_Close.tga", "BTN_About_Close_HL.tga"))),
-          static_cast<SkinnedButton*>(
-              Adopt(new ConfigOkButton(this, "BTN_CFG_Ok", wxPoint(20, 259), "BTN_CFG_Ok.tga", "BTN_CFG_Ok_HL.tga"))),
-          static_cast<SkinnedButton*>(Adopt(new PickAvatarButton(this, "BTN_CFG_PickAvatar", wxPoint(274, 75),
-                                                                 "BTN_PickAvatar.tga", "BTN_PickAvatar_HL.tga")))}) {
-        button->Show();
-        button->Raise();
-    }
+    m_close.Hold(
+        new WindowCloseButton(this, "BTN_CFG_Close", wxPoint(324, 5), "BTN_About_Close.tga", "BTN_About_Close_HL.tga"));
+    m_close->Show();
+    m_close->Raise();
+    m_ok.Hold(new ConfigOkButton(this, "BTN_CFG_Ok", wxPoint(20, 259), "BTN_CFG_Ok.tga", "BTN_CFG_Ok_HL.tga"));
+    m_ok->Show();
+    m_ok->Raise();
+    m_pickAvatar.Hold(new PickAvatarButton(this, "BTN_CFG_PickAvatar", wxPoint(274, 75), "BTN_PickAvatar.tga",
+                                           "BTN_PickAvatar_HL.tga"));
+    m_pickAvatar->Show();
+    m_pickAvatar->Raise();
     SetBackgroundColour(White);
 
-    m_volume = Adopt(new VolumeSlider(this, "m_sld_one", wxPoint(88, 210), "SLD_Thumb.tga", "SLD_Slider.tga",
-                                      "Left Click.wav"));
+    m_volume.Hold(
+        new VolumeSlider(this, "m_sld_one", wxPoint(88, 210), "SLD_Thumb.tga", "SLD_Slider.tga", "Left Click.wav"));
     m_volume->SetValue(
         SliderValueFor(GuiPorts::Sound().GetMasterVolume(), m_volume->GetMinimum(), m_volume->GetMaximum()));
-    m_dayNight = Adopt(new DayNightSlider(this, "m_sld_dn", wxPoint(88, 180), "SLD_Thumb.tga", "SLD_Slider_DN.tga"));
+    m_dayNight.Hold(new DayNightSlider(this, "m_sld_dn", wxPoint(88, 180), "SLD_Thumb.tga", "SLD_Slider_DN.tga"));
     m_dayNight->SetValue(
         SliderValueFor(GuiPorts::Shell().GetDayNightSpeed(), m_dayNight->GetMinimum(), m_dayNight->GetMaximum()));
 
     Settings& settings = Settings::Instance();
-    m_userName = Adopt(new SkinnedTextEntry(this, "m_cfg_user_name", wxPoint(88, 112), FontSize, TextGrey,
-                                            wxSize(92, 18), TextGrey, White, ""));
+    m_userName.Hold(new SkinnedTextEntry(this, "m_cfg_user_name", wxPoint(88, 112), FontSize, TextGrey, wxSize(92, 18),
+                                         TextGrey, White, ""));
     char user[128];
     settings.ReadStringBuffer(SETTINGS_CHAT, "username", user, sizeof user);
     m_initialUserName = platform::paths::Trimmed(platform::paths::ToLowerCase(user));
@@ -182,20 +180,19 @@ ConfigDialog::ConfigDialog(wxWindow* parent, const std::string& name, const wxPo
 
     auto password = std::make_unique<SkinnedTextEntry>();
     password->SetTextStyle(password->GetTextStyle() | wxTE_PASSWORD);
-    password->Create(this, "m_cfg_pwords", wxPoint(241, 112), FontSize, TextGrey, wxSize(92, 18), TextGrey, White,
-                     "");
-    m_password = Adopt(password.release());
+    password->Create(this, "m_cfg_pwords", wxPoint(241, 112), FontSize, TextGrey, wxSize(92, 18), TextGrey, White, "");
+    m_password.Hold(password.release());
     m_initialPassword = platform::paths::Trimmed(settings.ReadRegistryString("zizuzad"));
     m_password->SetText(m_initialPassword);
 
-    m_avatars = BuildContentPulldown("m_cfg_avatar", wxPoint(88, 73), 179,
-                                     client::ResourcePaths::Instance().GetAvatarsFolder(), "01_",
-                                     settings.ReadString(SETTINGS_CHAT, "avatar"), m_avatarPaths, m_initialAvatar);
-    m_scenes = BuildContentPulldown("m_cfg_scene", wxPoint(88, 33), 247,
-                                    client::ResourcePaths::Instance().GetScenesFolder(), nullptr,
-                                    client::ResourcePaths::Instance().GetSceneSetting(), m_scenePaths, m_initialScene);
+    m_avatars.Hold(BuildContentPulldown("m_cfg_avatar", wxPoint(88, 73), 179,
+                                        client::ResourcePaths::Instance().GetAvatarsFolder(), "01_",
+                                        settings.ReadString(SETTINGS_CHAT, "avatar"), m_avatarPaths, m_initialAvatar));
+    m_scenes.Hold(BuildContentPulldown(
+        "m_cfg_scene", wxPoint(88, 33), 247, client::ResourcePaths::Instance().GetScenesFolder(), nullptr,
+        client::ResourcePaths::Instance().GetSceneSetting(), m_scenePaths, m_initialScene));
 
-    m_cameraCuts = Adopt(new SkinnedPulldown(
+    m_cameraCuts.Hold(new SkinnedPulldown(
         this, "m_cfg_camera_cut", wxPoint(88, 145), 247, PulldownButtonTexture, PulldownFace, FontSize, TextGrey,
         {"Disabled", "Emoticon Triggered", "Message and Emoticon Triggered"}, TextGrey, White, ""));
     // Modular, as the selection rule reads it: a stored minimum selects the
@@ -207,13 +204,13 @@ ConfigDialog::ConfigDialog(wxWindow* parent, const std::string& name, const wxPo
                             "m_cfg_mute_audio");
     m_mute->SetValue(GuiPorts::Sound().IsMuted());
 
-    AddLabelFor("Scene  : ", m_scenes);
-    AddLabelFor("Avatar  : ", m_avatars);
-    AddLabelFor("Pwd* : ", m_password);
-    AddLabelFor("User  : ", m_userName);
-    AddLabelFor("Volume  : ", m_volume);
-    AddLabelFor("Day   : ", m_dayNight);
-    AddLabelFor("Camera : ", m_cameraCuts);
+    AddLabelFor("Scene  : ", m_scenes.Get());
+    AddLabelFor("Avatar  : ", m_avatars.Get());
+    AddLabelFor("Pwd* : ", m_password.Get());
+    AddLabelFor("User  : ", m_userName.Get());
+    AddLabelFor("Volume  : ", m_volume.Get());
+    AddLabelFor("Day   : ", m_dayNight.Get());
+    AddLabelFor("Camera : ", m_cameraCuts.Get());
     MakeLabel("Mute  :", 11, wxPoint(35, 235), wxALIGN_RIGHT);
     MakeLabel("* Case sensitive!", 7, wxPoint(256, 239), wxALIGN_RIGHT);
 }
@@ -239,8 +236,8 @@ SkinnedPulldown* ConfigDialog::BuildContentPulldown(const std::string& name, con
             initialIndex = static_cast<int>(paths.size() - 1);
         items.push_back(client::ReadContentDescription(path).value_or(path));
     }
-    auto* pulldown = Adopt(new SkinnedPulldown(this, name, position, width, PulldownButtonTexture, PulldownFace,
-                                               FontSize, TextGrey, items, TextGrey, White, ""));
+    auto* pulldown = new SkinnedPulldown(this, name, position, width, PulldownButtonTexture, PulldownFace, FontSize,
+                                         TextGrey, items, TextGrey, White, "");
     pulldown->SetSelection(initialIndex);
     return pulldown;
 }
@@ -268,14 +265,14 @@ void ConfigDialog::OnOk()
     ClientShellPort& shell = GuiPorts::Shell();
     settings.WriteFloat(SETTINGS_CHAT, "day_night_cycle", shell.GetDayNightSpeed());
 
-    if (const std::optional<std::size_t> cuts = ChosenItem(m_cameraCuts, 3))
+    if (const std::optional<std::size_t> cuts = ChosenItem(m_cameraCuts.Get(), 3))
         shell.SetCameraCuts(static_cast<int>(*cuts) + 1);
     settings.WriteInt(SETTINGS_CHAT, "camera_cuts", chat::ChatPorts::Scene().GetCameraCuts());
 
     // The settings are written before the choices are announced: the
     // connection sends the names it reads back from them.
     chat::JabberConnection& connection = GuiPorts::Connection();
-    const std::optional<std::size_t> scene = ChosenItem(m_scenes, m_scenePaths.size());
+    const std::optional<std::size_t> scene = ChosenItem(m_scenes.Get(), m_scenePaths.size());
     const bool sceneChanged = scene && static_cast<int>(*scene) != m_initialScene;
     if (sceneChanged) {
         const std::string& path = m_scenePaths[*scene];
@@ -285,7 +282,7 @@ void ConfigDialog::OnOk()
         chat::ChatPorts::Scene().UpdateConversationType(nullptr);
         connection.SendScene(nullptr);
     }
-    const std::optional<std::size_t> avatar = ChosenItem(m_avatars, m_avatarPaths.size());
+    const std::optional<std::size_t> avatar = ChosenItem(m_avatars.Get(), m_avatarPaths.size());
     if (avatar && static_cast<int>(*avatar) != m_initialAvatar) {
         const std::string& path = m_avatarPaths[*avatar];
         shell.LoadAvatar(path, !sceneChanged, false);
@@ -324,7 +321,7 @@ void ConfigDialog::ToggleAvatarChooser()
         open->Close(true);
         return;
     }
-    auto* chooser = new AvatarChooserDialog(this, AvatarWindowName, wxPoint(50, 50), m_avatars);
+    auto* chooser = new AvatarChooserDialog(this, AvatarWindowName, wxPoint(50, 50), m_avatars.Get());
     if (!chooser->HasNativeWindow()) {
         delete chooser;
         return;

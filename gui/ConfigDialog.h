@@ -9,17 +9,19 @@
 #include <string>
 #include <vector>
 
+#include "gui/HeldWindow.h"
 #include "gui/SkinnedButton.h"
 #include "gui/SkinnedFrame.h"
+#include "gui/SkinnedPulldown.h"
 #include "gui/SkinnedSlider.h"
+#include "gui/SkinnedTextEntry.h"
+#include "gui/WindowCloseButton.h"
 
 class wxCheckBox;
 
 namespace korvanth::gui {
 
 class ConfigDialog;
-class SkinnedPulldown;
-class SkinnedTextEntry;
 
 // The notice of a password that lasts only until the program ends.
 inline constexpr const char* PasswordKeptForSessionNotice =
@@ -28,8 +30,8 @@ inline constexpr const char* PasswordKeptForSessionNotice =
 // A press runs the dialog's OK handling.
 class ConfigOkButton : public SkinnedButton {
 public:
-    ConfigOkButton(ConfigDialog* dialog, const std::string& name, const wxPoint& position,
-                   const std::string& texture, const std::string& highlightTexture);
+    ConfigOkButton(ConfigDialog* dialog, const std::string& name, const wxPoint& position, const std::string& texture,
+                   const std::string& highlightTexture);
     ~ConfigOkButton() override;
 
 private:
@@ -43,8 +45,8 @@ private:
 // A press opens the avatar chooser, or closes the open one.
 class PickAvatarButton : public SkinnedButton {
 public:
-    PickAvatarButton(ConfigDialog* dialog, const std::string& name, const wxPoint& position,
-                     const std::string& texture, const std::string& highlightTexture);
+    PickAvatarButton(ConfigDialog* dialog, const std::string& name, const wxPoint& position, const std::string& texture,
+                     const std::string& highlightTexture);
     ~PickAvatarButton() override;
 
 private:
@@ -58,8 +60,8 @@ private:
 // A release sets the master volume from the slider and plays its sound.
 class VolumeSlider : public SkinnedSlider {
 public:
-    VolumeSlider(wxWindow* parent, const std::string& name, const wxPoint& position,
-                 const std::string& thumbTexture, const std::string& trackTexture, const std::string& soundName);
+    VolumeSlider(wxWindow* parent, const std::string& name, const wxPoint& position, const std::string& thumbTexture,
+                 const std::string& trackTexture, const std::string& soundName);
     ~VolumeSlider() override;
 
     const std::string& GetSoundName() const { return m_soundName; }
@@ -75,8 +77,8 @@ private:
 // A release sets the client's day/night speed from the slider.
 class DayNightSlider : public SkinnedSlider {
 public:
-    DayNightSlider(wxWindow* parent, const std::string& name, const wxPoint& position,
-                   const std::string& thumbTexture, const std::string& trackTexture);
+    DayNightSlider(wxWindow* parent, const std::string& name, const wxPoint& position, const std::string& thumbTexture,
+                   const std::string& trackTexture);
     ~DayNightSlider() override;
 
 private:
@@ -99,13 +101,13 @@ public:
     // or closes the one that is open.
     void ToggleAvatarChooser();
 
-    SkinnedPulldown* GetScenePulldown() const { return m_scenes; }
-    SkinnedPulldown* GetAvatarPulldown() const { return m_avatars; }
-    SkinnedPulldown* GetCameraCutPulldown() const { return m_cameraCuts; }
-    SkinnedTextEntry* GetUserNameEntry() const { return m_userName; }
-    SkinnedTextEntry* GetPasswordEntry() const { return m_password; }
-    VolumeSlider* GetVolumeSlider() const { return m_volume; }
-    DayNightSlider* GetDayNightSlider() const { return m_dayNight; }
+    SkinnedPulldown* GetScenePulldown() const { return m_scenes.Get(); }
+    SkinnedPulldown* GetAvatarPulldown() const { return m_avatars.Get(); }
+    SkinnedPulldown* GetCameraCutPulldown() const { return m_cameraCuts.Get(); }
+    SkinnedTextEntry* GetUserNameEntry() const { return m_userName.Get(); }
+    SkinnedTextEntry* GetPasswordEntry() const { return m_password.Get(); }
+    VolumeSlider* GetVolumeSlider() const { return m_volume.Get(); }
+    DayNightSlider* GetDayNightSlider() const { return m_dayNight.Get(); }
     wxCheckBox* GetMuteBox() const { return m_mute; }
     // The file behind each pulldown item, in item order.
     const std::vector<std::string>& GetScenePaths() const { return m_scenePaths; }
@@ -123,14 +125,18 @@ private:
                                           const std::string& current, std::vector<std::string>& paths,
                                           int& initialIndex);
 
-    SkinnedPulldown* m_scenes = nullptr;
-    SkinnedPulldown* m_avatars = nullptr;
-    SkinnedPulldown* m_cameraCuts = nullptr;
-    SkinnedTextEntry* m_userName = nullptr;
-    SkinnedTextEntry* m_password = nullptr;
+    // Controls that could not be built are the window's to delete.
+    HeldWindow<WindowCloseButton> m_close;
+    HeldWindow<ConfigOkButton> m_ok;
+    HeldWindow<PickAvatarButton> m_pickAvatar;
+    HeldWindow<SkinnedPulldown> m_scenes;
+    HeldWindow<SkinnedPulldown> m_avatars;
+    HeldWindow<SkinnedPulldown> m_cameraCuts;
+    HeldWindow<SkinnedTextEntry> m_userName;
+    HeldWindow<SkinnedTextEntry> m_password;
     wxCheckBox* m_mute = nullptr;
-    VolumeSlider* m_volume = nullptr;
-    DayNightSlider* m_dayNight = nullptr;
+    HeldWindow<VolumeSlider> m_volume;
+    HeldWindow<DayNightSlider> m_dayNight;
     std::vector<std::string> m_scenePaths;
     std::vector<std::string> m_avatarPaths;
     int m_initialScene = 0;

@@ -11,7 +11,6 @@
 // hangs from the top piece's right end and the bottom piece spans from x = 0.
 
 #include <array>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -93,17 +92,6 @@ public:
     // none (null) for a control that has no native window.
     wxStaticText* AddLabelFor(const std::string& text, wxWindow* control);
 
-    // A control made on this frame, returned as it is. One that got no
-    // native window never became a child, so the frame keeps it from here on
-    // and deletes it when it goes; its operations do nothing meanwhile.
-    template <typename Control>
-    Control* Adopt(Control* control)
-    {
-        if (control != nullptr && control->GetHandle() == nullptr)
-            m_windowless.emplace_back(control);
-        return control;
-    }
-
     bool HasNativeWindow() const { return GetHandle() != nullptr; }
     // The border pieces, left, top, right, bottom (empty without a window).
     const std::vector<SkinBorder*>& GetBorders() const { return m_borders; }
@@ -113,7 +101,6 @@ private:
     void PlaceAgain();
 
     std::vector<SkinBorder*> m_borders;
-    std::vector<std::unique_ptr<wxWindow>> m_windowless;
     bool m_placedAfterMap = false;
 };
 

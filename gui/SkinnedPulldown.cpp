@@ -1,7 +1,5 @@
 #include "gui/SkinnedPulldown.h"
 
-#include <algorithm>
-
 #include <wx/app.h>
 #include <wx/textctrl.h>
 
@@ -84,13 +82,8 @@ SkinnedPulldown::SkinnedPulldown(wxWindow* parent, const std::string& name, cons
                                  const wxColour& textColour, const std::vector<std::string>& entries,
                                  const wxColour& outlineColour, const wxColour& backgroundColour,
                                  const std::string& boxTexture, wxWindowID id)
-    : m_buttonName(name + "m_btn_pulldown"),
-      m_listName(name + "m_lst_pulldown"),
-      m_textName(name + "m_stx_pulldown"),
-      m_textColour(textColour),
-      m_fontSize(fontSize),
-      m_backgroundColour(backgroundColour),
-      m_entries(entries)
+    : m_buttonName(name + "m_btn_pulldown"), m_listName(name + "m_lst_pulldown"), m_textName(name + "m_stx_pulldown"),
+      m_textColour(textColour), m_fontSize(fontSize), m_backgroundColour(backgroundColour), m_entries(entries)
 {
     SetRequestedPosition(position);
     SetName(wxString::FromUTF8(name));
@@ -98,11 +91,7 @@ SkinnedPulldown::SkinnedPulldown(wxWindow* parent, const std::string& name, cons
     wxImage button;
     if (!LoadSkinPicture(SkinTexturePath(buttonTexture), button))
         return;
-    wxImage box;
-    if (boxTexture.empty() || !LoadSkinPicture(SkinTexturePath(boxTexture), box)) {
-        box = wxImage(std::max(width, 1), button.GetHeight() + 4);
-        box.SetRGB(wxRect(box.GetSize()), backgroundColour.Red(), backgroundColour.Green(), backgroundColour.Blue());
-    }
+    const wxImage box = BoxPicture(boxTexture, wxSize(width, button.GetHeight() + 4), backgroundColour);
     const wxPoint buttonPosition(width - button.GetWidth() - 2, 2);
     if (!CreatePictureControl(this, parent, name, position, box, id))
         return;
@@ -114,10 +103,9 @@ SkinnedPulldown::SkinnedPulldown(wxWindow* parent, const std::string& name, cons
     const wxSize boxSize = GetSize();
     // A single-line control of this toolkit has no per-range styles: the
     // colours and the font go to the whole control.
-    m_text = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxPoint(2, 2),
-                            wxSize(boxSize.x - button.GetWidth() - 5, button.GetHeight()),
-                            wxNO_BORDER | wxTE_RIGHT | wxTE_RICH | wxTE_READONLY, wxDefaultValidator,
-                            wxString::FromUTF8(m_textName));
+    m_text = new wxTextCtrl(
+        this, wxID_ANY, wxEmptyString, wxPoint(2, 2), wxSize(boxSize.x - button.GetWidth() - 5, button.GetHeight()),
+        wxNO_BORDER | wxTE_RIGHT | wxTE_RICH | wxTE_READONLY, wxDefaultValidator, wxString::FromUTF8(m_textName));
     m_text->SetForegroundColour(textColour);
     m_text->SetBackgroundColour(backgroundColour);
     m_text->SetFont(m_font);
@@ -183,8 +171,8 @@ void SkinnedPulldown::ToggleList()
         return;
     }
     s_listShown = true;
-    m_list->SetSelection(
-        m_selection >= 0 && static_cast<std::size_t>(m_selection) < m_entries.size() ? m_selection : wxNOT_FOUND);
+    m_list->SetSelection(m_selection >= 0 && static_cast<std::size_t>(m_selection) < m_entries.size() ? m_selection
+                                                                                                      : wxNOT_FOUND);
     m_list->Show();
     m_list->Raise();
 }

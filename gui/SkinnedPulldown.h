@@ -36,8 +36,7 @@ std::string PulldownEntryText(const std::vector<std::string>& entries, int selec
 // The pulldown's drop button: a press toggles the list.
 class PulldownButton : public SkinnedButton {
 public:
-    PulldownButton(SkinnedPulldown* pulldown, const std::string& name, const wxPoint& position,
-                   const wxImage& image);
+    PulldownButton(SkinnedPulldown* pulldown, const std::string& name, const wxPoint& position, const wxImage& image);
     ~PulldownButton() override;
 
 private:
@@ -77,9 +76,8 @@ public:
     // native window.
     SkinnedPulldown(wxWindow* parent, const std::string& name, const wxPoint& position, int width,
                     const std::string& buttonTexture, const std::string& fontFace, int fontSize,
-                    const wxColour& textColour, const std::vector<std::string>& entries,
-                    const wxColour& outlineColour, const wxColour& backgroundColour, const std::string& boxTexture,
-                    wxWindowID id = wxID_ANY);
+                    const wxColour& textColour, const std::vector<std::string>& entries, const wxColour& outlineColour,
+                    const wxColour& backgroundColour, const std::string& boxTexture, wxWindowID id = wxID_ANY);
     ~SkinnedPulldown() override;
 
     // Selects by the selection rule and shows that entry (nothing without a

@@ -108,8 +108,8 @@ SkinnedSlider::SkinnedSlider(wxWindow* parent, const std::string& name, const wx
     if (!CreatePictureControl(this, parent, name, position, track, wxID_ANY))
         return;
     m_thumb = new SliderThumb(this, m_thumbName, thumb);
-    const SliderRange range = SliderRange::From(track.GetWidth(), track.GetHeight(), thumb.GetWidth(),
-                                                thumb.GetHeight());
+    const SliderRange range =
+        SliderRange::From(track.GetWidth(), track.GetHeight(), thumb.GetWidth(), thumb.GetHeight());
     m_dragY = range.dragY;
     m_minimum = range.minimum;
     m_maximum = range.maximum;

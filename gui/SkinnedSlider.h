@@ -68,8 +68,8 @@ class SkinnedSlider : public SkinnedImage {
 public:
     // A track and a thumb that cannot both be loaded leave the slider
     // without a native window (its value stays 0).
-    SkinnedSlider(wxWindow* parent, const std::string& name, const wxPoint& position,
-                  const std::string& thumbTexture, const std::string& trackTexture);
+    SkinnedSlider(wxWindow* parent, const std::string& name, const wxPoint& position, const std::string& thumbTexture,
+                  const std::string& trackTexture);
     ~SkinnedSlider() override;
 
     // Clamps the value to the range and places the thumb (nothing without a

@@ -1,17 +1,14 @@
 #include "gui/SkinnedTextEntry.h"
 
-#include <algorithm>
-
 #include <wx/font.h>
 
 namespace korvanth::gui {
 
 SkinnedTextEntry::SkinnedTextEntry() = default;
 
-SkinnedTextEntry::SkinnedTextEntry(wxWindow* parent, const std::string& name, const wxPoint& position,
-                                   int fontSize, const wxColour& textColour, const wxSize& size,
-                                   const wxColour& outlineColour, const wxColour& backgroundColour,
-                                   const std::string& texture)
+SkinnedTextEntry::SkinnedTextEntry(wxWindow* parent, const std::string& name, const wxPoint& position, int fontSize,
+                                   const wxColour& textColour, const wxSize& size, const wxColour& outlineColour,
+                                   const wxColour& backgroundColour, const std::string& texture)
     : m_textName(name + "m_txt_textentry")
 {
     Create(parent, name, position, fontSize, textColour, size, outlineColour, backgroundColour, texture);
@@ -30,12 +27,7 @@ bool SkinnedTextEntry::Create(wxWindow* parent, const std::string& name, const w
 {
     SetRequestedPosition(position);
     SetName(wxString::FromUTF8(name));
-    wxImage box;
-    if (texture.empty() || !LoadSkinPicture(SkinTexturePath(texture), box)) {
-        box = wxImage(std::max(size.x, 1), std::max(size.y, 1));
-        box.SetRGB(wxRect(box.GetSize()), backgroundColour.Red(), backgroundColour.Green(), backgroundColour.Blue());
-    }
-    if (!CreatePictureControl(this, parent, name, position, box, wxID_ANY))
+    if (!CreatePictureControl(this, parent, name, position, BoxPicture(texture, size, backgroundColour), wxID_ANY))
         return false;
 
     const wxFont font(wxFontInfo(fontSize).Bold());

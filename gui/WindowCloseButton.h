@@ -10,8 +10,8 @@ namespace korvanth::gui {
 
 class WindowCloseButton : public SkinnedButton {
 public:
-    WindowCloseButton(wxWindow* parent, const std::string& name, const wxPoint& position,
-                      const std::string& texture, const std::string& highlightTexture);
+    WindowCloseButton(wxWindow* parent, const std::string& name, const wxPoint& position, const std::string& texture,
+                      const std::string& highlightTexture);
     ~WindowCloseButton() override;
 
 private:

@@ -169,8 +169,8 @@ protected:
     SkinnedPulldown* Pulldown(const std::string& name, const std::vector<std::string>& entries,
                               const wxPoint& at = wxPoint(20, 20), int width = 179)
     {
-        auto* pulldown = new SkinnedPulldown(frame, name, at, width, "BTN_PullDown.tga", "Arial", 8, Grey, entries,
-                                             Grey, White, "");
+        auto* pulldown =
+            new SkinnedPulldown(frame, name, at, width, "BTN_PullDown.tga", "Arial", 8, Grey, entries, Grey, White, "");
         EXPECT_TRUE(pulldown->HasNativeWindow());
         return pulldown;
     }
@@ -376,15 +376,15 @@ TEST_F(ControlCase, ListsGoWithTheirWindowsInAnyOrder)
     delete open;
     EXPECT_FALSE(openList) << "the pulldown takes its list with it";
 
-    delete panel;  // before any idle time
+    delete panel; // before any idle time
     for (int round = 0; round < 5; ++round)
         Pump();
 }
 
 TEST_F(ControlCase, TextEntryGeometryStyleAndText)
 {
-    auto* entry = new SkinnedTextEntry(frame, "m_cfg_user_name", wxPoint(88, 112), 8, Grey, wxSize(150, 20), Grey,
-                                       White, "");
+    auto* entry =
+        new SkinnedTextEntry(frame, "m_cfg_user_name", wxPoint(88, 112), 8, Grey, wxSize(150, 20), Grey, White, "");
     ASSERT_TRUE(entry->HasNativeWindow());
     EXPECT_EQ(entry->GetSize(), wxSize(150, 20));
     wxTextCtrl* text = entry->GetTextControl();
@@ -401,6 +401,17 @@ TEST_F(ControlCase, TextEntryGeometryStyleAndText)
     EXPECT_EQ(PixelText(box, 0, 0), "118,118,118");
     EXPECT_EQ(PixelText(box, 149, 19), "118,118,118");
     EXPECT_EQ(PixelText(box, 1, 1), "255,255,255");
+
+    // A box picture that loads gives the box its size; one that does not is
+    // replaced by the background colour at the size asked for.
+    WriteSkin("BOX_Entry.tga", TestPicture(120, 24, Rgba{200, 200, 250, 255}));
+    auto* pictured = new SkinnedTextEntry(frame, "m_pictured", wxPoint(10, 150), 8, Grey, wxSize(150, 20), Grey, White,
+                                          "BOX_Entry.tga");
+    EXPECT_EQ(pictured->GetSize(), wxSize(120, 24));
+    EXPECT_EQ(pictured->GetTextControl()->GetSize(), wxSize(116, 20));
+    auto* missing =
+        new SkinnedTextEntry(frame, "m_missing", wxPoint(10, 180), 8, Grey, wxSize(150, 20), Grey, White, "NO_BOX.tga");
+    EXPECT_EQ(missing->GetSize(), wxSize(150, 20));
 
     entry->SetText("café");
     EXPECT_EQ(entry->GetText(), "café");
@@ -556,8 +567,8 @@ TEST_F(SliderCase, ATrackNoWiderThanTheThumb)
 
 TEST_F(SliderCase, ReleasesApplyTheVolumeAndTheDayNightSpeed)
 {
-    auto* volume = new VolumeSlider(frame, "m_sld_one", wxPoint(88, 210), "SLD_Thumb.tga", "SLD_Slider.tga",
-                                    "Left Click.wav");
+    auto* volume =
+        new VolumeSlider(frame, "m_sld_one", wxPoint(88, 210), "SLD_Thumb.tga", "SLD_Slider.tga", "Left Click.wav");
     auto* dayNight = new DayNightSlider(frame, "m_sld_dn", wxPoint(88, 180), "SLD_Thumb.tga", "SLD_Slider_DN.tga");
     ASSERT_TRUE(volume->HasNativeWindow());
     ASSERT_TRUE(dayNight->HasNativeWindow());
@@ -583,8 +594,8 @@ TEST_F(SliderCase, ReleasesApplyTheVolumeAndTheDayNightSpeed)
 
 TEST_F(SliderCase, ALostCaptureEndsTheDragWithoutApplyingIt)
 {
-    auto* volume = new VolumeSlider(frame, "m_sld_one", wxPoint(88, 210), "SLD_Thumb.tga", "SLD_Slider.tga",
-                                    "Left Click.wav");
+    auto* volume =
+        new VolumeSlider(frame, "m_sld_one", wxPoint(88, 210), "SLD_Thumb.tga", "SLD_Slider.tga", "Left Click.wav");
     ASSERT_TRUE(volume->HasNativeWindow());
     ASSERT_TRUE(WaitUntil(WithEvents([&] { return volume->IsShownOnScreen(); }), "the slider on the screen"));
     sound->Manager().SetMasterVolume(0.25f);

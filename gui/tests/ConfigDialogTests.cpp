@@ -34,6 +34,7 @@
 #include "gui/tests/support/GuiTestSupport.h"
 #include "platform/paths/Paths.h"
 #include "platform/win32/CredentialStore.h"
+#include "platform/win32/tests/support/LastingCredentialStore.h"
 
 namespace korvanth::gui::test {
 
@@ -58,25 +59,6 @@ void SetChatSetting(const char* key, const char* value)
         Settings::Instance().WriteString(SETTINGS_CHAT, key, value);
 }
 
-// A store that keeps what it is given beyond this run, as the desktop's
-// secret store does.
-class LastingStore : public win32::CredentialStore {
-public:
-    bool Store(const std::string& name, const std::string& value) override
-    {
-        m_values[name] = value;
-        return true;
-    }
-    std::optional<std::string> Lookup(const std::string& name) override
-    {
-        const auto it = m_values.find(name);
-        return it == m_values.end() ? std::nullopt : std::optional<std::string>(it->second);
-    }
-
-private:
-    std::map<std::string, std::string> m_values;
-};
-
 // The scripted socket layer, also writing to the client's timeline what the
 // GUI makes the connection do: "Connect", "login <user> <password>" and
 // "Send<Scene|Avatar> <wire name> to <buddy>".
@@ -87,8 +69,7 @@ public:
     {
     }
 
-    ConnectResult StartConnect(SocketHandle socket, platform::winsock::Ipv4Address address,
-                               std::uint16_t port) override
+    ConnectResult StartConnect(SocketHandle socket, platform::winsock::Ipv4Address address, std::uint16_t port) override
     {
         m_timeline.push_back("Connect");
         return FakeSocketLayer::StartConnect(socket, address, port);
@@ -196,10 +177,7 @@ protected:
         return debug;
     }
 
-    static std::string IniText()
-    {
-        return platform::paths::ReadFile(Settings::Instance().GetPath()).value_or("");
-    }
+    static std::string IniText() { return platform::paths::ReadFile(Settings::Instance().GetPath()).value_or(""); }
 
     static bool HasLine(const std::vector<std::string>& lines, const std::string& line)
     {
@@ -225,9 +203,9 @@ TEST_F(ConfigCase, InitialState)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     struct Row {
         const char* what;
-        const char* username;    // [Chat] username; null: none
-        const char* password;    // stored; null: none
-        const char* cameraCuts;  // null: none
+        const char* username; // [Chat] username; null: none
+        const char* password; // stored; null: none
+        const char* cameraCuts; // null: none
         std::string scene, avatar;
         float volume;
         bool muted;
@@ -300,55 +278,97 @@ TEST_F(ConfigCase, OkDecisionTable)
         const char* what;
         const char* savedUser = nullptr;
         const char* savedPassword = nullptr;
-        const char* name = nullptr;  // typed; null: left as shown
+        const char* name = nullptr; // typed; null: left as shown
         const char* password = nullptr;
-        int scene = -1;  // item chosen; -1: left as shown
+        int scene = -1; // item chosen; -1: left as shown
         int avatar = -1;
-        bool emptyAvatarFolder = false;  // and a choice from the empty list
+        bool emptyAvatarFolder = false; // and a choice from the empty list
         int camera = -1;
         bool mute = false;
         std::vector<std::string> timeline = {};
-        const char* username = nullptr;  // [Chat] username afterwards
-        const char* stored = nullptr;    // "zizuzad" afterwards
+        const char* username = nullptr; // [Chat] username afterwards
+        const char* stored = nullptr; // "zizuzad" afterwards
         bool errorBox = false;
-        std::string scenePath = {};  // [Chat] scene afterwards ("" as seeded)
+        std::string scenePath = {}; // [Chat] scene afterwards ("" as seeded)
         std::string avatarPath = {};
         const char* cameraCuts = "3";
         const char* muted = "false";
     } rows[] = {
         {.what = "the saved name in other case with blanks is no change",
-         .savedUser = "Alice", .savedPassword = "pw1", .name = "  ALICE ",
-         .timeline = {"SetCameraCuts(3)"}, .username = "Alice", .stored = "pw1"},
+         .savedUser = "Alice",
+         .savedPassword = "pw1",
+         .name = "  ALICE ",
+         .timeline = {"SetCameraCuts(3)"},
+         .username = "Alice",
+         .stored = "pw1"},
         {.what = "a new password logs out and in again",
-         .savedUser = "Alice", .savedPassword = "pw1", .password = "pw2",
+         .savedUser = "Alice",
+         .savedPassword = "pw1",
+         .password = "pw2",
          .timeline = {"LogOut(false)", "Connect", "login alice pw2", "SetCameraCuts(3)"},
-         .username = "alice", .stored = "pw2"},
+         .username = "alice",
+         .stored = "pw2"},
         {.what = "first credentials",
-         .name = "Bob", .password = "s3cret",
+         .name = "Bob",
+         .password = "s3cret",
          .timeline = {"LogOut(false)", "Connect", "login bob s3cret", "SetCameraCuts(3)"},
-         .username = "bob", .stored = "s3cret"},
-        {.what = "an empty name", .savedUser = "Alice", .savedPassword = "pw1", .name = "",
-         .timeline = {"SetCameraCuts(3)"}, .username = "Alice", .stored = "pw1", .errorBox = true},
-        {.what = "a blank password", .savedUser = "Alice", .savedPassword = "pw1", .password = "   ",
-         .timeline = {"SetCameraCuts(3)"}, .username = "Alice", .stored = "pw1", .errorBox = true},
+         .username = "bob",
+         .stored = "s3cret"},
+        {.what = "an empty name",
+         .savedUser = "Alice",
+         .savedPassword = "pw1",
+         .name = "",
+         .timeline = {"SetCameraCuts(3)"},
+         .username = "Alice",
+         .stored = "pw1",
+         .errorBox = true},
+        {.what = "a blank password",
+         .savedUser = "Alice",
+         .savedPassword = "pw1",
+         .password = "   ",
+         .timeline = {"SetCameraCuts(3)"},
+         .username = "Alice",
+         .stored = "pw1",
+         .errorBox = true},
         {.what = "another scene and another avatar",
-         .savedUser = "alice", .savedPassword = "pw1", .scene = 1, .avatar = 2,
+         .savedUser = "alice",
+         .savedPassword = "pw1",
+         .scene = 1,
+         .avatar = 2,
          .timeline = {"SetCameraCuts(3)", "LoadScene(" + s1 + ") scene=" + s1, "RelayoutBuddyMeshes",
                       "UpdateConversationType(current)", "SendScene \\BEACH\\BEACH.TNX to bob@localhost",
                       "LoadAvatar(" + a2 + ", keep=false, remote=false) avatar=" + a0,
                       "SendAvatar \\01_CID\\01_CID.TNX to bob@localhost"},
-         .username = "alice", .stored = "pw1", .scenePath = s1, .avatarPath = a2},
+         .username = "alice",
+         .stored = "pw1",
+         .scenePath = s1,
+         .avatarPath = a2},
         {.what = "another avatar only",
-         .savedUser = "alice", .savedPassword = "pw1", .avatar = 1,
+         .savedUser = "alice",
+         .savedPassword = "pw1",
+         .avatar = 1,
          .timeline = {"SetCameraCuts(3)", "LoadAvatar(" + a1 + ", keep=true, remote=false) avatar=" + a0,
                       "SendAvatar \\01_BOB\\01_BOB.TNX to bob@localhost"},
-         .username = "alice", .stored = "pw1", .avatarPath = a1},
+         .username = "alice",
+         .stored = "pw1",
+         .avatarPath = a1},
         {.what = "a choice from the empty avatar list",
-         .savedUser = "alice", .savedPassword = "pw1", .emptyAvatarFolder = true,
-         .timeline = {"SetCameraCuts(3)"}, .username = "alice", .stored = "pw1"},
+         .savedUser = "alice",
+         .savedPassword = "pw1",
+         .emptyAvatarFolder = true,
+         .timeline = {"SetCameraCuts(3)"},
+         .username = "alice",
+         .stored = "pw1"},
         {.what = "camera cuts disabled and muted",
-         .savedUser = "alice", .savedPassword = "pw1", .camera = 0, .mute = true,
-         .timeline = {"SetCameraCuts(1)"}, .username = "alice", .stored = "pw1", .cameraCuts = "1", .muted = "true"},
+         .savedUser = "alice",
+         .savedPassword = "pw1",
+         .camera = 0,
+         .mute = true,
+         .timeline = {"SetCameraCuts(1)"},
+         .username = "alice",
+         .stored = "pw1",
+         .cameraCuts = "1",
+         .muted = "true"},
     };
 
     const std::filesystem::path avatarsFolder = WorkFolder() / "avatars";
@@ -413,7 +433,8 @@ TEST_F(ConfigCase, OkDecisionTable)
             EXPECT_EQ(box->message, "Username or password CANNOT be empty!");
             EXPECT_EQ(box->caption, "Error");
             EXPECT_FALSE(box->hasParent) << "the box must not go with the window";
-            EXPECT_TRUE(WaitUntil(WithEvents([&] { return sound->Begun().size() == soundsBefore + 1; }), "the error sound"));
+            EXPECT_TRUE(
+                WaitUntil(WithEvents([&] { return sound->Begun().size() == soundsBefore + 1; }), "the error sound"));
             EXPECT_EQ(sound->Begun().back(), ErrorRate);
         } else {
             EXPECT_TRUE(boxes.shown.empty());
@@ -452,7 +473,7 @@ TEST_F(ConfigCase, ThePasswordReachesTheCredentialStoreOnly)
     EXPECT_EQ(client.timeline, std::vector<std::string>{"SetCameraCuts(3)"});
 
     // A store that keeps it beyond this run: no notice.
-    UseStore(std::make_unique<LastingStore>());
+    UseStore(std::make_unique<win32::test::LastingCredentialStore>());
     store->Store("zizuzad", password);
     console.world.clear();
     window = Open();
@@ -502,7 +523,7 @@ TEST_F(ConfigCase, EveryControlUnderItsNameAtItsPlaceWithItsLabel)
         const char* name;
         wxPoint position;
         wxSize size;
-        const char* label;  // from AddLabelFor; null: none
+        const char* label; // from AddLabelFor; null: none
     } controls[] = {
         {"BTN_CFG_Close", {324, 5}, {16, 16}, nullptr},
         {"BTN_CFG_Ok", {20, 259}, {16, 16}, nullptr},
@@ -582,7 +603,7 @@ TEST_F(ConfigCase, AMissingPictureLeavesOutItsControlOnly)
             EXPECT_NE(label->GetLabel(), "Day   : ") << "no label for a control that is not there";
         }
     }
-    window->ToggleAvatarChooser();  // still works without its button
+    window->ToggleAvatarChooser(); // still works without its button
     EXPECT_NE(FindLiveWindowByName("m_avatar_window", window), nullptr);
 
     AnsweredModals boxes;
@@ -667,7 +688,7 @@ TEST_F(ConfigCase, TheChooserShowsSixteenPicturesAndChoosesByNumber)
     for (int k = 0; k < AvatarPictureCount; ++k) {
         SCOPED_TRACE(k);
         const AvatarPicture expected = AvatarPicture::For(k);
-        AvatarPictureButton* picture = chooser->GetPictures()[static_cast<std::size_t>(k)];
+        AvatarPictureButton* picture = chooser->GetPicture(k);
         ASSERT_NE(picture, nullptr);
         ASSERT_TRUE(picture->HasNativeWindow());
         EXPECT_EQ(picture->GetName(), expected.name);
@@ -678,7 +699,7 @@ TEST_F(ConfigCase, TheChooserShowsSixteenPicturesAndChoosesByNumber)
 
     // Five avatars are listed: picture 12 selects the last of them.
     wxWeakRef<wxWindow> alive(chooser);
-    AvatarPictureButton* twelve = chooser->GetPictures()[12];
+    AvatarPictureButton* twelve = chooser->GetPicture(12);
     wxMouseEvent press(wxEVT_LEFT_DOWN);
     press.SetEventObject(twelve);
     twelve->GetEventHandler()->ProcessEvent(press);

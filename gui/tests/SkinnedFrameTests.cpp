@@ -9,6 +9,7 @@
 #include <wx/stattext.h>
 
 #include "client/services/tests/support/ServicesTestSupport.h"
+#include "gui/HeldWindow.h"
 #include "gui/SkinnedImage.h"
 #include "gui/tests/support/GuiTestSupport.h"
 #include "gui/tests/support/SkinFixtures.h"
@@ -215,12 +216,11 @@ TEST(SkinnedFrameBuild, BoldLabelsBesideControls)
         EXPECT_EQ(rect.y, c.control.y + (c.control.height - rect.height) / 2);
     }
 
-    // A control that could not be built gets no label, and the frame deletes
-    // it (it never became a child).
-    auto* missing = frame->Adopt(new SkinnedImage(frame, "m_missing", wxPoint(88, 150), "NO_SUCH.tga"));
+    // A control that could not be built gets no label.
+    HeldWindow<SkinnedImage> missing(new SkinnedImage(frame, "m_missing", wxPoint(88, 150), "NO_SUCH.tga"));
     ASSERT_FALSE(missing->HasNativeWindow());
     const std::size_t children = frame->GetChildren().GetCount();
-    EXPECT_EQ(frame->AddLabelFor("Lost  : ", missing), nullptr);
+    EXPECT_EQ(frame->AddLabelFor("Lost  : ", missing.Get()), nullptr);
     EXPECT_EQ(frame->GetChildren().GetCount(), children);
     DestroyAndWait(frame);
 }

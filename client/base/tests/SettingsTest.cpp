@@ -4,6 +4,7 @@
 #include "platform/paths/tests/support/TempFolder.h"
 #include "platform/win32/CredentialStore.h"
 #include "platform/win32/DebugOutput.h"
+#include "platform/win32/tests/support/LastingCredentialStore.h"
 
 #include <gtest/gtest.h>
 
@@ -20,24 +21,6 @@ namespace paths = platform::paths;
 namespace win32 = platform::win32;
 
 namespace {
-
-// A store that answers like a working secret store.
-class FakeSecretStore : public win32::CredentialStore {
-public:
-    bool Store(const std::string& name, const std::string& value) override
-    {
-        m_values[name] = value;
-        return true;
-    }
-    std::optional<std::string> Lookup(const std::string& name) override
-    {
-        const auto it = m_values.find(name);
-        return it == m_values.end() ? std::nullopt : std::optional<std::string>(it->second);
-    }
-
-private:
-    std::map<std::string, std::string> m_values;
-};
 
 // Every case runs in a process of its own (the settings path is fixed on
 // first use), from a fresh temporary working folder entered before
@@ -216,7 +199,7 @@ TEST_F(SettingsTest, WritesThatWouldInjectLinesAreRefused)
 
 TEST_F(SettingsTest, PasswordGoesToTheCredentialStoreOnly)
 {
-    win32::SetCredentialStore(std::make_unique<FakeSecretStore>());
+    win32::SetCredentialStore(std::make_unique<win32::test::LastingCredentialStore>());
     Settings& s = Settings::Instance();
     EXPECT_EQ(s.ReadRegistryString("zizuzad"), "nothing");
 

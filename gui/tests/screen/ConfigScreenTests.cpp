@@ -32,8 +32,8 @@ const wxColour Grey(118, 118, 118), White(255, 255, 255);
 // case's controls (a frame stretches a single child over its whole area).
 wxFrame* ShownFrame(const std::string& title, wxWindow*& panel)
 {
-    auto* frame = new wxFrame(nullptr, wxID_ANY, wxString::FromUTF8(title), wxPoint(100, 100), wxSize(500, 300),
-                              wxBORDER_NONE);
+    auto* frame =
+        new wxFrame(nullptr, wxID_ANY, wxString::FromUTF8(title), wxPoint(100, 100), wxSize(500, 300), wxBORDER_NONE);
     panel = new wxWindow(frame, wxID_ANY, wxPoint(0, 0), wxSize(500, 300));
     panel->SetBackgroundColour(White);
     return frame;
@@ -83,10 +83,12 @@ TEST(ConfigScreen, ThePulldownDropsItsListAndTakesAClickInIt)
     // The list is one row tall: scrolled to entry 1, a click chooses it, and
     // the list, destroyed from its own handler, goes at idle time.
     list->SetFirstItem(1);
-    ASSERT_TRUE(WaitUntil(WithEvents([&] { return list->HitTest(wxPoint(60, 8)) == 1; }), "entry 1 under the pointer's spot"));
+    ASSERT_TRUE(
+        WaitUntil(WithEvents([&] { return list->HitTest(wxPoint(60, 8)) == 1; }), "entry 1 under the pointer's spot"));
     wxWeakRef<wxWindow> alive(list);
     ASSERT_TRUE(ClickAt(simulator, list, wxPoint(60, 8)));
-    ASSERT_TRUE(WaitUntil(WithEvents([&] { return pulldown->GetList() == nullptr; }), "the click in the list to choose"));
+    ASSERT_TRUE(
+        WaitUntil(WithEvents([&] { return pulldown->GetList() == nullptr; }), "the click in the list to choose"));
     EXPECT_EQ(pulldown->GetSelection(), 1);
     EXPECT_EQ(pulldown->GetText(), "beta");
     EXPECT_TRUE(WaitUntil(WithEvents([&] { return !alive; }), "the list to be deleted"));
@@ -103,19 +105,20 @@ TEST(ConfigScreen, DraggingTheVolumeThumbSetsTheVolumeOnRelease)
     RecordedSound sound;
     wxWindow* panel = nullptr;
     wxFrame* frame = ShownFrame("slider window", panel);
-    auto* slider = new VolumeSlider(panel, "m_sld_one", wxPoint(88, 110), "SLD_Thumb.tga", "SLD_Slider.tga",
-                                    "Left Click.wav");
+    auto* slider =
+        new VolumeSlider(panel, "m_sld_one", wxPoint(88, 110), "SLD_Thumb.tga", "SLD_Slider.tga", "Left Click.wav");
     ASSERT_TRUE(slider->HasNativeWindow());
     frame->Show();
     ASSERT_TRUE(WaitUntilMapped("slider window"));
     ASSERT_EQ(slider->GetThumb()->GetPosition(), wxPoint(11, -3));
 
-    ASSERT_TRUE(MovePointer(simulator, slider->ClientToScreen(wxPoint(21, 5))));  // the thumb's middle
+    ASSERT_TRUE(MovePointer(simulator, slider->ClientToScreen(wxPoint(21, 5)))); // the thumb's middle
     simulator.MouseDown();
     ASSERT_TRUE(WaitUntil(WithEvents([&] { return slider->IsDragging(); }), "the press on the thumb"));
     for (int x : {80, 160, 250})
         ASSERT_TRUE(MovePointer(simulator, slider->ClientToScreen(wxPoint(x, 5))));
-    ASSERT_TRUE(WaitUntil(WithEvents([&] { return slider->GetThumb()->GetPosition().x == 180; }), "the thumb at the end"));
+    ASSERT_TRUE(
+        WaitUntil(WithEvents([&] { return slider->GetThumb()->GetPosition().x == 180; }), "the thumb at the end"));
     EXPECT_EQ(slider->GetValue(), 10) << "the value follows on the release";
     simulator.MouseUp();
     ASSERT_TRUE(WaitUntil(WithEvents([&] { return !slider->IsDragging(); }), "the release"));
@@ -178,8 +181,8 @@ TEST(ConfigScreen, TheWindowsAsTheUserSeesThemAndAPictureClicked)
             continue;
         SCOPED_TRACE(label->GetLabel().utf8_string());
         const wxRect rect = label->GetRect();
-        ASSERT_TRUE(wxRect(config.GetSize()).Contains(rect)) << rect.x << "," << rect.y << " " << rect.width << "x"
-                                                            << rect.height;
+        ASSERT_TRUE(wxRect(config.GetSize()).Contains(rect))
+            << rect.x << "," << rect.y << " " << rect.width << "x" << rect.height;
         EXPECT_GE(rect.width, label->GetBestSize().x) << "the toolkit's own measure of the text fits";
         int dark = 0;
         for (int y = rect.y; y < rect.GetBottom(); ++y)
@@ -189,8 +192,9 @@ TEST(ConfigScreen, TheWindowsAsTheUserSeesThemAndAPictureClicked)
     }
 
     const wxPoint chooserAt(500, 100);
-    ASSERT_TRUE(WaitUntil(WithEvents([&] { return ScreenPixel(chooserAt + wxPoint(117 + 2, 128 + 2)) == "240,190,160"; }),
-                          "the last picture to be drawn"));
+    ASSERT_TRUE(
+        WaitUntil(WithEvents([&] { return ScreenPixel(chooserAt + wxPoint(117 + 2, 128 + 2)) == "240,190,160"; }),
+                  "the last picture to be drawn"));
     const wxImage pictures = GrabScreen(wxRect(chooserAt, wxSize(ChooserWidth, ChooserHeight)));
     EXPECT_NE(SavePng(pictures, "avatar-chooser"), "");
     EXPECT_EQ(PixelText(pictures, 18 + 2, 29 + 2), "60,100,160") << "picture 0";
@@ -199,7 +203,7 @@ TEST(ConfigScreen, TheWindowsAsTheUserSeesThemAndAPictureClicked)
 
     // Hovering a picture lights it; a click on picture 6 (row 2, column 3)
     // chooses the seventh avatar and closes the chooser.
-    AvatarPictureButton* six = chooser->GetPictures()[6];
+    AvatarPictureButton* six = chooser->GetPicture(6);
     ASSERT_TRUE(MovePointer(simulator, six->ClientToScreen(wxPoint(15, 15))));
     EXPECT_TRUE(WaitUntil(WithEvents([&] { return ScreenPixel(six->ClientToScreen(wxPoint(5, 1))) == "240,220,40"; }),
                           "the highlight picture"));

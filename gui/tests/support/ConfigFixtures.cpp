@@ -21,9 +21,8 @@ namespace korvanth::gui::test {
 
 namespace {
 
-constexpr Rgba Navy{20, 30, 90, 255}, Grey{150, 150, 150, 255}, DarkGrey{90, 90, 90, 255},
-    Orange{240, 140, 20, 255}, Red{200, 40, 40, 255}, Green{40, 170, 60, 255}, Blue{40, 90, 210, 255},
-    Yellow{240, 220, 40, 255};
+constexpr Rgba Navy{20, 30, 90, 255}, Grey{150, 150, 150, 255}, DarkGrey{90, 90, 90, 255}, Orange{240, 140, 20, 255},
+    Red{200, 40, 40, 255}, Green{40, 170, 60, 255}, Blue{40, 90, 210, 255}, Yellow{240, 220, 40, 255};
 
 void WriteFile(const std::filesystem::path& path, const std::string& bytes)
 {

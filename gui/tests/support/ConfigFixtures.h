@@ -14,7 +14,7 @@
 namespace platform::mmsystem {
 class RecordingSink;
 class WaveOut;
-}
+} // namespace platform::mmsystem
 
 namespace korvanth::client {
 class SoundManager;
