@@ -2,18 +2,32 @@
 
 #include "chat/JabberConnection.h"
 #include "chat/PortSlot.h"
+#include "client/services/SoundManager.h"
 
 namespace korvanth::gui {
 
 namespace {
 
+// Before the client starts and after it ends: nothing happens, and the
+// day/night speed is the client's own default.
 class QuietShell final : public ClientShellPort {
 public:
     void SwitchConversation(Conversation&) override {}
+    void LogOut(bool) override {}
+    void LoadScene(const std::string&) override {}
+    bool LoadAvatar(const std::string&, bool, bool) override { return false; }
+    void RelayoutBuddyMeshes() override {}
+    void SetCameraCuts(int) override {}
+    float GetDayNightSpeed() override { return m_speed; }
+    void SetDayNightSpeed(float speed) override { m_speed = speed; }
+
+private:
+    float m_speed = 0.3f;
 };
 
 chat::PortSlot<ClientShellPort, QuietShell> g_shell;
 chat::JabberConnection* g_connection = nullptr;
+client::SoundManager* g_sound = nullptr;
 
 } // namespace
 
@@ -24,13 +38,20 @@ chat::JabberConnection& GuiPorts::Connection()
     return g_connection != nullptr ? *g_connection : chat::JabberConnection::Instance();
 }
 
+client::SoundManager& GuiPorts::Sound()
+{
+    return g_sound != nullptr ? *g_sound : client::SoundManager::Instance();
+}
+
 void GuiPorts::Install(ClientShellPort* port) { g_shell.installed = port; }
 void GuiPorts::Install(chat::JabberConnection* connection) { g_connection = connection; }
+void GuiPorts::Install(client::SoundManager* sound) { g_sound = sound; }
 
 void GuiPorts::ResetAll()
 {
     g_shell.installed = nullptr;
     g_connection = nullptr;
+    g_sound = nullptr;
 }
 
 } // namespace korvanth::gui

@@ -150,13 +150,22 @@ wxStaticText* SkinnedFrame::MakeLabel(const std::string& text, int pointSize, co
         return nullptr;
     auto* label = new wxStaticText(this, wxID_ANY, wxString::FromUTF8(text), position, wxDefaultSize, style);
     label->SetFont(wxFont(wxFontInfo(pointSize).FaceName("Arial").Bold()));
+    // This toolkit keeps the size the label got with the default font until
+    // it catches up with the new font later: a right-aligned bold text would
+    // lose its left end. The label is sized for its text in its font (one
+    // pixel more, as the toolkit rounds the text's width up).
+    const wxSize extent = label->GetTextExtent(label->GetLabel());
+    label->SetSize(extent.x + 1, extent.y);
     return label;
 }
 
 wxStaticText* SkinnedFrame::AddLabelFor(const std::string& text, wxWindow* control)
 {
+    // A control that could not be built gets no label.
+    if (control == nullptr || control->GetHandle() == nullptr)
+        return nullptr;
     wxStaticText* label = MakeLabel(text, 11, wxDefaultPosition, wxALIGN_RIGHT);
-    if (label == nullptr || control == nullptr)
+    if (label == nullptr)
         return label;
     label->Move(LabelPositionFor(control->GetRect(), label->GetSize()));
     return label;

@@ -88,7 +88,8 @@ public:
 
     // A bold "Arial" static text on the frame (null without a native window).
     wxStaticText* MakeLabel(const std::string& text, int pointSize, const wxPoint& position, long style);
-    // An 11-point right-aligned label beside `control` (LabelPositionFor).
+    // An 11-point right-aligned label beside `control` (LabelPositionFor);
+    // none (null) for a control that has no native window.
     wxStaticText* AddLabelFor(const std::string& text, wxWindow* control);
 
     bool HasNativeWindow() const { return GetHandle() != nullptr; }

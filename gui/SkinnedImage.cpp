@@ -1,5 +1,7 @@
 #include "gui/SkinnedImage.h"
 
+#include <algorithm>
+
 #include <wx/dcmemory.h>
 #include <wx/log.h>
 
@@ -42,6 +44,16 @@ bool CreatePictureControl(SkinPicture* control, wxWindow* parent, const std::str
         return false;
     const wxBitmap picture(image);
     return control->Create(parent, id, picture, position, image.GetSize(), wxCLIP_CHILDREN, name);
+}
+
+wxImage BoxPicture(const std::string& texture, const wxSize& size, const wxColour& background)
+{
+    wxImage box;
+    if (!texture.empty() && LoadSkinPicture(SkinTexturePath(texture), box))
+        return box;
+    box = wxImage(std::max(size.x, 1), std::max(size.y, 1));
+    box.SetRGB(wxRect(box.GetSize()), background.Red(), background.Green(), background.Blue());
+    return box;
 }
 
 void FillWithOutline(SkinPicture* control, const wxColour& colour)

@@ -36,6 +36,11 @@ OpacityGrid OpacityOf(const wxImage& image);
 bool CreatePictureControl(SkinPicture* control, wxWindow* parent, const std::string& name, const wxPoint& position,
                           const wxImage& image, wxWindowID id = wxID_ANY);
 
+// The picture of a framed box: SkinTexturePath(texture) when the name is
+// not empty and that picture loads, otherwise `size` (at least 1 x 1) of
+// `background`.
+wxImage BoxPicture(const std::string& texture, const wxSize& size, const wxColour& background);
+
 // Paints the control's own picture white over the control's current size,
 // outlined by a one-pixel line of `colour`; shown from the next repaint.
 void FillWithOutline(SkinPicture* control, const wxColour& colour);

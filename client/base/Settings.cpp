@@ -140,12 +140,12 @@ void Settings::DeleteKey(int section, const char* key)
     WriteText(m_path, section, key, std::nullopt);
 }
 
-void Settings::WriteRegistryString(const char* name, const char* text)
+bool Settings::WriteRegistryString(const char* name, const char* text)
 {
     if (!name || !text)
-        return;
+        return false;
     // A store that can keep the value for the session only says so itself.
-    platform::win32::GetCredentialStore().Store(name, text);
+    return platform::win32::GetCredentialStore().Store(name, text);
 }
 
 std::string Settings::ReadRegistryString(const char* name)

@@ -40,8 +40,10 @@ public:
 
     // The password goes to the desktop's secret store (platform::win32::
     // GetCredentialStore), or stays in memory for the session when there is
-    // none; never to the settings file or the debug log.
-    void WriteRegistryString(const char* name, const char* text);
+    // none; never to the settings file or the debug log. True when the value
+    // is kept beyond this run (the store's verdict); false when it lasts only
+    // until the program ends, or for a null name or text (nothing stored).
+    bool WriteRegistryString(const char* name, const char* text);
     // "nothing" when no value is stored.
     std::string ReadRegistryString(const char* name);
 

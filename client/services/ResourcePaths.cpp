@@ -173,6 +173,27 @@ AvatarCatalogue BuildAvatarCatalogue()
     return BuildAvatarCatalogue(ResourcePaths::Instance().GetAvatarsFolder());
 }
 
+std::optional<std::string> ReadContentDescription(const std::string& contentPath)
+{
+    // The scanner's folder part is the caller's text plus upper-cased names;
+    // the path module opens "desc.txt" in whatever case it has.
+    const std::size_t cut = contentPath.rfind('\\');
+    const std::string descPath =
+        (cut == std::string::npos ? std::string() : contentPath.substr(0, cut)) + "\\desc.txt";
+    std::FILE* file = platform::paths::OpenFile(descPath, "r");
+    if (file == nullptr)
+        return std::nullopt;
+    std::string description;
+    char line[260];
+    if (std::fgets(line, sizeof line, file)) {
+        description = line;
+        while (!description.empty() && (description.back() == '\n' || description.back() == '\r'))
+            description.pop_back();
+    }
+    std::fclose(file);
+    return description;
+}
+
 AvatarCatalogue BuildAvatarCatalogue(const std::string& avatarsFolder)
 {
     AvatarCatalogue catalogue;
@@ -182,26 +203,8 @@ AvatarCatalogue BuildAvatarCatalogue(const std::string& avatarsFolder)
         const std::string path = found;
         if (path.find("01_") == std::string::npos)
             continue;
-        // The scanner's folder part is the caller's text plus upper-cased
-        // names; the path module opens "desc.txt" in whatever case it has.
-        const std::size_t cut = path.rfind('\\');
-        const std::string descPath = (cut == std::string::npos ? std::string() : path.substr(0, cut)) + "\\desc.txt";
-
-        std::string description;
-        bool named = false;
-        if (std::FILE* file = platform::paths::OpenFile(descPath, "r")) {
-            char line[260];
-            if (std::fgets(line, sizeof line, file)) {
-                description = line;
-                while (!description.empty() && (description.back() == '\n' || description.back() == '\r'))
-                    description.pop_back();
-            }
-            std::fclose(file);
-            named = true;
-        }
-        if (!named)
-            description = "-?" + std::to_string(unnamed++) + "?-";
-        catalogue[description] = path;
+        const std::optional<std::string> description = ReadContentDescription(path);
+        catalogue[description ? *description : "-?" + std::to_string(unnamed++) + "?-"] = path;
     }
     return catalogue;
 }

@@ -4,6 +4,7 @@
 // properties and the window title.
 
 #include <map>
+#include <optional>
 #include <string>
 
 namespace korvanth::client {
@@ -73,6 +74,12 @@ std::string FindFileSetting(const std::string& folder, const char* key, const ch
 
 // "Korvanth - " + the program's version text.
 std::string GetWindowTitle();
+
+// The description of a content file: the first line (at most 259
+// characters, without its line end) of the "desc.txt" in the file's folder
+// (the path up to its last '\' followed by "\desc.txt"); nothing when that
+// file cannot be opened.
+std::optional<std::string> ReadContentDescription(const std::string& contentPath);
 
 // Every "*.tnx" below the avatars folder whose path contains "01_", by the
 // first line of the "desc.txt" beside it (at most 259 characters), or by

@@ -9,6 +9,8 @@
 #include <wx/stattext.h>
 
 #include "client/services/tests/support/ServicesTestSupport.h"
+#include "gui/HeldWindow.h"
+#include "gui/SkinnedImage.h"
 #include "gui/tests/support/GuiTestSupport.h"
 #include "gui/tests/support/SkinFixtures.h"
 
@@ -188,6 +190,7 @@ TEST(SkinnedFrameBuild, BoldLabelsBesideControls)
     EXPECT_FALSE(made->GetFont().GetUnderlined());
     EXPECT_EQ(made->GetFont().GetPointSize(), 9);
     EXPECT_EQ(made->GetFont().GetFaceName(), "Arial");
+    EXPECT_GE(made->GetSize().x, made->GetTextExtent("Mute  :").x) << "sized for its bold font, not the default one";
 
     // Controls where the configuration and file-transfer windows put them.
     struct Case {
@@ -206,11 +209,19 @@ TEST(SkinnedFrameBuild, BoldLabelsBesideControls)
         EXPECT_EQ(label->GetFont().GetPointSize(), 11);
         EXPECT_EQ(label->GetFont().GetWeight(), wxFONTWEIGHT_BOLD);
         const wxRect rect = label->GetRect();
+        EXPECT_GE(rect.width, label->GetTextExtent(c.text).x) << "the whole bold text fits";
         EXPECT_GT(rect.width, 0);
         EXPECT_EQ(rect.x + rect.width, c.control.x) << "the right edge meets the control";
         EXPECT_GE(rect.x, 0);
         EXPECT_EQ(rect.y, c.control.y + (c.control.height - rect.height) / 2);
     }
+
+    // A control that could not be built gets no label.
+    HeldWindow<SkinnedImage> missing(new SkinnedImage(frame, "m_missing", wxPoint(88, 150), "NO_SUCH.tga"));
+    ASSERT_FALSE(missing->HasNativeWindow());
+    const std::size_t children = frame->GetChildren().GetCount();
+    EXPECT_EQ(frame->AddLabelFor("Lost  : ", missing.Get()), nullptr);
+    EXPECT_EQ(frame->GetChildren().GetCount(), children);
     DestroyAndWait(frame);
 }
 

@@ -4,6 +4,7 @@
 #include "platform/paths/tests/support/TempFolder.h"
 #include "platform/win32/CredentialStore.h"
 #include "platform/win32/DebugOutput.h"
+#include "platform/win32/tests/support/LastingCredentialStore.h"
 
 #include <gtest/gtest.h>
 
@@ -20,24 +21,6 @@ namespace paths = platform::paths;
 namespace win32 = platform::win32;
 
 namespace {
-
-// A store that answers like a working secret store.
-class FakeSecretStore : public win32::CredentialStore {
-public:
-    bool Store(const std::string& name, const std::string& value) override
-    {
-        m_values[name] = value;
-        return true;
-    }
-    std::optional<std::string> Lookup(const std::string& name) override
-    {
-        const auto it = m_values.find(name);
-        return it == m_values.end() ? std::nullopt : std::optional<std::string>(it->second);
-    }
-
-private:
-    std::map<std::string, std::string> m_values;
-};
 
 // Every case runs in a process of its own (the settings path is fixed on
 // first use), from a fresh temporary working folder entered before
@@ -216,14 +199,14 @@ TEST_F(SettingsTest, WritesThatWouldInjectLinesAreRefused)
 
 TEST_F(SettingsTest, PasswordGoesToTheCredentialStoreOnly)
 {
-    win32::SetCredentialStore(std::make_unique<FakeSecretStore>());
+    win32::SetCredentialStore(std::make_unique<win32::test::LastingCredentialStore>());
     Settings& s = Settings::Instance();
     EXPECT_EQ(s.ReadRegistryString("zizuzad"), "nothing");
 
     const std::string password = "Pw" + std::string(296, 'x') + "End!";  // 300 characters
     // What the configuration dialog saves.
     s.WriteString(SETTINGS_CHAT, "username", "ana");
-    s.WriteRegistryString("zizuzad", password.c_str());
+    EXPECT_TRUE(s.WriteRegistryString("zizuzad", password.c_str())) << "a lasting store keeps it";
     s.WriteInt(SETTINGS_CHAT, "camera_cuts", 3);
     s.WriteBool(SETTINGS_CHAT, "mute_audio", false);
     DebugLog::Instance() << "Configuration saved for " << s.ReadString(SETTINGS_CHAT, "username") << std::endl;
@@ -242,7 +225,7 @@ TEST_F(SettingsTest, WithoutASecretStoreThePasswordLastsForTheSessionAndIsNotLog
     win32::SetCredentialStore(win32::MakeSystemCredentialStore());
     Settings& s = Settings::Instance();
     const std::string password = "Pw" + std::string(140, 'y') + "End!";
-    s.WriteRegistryString("zizuzad", password.c_str());
+    EXPECT_FALSE(s.WriteRegistryString("zizuzad", password.c_str())) << "kept only until the program ends";
 
     EXPECT_EQ(s.ReadRegistryString("zizuzad"), password);
     EXPECT_NE(m_log.find("session only"), std::string::npos) << m_log;

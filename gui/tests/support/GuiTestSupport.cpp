@@ -9,6 +9,7 @@
 #include <wx/app.h>
 #include <wx/init.h>
 #include <wx/log.h>
+#include <wx/msgdlg.h>
 #include <wx/utils.h>
 #include <wx/weakref.h>
 
@@ -172,6 +173,34 @@ void SaveFramePosition(const std::string& windowName, const char* value)
 {
     client::Settings::Instance().WriteString(client::SETTINGS_DIALOGS, (windowName + "_pos").c_str(), value);
 }
+
+AnsweredModals::AnsweredModals()
+{
+    Register();
+}
+
+AnsweredModals::~AnsweredModals()
+{
+    Unregister();
+}
+
+int AnsweredModals::Enter(wxDialog* dialog)
+{
+    Shown seen;
+    if (auto* box = dynamic_cast<wxMessageDialog*>(dialog)) {
+        seen.message = box->GetMessage().utf8_string();
+        seen.caption = box->GetCaption().utf8_string();
+    } else {
+        seen.caption = dialog->GetTitle().utf8_string();
+    }
+    seen.hasParent = dialog->GetParent() != nullptr;
+    shown.push_back(seen);
+    if (whileShown)
+        whileShown();
+    return wxID_OK;
+}
+
+void AnsweredModals::Exit(wxDialog*) {}
 
 class CapturedToolkitLog::Target : public wxLog {
 public:

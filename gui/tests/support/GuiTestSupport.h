@@ -20,6 +20,7 @@
 #include <wx/image.h>
 #include <wx/frame.h>
 #include <wx/log.h>
+#include <wx/modalhook.h>
 
 #include "chat/tests/support/StanzaFakes.h"
 #include "platform/paths/tests/support/WaitUntil.h"
@@ -101,6 +102,29 @@ private:
 // + "_pos"; "nothing" when none), and writing one before the frame is built.
 std::string SavedFramePosition(const std::string& windowName);
 void SaveFramePosition(const std::string& windowName, const char* value);
+
+// Answers every modal dialog shown while it lives with wxID_OK, through the
+// toolkit's modal-dialog hook, instead of showing it; the dialog is never
+// left waiting for a user. `whileShown` runs first, as if while the user
+// looked at it.
+class AnsweredModals : public wxModalDialogHook {
+public:
+    struct Shown {
+        std::string message;  // a message box's text
+        std::string caption;  // its caption (a dialog's title)
+        bool hasParent = false;
+    };
+
+    AnsweredModals();
+    ~AnsweredModals() override;
+
+    std::vector<Shown> shown;
+    std::function<void()> whileShown;
+
+protected:
+    int Enter(wxDialog* dialog) override;
+    void Exit(wxDialog* dialog) override;
+};
 
 // ---- Logs -------------------------------------------------------------------
 

@@ -68,6 +68,15 @@ struct RecordingShell : ClientShellPort {
     void SwitchConversation(Conversation& target) override;
     // The targets alone.
     std::vector<Conversation*> Targets() const;
+
+    // The configuration window's calls are not the main window's.
+    void LogOut(bool) override {}
+    void LoadScene(const std::string&) override {}
+    bool LoadAvatar(const std::string&, bool, bool) override { return true; }
+    void RelayoutBuddyMeshes() override {}
+    void SetCameraCuts(int) override {}
+    float GetDayNightSpeed() override { return 0.3f; }
+    void SetDayNightSpeed(float) override {}
 };
 
 // The main window assembled: the pictures written (unless `writePictures` is

@@ -1,0 +1,132 @@
+#pragma once
+// A skinned choice list: a framed box showing the chosen entry and a picture
+// button that drops a list of the entries below the box. A press on the
+// button opens the list (made on first use, beside the pulldown in its
+// parent), a second press hides it and a third shows it again; a click in the
+// list chooses an entry, shows it and discards the list.
+//
+// One "list shown" flag serves every pulldown of the program: after a choice
+// it stays set, so the next press on any pulldown's button makes and shows
+// that pulldown's list, and a press on a pulldown whose list exists hides it
+// whenever the flag is set, whichever pulldown set it.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include <wx/colour.h>
+#include <wx/font.h>
+#include <wx/listbox.h>
+
+#include "gui/SkinnedButton.h"
+#include "gui/SkinnedImage.h"
+
+class wxTextCtrl;
+
+namespace korvanth::gui {
+
+class SkinnedPulldown;
+
+// The selection rule: `index` when it names an entry (a negative index,
+// taken as unsigned, names none), else the last entry; 0 with no entries.
+int PulldownSelectionFor(int index, std::size_t count);
+// What the box shows for `selection`: that entry, or "" outside the list.
+std::string PulldownEntryText(const std::vector<std::string>& entries, int selection);
+
+// The pulldown's drop button: a press toggles the list.
+class PulldownButton : public SkinnedButton {
+public:
+    PulldownButton(SkinnedPulldown* pulldown, const std::string& name, const wxPoint& position, const wxImage& image);
+    ~PulldownButton() override;
+
+private:
+    void OnLeftDown(wxMouseEvent& event);
+
+    SkinnedPulldown* m_pulldown;
+
+    wxDECLARE_EVENT_TABLE();
+};
+
+// The dropped list, a child of the pulldown's parent; a left-button release
+// in it makes the choice.
+class PulldownList : public wxListBox {
+public:
+    PulldownList(SkinnedPulldown* pulldown, wxWindow* parent, const std::string& name, const wxPoint& position,
+                 const wxSize& size);
+    ~PulldownList() override;
+
+    // Forgets the pulldown (the list is on its way out, or the pulldown is).
+    void Detach() { m_pulldown = nullptr; }
+
+private:
+    void OnLeftUp(wxMouseEvent& event);
+
+    SkinnedPulldown* m_pulldown;
+
+    wxDECLARE_EVENT_TABLE();
+};
+
+class SkinnedPulldown : public SkinnedImage {
+public:
+    // A box `width` wide and as high as the button picture + 4, outlined in
+    // `outlineColour` on white (or showing `boxTexture` when that loads),
+    // with the drop button at its right end and a read-only text control
+    // showing the first entry in bold `fontFace` of `fontSize` points. A
+    // button picture that cannot be loaded leaves the pulldown without a
+    // native window.
+    SkinnedPulldown(wxWindow* parent, const std::string& name, const wxPoint& position, int width,
+                    const std::string& buttonTexture, const std::string& fontFace, int fontSize,
+                    const wxColour& textColour, const std::vector<std::string>& entries, const wxColour& outlineColour,
+                    const wxColour& backgroundColour, const std::string& boxTexture, wxWindowID id = wxID_ANY);
+    ~SkinnedPulldown() override;
+
+    // Selects by the selection rule and shows that entry (nothing without a
+    // native window).
+    void SetSelection(int index);
+    // The chosen entry: -1 after a choice from a list with nothing selected.
+    int GetSelection() const { return m_selection; }
+
+    // The drop button's press: makes and shows the list, or hides or shows
+    // the existing one.
+    void ToggleList();
+    // Takes the list's selected entry (-1 when none) as the selection, shows
+    // it and discards the list; nothing while no list exists.
+    void ChooseFromList();
+    // The list's window goes (deleted by the toolkit, not by a choice).
+    void ListDeleted(PulldownList* list);
+
+    const std::vector<std::string>& GetEntries() const { return m_entries; }
+    // The current list (null while there is none), the drop button and the
+    // text control (null without a native window).
+    PulldownList* GetList() const { return m_list; }
+    PulldownButton* GetButton() const { return m_button; }
+    wxTextCtrl* GetTextControl() const { return m_text; }
+    std::string GetText() const;
+    const wxFont& GetTextFont() const { return m_font; }
+
+    // The process-wide "list shown" flag.
+    static bool IsListShown() { return s_listShown; }
+
+private:
+    void ShowText(const std::string& text);
+    void OnLeftUp(wxMouseEvent& event);
+
+    PulldownList* m_list = nullptr;
+    std::string m_buttonName;
+    std::string m_listName;
+    std::string m_textName;
+    wxTextCtrl* m_text = nullptr;
+    wxFont m_font;
+    wxColour m_textColour;
+    int m_fontSize;
+    wxColour m_backgroundColour;
+    std::vector<std::string> m_entries;
+    int m_selection = 0;
+    PulldownButton* m_button = nullptr;
+
+    static bool s_listShown;
+
+    wxDECLARE_EVENT_TABLE();
+};
+
+} // namespace korvanth::gui
