@@ -130,9 +130,14 @@ void Spatial::CullAndDraw(Renderer& renderer)
     if (forceCull) return;
     Camera* camera = renderer.GetCamera();
     if (!camera) return;
-    const std::uint32_t saved = camera->GetPlaneState();
+    // The mask is restored however the draw ends (a renderer throws when its
+    // device fails), so later frames cull against every plane again.
+    struct RestoreMask {
+        RefPointer<Camera> camera;
+        std::uint32_t saved;
+        ~RestoreMask() { camera->SetPlaneState(saved); }
+    } restore{RefPointer<Camera>(camera), camera->GetPlaneState()};
     if (!camera->IsCulled(worldBound)) Draw(renderer);
-    camera->SetPlaneState(saved);
 }
 
 void Spatial::Pick(const Vector3&, const Vector3&, PickArray&) {}

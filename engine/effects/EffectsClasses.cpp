@@ -1,7 +1,10 @@
 #include "engine/core/EngineClasses.h"
 
 #include "engine/effects/AlphaState.h"
+#include "engine/effects/BspTree.h"
 #include "engine/effects/Controller.h"
+#include "engine/effects/ConvexRegion.h"
+#include "engine/effects/ConvexRegionManager.h"
 #include "engine/effects/CullState.h"
 #include "engine/effects/DitherState.h"
 #include "engine/effects/FogState.h"
@@ -9,6 +12,7 @@
 #include "engine/effects/LightState.h"
 #include "engine/effects/MaterialState.h"
 #include "engine/effects/PolygonOffsetState.h"
+#include "engine/effects/Portal.h"
 #include "engine/effects/ShadeState.h"
 #include "engine/effects/Texture.h"
 #include "engine/effects/TextureState.h"
@@ -40,6 +44,11 @@ void RegisterEffectsClasses()
     RegisterClass<DirectionalLight>();
     RegisterClass<PointLight>();
     RegisterClass<SpotLight>();
+    RegisterClass<BspNode>();
+    RegisterClass<BspTree>();
+    RegisterClass<Portal>();
+    RegisterClass<ConvexRegion>();
+    RegisterClass<ConvexRegionManager>();
     // The default states exist before the first scene is loaded or drawn.
     RenderState::GetDefault(RenderState::ALPHA);
 }
