@@ -4,6 +4,7 @@
 #include "GeometryGenerators.h"
 #include "RendererGenerators.h"
 #include "SceneGraphGenerators.h"
+#include "SpatialStructureGenerators.h"
 #include "TextureLightMeshGenerators.h"
 #include "TestClasses.h"
 
@@ -167,6 +168,7 @@ const std::map<std::string, Generator>& RoundTripGenerators()
         table.insert(GeometryGenerators().begin(), GeometryGenerators().end());
         table.insert(RendererGenerators().begin(), RendererGenerators().end());
         table.insert(DrawableGenerators().begin(), DrawableGenerators().end());
+        table.insert(SpatialStructureGenerators().begin(), SpatialStructureGenerators().end());
         return table;
     }();
     return generators;

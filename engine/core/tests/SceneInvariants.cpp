@@ -5,6 +5,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/SceneStream.h"
 #include "engine/core/ScreenPolygon.h"
+#include "engine/effects/ConvexRegion.h"
 #include "engine/geometry/TerrainPage.h"
 
 #include <cmath>
@@ -85,6 +86,36 @@ std::string CheckLoaded(SceneStream& stream)
     return "";
 }
 
+// BSP nodes and portal systems: every BSP node of the scene answers point
+// queries (NaN too) and draws on its own, and so does every portal; no draw
+// may leave a culling plane on the camera or a region marked as being on
+// the current portal path.
+std::string CheckSpatialStructures(SceneStream& stream)
+{
+    RecordingRenderer renderer;
+    renderer.SetCamera(new Camera);
+    const Camera& camera = *renderer.GetCamera();
+    std::vector<const ConvexRegion*> regions;
+    for (const Object* saved : stream.GetSaveOrder()) {
+        // The stream owns its objects; the save order only lists them.
+        Object* object = const_cast<Object*>(saved);
+        if (auto* node = object->CastTo<BspNode>()) {
+            for (const Vector3& at : {Vector3::ZERO, Vector3(0, 0, 2), Vector3(std::nanf(""), 0, 0)}) {
+                (void)node->GetContainingNode(at);
+            }
+            node->Draw(renderer);
+            if (auto* region = node->CastTo<ConvexRegion>()) regions.push_back(region);
+        } else if (auto* portal = object->CastTo<Portal>()) {
+            portal->Draw(renderer);
+        }
+        if (camera.GetPlaneQuantity() != Camera::FRUSTUM_PLANES) return "a draw left culling planes on the camera";
+    }
+    for (const ConvexRegion* region : regions) {
+        if (region->IsVisited()) return "a region stayed marked as being drawn";
+    }
+    return "";
+}
+
 template <class LoadFunction>
 std::string CheckLoad(LoadFunction load)
 {
@@ -94,6 +125,7 @@ std::string CheckLoad(LoadFunction load)
         SceneStream stream;
         if (load(stream)) {
             problem = CheckLoaded(stream);
+            if (problem.empty()) problem = CheckSpatialStructures(stream);
         } else if (stream.GetObjectCount() != 0) {
             problem = "a failed load left top-level objects";
         } else if (Object::GetLiveCount() != liveBefore) {
