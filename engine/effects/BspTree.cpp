@@ -36,7 +36,7 @@ BspTree::BspTree(BspTriangleList& triangles) { CreateTree(triangles); }
 void BspTree::CreateTree(BspTriangleList& triangles)
 {
     struct Work {
-        BspTree* node;  // held by its parent's slot (the root by the caller)
+        BspTree* node; // held by its parent's slot (the root by the caller)
         BspTriangleList triangles;
     };
     std::vector<Work> work;
@@ -97,7 +97,7 @@ void BspTree::ClassifyTriangle(const BspTriangle& triangle, BspTriangleList& pos
         } else if (d < -ON_PLANE) {
             anyNegative = true;
         } else {
-            d = 0.0f;  // NaN too
+            d = 0.0f; // NaN too
         }
     }
     if (anyPositive && anyNegative) {

@@ -89,7 +89,7 @@ void Portal::Draw(Renderer& renderer)
     Camera* camera = renderer.GetCamera();
     if (!camera) return;
     const int n = GetVertexQuantity();
-    if (n < 3) return;  // no area: nothing shows through it
+    if (n < 3) return; // no area: nothing shows through it
     if (camera->IsCulled(n, m_worldVertices.data(), true)) return;
 
     PortalPass pass;

@@ -42,7 +42,8 @@ Object* MakeBspTree(Rng& rng, Graph& graph)
     const int count = rng.Below(6);
     for (int i = 0; i < count; ++i) {
         const Vector3 normals[3] = {AnyPoint(rng), AnyPoint(rng), AnyPoint(rng)};
-        BspTree::AddTriangle(triangles, AnyPoint(rng), AnyPoint(rng), AnyPoint(rng), rng.Chance(50) ? normals : nullptr);
+        BspTree::AddTriangle(triangles, AnyPoint(rng), AnyPoint(rng), AnyPoint(rng),
+                             rng.Chance(50) ? normals : nullptr);
     }
     auto* tree = new BspTree(triangles);
     RandomizeSpatial(*tree, rng, graph);

@@ -92,7 +92,7 @@ TEST(BspNodeDraw, TheFarSideIsDrawnFirstWheneverTheViewCanReachIt)
 
     // Default frustum: cos^2 of the half-angle 2/3, its sine about 0.577.
     struct Row {
-        float d;  // direction . normal, on the positive side
+        float d; // direction . normal, on the positive side
         bool farVisible;
     };
     const Row rows[] = {{-1.0f, true}, {-0.5f, true}, {0.0f, true}, {0.5f, true}, {0.6f, false}, {1.0f, false}};

@@ -134,11 +134,12 @@ TEST(BspTreeSplit, WholeTrianglesGoToTheFrontOfTheirList)
     BspTree tree;
     tree.SetModelPlane(Y_PLANE);
     BspTriangleList positive, negative, coplanar;
-    const BspTriangle above = Plain({0, 1, 0}, {1, 2, 0}, {0, 0, 1});  // one vertex on the plane
+    const BspTriangle above = Plain({0, 1, 0}, {1, 2, 0}, {0, 0, 1}); // one vertex on the plane
     const BspTriangle below = Plain({0, -1, 0}, {1, -2, 0}, {0, -1, 1});
     const BspTriangle flat = Plain({0, 1e-7f, 0}, {1, -1e-7f, 0}, {0, 0, 1});
     const BspTriangle above2 = Plain({5, 1, 0}, {6, 1, 0}, {5, 1, 1});
-    for (const BspTriangle* t : {&above, &below, &flat, &above2}) tree.ClassifyTriangle(*t, positive, negative, coplanar);
+    for (const BspTriangle* t : {&above, &below, &flat, &above2})
+        tree.ClassifyTriangle(*t, positive, negative, coplanar);
     ASSERT_EQ(positive.size(), 2u);
     EXPECT_EQ(positive[0].positions, above2.positions);
     EXPECT_EQ(positive[1].positions, above.positions);

@@ -50,8 +50,8 @@ struct TwoRooms {
 
     RefPointer<Node> root{new Node(2, 1)};
     RefPointer<ConvexRegion> a, b;
-    Portal* toB;  // held by A
-    Portal* toA;  // held by B
+    Portal* toB; // held by A
+    Portal* toA; // held by B
 };
 
 } // namespace
@@ -171,7 +171,8 @@ TEST(Portal, AChainOfFortyRoomsDrawsEachOnceWithTheEnclosingPlanesKept)
         regions.push_back(region.get());
         root->SetChild(k, region.get());
     }
-    for (int k = 0; k + 1 < rooms; ++k) portals[static_cast<std::size_t>(k)]->SetAdjacentRegion(regions[static_cast<std::size_t>(k + 1)]);
+    for (int k = 0; k + 1 < rooms; ++k)
+        portals[static_cast<std::size_t>(k)]->SetAdjacentRegion(regions[static_cast<std::size_t>(k + 1)]);
     root->UpdateWorld(0.0f, true);
 
     Viewer viewer;
@@ -220,7 +221,9 @@ TEST(Portal, TwelveRoomsOpenToEachOtherDrawABoundedNumberOfTimes)
     for (int i = 0; i < rooms; ++i) {
         int slot = 0;
         for (int j = 0; j < rooms; ++j) {
-            if (j != i) portals[static_cast<std::size_t>(i)][static_cast<std::size_t>(slot++)]->SetAdjacentRegion(regions[static_cast<std::size_t>(j)]);
+            if (j != i)
+                portals[static_cast<std::size_t>(i)][static_cast<std::size_t>(slot++)]->SetAdjacentRegion(
+                    regions[static_cast<std::size_t>(j)]);
         }
     }
     root->UpdateWorld(0.0f, true);

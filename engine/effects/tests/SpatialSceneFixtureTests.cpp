@@ -56,7 +56,7 @@ RefPointer<ConvexRegionManager> BuildScene()
 
     BspTriangleList rocks;
     BspTree::AddTriangle(rocks, {0, 0, 30}, {4, 0, 30}, {0, 4, 30});
-    BspTree::AddTriangle(rocks, {-2, -2, 28}, {2, 2, 33}, {-2, 2, 33});  // crosses the first one's plane
+    BspTree::AddTriangle(rocks, {-2, -2, 28}, {2, 2, 33}, {-2, 2, 33}); // crosses the first one's plane
     BspTree::AddTriangle(rocks, {1, 1, 30}, {2, 1, 30}, {1, 2, 30});
     RefPointer<Node> outside(Named(new Node(2, 1), "outside"));
     outside->AttachChild(Triangle("hills", {-50, -5, 40}, {50, -5, 40}, {0, 20, 40}).get());

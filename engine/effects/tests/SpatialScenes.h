@@ -34,8 +34,8 @@ inline RefPointer<TriMesh> SmallMesh(const char* name, const Vector3& centre, fl
 // faces -z (toward a viewer at the origin looking down +z), or +z.
 inline std::vector<Vector3> Square(float half, float z, bool facingMinusZ = true, float x = 0.0f, float y = 0.0f)
 {
-    std::vector<Vector3> corners = {{x - half, y - half, z}, {x - half, y + half, z}, {x + half, y + half, z},
-                                    {x + half, y - half, z}};
+    std::vector<Vector3> corners = {
+        {x - half, y - half, z}, {x - half, y + half, z}, {x + half, y + half, z}, {x + half, y - half, z}};
     if (!facingMinusZ) std::swap(corners[1], corners[3]);
     return corners;
 }
@@ -58,7 +58,7 @@ struct Viewer {
     }
 
     RecordingRenderer renderer;
-    Camera* camera;  // held by the renderer
+    Camera* camera; // held by the renderer
 };
 
 } // namespace Tnx::test

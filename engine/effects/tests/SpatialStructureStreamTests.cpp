@@ -74,9 +74,10 @@ TEST(SpatialStructureStream, BodiesHaveTheirExactSizesAndFieldOrder)
     EXPECT_EQ(fields(*manager) - bspSize, 1);
     RefPointer<ConvexRegion> region(new ConvexRegion({RefPointer<Portal>(new Portal), nullptr}, nullptr));
     EXPECT_EQ(fields(*region) - bspSize, 4 + 4 * 2);
-    for (Object* object : {static_cast<Object*>(bsp.get()), static_cast<Object*>(tree.get()),
-                           static_cast<Object*>(manager.get())}) {
-        EXPECT_EQ(SaveRecords(object).size(), SceneStream::TOP_LEVEL_SIZE + static_cast<std::size_t>(object->GetStreamSize()));
+    for (Object* object :
+         {static_cast<Object*>(bsp.get()), static_cast<Object*>(tree.get()), static_cast<Object*>(manager.get())}) {
+        EXPECT_EQ(SaveRecords(object).size(),
+                  SceneStream::TOP_LEVEL_SIZE + static_cast<std::size_t>(object->GetStreamSize()));
     }
 
     // A portal's body: count, vertices, open, then the adjacent region.
@@ -86,11 +87,11 @@ TEST(SpatialStructureStream, BodiesHaveTheirExactSizesAndFieldOrder)
     ByteWriter expected;
     expected.I32(3);
     for (const Vector3& corner : corners) expected.Vec3(corner);
-    expected.Bool8(1).U32(2);  // the region is written second
+    expected.Bool8(1).U32(2); // the region is written second
     EXPECT_EQ(SavedBody(portal.get()), expected.bytes);
     EXPECT_EQ(SavedBody(portal.get()).size(), 9u + 12u * 3u);
-    EXPECT_EQ(SaveRecords(portal.get()).size(), SceneStream::TOP_LEVEL_SIZE +
-                                                    static_cast<std::size_t>(portal->GetStreamSize() + next->GetStreamSize()));
+    EXPECT_EQ(SaveRecords(portal.get()).size(),
+              SceneStream::TOP_LEVEL_SIZE + static_cast<std::size_t>(portal->GetStreamSize() + next->GetStreamSize()));
     RefPointer<Portal> empty(new Portal);
     EXPECT_EQ(SavedBody(empty.get()).size(), 9u);
 }
@@ -108,7 +109,8 @@ TEST(SpatialStructureStream, BrokenOrHostileRecordsFailTheLoadOrLoadWithTheEntry
     const SavedScene::Record& doorRecord = saved.records.at(door.get());
     // The door is unnamed and has no controller: its count follows the type
     // name, the link ID, an empty name and an empty controller link.
-    const std::size_t doorCount = doorRecord.begin + static_cast<std::size_t>(SceneStream::StringSize("TnxPortal")) + 12;
+    const std::size_t doorCount =
+        doorRecord.begin + static_cast<std::size_t>(SceneStream::StringSize("TnxPortal")) + 12;
 
     // A region whose portal leads into a region nothing else keeps.
     RefPointer<ConvexRegion> lost = Named(new ConvexRegion, "lost");
@@ -129,8 +131,10 @@ TEST(SpatialStructureStream, BrokenOrHostileRecordsFailTheLoadOrLoadWithTheEntry
         {"unchanged", saved.bytes, 0, 0, true, true, true},
         {"negative portal count", saved.bytes, roomRecord.end - 8, -1, false, false, false},
         {"vertex count beyond the bytes left", saved.bytes, doorCount, 1000000, false, false, false},
-        {"a portal entry naming a node", saved.bytes, roomRecord.end - 4, static_cast<std::int32_t>(saved.records.at(node.get()).id), true, false, false},
-        {"an adjacent region naming a mesh", saved.bytes, doorRecord.end - 4, static_cast<std::int32_t>(saved.records.at(mesh.get()).id), true, true, false},
+        {"a portal entry naming a node", saved.bytes, roomRecord.end - 4,
+         static_cast<std::int32_t>(saved.records.at(node.get()).id), true, false, false},
+        {"an adjacent region naming a mesh", saved.bytes, doorRecord.end - 4,
+         static_cast<std::int32_t>(saved.records.at(mesh.get()).id), true, true, false},
         {"an adjacent region nothing keeps", orphan.bytes, 0, 0, false, false, false},
     };
     for (const Row& row : rows) {
@@ -211,7 +215,8 @@ TEST(SpatialStructureStream, ThePrintTreeShowsTheNodesAndTheirContentsButNoPorta
     RefPointer<ConvexRegionManager> manager = Named(new ConvexRegionManager, "house");
     RefPointer<Portal> door(new Portal(Square(1.0f, 5.0f), nullptr, true));
     door->SetName("door");
-    RefPointer<ConvexRegion> room = Named(new ConvexRegion({door}, SmallMesh("table", Vector3::ZERO, 1.0f).get()), "room");
+    RefPointer<ConvexRegion> room =
+        Named(new ConvexRegion({door}, SmallMesh("table", Vector3::ZERO, 1.0f).get()), "room");
     door->SetAdjacentRegion(room.get());
     manager->SetNegativeChild(room.get());
     const std::string text = manager->BuildPrintTree()->ToText(2);
