@@ -118,64 +118,72 @@ void BspTree::ClassifyTriangle(const BspTriangle& triangle, BspTriangleList& pos
     }
 }
 
+namespace {
+
+// The split table, one row per sign of d0 (> 0, < 0) and d2 (> 0, < 0, 0).
+// Corners: the split triangle's V0, V1, V2, the cut point P01 on the edge
+// V0 -> V1, and the row's second cut point (if any) on the edge from
+// corner `from` to corner `to`. Pieces are listed in insertion order, the
+// positive ones first; each keeps the split triangle's winding.
+enum SplitCorner { V0, V1, V2, P01, CUT };
+struct SplitRow {
+    int from, to;
+    int positiveCount;
+    SplitCorner positive[2][3];
+    int negativeCount;
+    SplitCorner negative[2][3];
+};
+// clang-format off
+constexpr SplitRow SPLIT_ROWS[6] = {
+    // d0 > 0, d2 > 0: the second cut is P12.
+    {V1, V2, 2, {{P01, CUT, V0}, {CUT, V2, V0}}, 1, {{P01, V1, CUT}}},
+    // d0 > 0, d2 < 0: P20.
+    {V2, V0, 1, {{P01, CUT, V0}}, 2, {{P01, V1, V2}, {P01, V2, CUT}}},
+    // d0 > 0, d2 = 0.
+    {-1, -1, 1, {{P01, V2, V0}}, 1, {{P01, V1, V2}}},
+    // d0 < 0, d2 > 0: P02.
+    {V0, V2, 2, {{P01, V1, V2}, {P01, V2, CUT}}, 1, {{P01, CUT, V0}}},
+    // d0 < 0, d2 < 0: P21.
+    {V2, V1, 1, {{P01, V1, CUT}}, 2, {{V0, P01, CUT}, {V0, CUT, V2}}},
+    // d0 < 0, d2 = 0.
+    {-1, -1, 1, {{P01, V1, V2}}, 1, {{P01, V2, V0}}},
+};
+// clang-format on
+
+// The point where the edge from a to b meets the plane, measured from a,
+// with the attributes interpolated by the same factor.
+Corner Cut(const Corner& a, float da, const Corner& b, float db)
+{
+    const float t = da / (da - db);
+    Corner p{a.position + (b.position - a.position) * t, a.normal + (b.normal - a.normal) * t,
+             a.color + t * (b.color - a.color), a.texture + (b.texture - a.texture) * t};
+    p.normal.Unitize(1e-6f);
+    return p;
+}
+
+} // namespace
+
 void BspTree::SplitTriangle(int i0, int i1, int i2, const BspTriangle& triangle, const float distances[3],
                             BspTriangleList& positive, BspTriangleList& negative)
 {
-    const Corner v0 = CornerOf(triangle, i0);
-    const Corner v1 = CornerOf(triangle, i1);
-    const Corner v2 = CornerOf(triangle, i2);
-    const float d0 = distances[i0];
-    const float d1 = distances[i1];
-    const float d2 = distances[i2];
+    Corner corners[5] = {CornerOf(triangle, i0), CornerOf(triangle, i1), CornerOf(triangle, i2)};
+    const float d[3] = {distances[i0], distances[i1], distances[i2]};
+    const SplitRow& row = SPLIT_ROWS[(d[0] > 0.0f ? 0 : 3) + (d[2] > 0.0f ? 0 : (d[2] < 0.0f ? 1 : 2))];
+    corners[P01] = Cut(corners[V0], d[0], corners[V1], d[1]);
+    if (row.from >= 0) corners[CUT] = Cut(corners[row.from], d[row.from], corners[row.to], d[row.to]);
 
-    // The point where the edge from a to b meets the plane, measured from a.
-    auto cut = [](const Corner& a, float da, const Corner& b, float db) {
-        const float t = da / (da - db);
-        Corner p{a.position + (b.position - a.position) * t, a.normal + (b.normal - a.normal) * t,
-                 a.color + t * (b.color - a.color), a.texture + (b.texture - a.texture) * t};
-        p.normal.Unitize(1e-6f);
-        return p;
-    };
-    auto add = [&triangle](BspTriangleList& list, const Corner& a, const Corner& b, const Corner& c) {
+    auto add = [&](BspTriangleList& list, const SplitCorner(&piece)[3]) {
+        const Corner& a = corners[piece[0]];
+        const Corner& b = corners[piece[1]];
+        const Corner& c = corners[piece[2]];
         const Vector3 normals[3] = {a.normal, b.normal, c.normal};
         const ColorRGB colors[3] = {a.color, b.color, c.color};
         const Vector2 textures[3] = {a.texture, b.texture, c.texture};
         AddTriangle(list, a.position, b.position, c.position, triangle.normals ? normals : nullptr,
                     triangle.colors ? colors : nullptr, triangle.textures ? textures : nullptr);
     };
-
-    const Corner p01 = cut(v0, d0, v1, d1);
-    if (d0 > 0.0f) {
-        if (d2 > 0.0f) {
-            const Corner p12 = cut(v1, d1, v2, d2);
-            add(positive, p01, p12, v0);
-            add(positive, p12, v2, v0);
-            add(negative, p01, v1, p12);
-        } else if (d2 < 0.0f) {
-            const Corner p20 = cut(v2, d2, v0, d0);
-            add(positive, p01, p20, v0);
-            add(negative, p01, v1, v2);
-            add(negative, p01, v2, p20);
-        } else {
-            add(positive, p01, v2, v0);
-            add(negative, p01, v1, v2);
-        }
-    } else {
-        if (d2 > 0.0f) {
-            const Corner p02 = cut(v0, d0, v2, d2);
-            add(positive, p01, v1, v2);
-            add(positive, p01, v2, p02);
-            add(negative, p01, p02, v0);
-        } else if (d2 < 0.0f) {
-            const Corner p21 = cut(v2, d2, v1, d1);
-            add(positive, p01, v1, p21);
-            add(negative, v0, p01, p21);
-            add(negative, v0, p21, v2);
-        } else {
-            add(positive, p01, v1, v2);
-            add(negative, p01, v2, v0);
-        }
-    }
+    for (int i = 0; i < row.positiveCount; ++i) add(positive, row.positive[i]);
+    for (int i = 0; i < row.negativeCount; ++i) add(negative, row.negative[i]);
 }
 
 void BspTree::AddTriangle(BspTriangleList& list, const Vector3& p0, const Vector3& p1, const Vector3& p2,
