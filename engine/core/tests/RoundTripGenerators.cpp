@@ -1,5 +1,6 @@
 #include "RoundTripGenerators.h"
 
+#include "ControllerGenerators.h"
 #include "DrawableGenerators.h"
 #include "GeometryGenerators.h"
 #include "RendererGenerators.h"
@@ -167,6 +168,7 @@ const std::map<std::string, Generator>& RoundTripGenerators()
         table.insert(GeometryGenerators().begin(), GeometryGenerators().end());
         table.insert(RendererGenerators().begin(), RendererGenerators().end());
         table.insert(DrawableGenerators().begin(), DrawableGenerators().end());
+        table.insert(ControllerGenerators().begin(), ControllerGenerators().end());
         return table;
     }();
     return generators;

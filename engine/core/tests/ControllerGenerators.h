@@ -1,0 +1,15 @@
+#pragma once
+// Round-trip generators of the engine's controllers (keyframe, morph, skin,
+// inverse kinematics with its joints and goals). RoundTripGenerators() merges
+// this table into its own.
+
+#include "RoundTripGenerators.h"
+
+#include <map>
+#include <string>
+
+namespace Tnx::Test {
+
+const std::map<std::string, Generator>& ControllerGenerators();
+
+} // namespace Tnx::Test
