@@ -13,6 +13,8 @@
 #include "engine/effects/LightState.h"
 #include "engine/effects/MaterialState.h"
 #include "engine/effects/MorphController.h"
+#include "engine/effects/ParticleController.h"
+#include "engine/effects/PointController.h"
 #include "engine/effects/PolygonOffsetState.h"
 #include "engine/effects/ShadeState.h"
 #include "engine/effects/SkinController.h"
@@ -29,6 +31,8 @@ void RegisterEffectsClasses()
     RegisterAbstractClass<Controller>();
     RegisterClass<KeyframeController>();
     RegisterClass<MorphController>();
+    RegisterClass<ParticleController>();
+    RegisterClass<PointController>();
     RegisterClass<SkinController>();
     RegisterClass<IKGoal>();
     RegisterClass<IKJoint>();

@@ -3,9 +3,13 @@
 #include "SceneGraphGenerators.h"
 
 #include "engine/core/Geometry.h"
+#include "engine/core/Particles.h"
+#include "engine/core/Polypoint.h"
 #include "engine/effects/IKController.h"
 #include "engine/effects/KeyframeController.h"
 #include "engine/effects/MorphController.h"
+#include "engine/effects/ParticleController.h"
+#include "engine/effects/PointController.h"
 #include "engine/effects/SkinController.h"
 
 #include <functional>
@@ -131,6 +135,38 @@ Object* MakeMorphController(Rng& rng, Graph& graph)
     return controller;
 }
 
+// Attached (the arrays sized for the object) or not, now and then resized
+// to another length; then every system and per-point value set.
+template <class C, class Target>
+C* MakeMotion(Rng& rng, Graph& graph)
+{
+    auto* controller = new C;
+    RandomizeController(*controller, rng);
+    AttachSomewhere<Target>(*controller, rng, graph);
+    if (!controller->GetObject() || rng.Chance(20)) controller->Reallocate(rng.Below(5));
+    controller->SetSystemLinearSpeed(rng.AnyFloat());
+    controller->SetSystemAngularSpeed(rng.AnyFloat());
+    controller->SetSystemLinearAxis(rng.Chance(70) ? Vector3::UNIT_Y : AnyVector(rng));
+    controller->SetSystemAngularAxis(rng.Chance(70) ? Vector3::UNIT_X : AnyVector(rng));
+    for (int i = 0; i < controller->GetPointQuantity(); ++i) {
+        controller->GetPointLinearSpeeds()[i] = rng.AnyFloat();
+        controller->GetPointAngularSpeeds()[i] = rng.AnyFloat();
+        controller->GetPointLinearAxes()[i] = rng.Chance(70) ? Vector3::UNIT_X : AnyVector(rng);
+        controller->GetPointAngularAxes()[i] = rng.Chance(70) ? Vector3::UNIT_Z : AnyVector(rng);
+    }
+    return controller;
+}
+
+Object* MakeParticleController(Rng& rng, Graph& graph)
+{
+    ParticleController* controller = MakeMotion<ParticleController, Particles>(rng, graph);
+    controller->SetSystemSizeChange(rng.AnyFloat());
+    for (int i = 0; i < controller->GetPointQuantity(); ++i) controller->GetPointSizeChanges()[i] = rng.AnyFloat();
+    return controller;
+}
+
+Object* MakePointController(Rng& rng, Graph& graph) { return MakeMotion<PointController, Polypoint>(rng, graph); }
+
 Object* MakeSkinController(Rng& rng, Graph& graph)
 {
     auto* controller = new SkinController;
@@ -206,6 +242,8 @@ const std::map<std::string, Generator>& ControllerGenerators()
     static const std::map<std::string, Generator> generators = {
         {"TnxKeyframeController", &MakeKeyframeController},
         {"TnxMorphController", &MakeMorphController},
+        {"TnxParticleController", &MakeParticleController},
+        {"TnxPointController", &MakePointController},
         {"TnxSkinController", &MakeSkinController},
         {"TnxIKGoal", &MakeIKGoal},
         {"TnxIKJoint", &MakeIKJoint},

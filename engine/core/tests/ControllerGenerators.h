@@ -1,7 +1,7 @@
 #pragma once
-// Round-trip generators of the engine's controllers (keyframe, morph, skin,
-// inverse kinematics with its joints and goals). RoundTripGenerators() merges
-// this table into its own.
+// Round-trip generators of the engine's controllers (keyframe, morph,
+// particle, point, skin, inverse kinematics with its joints and goals).
+// RoundTripGenerators() merges this table into its own.
 
 #include "RoundTripGenerators.h"
 
