@@ -16,6 +16,12 @@ IKController::IKController(std::vector<RefPointer<IKJoint>> joints, std::vector<
 {
 }
 
+int IKController::GetMemorySize() const
+{
+    const std::size_t slots = m_joints.size() + m_goals.size();
+    return Streamed::GetMemorySize() + static_cast<int>(slots * sizeof(RefPointer<Object>));
+}
+
 void IKController::RefreshFrom(std::size_t first)
 {
     for (std::size_t i = first; i < m_joints.size(); ++i) {

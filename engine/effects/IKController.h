@@ -50,6 +50,9 @@ public:
         v.ShowChild([&s] { return List("goals", s.m_goals); });
     }
 
+    // The joint and goal slots.
+    int GetMemorySize() const override;
+
     // Refreshes the joints' world transforms, then solves while active.
     // Always false.
     bool Update(float time) override;
