@@ -15,7 +15,7 @@
 #include <functional>
 #include <unordered_set>
 
-namespace Tnx::Test {
+namespace Tnx::test {
 
 namespace {
 
@@ -252,4 +252,4 @@ const std::map<std::string, Generator>& ControllerGenerators()
     return generators;
 }
 
-} // namespace Tnx::Test
+} // namespace Tnx::test

@@ -8,8 +8,8 @@
 #include <map>
 #include <string>
 
-namespace Tnx::Test {
+namespace Tnx::test {
 
 const std::map<std::string, Generator>& ControllerGenerators();
 
-} // namespace Tnx::Test
+} // namespace Tnx::test

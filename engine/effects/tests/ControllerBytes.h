@@ -5,14 +5,14 @@
 
 #include "engine/core/Object.h"
 #include "engine/core/Vector3.h"
-#include "engine/core/tests/ByteWriter.h"
+#include "engine/core/tests/support/ByteWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 
-namespace Tnx::Test {
+namespace Tnx::test {
 
 struct ControllerTiming {
     std::int32_t repeat = 0;
@@ -46,4 +46,4 @@ inline testing::AssertionResult Near(const Vector3& actual, const Vector3& expec
                                        << expected.x << ", " << expected.y << ", " << expected.z << ")";
 }
 
-} // namespace Tnx::Test
+} // namespace Tnx::test

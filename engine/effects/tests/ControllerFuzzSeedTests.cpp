@@ -17,7 +17,7 @@
 #include <cstdlib>
 
 using namespace Tnx;
-using namespace Tnx::Test;
+using namespace Tnx::test;
 
 namespace {
 

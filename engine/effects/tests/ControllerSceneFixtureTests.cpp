@@ -26,7 +26,7 @@
 #include <stdexcept>
 
 using namespace Tnx;
-using namespace Tnx::Test;
+using namespace Tnx::test;
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "ControllerBytes.h"
 
 #include "engine/core/Node.h"
-#include "engine/core/tests/RecordBytes.h"
+#include "engine/core/tests/support/RecordBytes.h"
 #include "engine/effects/IKController.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 #include <cmath>
 
 using namespace Tnx;
-using namespace Tnx::Test;
+using namespace Tnx::test;
 
 namespace {
 

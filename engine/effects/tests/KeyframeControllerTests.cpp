@@ -2,7 +2,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/core/Node.h"
-#include "engine/core/tests/RecordBytes.h"
+#include "engine/core/tests/support/RecordBytes.h"
 #include "engine/effects/KeyframeController.h"
 #include "engine/effects/MaterialState.h"
 
@@ -13,7 +13,7 @@
 #include <limits>
 
 using namespace Tnx;
-using namespace Tnx::Test;
+using namespace Tnx::test;
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "engine/core/Node.h"
 #include "engine/core/TriMesh.h"
-#include "engine/core/tests/RecordBytes.h"
+#include "engine/core/tests/support/RecordBytes.h"
 #include "engine/effects/MorphController.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 #include <algorithm>
 
 using namespace Tnx;
-using namespace Tnx::Test;
+using namespace Tnx::test;
 
 namespace {
 

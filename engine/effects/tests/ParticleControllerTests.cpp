@@ -4,7 +4,7 @@
 #include "engine/core/Node.h"
 #include "engine/core/Particles.h"
 #include "engine/core/Polypoint.h"
-#include "engine/core/tests/RecordBytes.h"
+#include "engine/core/tests/support/RecordBytes.h"
 #include "engine/effects/MaterialState.h"
 #include "engine/effects/ParticleController.h"
 #include "engine/effects/PointController.h"
@@ -16,7 +16,7 @@
 #include <vector>
 
 using namespace Tnx;
-using namespace Tnx::Test;
+using namespace Tnx::test;
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "engine/core/Node.h"
 #include "engine/core/TriMesh.h"
-#include "engine/core/tests/RecordBytes.h"
+#include "engine/core/tests/support/RecordBytes.h"
 #include "engine/effects/KeyframeController.h"
 #include "engine/effects/MaterialState.h"
 #include "engine/effects/SkinController.h"
@@ -13,7 +13,7 @@
 #include <cstdio>
 
 using namespace Tnx;
-using namespace Tnx::Test;
+using namespace Tnx::test;
 
 namespace {
 
