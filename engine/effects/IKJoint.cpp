@@ -43,8 +43,10 @@ void IKJoint::SetRotationRange(int axis, float min, float max)
 void IKJoint::RefreshWorldTransform()
 {
     if (!m_node) return;
-    if (const Node* parent = m_node->GetParent()) m_node->worldScale = parent->worldScale * m_node->localScale;
-    else m_node->worldScale = m_node->localScale;
+    if (const Node* parent = m_node->GetParent())
+        m_node->worldScale = parent->worldScale * m_node->localScale;
+    else
+        m_node->worldScale = m_node->localScale;
     RefreshWorldRotateTranslate();
 }
 

@@ -137,8 +137,7 @@ void KeyframeController::LeaveSharedMode()
     m_sharedLast = 0;
 }
 
-void KeyframeController::SetSharedKeys(int n, float* times, Vector3* translations, Quaternion* rotations,
-                                       float* scales)
+void KeyframeController::SetSharedKeys(int n, float* times, Vector3* translations, Quaternion* rotations, float* scales)
 {
     std::unique_ptr<float[]> ownedTimes(times);
     std::unique_ptr<Vector3[]> ownedTranslations(translations);

@@ -108,9 +108,9 @@ private:
     template <class T>
     struct KeySet {
         int quantity = 0;
-        std::unique_ptr<float[]> times;  // null in shared mode
+        std::unique_ptr<float[]> times; // null in shared mode
         std::unique_ptr<T[]> keys;
-        int last = 0;  // the cached index of the search
+        int last = 0; // the cached index of the search
     };
 
     // A set of the per-set layout: its quantity (n <= 0 loads as none), its

@@ -101,7 +101,7 @@ void MorphController::FitLoadedWeights(int stored)
     const int want = std::max(m_targetQuantity - 1, 0);
     if (have == want) return;
     for (std::unique_ptr<float[]>& weights : m_weights) {
-        auto fitted = std::make_unique<float[]>(static_cast<std::size_t>(want));  // missing weights are 0
+        auto fitted = std::make_unique<float[]>(static_cast<std::size_t>(want)); // missing weights are 0
         if (weights) std::copy_n(weights.get(), std::min(have, want), fitted.get());
         weights = std::move(fitted);
     }
@@ -126,8 +126,10 @@ bool MorphController::Update(float time)
     if (!vertices) return false;
     const int n = VerticesToWrite(geometry->GetVertexQuantity());
 
-    if (const Vector3* base = m_targets[0].get()) std::copy_n(base, n, vertices);
-    else std::fill_n(vertices, n, Vector3::ZERO);
+    if (const Vector3* base = m_targets[0].get())
+        std::copy_n(base, n, vertices);
+    else
+        std::fill_n(vertices, n, Vector3::ZERO);
     if (m_keyQuantity <= 0 || !m_times) return false;
 
     const float t = GetControlTime(time);

@@ -10,23 +10,7 @@ TNX_IMPLEMENT_TYPE(ParticleController, Controller)
 
 int ParticleController::GetMemorySize() const
 {
-    return Streamed::GetMemorySize() + MotionMemory() + 4 * GetPointQuantity();
-}
-
-void ParticleController::SetObject(Object* object)
-{
-    Controller::SetObject(object);
-    const Geometry* geometry = object ? object->CastTo<Geometry>() : nullptr;
-    Reallocate(geometry ? geometry->GetVertexQuantity() : 0);
-}
-
-bool ParticleController::Update(float time)
-{
-    if (!m_active) return false;
-    const float t = GetControlTime(time);
-    UpdateSystemMotion(t);
-    UpdatePointMotion(t);
-    return false;
+    return PointMotionController::GetMemorySize() + MotionMemory() + 4 * GetPointQuantity();
 }
 
 void ParticleController::Reallocate(int n)

@@ -21,13 +21,11 @@
 // - the destructor freeing the per-point arrays;
 // - the inherited stream operations.
 
-#include "engine/core/FieldList.h"
-#include "engine/effects/Controller.h"
 #include "engine/effects/PointMotion.h"
 
 namespace Tnx {
 
-class ParticleController : public Streamed<ParticleController, Controller>, public PointMotion {
+class ParticleController : public PointMotionController<ParticleController> {
     TNX_DECLARE_TYPE
 public:
     ParticleController() = default;
@@ -46,19 +44,12 @@ public:
     // The per-point arrays.
     int GetMemorySize() const override;
 
-    // Controller's, then Reallocate for the vertex count of a Geometry (0
-    // otherwise).
-    void SetObject(Object* object) override;
-    // While active: the system motion, then the point motion, with the
-    // controller time. Always false.
-    bool Update(float time) override;
-
-    // No system motion, and n points without motion (no arrays for n < 1).
-    virtual void Reallocate(int n);
+    // Also no size changes.
+    void Reallocate(int n) override;
     // The size adjust, then the local transform of a Particles object.
-    virtual void UpdateSystemMotion(float t);
+    void UpdateSystemMotion(float t) override;
     // The active particles' sizes, locations and normals.
-    virtual void UpdatePointMotion(float t);
+    void UpdatePointMotion(float t) override;
 
     float GetSystemSizeChange() const { return m_systemSizeChange; }
     void SetSystemSizeChange(float change) { m_systemSizeChange = change; }

@@ -8,23 +8,7 @@ namespace Tnx {
 
 TNX_IMPLEMENT_TYPE(PointController, Controller)
 
-int PointController::GetMemorySize() const { return Streamed::GetMemorySize() + MotionMemory(); }
-
-void PointController::SetObject(Object* object)
-{
-    Controller::SetObject(object);
-    const Geometry* geometry = object ? object->CastTo<Geometry>() : nullptr;
-    Reallocate(geometry ? geometry->GetVertexQuantity() : 0);
-}
-
-bool PointController::Update(float time)
-{
-    if (!m_active) return false;
-    const float t = GetControlTime(time);
-    UpdateSystemMotion(t);
-    UpdatePointMotion(t);
-    return false;
-}
+int PointController::GetMemorySize() const { return PointMotionController::GetMemorySize() + MotionMemory(); }
 
 void PointController::Reallocate(int n) { ResetMotion(n); }
 

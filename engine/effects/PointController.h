@@ -5,13 +5,11 @@
 // alone. Attaching the controller sizes the per-point arrays for the
 // object's vertices.
 
-#include "engine/core/FieldList.h"
-#include "engine/effects/Controller.h"
 #include "engine/effects/PointMotion.h"
 
 namespace Tnx {
 
-class PointController : public Streamed<PointController, Controller>, public PointMotion {
+class PointController : public PointMotionController<PointController> {
     TNX_DECLARE_TYPE
 public:
     PointController() = default;
@@ -26,19 +24,11 @@ public:
     // The per-point arrays.
     int GetMemorySize() const override;
 
-    // Controller's, then Reallocate for the vertex count of a Geometry (0
-    // otherwise).
-    void SetObject(Object* object) override;
-    // While active: the system motion, then the point motion, with the
-    // controller time. Always false.
-    bool Update(float time) override;
-
-    // No system motion, and n points without motion (no arrays for n < 1).
-    virtual void Reallocate(int n);
+    void Reallocate(int n) override;
     // The local transform of a Polypoint object.
-    virtual void UpdateSystemMotion(float t);
+    void UpdateSystemMotion(float t) override;
     // The active points' vertices and normals.
-    virtual void UpdatePointMotion(float t);
+    void UpdatePointMotion(float t) override;
 };
 
 } // namespace Tnx

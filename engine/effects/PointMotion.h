@@ -10,10 +10,15 @@
 // The per-point arrays all have the point quantity as length (normally the
 // controlled object's vertex count, set when the controller is attached).
 // The axes are used as given (unit length expected).
+//
+// PointMotionController adds the controller operations the two share
+// (attaching, the update); each controller supplies its three motion slots.
 
+#include "engine/core/FieldList.h"
 #include "engine/core/Geometry.h"
 #include "engine/core/Spatial.h"
 #include "engine/core/Vector3.h"
+#include "engine/effects/Controller.h"
 
 #include <memory>
 #include <type_traits>
@@ -85,6 +90,37 @@ private:
     std::unique_ptr<float[]> m_angularSpeeds;
     std::unique_ptr<Vector3[]> m_linearAxes;
     std::unique_ptr<Vector3[]> m_angularAxes;
+};
+
+// The controller operations the particle and point controllers share; each
+// supplies its own three motion slots. Derived is the controller class (its
+// field list and type record).
+template <class Derived>
+class PointMotionController : public Streamed<Derived, Controller>, public PointMotion {
+public:
+    // Controller's, then Reallocate for the vertex count of a Geometry (0
+    // for anything else or null).
+    void SetObject(Object* object) override
+    {
+        Controller::SetObject(object);
+        const Geometry* geometry = object ? object->CastTo<Geometry>() : nullptr;
+        Reallocate(geometry ? geometry->GetVertexQuantity() : 0);
+    }
+    // While active: UpdateSystemMotion, then UpdatePointMotion, both with the
+    // controller time. Always false.
+    bool Update(float time) override
+    {
+        if (!this->IsActive()) return false;
+        const float t = this->GetControlTime(time);
+        UpdateSystemMotion(t);
+        UpdatePointMotion(t);
+        return false;
+    }
+
+    // No system motion, and n points without motion (no arrays for n < 1).
+    virtual void Reallocate(int n) = 0;
+    virtual void UpdateSystemMotion(float t) = 0;
+    virtual void UpdatePointMotion(float t) = 0;
 };
 
 } // namespace Tnx

@@ -37,7 +37,7 @@ public:
     struct Influence {
         std::int32_t vertex;
         float weight;
-        Vector3 offset;  // the vertex in the bone's local frame
+        Vector3 offset; // the vertex in the bone's local frame
     };
     static_assert(sizeof(Influence) == 20);
 

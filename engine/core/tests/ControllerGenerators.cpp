@@ -120,10 +120,12 @@ Object* MakeMorphController(Rng& rng, Graph& graph)
     const int targets = rng.Below(5);
     controller->SetTargetQuantity(targets);
     int length = rng.Below(6);
-    if (geometry && rng.Chance(30)) length = geometry->GetVertexQuantity();
-    else controller->SetTargetLength(length);
+    if (geometry && rng.Chance(30))
+        length = geometry->GetVertexQuantity();
+    else
+        controller->SetTargetLength(length);
     for (int i = 0; i < targets; ++i) controller->SetTarget(i, AnyArray<Vector3>(rng, length, 85, AnyVector));
-    if (targets > 2 && rng.Chance(30)) controller->SetTarget(2, controller->GetTarget(1));  // one array twice
+    if (targets > 2 && rng.Chance(30)) controller->SetTarget(2, controller->GetTarget(1)); // one array twice
     controller->SetFlag(rng.Chance(50));
 
     const int keys = rng.Below(4);

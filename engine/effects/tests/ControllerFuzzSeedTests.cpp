@@ -36,7 +36,7 @@ ByteWriter& GeometryFields(ByteWriter& out, int n, bool laterUnits)
     for (int i = 0; i < n; ++i) out.Vec3({static_cast<float>(i), 0, 0});
     out.U32(0).U32(0).U32(0);
     if (laterUnits) out.U32(0).U32(0).U32(0).U32(0);
-    return out.Vec3({1, 0, 0}).F32(1);  // model bound
+    return out.Vec3({1, 0, 0}).F32(1); // model bound
 }
 
 // A 1.00 triangle of 3 vertices driven by a morph of T = 2 targets with
@@ -98,7 +98,8 @@ std::string SkinOutOfRange()
     auto* skin = new SkinController;
     skin->SetBoneQuantity(1);
     skin->SetBone(0, bone);
-    skin->SetInfluences(0, 3, new SkinController::Influence[3]{{0, 1, {1, 0, 0}}, {7, 1, {0, 1, 0}}, {-1, 1, {0, 0, 1}}});
+    skin->SetInfluences(0, 3,
+                        new SkinController::Influence[3]{{0, 1, {1, 0, 0}}, {7, 1, {0, 1, 0}}, {-1, 1, {0, 0, 1}}});
     mesh->AttachController(skin);
     return Saved(3, {root.get()});
 }
@@ -143,7 +144,8 @@ TEST(ControllerFuzzSeeds, EachSeedIsItsMakersAndLoads)
     };
     for (const auto& [name, bytes] : seeds) {
         SCOPED_TRACE(name);
-        const std::string path = platform::paths::ToInternal(KORVANTH_SOURCE_DIR "/engine/core/fuzz/seeds/" + std::string(name));
+        const std::string path =
+            platform::paths::ToInternal(KORVANTH_SOURCE_DIR "/engine/core/fuzz/seeds/" + std::string(name));
         if (std::getenv("KORVANTH_WRITE_FIXTURES")) {
             EXPECT_TRUE(platform::paths::WriteFileAtomic(path, bytes));
             continue;

@@ -95,8 +95,8 @@ RefPointer<Node> BuildScene()
     face->AttachController(smile);
     root->AttachChild(face.get());
 
-    auto* sparks = Named(new Particles(4, Array<Vector3>({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}}), nullptr, nullptr,
-                                       Array<float>({1, 1, 2, 2}), true, false, false, false, false),
+    auto* sparks = Named(new Particles(4, Array<Vector3>({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}}), nullptr,
+                                       nullptr, Array<float>({1, 1, 2, 2}), true, false, false, false, false),
                          "sparks");
     auto* fly = Named(new ParticleController, "fly");
     sparks->AttachController(fly);
@@ -111,10 +111,10 @@ RefPointer<Node> BuildScene()
     }
     root->AttachChild(sparks);
 
-    auto* stars = Named(new Polypoint(3, Array<Vector3>({{0, 0, 0}, {0, 1, 0}, {0, 2, 0}}),
-                                      Array<Vector3>({Vector3::UNIT_X, Vector3::UNIT_X, Vector3::UNIT_X}), nullptr,
-                                      nullptr),
-                        "stars");
+    auto* stars =
+        Named(new Polypoint(3, Array<Vector3>({{0, 0, 0}, {0, 1, 0}, {0, 2, 0}}),
+                            Array<Vector3>({Vector3::UNIT_X, Vector3::UNIT_X, Vector3::UNIT_X}), nullptr, nullptr),
+              "stars");
     auto* twinkle = Named(new PointController, "twinkle");
     stars->AttachController(twinkle);
     twinkle->SetMaxTime(10.0f);
@@ -179,10 +179,9 @@ TEST(ControllerSceneFixture, SavedBytesMatchTheScenetoolFixture)
     RefPointer<Node> root = BuildScene();
     RefPointer<Object> loaded = MatchSceneFixture(root.get(), FIXTURE);
     if (!loaded) return;
-    const std::pair<const char*, const char*> controlled[] = {{"walker", "walk"}, {"spinner", "spin"},
-                                                              {"face", "smile"},  {"sparks", "fly"},
-                                                              {"stars", "twinkle"}, {"leg", "skin"},
-                                                              {"shoulder", "solver"}};
+    const std::pair<const char*, const char*> controlled[] = {
+        {"walker", "walk"},   {"spinner", "spin"}, {"face", "smile"},     {"sparks", "fly"},
+        {"stars", "twinkle"}, {"leg", "skin"},     {"shoulder", "solver"}};
     for (const auto& [object, controller] : controlled) {
         const Object* found = loaded->FindByName(object);
         ASSERT_TRUE(found && found->GetControllers()) << object;

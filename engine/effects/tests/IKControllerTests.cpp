@@ -193,7 +193,7 @@ TEST(IKController, MissingNodesAreSkippedAndHugeIterationCountsEndEarly)
     RefPointer<IKController> solver =
         Solver({nullptr, Joint(nullptr, 0, 2), slider.joint}, {nullptr, incomplete, slider.goal}, 0x7FFFFFFF);
     slider.joint->translationDamping[0] = 0.5f;
-    solver->Update(0.0f);  // stops once a pass keeps no step
+    solver->Update(0.0f); // stops once a pass keeps no step
     EXPECT_NEAR(slider.node->localTranslate.x, 5.0f, 1e-3f);
     solver->SetActive(false);
     slider.node->localTranslate = Vector3::ZERO;
@@ -212,10 +212,10 @@ TEST(IKController, StreamsSizesAndPrint)
     EXPECT_EQ(SavedBody(solver.get()).size(), CONTROLLER_FIELDS + 16 + 4 * 3);
 
     const std::string jointText = joint->BuildPrintTree()->ToText(2);
-    for (const char* line : {"allow trn = ( true false false )", "allow rot = ( false false false )",
-                             "min trn = (x: -INFINITY, y: -INFINITY, z: -INFINITY)",
-                             "max trn = (x: INFINITY, y: INFINITY, z: INFINITY)", "damp trn = (x: 1.000000",
-                             "min rot = (x: -3.141593", "max rot = (x: 3.141593", "damp rot ="}) {
+    for (const char* line :
+         {"allow trn = ( true false false )", "allow rot = ( false false false )",
+          "min trn = (x: -INFINITY, y: -INFINITY, z: -INFINITY)", "max trn = (x: INFINITY, y: INFINITY, z: INFINITY)",
+          "damp trn = (x: 1.000000", "min rot = (x: -3.141593", "max rot = (x: 3.141593", "damp rot ="}) {
         EXPECT_NE(jointText.find(line), std::string::npos) << line << "\n" << jointText;
     }
     std::unique_ptr<PrintTree> tree = solver->BuildPrintTree();
@@ -235,19 +235,14 @@ TEST(IKController, StreamsSizesAndPrint)
     RefPointer<Node> root(new Node);
     root->AttachChild(node.get());
     root->AttachController(solver.get());
-    SceneStream stream;
-    stream.InsertTopLevel(root.get());
-    std::vector<std::uint8_t> bytes;
-    ASSERT_TRUE(stream.SaveBuffer(bytes)) << stream.GetLastError();
-    SceneStream loaded;
-    ASSERT_TRUE(loaded.LoadBuffer(bytes.data(), bytes.size(), 0)) << loaded.GetLastError();
-    auto* loadedSolver = loaded.GetObjectAt(0)->GetControllers()->CastTo<IKController>();
+    const std::vector<std::uint8_t> bytes = SaveRecords(root.get());
+    RefPointer<Node> loaded = LoadRecords<Node>(bytes);
+    ASSERT_TRUE(loaded);
+    auto* loadedSolver = loaded->GetControllers()->CastTo<IKController>();
     ASSERT_TRUE(loadedSolver);
     EXPECT_EQ(loadedSolver->GetJoint(0), loadedSolver->GetJoint(1));
-    EXPECT_EQ(loadedSolver->GetGoal(0)->GetTarget(), loaded.GetObjectAt(0)->CastTo<Node>()->GetChild(0));
-    std::vector<std::uint8_t> again;
-    ASSERT_TRUE(loaded.SaveBuffer(again));
-    EXPECT_EQ(again, bytes);
+    EXPECT_EQ(loadedSolver->GetGoal(0)->GetTarget(), loaded->GetChild(0));
+    EXPECT_EQ(SaveRecords(loaded.get()), bytes);
 }
 
 TEST(IKController, TheControllerHoldsItsJointsAndGoalsCounted)

@@ -43,8 +43,8 @@ testing::AssertionResult SameMatrix(const Matrix3& actual, const Matrix3& expect
     for (int r = 0; r < 3; ++r) {
         for (int c = 0; c < 3; ++c) {
             if (std::fabs(actual[r][c] - expected[r][c]) > 1e-5f) {
-                return testing::AssertionFailure() << "entry " << r << "," << c << ": " << actual[r][c] << " is not "
-                                                   << expected[r][c];
+                return testing::AssertionFailure()
+                       << "entry " << r << "," << c << ": " << actual[r][c] << " is not " << expected[r][c];
             }
         }
     }
@@ -77,7 +77,7 @@ TEST(KeyframeController, TranslationKeysWalkTheCachedIndexBothWays)
 
 TEST(KeyframeController, LookupKeyTable)
 {
-    const float steps[] = {0, 1, 1, 2};  // equal neighbouring times
+    const float steps[] = {0, 1, 1, 2}; // equal neighbouring times
     const float three[] = {0, 1, 2};
     struct Case {
         const char* what;
@@ -132,7 +132,7 @@ TEST(KeyframeController, NaNAndInfiniteTimesHoldTheEndKeys)
     node->AttachController(controller.get());
     controller->SetRepeatType(Controller::RT_WRAP);
     controller->SetFrequency(2.0f);
-    controller->Update(1.5f);  // cached index in the middle
+    controller->Update(1.5f); // cached index in the middle
     for (float time : {-FLT_MAX, -INF, INF, NaN}) {
         SCOPED_TRACE(time);
         controller->Update(time);
@@ -150,7 +150,8 @@ TEST(KeyframeController, RotationKeysSlerpAndTakeTheLongWayForANegativeDot)
     node->AttachController(controller.get());
     controller->SetMaxTime(1.0f);
 
-    controller->SetRotationKeys(2, Array<float>({0, 1}), Array<Quaternion>({Quaternion::IDENTITY, AboutZ(Math::HALF_PI)}));
+    controller->SetRotationKeys(2, Array<float>({0, 1}),
+                                Array<Quaternion>({Quaternion::IDENTITY, AboutZ(Math::HALF_PI)}));
     controller->Update(0.5f);
     Matrix3 expected;
     expected.FromAxisAngle(Vector3::UNIT_Z, Math::PI / 4.0f);
@@ -158,7 +159,8 @@ TEST(KeyframeController, RotationKeysSlerpAndTakeTheLongWayForANegativeDot)
 
     // The same quarter turn with the opposite sign: the dot product is
     // negative and the slerp keeps it, turning 135 degrees the other way.
-    controller->SetRotationKeys(2, Array<float>({0, 1}), Array<Quaternion>({Quaternion::IDENTITY, -AboutZ(Math::HALF_PI)}));
+    controller->SetRotationKeys(2, Array<float>({0, 1}),
+                                Array<Quaternion>({Quaternion::IDENTITY, -AboutZ(Math::HALF_PI)}));
     controller->Update(0.5f);
     expected.FromAxisAngle(Vector3::UNIT_Z, -0.75f * Math::PI);
     EXPECT_TRUE(SameMatrix(node->localRotate, expected));

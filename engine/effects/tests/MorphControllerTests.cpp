@@ -152,7 +152,7 @@ TEST(MorphController, OneTargetGivesTheBaseAndInactiveChangesNothing)
     controller->SetActive(true);
     controller->SetTargetQuantity(1);
     controller->SetTarget(0, Copy(BASE, 3));
-    controller->Update(0.5f);  // keys with no weights
+    controller->Update(0.5f); // keys with no weights
     EXPECT_TRUE(BlendIs(*mesh, 0.0f));
 }
 
@@ -165,17 +165,17 @@ TEST(MorphController, SizesThatDisagreeStayWithinTheArrays)
     mesh->AttachController(controller.get());
     controller->Update(1.0f);
     EXPECT_TRUE(BlendIs(*mesh, 1.0f));
-    EXPECT_TRUE(Near(mesh->GetVertices()[3], {9, 9, 9}));  // beyond the targets
+    EXPECT_TRUE(Near(mesh->GetVertices()[3], {9, 9, 9})); // beyond the targets
 
     controller->SetKeyQuantity(0);
     controller->Update(1.0f);
     EXPECT_TRUE(BlendIs(*mesh, 0.0f));
 
-    controller->SetKeyQuantity(2);  // no times, no weights
+    controller->SetKeyQuantity(2); // no times, no weights
     controller->Update(1.0f);
     EXPECT_TRUE(BlendIs(*mesh, 0.0f));
     controller->SetKeyTimes(Array<float>({0, 1}));
-    controller->Update(1.0f);  // empty weight entries weigh 0
+    controller->Update(1.0f); // empty weight entries weigh 0
     EXPECT_TRUE(BlendIs(*mesh, 0.0f));
 
     controller->SetTargetQuantity(0);
@@ -289,14 +289,14 @@ TEST(MorphController, SubclassSharesOneArrayAndShiftsItsTime)
     } cases[] = {{10.25f, 0.5f}, {13.5f, 1.0f}, {16.75f, 0.5f}, {17.0f, 0.0f}, {9.0f, 0.0f}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.time);
-        mesh->UpdateWorld(c.time, true);  // through the virtual slot
+        mesh->UpdateWorld(c.time, true); // through the virtual slot
         EXPECT_TRUE(BlendIs(*mesh, c.weight));
     }
     EXPECT_EQ(emotion->updates, 5);
     // The inherited stream operations save it as a morph controller.
     EXPECT_EQ(SavedBody(emotion.get()).size(), CONTROLLER_FIELDS + 13 + 4 * 3 * 12 + 4 * 4 + 4 * 3 * 4);
     mesh->DetachController(emotion.get());
-    emotion = nullptr;  // no double free: the subclass emptied the table
+    emotion = nullptr; // no double free: the subclass emptied the table
 }
 
 TEST(MorphController, AnArrayInTwoEntriesIsFreedOnce)
@@ -306,14 +306,14 @@ TEST(MorphController, AnArrayInTwoEntriesIsFreedOnce)
     Vector3* shared = Copy(OFFSET, 3);
     controller->SetTarget(1, shared);
     controller->SetTarget(2, shared);
-    controller->SetTarget(1, Copy(BASE, 3));  // entry 2 still holds the first array
+    controller->SetTarget(1, Copy(BASE, 3)); // entry 2 still holds the first array
     EXPECT_EQ(controller->GetTarget(2), shared);
     controller->SetTarget(0, shared);
     controller->SetKeyQuantity(2);
     float* weights = Array<float>({1, 2});
     controller->SetWeights(0, weights);
     controller->SetWeights(1, weights);
-    controller = nullptr;  // ASan reports a second free
+    controller = nullptr; // ASan reports a second free
 }
 
 TEST(MorphController, PrintsItsHeaderAndTheControllerTree)

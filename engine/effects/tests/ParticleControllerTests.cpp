@@ -31,7 +31,8 @@ RefPointer<Particles> Set(int n, bool withNormals = false)
         sizes[i] = 1.0f;
         if (normals) normals[i] = Vector3::UNIT_X;
     }
-    return RefPointer<Particles>(new Particles(n, locations, normals, nullptr, sizes, true, false, false, false, false));
+    return RefPointer<Particles>(
+        new Particles(n, locations, normals, nullptr, sizes, true, false, false, false, false));
 }
 
 RefPointer<Polypoint> Points(int n, bool withNormals = false)
@@ -70,7 +71,8 @@ public:
     {
         calls.push_back("points " + std::to_string(t));
         auto* particles = GetObject()->CastTo<Particles>();
-        for (int i = 0; i < particles->GetVertexQuantity(); ++i) particles->GetVertices()[i] += Vector3(0.01f, 0.01f, 0.03f);
+        for (int i = 0; i < particles->GetVertexQuantity(); ++i)
+            particles->GetVertices()[i] += Vector3(0.01f, 0.01f, 0.03f);
     }
     std::vector<std::string> calls;
 };
@@ -90,8 +92,8 @@ TEST(ParticleController, MotionAccumulatesTheControllerTimeOfEachUpdate)
     controller->GetPointSizeChanges()[0] = -2.0f;
 
     EXPECT_FALSE(controller->Update(1.0f));
-    EXPECT_EQ(particles->GetSizeAdjust(), 0.0f);  // 0.5 - 1, clamped
-    EXPECT_EQ(particles->GetSizes()[0], -1.0f);   // individual sizes are not
+    EXPECT_EQ(particles->GetSizeAdjust(), 0.0f); // 0.5 - 1, clamped
+    EXPECT_EQ(particles->GetSizes()[0], -1.0f); // individual sizes are not
     controller->Update(2.0f);
     controller->Update(3.0f);
     EXPECT_TRUE(Near(particles->localTranslate, {6, 0, 0}));
@@ -117,7 +119,7 @@ TEST(ParticleController, TheSystemTurnIsMultipliedInFront)
     RefPointer<ParticleController> controller(new ParticleController);
     particles->AttachController(controller.get());
     controller->SetMaxTime(10.0f);
-    controller->SetSystemAngularSpeed(Math::HALF_PI);  // axis z by default
+    controller->SetSystemAngularSpeed(Math::HALF_PI); // axis z by default
     controller->Update(1.0f);
     Matrix3 turn;
     turn.FromAxisAngle(Vector3::UNIT_Z, Math::HALF_PI);
@@ -228,24 +230,19 @@ TEST(ParticleController, RecordsKeepTheirArraysAndTheOldLayoutsFourBytes)
     EXPECT_EQ(SavedBody(controller.get()).size(), CONTROLLER_FIELDS + 40 + 36 * 3);
 
     // Saved with its set, loaded: Link keeps what Load read.
-    SceneStream stream;
-    stream.InsertTopLevel(particles.get());
-    std::vector<std::uint8_t> bytes;
-    ASSERT_TRUE(stream.SaveBuffer(bytes)) << stream.GetLastError();
-    SceneStream loaded;
-    ASSERT_TRUE(loaded.LoadBuffer(bytes.data(), bytes.size(), 0)) << loaded.GetLastError();
-    auto* copy = loaded.GetObjectAt(0)->GetControllers()->CastTo<ParticleController>();
+    const std::vector<std::uint8_t> bytes = SaveRecords(particles.get());
+    RefPointer<Particles> loaded = LoadRecords<Particles>(bytes);
+    ASSERT_TRUE(loaded);
+    auto* copy = loaded->GetControllers()->CastTo<ParticleController>();
     ASSERT_TRUE(copy);
-    EXPECT_EQ(copy->GetObject(), loaded.GetObjectAt(0));
+    EXPECT_EQ(copy->GetObject(), loaded.get());
     EXPECT_EQ(copy->GetSystemLinearSpeed(), 2.0f);
     EXPECT_EQ(copy->GetSystemLinearAxis(), Vector3::UNIT_Y);
     EXPECT_EQ(copy->GetSystemSizeChange(), 0.25f);
     ASSERT_EQ(copy->GetPointQuantity(), 3);
     EXPECT_EQ(copy->GetPointLinearAxes()[1], Vector3::UNIT_Y);
     EXPECT_EQ(copy->GetPointSizeChanges()[2], 7.0f);
-    std::vector<std::uint8_t> again;
-    ASSERT_TRUE(loaded.SaveBuffer(again));
-    EXPECT_EQ(again, bytes);
+    EXPECT_EQ(SaveRecords(loaded.get()), bytes);
 
     // Layout 1.03 holds 4 more bytes after the system size change.
     auto oldRecord = [](bool extra) {
@@ -262,7 +259,7 @@ TEST(ParticleController, RecordsKeepTheirArraysAndTheOldLayoutsFourBytes)
     ASSERT_TRUE(old);
     EXPECT_EQ(old->GetSystemSizeChange(), 0.5f);
     EXPECT_EQ(old->GetPointSizeChanges()[0], 3.0f);
-    EXPECT_EQ(SaveRecords(old.get()), oldRecord(false));  // saved in the current layout
+    EXPECT_EQ(SaveRecords(old.get()), oldRecord(false)); // saved in the current layout
     EXPECT_FALSE(LoadRecords<ParticleController>(oldRecord(true), StreamVersion(1, 4)));
     EXPECT_TRUE(LoadRecords<ParticleController>(oldRecord(false), StreamVersion(1, 4)));
 }
@@ -296,7 +293,7 @@ TEST(ParticleController, SubclassReplacesThePointMotionAndKeepsTheRest)
     drift->SetActive(false);
     drift->Update(3.0f);
     drift->SetActive(true);
-    particles->UpdateWorld(20.0f, true);  // through the scene graph, clamped
+    particles->UpdateWorld(20.0f, true); // through the scene graph, clamped
     const std::vector<std::string> expected = {"system 3.000000", "points 3.000000", "system 10.000000",
                                                "points 10.000000"};
     EXPECT_EQ(drift->calls, expected);

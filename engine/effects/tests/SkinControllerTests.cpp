@@ -79,7 +79,8 @@ TEST(SkinController, BonesCarryTheirOffsetsIntoWorldVertices)
     // Two bones share vertex 5; the second is turned a quarter about z.
     RefPointer<Node> turned = Bone({0, 0, 1}, 1.0f);
     turned->worldRotate.FromAxisAngle(Vector3::UNIT_Z, 1.5707964f);
-    RefPointer<SkinController> shared = Skin({{bone.get(), {{5, 0.25f, {1, 0, 0}}}}, {turned.get(), {{5, 0.75f, {1, 0, 0}}}}});
+    RefPointer<SkinController> shared =
+        Skin({{bone.get(), {{5, 0.25f, {1, 0, 0}}}}, {turned.get(), {{5, 0.75f, {1, 0, 0}}}}});
     mesh->DetachController(skin.get());
     mesh->AttachController(shared.get());
     shared->Update(0.0f);
@@ -119,8 +120,10 @@ TEST(SkinController, NormalsAreRecomputedOnlyWhenTheMeshHasThem)
         RefPointer<SkinController> skin = Skin({{bone.get(), triangle}});
         mesh->AttachController(skin.get());
         skin->Update(0.0f);
-        if (withNormals) EXPECT_TRUE(Near(mesh->GetNormals()[0], {0, 0, 1}));
-        else EXPECT_EQ(mesh->GetNormals(), nullptr);
+        if (withNormals)
+            EXPECT_TRUE(Near(mesh->GetNormals()[0], {0, 0, 1}));
+        else
+            EXPECT_EQ(mesh->GetNormals(), nullptr);
         // The bound covers the new vertices.
         for (int j = 0; j < 3; ++j) {
             EXPECT_LE((mesh->GetVertices()[j] - mesh->modelBound.center).Length(), mesh->modelBound.radius + 1e-4f);
@@ -133,10 +136,11 @@ TEST(SkinController, RecordsOutsideTheMeshAndMissingBonesAreSkipped)
     RefPointer<TriMesh> mesh = Mesh(2);
     RefPointer<Node> bone = Bone({1, 1, 1}, 1.0f);
     RefPointer<SkinController> skin =
-        Skin({{bone.get(), {{-1, 1.0f, {0, 0, 0}}, {2, 1.0f, {0, 0, 0}}, {0x7FFFFFFF, 1.0f, {0, 0, 0}}, {1, 1.0f, {0, 0, 0}}}},
+        Skin({{bone.get(),
+               {{-1, 1.0f, {0, 0, 0}}, {2, 1.0f, {0, 0, 0}}, {0x7FFFFFFF, 1.0f, {0, 0, 0}}, {1, 1.0f, {0, 0, 0}}}},
               {nullptr, {{0, 1.0f, {5, 5, 5}}}}});
     mesh->AttachController(skin.get());
-    EXPECT_TRUE(skin->Update(0.0f));  // under ASan
+    EXPECT_TRUE(skin->Update(0.0f)); // under ASan
     EXPECT_TRUE(Near(mesh->GetVertices()[0], {0, 0, 0}));
     EXPECT_TRUE(Near(mesh->GetVertices()[1], {1, 1, 1}));
     // Kept as they were, and saved unchanged.
@@ -183,7 +187,8 @@ TEST(SkinController, StreamSizesLinksAndPrint)
     root->AttachChild(unnamed.get());
     root->AttachChild(mesh.get());
     const Influence three[] = {{0, 0.5f, {1, 0, 0}}, {1, 0.5f, {0, 1, 0}}, {9, 1.0f, {0, 0, 1}}};
-    RefPointer<SkinController> skin = Skin({{named.get(), {three[0], three[1], three[2]}}, {unnamed.get(), {three[0]}}});
+    RefPointer<SkinController> skin =
+        Skin({{named.get(), {three[0], three[1], three[2]}}, {unnamed.get(), {three[0]}}});
     mesh->AttachController(skin.get());
     EXPECT_EQ(skin->GetStreamSize() - SkinController().GetStreamSize(), 8 * 2 + 20 * 4);
 
@@ -191,26 +196,20 @@ TEST(SkinController, StreamSizesLinksAndPrint)
     char address[64];
     std::snprintf(address, sizeof address, "%p (vertices influenced = 1)", static_cast<void*>(unnamed.get()));
     for (const std::string& line : {std::string("bone quantity =  2"), std::string("bones"),
-                                   std::string("<hip> (vertices influenced = 3)"), std::string(address)}) {
+                                    std::string("<hip> (vertices influenced = 3)"), std::string(address)}) {
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
     }
 
     // Saved with the scene, the bones come back as the loaded nodes.
-    SceneStream stream;
-    stream.InsertTopLevel(root.get());
-    std::vector<std::uint8_t> bytes;
-    ASSERT_TRUE(stream.SaveBuffer(bytes)) << stream.GetLastError();
-    SceneStream loaded;
-    ASSERT_TRUE(loaded.LoadBuffer(bytes.data(), bytes.size(), 0)) << loaded.GetLastError();
-    auto* loadedRoot = loaded.GetObjectAt(0)->CastTo<Node>();
+    const std::vector<std::uint8_t> bytes = SaveRecords(root.get());
+    RefPointer<Node> loadedRoot = LoadRecords<Node>(bytes);
+    ASSERT_TRUE(loadedRoot);
     auto* loadedSkin = loadedRoot->GetChild(2)->GetControllers()->CastTo<SkinController>();
     ASSERT_TRUE(loadedSkin);
     EXPECT_EQ(loadedSkin->GetBone(0), loadedRoot->GetChild(0));
     EXPECT_EQ(loadedSkin->GetBone(1), loadedRoot->GetChild(1));
     EXPECT_EQ(loadedSkin->GetInfluences(0)[2].vertex, 9);
-    std::vector<std::uint8_t> again;
-    ASSERT_TRUE(loaded.SaveBuffer(again));
-    EXPECT_EQ(again, bytes);
+    EXPECT_EQ(SaveRecords(loadedRoot.get()), bytes);
 }
 
 TEST(SkinController, ImpossibleRecordsFailTheLoad)
@@ -219,7 +218,9 @@ TEST(SkinController, ImpossibleRecordsFailTheLoad)
         const char* what;
         std::int32_t bones;
         std::int32_t count;
-    } cases[] = {{"negative bones", -1, 0}, {"bones beyond the bytes", 100000, 0}, {"negative records", 1, -1},
+    } cases[] = {{"negative bones", -1, 0},
+                 {"bones beyond the bytes", 100000, 0},
+                 {"negative records", 1, -1},
                  {"records beyond the bytes", 1, 1000}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
