@@ -55,7 +55,7 @@ MorphController::~MorphController()
 int MorphController::GetMemorySize() const
 {
     const std::int64_t targets = static_cast<std::int64_t>(m_targets.size()) * std::max(m_targetLength, 0) * 12;
-    const std::int64_t keys = static_cast<std::int64_t>(m_weights.size()) * std::max(m_targetQuantity, 1) * 4;
+    const std::int64_t keys = static_cast<std::int64_t>(m_weights.size()) * (WeightsHeld() + 1) * 4;
     return Streamed::GetMemorySize() + static_cast<int>(std::min<std::int64_t>(targets + keys, 0x7FFFFFFF));
 }
 
@@ -77,10 +77,24 @@ void MorphController::SetKeyQuantity(int quantity)
     m_times.reset();
     m_keyQuantity = std::max(quantity, 0);
     m_weights.resize(ToSize(m_keyQuantity));
+    m_weightsHeld = -1;
     m_last = 0;
 }
 
-void MorphController::SetWeights(int k, float* weights) { StoreEntry(m_weights, static_cast<std::size_t>(k), weights); }
+void MorphController::SetWeights(int k, float* weights)
+{
+    const int want = std::max(m_targetQuantity - 1, 0);
+    if (m_weightsHeld >= 0 && m_weightsHeld != want) {
+        ReleaseRepeats(m_weights);
+        for (std::unique_ptr<float[]>& entry : m_weights) {
+            auto fitted = std::make_unique<float[]>(static_cast<std::size_t>(want));  // missing weights are 0
+            if (entry) std::copy_n(entry.get(), std::min(m_weightsHeld, want), fitted.get());
+            entry = std::move(fitted);
+        }
+    }
+    m_weightsHeld = -1;
+    StoreEntry(m_weights, static_cast<std::size_t>(k), weights);
+}
 
 int MorphController::LengthToSave() const
 {
@@ -93,18 +107,6 @@ int MorphController::VerticesToWrite(int vertexQuantity) const
 {
     const int quantity = std::max(vertexQuantity, 0);
     return m_targetLength >= 0 ? std::min(quantity, m_targetLength) : quantity;
-}
-
-void MorphController::FitLoadedWeights(int stored)
-{
-    const int have = std::max(stored, 0);
-    const int want = std::max(m_targetQuantity - 1, 0);
-    if (have == want) return;
-    for (std::unique_ptr<float[]>& weights : m_weights) {
-        auto fitted = std::make_unique<float[]>(static_cast<std::size_t>(want)); // missing weights are 0
-        if (weights) std::copy_n(weights.get(), std::min(have, want), fitted.get());
-        weights = std::move(fitted);
-    }
 }
 
 // ---- Update ----------------------------------------------------------------------
@@ -139,10 +141,14 @@ bool MorphController::Update(float time)
     const float u = LookupKey(t, w, i0, i1);
     const float* weights0 = m_weights[static_cast<std::size_t>(i0)].get();
     const float* weights1 = m_weights[static_cast<std::size_t>(i1)].get();
+    const int held = WeightsHeld();
+    auto weightOf = [held](const float* weights, int index) {
+        return weights && index < held ? weights[index] : 0.0f;
+    };
     for (int i = 1; i < m_targetQuantity; ++i) {
         const Vector3* target = m_targets[static_cast<std::size_t>(i)].get();
         if (!target) continue;
-        const float weight = u * (weights1 ? weights1[i - 1] : 0.0f) + w * (weights0 ? weights0[i - 1] : 0.0f);
+        const float weight = u * weightOf(weights1, i - 1) + w * weightOf(weights0, i - 1);
         for (int j = 0; j < n; ++j) vertices[j] += weight * target[j];
     }
     return false;

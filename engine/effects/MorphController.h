@@ -35,7 +35,9 @@
 #include "engine/core/Vector3.h"
 #include "engine/effects/Controller.h"
 
+#include <algorithm>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace Tnx {
@@ -62,13 +64,25 @@ public:
         v.Count(nullptr, s.m_keyQuantity, sizeof(float));
         v.Array(s.m_times, s.m_keyQuantity, TARGETS_DO_NOT_FIT);
         // T - 1 weights per key; files of layout 1.00 hold K - 1 instead,
-        // fitted to T - 1 (missing ones 0, extra ones dropped) once read.
-        const int stored = v.UpTo(1, 0) ? s.m_keyQuantity - 1 : s.m_targetQuantity - 1;
-        v.AfterLoad(s, [](MorphController& loaded) { loaded.m_weights.resize(ToSize(loaded.m_keyQuantity)); });
-        for (auto& weights : s.m_weights) {
-            if (v.Good()) v.Array(weights, stored, TARGETS_DO_NOT_FIT);
+        // kept as read: missing weights count as 0 and extra ones are not
+        // used (nor saved), so a load never grows the table beyond the file.
+        int kept = s.m_targetQuantity - 1;
+        int padding = 0;
+        if constexpr (std::is_const_v<Self>) {
+            kept = std::min(s.WeightsHeld(), kept);
+            padding = s.m_targetQuantity - 1 - kept;
+        } else if (v.UpTo(1, 0)) {
+            kept = s.m_keyQuantity - 1;
         }
-        v.AfterLoad(s, [stored](MorphController& loaded) { loaded.FitLoadedWeights(stored); });
+        v.AfterLoad(s, [kept](MorphController& loaded) {
+            loaded.m_weights.resize(ToSize(loaded.m_keyQuantity));
+            loaded.m_weightsHeld = std::max(kept, 0);
+        });
+        for (auto& weights : s.m_weights) {
+            if (!v.Good()) break;
+            v.Array(weights, kept, TARGETS_DO_NOT_FIT);
+            if constexpr (std::is_const_v<Self>) v.Array(NO_WEIGHTS, padding);
+        }
     }
 
     // The tables' arrays.
@@ -105,7 +119,8 @@ public:
     void SetKeyTimes(float* times) { m_times.reset(times); }
     float* GetKeyTimes() const { return m_times.get(); }
     // T - 1 floats (new[]) for key k; the entry held before is freed unless
-    // another entry still holds it.
+    // another entry still holds it. Weights loaded short (layout 1.00) are
+    // first brought to T - 1 per key, the missing ones 0.
     void SetWeights(int k, float* weights);
     float* GetWeights(int k) const { return m_weights[static_cast<std::size_t>(k)].get(); }
 
@@ -124,8 +139,9 @@ private:
     int LengthToSave() const;
     // The vertices an update writes.
     int VerticesToWrite(int vertexQuantity) const;
-    // Loaded weight arrays of stored floats resized to T - 1.
-    void FitLoadedWeights(int stored);
+    // The floats each weight entry holds: T - 1, or what a 1.00 record held.
+    int WeightsHeld() const { return m_weightsHeld >= 0 ? m_weightsHeld : std::max(m_targetQuantity - 1, 0); }
+    static inline const std::unique_ptr<float[]> NO_WEIGHTS;
 
     int m_targetQuantity = 0;
     int m_targetLength = -1;
@@ -134,6 +150,7 @@ private:
     int m_keyQuantity = 0;
     std::unique_ptr<float[]> m_times;
     std::vector<std::unique_ptr<float[]>> m_weights;
+    int m_weightsHeld = -1;  // -1: T - 1
     int m_last = 0;
 };
 

@@ -243,6 +243,16 @@ TEST(MorphController, OldLayoutWeightsAreFittedToTheTargets)
         // Saved with T - 1 = 2 weights per key.
         EXPECT_EQ(SavedBody(loaded.get()).size(), CONTROLLER_FIELDS + 13 + 3 * 12 + 4 * c.keys + 8 * c.keys);
     }
+    // Kept as read, saved padded to T - 1: a fixed point from the first save.
+    RefPointer<MorphController> shortWeights = LoadRecords<MorphController>(OldMorphRecord(2), StreamVersion(1, 0));
+    ASSERT_TRUE(shortWeights);
+    const std::vector<std::uint8_t> saved = SaveRecords(shortWeights.get());
+    EXPECT_EQ(SaveRecords(LoadRecords<MorphController>(saved).get()), saved);
+    // Setting a key's weights brings the others to T - 1 first.
+    shortWeights->SetWeights(0, Array<float>({0.5f, 0.5f}));
+    EXPECT_EQ(shortWeights->GetWeights(1)[0], 1.0f);
+    EXPECT_EQ(shortWeights->GetWeights(1)[1], 0.0f);
+
     // The same record read as the current layout holds other weight counts.
     EXPECT_FALSE(LoadRecords<MorphController>(OldMorphRecord(2)));
 }
