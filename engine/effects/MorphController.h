@@ -57,8 +57,11 @@ public:
         auto&& length = SavedLength(s);
         v.Count(nullptr, length, 0);
         v.AfterLoad(s, [](MorphController& loaded) { loaded.m_targets.resize(ToSize(loaded.m_targetQuantity)); });
+        // Empty arrays stay empty entries: a table of many targets without
+        // vertices costs no array each.
         for (auto& target : s.m_targets) {
-            if (v.Good()) v.Array(target, length, TARGETS_DO_NOT_FIT);
+            if (!v.Good() || length <= 0) break;
+            v.Array(target, length, TARGETS_DO_NOT_FIT);
         }
         v.Field(nullptr, s.m_flag);
         v.Count(nullptr, s.m_keyQuantity, sizeof(float));
@@ -80,7 +83,7 @@ public:
         });
         for (auto& weights : s.m_weights) {
             if (!v.Good()) break;
-            v.Array(weights, kept, TARGETS_DO_NOT_FIT);
+            if (kept > 0) v.Array(weights, kept, TARGETS_DO_NOT_FIT);
             if constexpr (std::is_const_v<Self>) v.Array(NO_WEIGHTS, padding);
         }
     }

@@ -52,7 +52,8 @@ public:
         for (auto& bone : s.m_bones) v.RawLink(bone.node);
         for (auto& bone : s.m_bones) v.Count(nullptr, bone.count, sizeof(Influence));
         for (auto& bone : s.m_bones) {
-            if (v.Good()) v.Array(bone.influences, bone.count, "skin records do not fit in the bytes left");
+            if (!v.Good()) break;
+            if (bone.count > 0) v.Array(bone.influences, bone.count, "skin records do not fit in the bytes left");
         }
         v.ShowChild([&s] { return s.BuildBoneList(); });
     }
