@@ -21,13 +21,6 @@ using namespace Tnx::test;
 
 namespace {
 
-// Spatial's fields: identity transform, no states.
-ByteWriter& SpatialFields(ByteWriter& out)
-{
-    out.Bytes(&Matrix3::IDENTITY, sizeof(Matrix3)).Vec3({0, 0, 0}).F32(1);
-    return out.I32(0);
-}
-
 // Geometry's fields for n vertices along x without further arrays; the
 // units 1 to 3 and the bump unit from layout 1.03 on.
 ByteWriter& GeometryFields(ByteWriter& out, int n, bool laterUnits)
@@ -45,8 +38,7 @@ std::string OldMorph()
 {
     ByteWriter file;
     file.Bool8(0).TopLevel();
-    file.Str("TnxTriMesh").ObjectFields(1, "face", 2);
-    SpatialFields(file);
+    file.Str("TnxTriMesh").ObjectFields(1, "face", 2).SpatialFields();
     GeometryFields(file, 3, false).I32(1).I32(0).I32(1).I32(2);
     ControllerHead(file, "TnxMorphController", 2, 1, 0, {2, 0, 1, 0, 1});
     file.I32(2).I32(3);
@@ -63,8 +55,7 @@ std::string OldParticleController()
 {
     ByteWriter file;
     file.Bool8(2).TopLevel();
-    file.Str("TnxParticles").ObjectFields(1, "sparks", 2);
-    SpatialFields(file);
+    file.Str("TnxParticles").ObjectFields(1, "sparks", 2).SpatialFields();
     GeometryFields(file, 2, true).I32(2).F32(1).Bool8(1).F32(1).F32(2);
     ControllerHead(file, "TnxParticleController", 2, 1, 0, {0, 0, 10, 0, 1});
     file.F32(1).F32(0.5f).Vec3({0, 1, 0}).Vec3({0, 0, 1}).I32(2);

@@ -236,7 +236,7 @@ TEST(SkinController, ImpossibleRecordsFailTheLoad)
     ByteWriter file;
     file.TopLevel();
     ControllerHead(file, "TnxSkinController", 1, 0).I32(1).U32(2).I32(0);
-    file.Str("TnxNode").ObjectFields(2).Bytes(&Matrix3::IDENTITY, 36).Vec3({0, 0, 0}).F32(1).I32(0).I32(1).I32(0);
+    file.Str("TnxNode").ObjectFields(2).SpatialFields().NodeFields(1, {});
     SceneStream stream;
     EXPECT_FALSE(stream.LoadBuffer(file.bytes.data(), file.bytes.size(), 0));
     EXPECT_NE(stream.GetLastError().find("nothing keeps"), std::string::npos) << stream.GetLastError();
