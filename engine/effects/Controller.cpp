@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace Tnx {
 
@@ -47,20 +48,59 @@ float Controller::GetControlTime(float time) const
 
 // ---- Find ----------------------------------------------------------------------
 
+// The chain is walked in a loop, not through next's own find: chains read
+// from files can be long enough to exhaust the stack.
 Object* Controller::FindByName(const char* name)
 {
-    if (Object* found = Object::FindByName(name)) return found;
-    if (m_object) {
-        if (Object* found = m_object->FindByName(name)) return found;
+    for (Controller* c = this; c; c = c->m_next.get()) {
+        if (Object* found = c->Object::FindByName(name)) return found;
+        if (c->m_object) {
+            if (Object* found = c->m_object->FindByName(name)) return found;
+        }
     }
-    return m_next ? m_next->FindByName(name) : nullptr;
+    return nullptr;
 }
 
 void Controller::FindAllByName(const char* name, std::vector<Object*>& found)
 {
-    Object::FindAllByName(name, found);
-    if (m_object) m_object->FindAllByName(name, found);
-    if (m_next) m_next->FindAllByName(name, found);
+    for (Controller* c = this; c; c = c->m_next.get()) {
+        c->Object::FindAllByName(name, found);
+        if (c->m_object) c->m_object->FindAllByName(name, found);
+    }
+}
+
+// ---- Save order ----------------------------------------------------------------
+
+namespace {
+// Set by a chain walk just before it registers a controller whose own
+// record, object and place in the chain it has already entered: that call
+// runs only the derived classes' parts.
+const Controller* g_chainTail = nullptr;
+} // namespace
+
+bool Controller::Register(SceneStream& stream) const
+{
+    if (g_chainTail == this) {
+        g_chainTail = nullptr;
+        return true;
+    }
+    if (!Object::Register(stream)) return false;
+    if (m_object) m_object->Register(stream);
+    // The rest of the chain in the order a recursion through next gives
+    // (each controller's record and object from here to the chain's end,
+    // then the derived classes' links from the end back), without a stack
+    // frame per controller.
+    std::vector<const Controller*> entered;
+    for (const Controller* c = m_next.get(); c; c = c->m_next.get()) {
+        if (!c->Object::Register(stream)) break;
+        if (c->m_object) c->m_object->Register(stream);
+        entered.push_back(c);
+    }
+    for (auto it = entered.rbegin(); it != entered.rend(); ++it) {
+        g_chainTail = *it;
+        (*it)->Register(stream);
+    }
+    return true;
 }
 
 // ---- Load checks ---------------------------------------------------------------

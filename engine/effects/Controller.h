@@ -32,6 +32,9 @@ public:
         v.Link(s.m_next, fields::Hidden);  // the chain is printed by its owner
     }
 
+    // The list's links (object, next) in a loop over the chain, in the
+    // order a recursion through next would give.
+    bool Register(SceneStream& stream) const override;
     Object* FindByName(const char* name) override;
     void FindAllByName(const char* name, std::vector<Object*>& found) override;
     bool IsConsistentAfterLoad() const override;

@@ -8,12 +8,20 @@
 #include "engine/effects/CullState.h"
 #include "engine/effects/DitherState.h"
 #include "engine/effects/FogState.h"
+#include "engine/effects/IKController.h"
+#include "engine/effects/IKGoal.h"
+#include "engine/effects/IKJoint.h"
+#include "engine/effects/KeyframeController.h"
 #include "engine/effects/Light.h"
 #include "engine/effects/LightState.h"
 #include "engine/effects/MaterialState.h"
+#include "engine/effects/MorphController.h"
+#include "engine/effects/ParticleController.h"
+#include "engine/effects/PointController.h"
 #include "engine/effects/PolygonOffsetState.h"
 #include "engine/effects/Portal.h"
 #include "engine/effects/ShadeState.h"
+#include "engine/effects/SkinController.h"
 #include "engine/effects/Texture.h"
 #include "engine/effects/TextureState.h"
 #include "engine/effects/VertexColorState.h"
@@ -25,6 +33,14 @@ namespace Tnx {
 void RegisterEffectsClasses()
 {
     RegisterAbstractClass<Controller>();
+    RegisterClass<KeyframeController>();
+    RegisterClass<MorphController>();
+    RegisterClass<ParticleController>();
+    RegisterClass<PointController>();
+    RegisterClass<SkinController>();
+    RegisterClass<IKGoal>();
+    RegisterClass<IKJoint>();
+    RegisterClass<IKController>();
     RegisterAbstractClass<RenderState>();
     RegisterClass<AlphaState>();
     RegisterClass<DitherState>();

@@ -1,5 +1,6 @@
 #include "RoundTripGenerators.h"
 
+#include "ControllerGenerators.h"
 #include "DrawableGenerators.h"
 #include "GeometryGenerators.h"
 #include "RendererGenerators.h"
@@ -169,6 +170,7 @@ const std::map<std::string, Generator>& RoundTripGenerators()
         table.insert(RendererGenerators().begin(), RendererGenerators().end());
         table.insert(DrawableGenerators().begin(), DrawableGenerators().end());
         table.insert(SpatialStructureGenerators().begin(), SpatialStructureGenerators().end());
+        table.insert(ControllerGenerators().begin(), ControllerGenerators().end());
         return table;
     }();
     return generators;

@@ -24,7 +24,10 @@ std::string MaskedText(const std::vector<const Object*>& objects)
     root.SetString(0, "scene");
     for (std::size_t i = 0; i < objects.size(); ++i) root.SetChild(static_cast<int>(i), objects[i]->BuildPrintTree());
     static const std::regex varying(R"((^|\n)( *)(this =|ID   =|refs =)[^\n]*)");
-    return std::regex_replace(root.ToText(2), varying, "$1$2$3 *");
+    // An unnamed bone is printed by its address.
+    static const std::regex boneAddress(R"((^|\n)( *)0x[0-9a-f]+( \(vertices influenced =))");
+    const std::string text = std::regex_replace(root.ToText(2), varying, "$1$2$3 *");
+    return std::regex_replace(text, boneAddress, "$1$2*$3");
 }
 
 // Engine objects a load creates beside the records: one quad mesh per

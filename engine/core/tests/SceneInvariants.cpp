@@ -6,8 +6,10 @@
 #include "engine/core/SceneStream.h"
 #include "engine/core/ScreenPolygon.h"
 #include "engine/effects/ConvexRegion.h"
+#include "engine/effects/Controller.h"
 #include "engine/geometry/TerrainPage.h"
 
+#include <cfloat>
 #include <cmath>
 
 #include <iterator>
@@ -80,6 +82,14 @@ std::string CheckLoaded(SceneStream& stream)
                                   Vector2(0.0f, nan), Vector2(eye.x, eye.y)}) {
             (void)page->GetHeight(at.x, at.y);
         }
+    }
+    // Every controller, attached or not and whatever its object, updates at
+    // times from the most negative float to NaN.
+    static const float TIMES[] = {-FLT_MAX, -1.0f, 0.0f, 0.5f, 7.0f, 1e30f, INFINITY, NAN};
+    for (const Object* saved : stream.GetSaveOrder()) {
+        auto* controller = const_cast<Object*>(saved)->CastTo<Controller>();
+        if (!controller) continue;
+        for (float time : TIMES) (void)controller->Update(time);
     }
     (void)stream.BuildPrintTree("scene")->ToText(2);
     if (stream.GetMemoryUsed() == 0 && stream.GetObjectCount() > 0) return "memory report is 0";
