@@ -1,19 +1,23 @@
 #pragma once
 // What the windows call outside themselves: the running 3D client (the
-// client shell), the chat connection they work with and the sound manager.
-// Same rules as the chat module's ports (chat/ChatPorts.h): the program
-// installs adapters over the real objects at start-up, tests install
-// recording fakes; installed objects are not owned, and whoever installs one
-// keeps it alive until it is replaced (installing null restores the
-// default). Nothing installed means a quiet default: the shell ignores every
-// call, the connection is the process-wide JabberConnection::Instance(), the
-// sound manager SoundManager::Instance().
+// client shell), the chat connection they work with, the sound manager and
+// the accept dialog of file offers. Same rules as the chat module's ports
+// (chat/ChatPorts.h): the program installs adapters over the real objects at
+// start-up, tests install recording fakes; installed objects are not owned,
+// and whoever installs one keeps it alive until it is replaced (installing
+// null restores the default). Nothing installed means a quiet default: the
+// shell has no host frame and ignores every call, the connection is the
+// process-wide JabberConnection::Instance(), the sound manager
+// SoundManager::Instance(), a file offer is dropped with a debug line.
 //
 // One registry for the windows: later ports are added here. What the chat
 // module's own ports already carry (the conversation type, the camera-cut
 // mode read back, console lines) is called there, not repeated here.
 
+#include <optional>
 #include <string>
+
+class wxFrame;
 
 namespace korvanth::chat {
 class JabberConnection;
@@ -26,6 +30,11 @@ class SoundManager;
 namespace korvanth::gui {
 
 class Conversation;
+
+// The client shell's key numbering, which its key handlers take (the shell
+// translates the toolkit's keys into it): Escape 27, F1 to F12 342 to 353.
+inline constexpr int ShellKeyEscape = 27;
+inline constexpr int ShellKeyF4 = 345;
 
 // The 3D client's operations the windows call.
 class ClientShellPort {
@@ -52,6 +61,44 @@ public:
     // The speed of the day/night cycle, read every frame.
     virtual float GetDayNightSpeed() = 0;
     virtual void SetDayNightSpeed(float speed) = 0;
+
+    // The host frame, parent of the main window's chrome and of the tool
+    // windows; null before start-up.
+    virtual wxFrame* GetHostFrame() = 0;
+    // The user's own avatar plays the named emotion (a name it lacks
+    // changes nothing).
+    virtual void PlayOwnEmotion(const std::string& name) = 0;
+    // The 3D client's key handlers, keys in the shell's numbering (above);
+    // the modifiers are read from the keyboard at the time of the call.
+    // Escape closes the host frame; F4 iconises and hides it, with Ctrl
+    // held closes the current buddy conversation, with Alt the host frame.
+    virtual void OnKeyDown(int key) = 0;
+    virtual void OnSpecialKeyDown(int key) = 0;
+
+    // The window toggles: a window of that name that is open is retitled
+    // "[-destroyed-]" and closed, otherwise a new one is made on the host
+    // frame and shown, never modal.
+    virtual void ToggleConfigWindow() = 0;
+    virtual void ToggleFirstTimeUserDialog() = 0;
+    virtual void ToggleAboutWindow() = 0;
+    virtual void ToggleEmoticonWindow() = 0;
+    virtual void ToggleBuddyWindow() = 0;
+    virtual void ToggleStatusWindow() = 0;
+    // Shows a notice instead when no buddy of the own network is online.
+    virtual void ToggleFileTransferWindow() = 0;
+    virtual void ToggleNewVersionDialog(const std::string& message, const std::string& address) = 0;
+};
+
+// The accept dialog of a buddy's file offer.
+class FileOfferPort {
+public:
+    virtual ~FileOfferPort() = default;
+    // Shows the offer of `file` (a plain file name) from `sender` (the
+    // buddy's stored JID) with its message, modally; the local path the
+    // user chose to save it at, or nothing when the user declined. The
+    // toolkit's events (and so further GUI commands) go on meanwhile.
+    virtual std::optional<std::string> ShowFileOffer(const std::string& file, const std::string& message,
+                                                     const std::string& sender) = 0;
 };
 
 class GuiPorts {
@@ -59,10 +106,12 @@ public:
     static ClientShellPort& Shell();
     static chat::JabberConnection& Connection();
     static client::SoundManager& Sound();
+    static FileOfferPort& FileOffer();
 
     static void Install(ClientShellPort* port);
     static void Install(chat::JabberConnection* connection);
     static void Install(client::SoundManager* sound);
+    static void Install(FileOfferPort* port);
     // Back to every default.
     static void ResetAll();
 };

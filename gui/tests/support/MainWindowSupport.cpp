@@ -150,6 +150,7 @@ MainWindow::MainWindow(chat::JabberConnection& connection, const wxPoint& positi
     ConversationManager::ResetInstance();
     GuiPorts::Install(&shell);
     GuiPorts::Install(&connection);
+    shell.hostFrame = m_frame.get();
     ButtonFlashTimer::Instance().SetTimerHooks({[](int) {}, [] {}});
     m_built = ConversationManager::Instance().BuildMainWindow(*m_frame.get());
 }

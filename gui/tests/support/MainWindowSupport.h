@@ -57,7 +57,12 @@ private:
     wxWeakRef<wxFrame> m_frame;
 };
 
-// The client shell's conversation switches as the windows ask for them.
+// The client shell's conversation switches as the windows ask for them,
+// and its other operations as texts in `calls`: "toggle config", "toggle
+// first time", "toggle about", "toggle emoticons", "toggle buddies", "toggle
+// status", "toggle file transfer", "toggle new version <message>|<address>",
+// "emotion <name>", "key <n>", "special key <n>". The host frame is
+// `hostFrame` (the stand-in frame once the main window is built).
 struct RecordingShell : ClientShellPort {
     struct Switch {
         Conversation* from;      // the current conversation at the call
@@ -65,6 +70,9 @@ struct RecordingShell : ClientShellPort {
         bool fromConsoleShown;   // whether the old console was still shown
     };
     std::vector<Switch> switches;
+    std::vector<std::string> calls;
+    wxFrame* hostFrame = nullptr;
+
     void SwitchConversation(Conversation& target) override;
     // The targets alone.
     std::vector<Conversation*> Targets() const;
@@ -77,6 +85,22 @@ struct RecordingShell : ClientShellPort {
     void SetCameraCuts(int) override {}
     float GetDayNightSpeed() override { return 0.3f; }
     void SetDayNightSpeed(float) override {}
+
+    wxFrame* GetHostFrame() override { return hostFrame; }
+    void PlayOwnEmotion(const std::string& name) override { calls.push_back("emotion " + name); }
+    void OnKeyDown(int key) override { calls.push_back("key " + std::to_string(key)); }
+    void OnSpecialKeyDown(int key) override { calls.push_back("special key " + std::to_string(key)); }
+    void ToggleConfigWindow() override { calls.push_back("toggle config"); }
+    void ToggleFirstTimeUserDialog() override { calls.push_back("toggle first time"); }
+    void ToggleAboutWindow() override { calls.push_back("toggle about"); }
+    void ToggleEmoticonWindow() override { calls.push_back("toggle emoticons"); }
+    void ToggleBuddyWindow() override { calls.push_back("toggle buddies"); }
+    void ToggleStatusWindow() override { calls.push_back("toggle status"); }
+    void ToggleFileTransferWindow() override { calls.push_back("toggle file transfer"); }
+    void ToggleNewVersionDialog(const std::string& message, const std::string& address) override
+    {
+        calls.push_back("toggle new version " + message + "|" + address);
+    }
 };
 
 // The main window assembled: the pictures written (unless `writePictures` is
