@@ -12,13 +12,11 @@
 
 namespace korvanth::gui {
 
-wxBEGIN_EVENT_TABLE(AddBuddyDialog, wxDialog)
-    EVT_BUTTON(AddBuddyDialog::CancelId, AddBuddyDialog::OnButton)
-    EVT_BUTTON(AddBuddyDialog::AcceptId, AddBuddyDialog::OnButton)
-wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(AddBuddyDialog, wxDialog) EVT_BUTTON(AddBuddyDialog::CancelId, AddBuddyDialog::OnButton)
+    EVT_BUTTON(AddBuddyDialog::AcceptId, AddBuddyDialog::OnButton) wxEND_EVENT_TABLE()
 
-std::optional<BuddyAddress> ComposeBuddyAddress(const std::string& name, const std::string& nickname,
-                                                const std::string& serverPart)
+        std::optional<BuddyAddress> ComposeBuddyAddress(const std::string& name, const std::string& nickname,
+                                                        const std::string& serverPart)
 {
     const std::string trimmedName = platform::paths::Trimmed(name);
     if (trimmedName.empty())
@@ -61,9 +59,9 @@ void AddBuddyDialog::OnButton(wxCommandEvent& event)
         // The server part of the chosen network; the items and the parts
         // run in parallel.
         const int chosen = m_protocol->GetSelection();
-        const std::size_t index =
-            chosen >= 0 && static_cast<std::size_t>(chosen) < m_serverParts.size() ? static_cast<std::size_t>(chosen)
-                                                                                   : 0;
+        const std::size_t index = chosen >= 0 && static_cast<std::size_t>(chosen) < m_serverParts.size()
+                                      ? static_cast<std::size_t>(chosen)
+                                      : 0;
         const std::optional<BuddyAddress> address = ComposeBuddyAddress(
             m_nameText->GetValue().utf8_string(), m_nicknameText->GetValue().utf8_string(), m_serverParts[index]);
         if (!address) {

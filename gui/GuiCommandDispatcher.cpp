@@ -203,8 +203,8 @@ std::string GuiCommandDispatcher::SiteName()
 
 std::string GuiCommandDispatcher::LoginRefusedText()
 {
-    return "Login Refused: Check correct username and password and verify you are NOT logged into the " +
-           SiteName() + " Existing User section";
+    return "Login Refused: Check correct username and password and verify you are NOT logged into the " + SiteName() +
+           " Existing User section";
 }
 
 void GuiCommandDispatcher::OnCommand(short code, const char* payload, int length)
@@ -216,9 +216,7 @@ void GuiCommandDispatcher::OnCommand(short code, const char* payload, int length
     ConversationManager& manager = ConversationManager::Instance();
 
     switch (code) {
-    case 101:
-        GuiPorts::Connection().presenceState = 1;
-        break;
+    case 101: GuiPorts::Connection().presenceState = 1; break;
     case 102:
         GuiPorts::Connection().presenceState = 3;
         WorldLine(LoginRefusedText());
@@ -273,8 +271,9 @@ void GuiCommandDispatcher::OnCommand(short code, const char* payload, int length
     case 569: shell.OnSpecialKeyDown(ShellKeyF4); break;
     case 700: OfferFile(text.c_str()); break;
     default:
-        client::DebugLog::Instance() << "Unknown message received" << "\n" << " Data " << length << " bytes"
-                                     << std::flush;
+        client::DebugLog::Instance() << "Unknown message received"
+                                     << "\n"
+                                     << " Data " << length << " bytes" << std::flush;
         break;
     }
 }

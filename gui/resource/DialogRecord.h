@@ -14,11 +14,11 @@ namespace korvanth::gui {
 // [8, 'wxSWISS', 'wxNORMAL', 'wxNORMAL', 0, 'MS Shell Dlg'].
 struct FontRecord {
     int pointSize = 0;
-    std::string family;  // wxSWISS, wxMODERN, wxROMAN, wxDECORATIVE, wxSCRIPT, wxDEFAULT
-    std::string style;   // wxNORMAL, wxITALIC, wxSLANT
-    std::string weight;  // wxNORMAL, wxBOLD, wxLIGHT
+    std::string family; // wxSWISS, wxMODERN, wxROMAN, wxDECORATIVE, wxSCRIPT, wxDEFAULT
+    std::string style; // wxNORMAL, wxITALIC, wxSLANT
+    std::string weight; // wxNORMAL, wxBOLD, wxLIGHT
     bool underlined = false;
-    std::string face;    // may be empty
+    std::string face; // may be empty
     bool operator==(const FontRecord&) const = default;
 };
 
@@ -32,10 +32,10 @@ struct ColourRecord {
 // own values..., font].
 struct ControlRecord {
     int id = 0;
-    std::string className;  // wxStaticText, wxButton, wxTextCtrl, wxChoice, wxCheckBox, wxGauge, ...
+    std::string className; // wxStaticText, wxButton, wxTextCtrl, wxChoice, wxCheckBox, wxGauge, ...
     std::string label;
-    std::string style;      // "0" for none, else flags joined by " | "
-    std::string name;       // the window name
+    std::string style; // "0" for none, else flags joined by " | "
+    std::string name; // the window name
     int x = 0, y = 0, width = 0, height = 0;
     // The class's own values: the bitmap name of a static text or button,
     // the initial value of a text control; a choice's items; a check box's
@@ -55,8 +55,8 @@ struct DialogRecord {
     int id = 0;
     int x = 0, y = 0, width = 0, height = 0;
     std::optional<ColourRecord> background;
-    bool useDialogUnits = false;   // always false: a text asking for them is refused
-    bool useSystemDefaults = false;  // false: the background and the fonts apply
+    bool useDialogUnits = false; // always false: a text asking for them is refused
+    bool useSystemDefaults = false; // false: the background and the fonts apply
     std::optional<FontRecord> font;
     std::vector<ControlRecord> controls;
 };

@@ -7,8 +7,8 @@
 namespace korvanth::gui {
 
 struct DialogResourceText {
-    const char* name;  // the dialog's name
-    const char* text;  // its dialog(...) clause
+    const char* name; // the dialog's name
+    const char* text; // its dialog(...) clause
 };
 
 // The seven descriptions in the order the start-up parses them:

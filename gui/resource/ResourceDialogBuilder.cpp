@@ -29,14 +29,17 @@ void LogUnknownWord(const std::string& kind, const std::string& word)
                                      << std::endl;
 }
 
-wxString Text(const std::string& text) { return wxString::FromUTF8(text); }
+wxString Text(const std::string& text)
+{
+    return wxString::FromUTF8(text);
+}
 
 wxFontFamily Family(const std::string& word)
 {
     static const std::map<std::string, wxFontFamily> families = {
-        {"wxSWISS", wxFONTFAMILY_SWISS},           {"wxMODERN", wxFONTFAMILY_MODERN},
-        {"wxROMAN", wxFONTFAMILY_ROMAN},           {"wxDECORATIVE", wxFONTFAMILY_DECORATIVE},
-        {"wxSCRIPT", wxFONTFAMILY_SCRIPT},         {"wxDEFAULT", wxFONTFAMILY_DEFAULT},
+        {"wxSWISS", wxFONTFAMILY_SWISS},   {"wxMODERN", wxFONTFAMILY_MODERN},
+        {"wxROMAN", wxFONTFAMILY_ROMAN},   {"wxDECORATIVE", wxFONTFAMILY_DECORATIVE},
+        {"wxSCRIPT", wxFONTFAMILY_SCRIPT}, {"wxDEFAULT", wxFONTFAMILY_DEFAULT},
     };
     const auto found = families.find(word);
     if (found != families.end())
@@ -77,8 +80,7 @@ wxWindow* MakeControl(wxDialog& dialog, const ControlRecord& control)
     if (type == "wxStaticText")
         return new wxStaticText(&dialog, control.id, Text(control.label), position, size, style, name);
     if (type == "wxButton")
-        return new wxButton(&dialog, control.id, Text(control.label), position, size, style, wxDefaultValidator,
-                            name);
+        return new wxButton(&dialog, control.id, Text(control.label), position, size, style, wxDefaultValidator, name);
     if (type == "wxTextCtrl")
         return new wxTextCtrl(&dialog, control.id, Text(control.value), position, size, style, wxDefaultValidator,
                               name);
@@ -89,14 +91,14 @@ wxWindow* MakeControl(wxDialog& dialog, const ControlRecord& control)
         return new wxChoice(&dialog, control.id, position, size, items, style, wxDefaultValidator, name);
     }
     if (type == "wxCheckBox") {
-        auto* box = new wxCheckBox(&dialog, control.id, Text(control.label), position, size, style,
-                                   wxDefaultValidator, name);
+        auto* box =
+            new wxCheckBox(&dialog, control.id, Text(control.label), position, size, style, wxDefaultValidator, name);
         box->SetValue(control.state != 0);
         return box;
     }
     if (type == "wxGauge") {
-        auto* gauge = new wxGauge(&dialog, control.id, control.gaugeRange, position, size, style,
-                                  wxDefaultValidator, name);
+        auto* gauge =
+            new wxGauge(&dialog, control.id, control.gaugeRange, position, size, style, wxDefaultValidator, name);
         gauge->SetValue(std::min(std::max(control.gaugeValue, 0), control.gaugeRange));
         return gauge;
     }
@@ -175,8 +177,7 @@ bool LoadDialogFromResource(wxDialog& dialog, wxWindow* parent, const std::strin
 bool LoadDialogFromResource(wxDialog& dialog, wxWindow* parent, const DialogRecord& record)
 {
     if (dialog.GetHandle() != nullptr) {
-        client::DebugLog::Instance() << "Dialog resource " << record.name << ": the dialog exists already"
-                                     << std::endl;
+        client::DebugLog::Instance() << "Dialog resource " << record.name << ": the dialog exists already" << std::endl;
         return false;
     }
     if (!dialog.Create(parent, wxID_ANY, Text(record.title), wxPoint(record.x, record.y),

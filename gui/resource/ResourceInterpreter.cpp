@@ -273,8 +273,8 @@ InterpretedDialog InterpretDialog(const ResourceClause& clause)
     if (reader.problem.empty() && record.name.empty())
         reader.problem = "the name is empty";
     if (!reader.problem.empty()) {
-        result.problem = "dialog" + (record.name.empty() ? std::string() : " '" + record.name + "'") + " at " +
-                         where + " refused: " + reader.problem;
+        result.problem = "dialog" + (record.name.empty() ? std::string() : " '" + record.name + "'") + " at " + where +
+                         " refused: " + reader.problem;
         return result;
     }
     result.record = std::move(record);

@@ -23,7 +23,7 @@ bool IsResourceControlClass(const std::string& className);
 
 struct InterpretedDialog {
     std::optional<DialogRecord> record;
-    std::string problem;  // why it was refused
+    std::string problem; // why it was refused
 };
 
 InterpretedDialog InterpretDialog(const ResourceClause& clause);

@@ -6,10 +6,22 @@ namespace korvanth::gui {
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsWordStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
-bool IsWordPart(char c) { return IsWordStart(c) || IsDigit(c); }
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+bool IsWordStart(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+bool IsWordPart(char c)
+{
+    return IsWordStart(c) || IsDigit(c);
+}
+bool IsSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
 
 ResourceToken Failure(TextPosition at, std::string message)
 {
@@ -198,7 +210,7 @@ ResourceToken ResourceLexer::Quoted()
         if (c == '\\') {
             Advance();
             if (m_offset >= m_text.size())
-                continue;  // reported as unterminated
+                continue; // reported as unterminated
             const char escaped = Peek();
             token.text += escaped == 'n' ? '\n' : escaped;
             Advance();

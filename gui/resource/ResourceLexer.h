@@ -40,10 +40,10 @@ struct ResourceToken {
         Equals,
         Period,
         End,
-        Error  // `text` holds the message
+        Error // `text` holds the message
     };
     Kind kind = Kind::End;
-    std::string text;  // a word, a string's content (escapes resolved), or the error
+    std::string text; // a word, a string's content (escapes resolved), or the error
     long long integer = 0;
     double real = 0.0;
     TextPosition at;

@@ -25,8 +25,8 @@ struct ResourceValue {
     Kind kind = Kind::Integer;
     long long integer = 0;
     double real = 0.0;
-    std::string text;                 // a word or a string
-    std::vector<ResourceValue> list;  // a list's values
+    std::string text; // a word or a string
+    std::vector<ResourceValue> list; // a list's values
     TextPosition at;
 };
 
@@ -38,12 +38,12 @@ struct ResourceAttribute {
 
 struct ResourceClause {
     std::string functor;
-    std::vector<ResourceAttribute> attributes;  // in text order, names may repeat
+    std::vector<ResourceAttribute> attributes; // in text order, names may repeat
     TextPosition at;
 };
 
 struct ParsedResourceText {
-    std::vector<ResourceClause> clauses;  // every clause before the fault
+    std::vector<ResourceClause> clauses; // every clause before the fault
     std::optional<ResourceError> error;
 };
 

@@ -219,7 +219,7 @@ TEST_F(BuddyConfigCase, DeleteTickedOnlyDeletesTheBuddy)
 {
     ASSERT_NE(Manager().OpenConversation(Find(Gateway)), nullptr);
     Manager().SelectConversation(Gateway);
-    std::vector<std::string> enabled;  // block box and avatar choice after each click
+    std::vector<std::string> enabled; // block box and avatar choice after each click
     auto record = [&](wxDialog& dialog) {
         enabled.push_back(std::string(FindResourceControl<wxCheckBox>(&dialog, "m_cb_block")->IsEnabled() ? "B" : "b") +
                           (FindResourceControl<wxChoice>(&dialog, "m_cho_avatar")->IsEnabled() ? "A" : "a"));
@@ -313,12 +313,9 @@ TEST(BuddyConfigPlacement, KeepsTheDialogInsideTheDesktop)
         std::optional<wxSize> desktop;
         wxPoint placed;
     } cases[] = {
-        {{1000, 100}, wxSize(1024, 768), {778, 100}},
-        {{-30, -5}, wxSize(1024, 768), {0, 0}},
-        {{100, 700}, wxSize(1024, 768), {100, 613}},
-        {{300, 200}, wxSize(1024, 768), {300, 200}},
-        {{778, 613}, wxSize(1024, 768), {778, 613}},
-        {{1000, 700}, std::nullopt, {1000, 700}},
+        {{1000, 100}, wxSize(1024, 768), {778, 100}}, {{-30, -5}, wxSize(1024, 768), {0, 0}},
+        {{100, 700}, wxSize(1024, 768), {100, 613}},  {{300, 200}, wxSize(1024, 768), {300, 200}},
+        {{778, 613}, wxSize(1024, 768), {778, 613}},  {{1000, 700}, std::nullopt, {1000, 700}},
         {{-30, -5}, std::nullopt, {-30, -5}},
     };
     for (const auto& c : cases)

@@ -27,7 +27,7 @@ namespace korvanth::gui::test {
 namespace {
 
 struct AcceptingFileOffer : FileOfferPort {
-    std::vector<std::string> offers;  // "file|message|sender"
+    std::vector<std::string> offers; // "file|message|sender"
     std::optional<std::string> ShowFileOffer(const std::string& file, const std::string& message,
                                              const std::string& sender) override
     {
@@ -141,8 +141,11 @@ TEST_F(ChatToWindows, AServerStreamOpensShowsAndClosesABuddysConversation)
     feed(9);
     EXPECT_EQ(roster.Find("bob@localhost")->GetStatus(), 2);
     EXPECT_EQ(Conversations(), "world,bob@localhost*");
-    EXPECT_NE(ConsoleText("bob@localhost").find("bob: \xC3\x9Cn\xC3\xAF" "c\xC3\xB6" "d\xC3\xA9 \xE2\x9C\x93 "
-                                                "\xF0\x9D\x84\x9E done\n"),
+    EXPECT_NE(ConsoleText("bob@localhost")
+                  .find("bob: \xC3\x9Cn\xC3\xAF"
+                        "c\xC3\xB6"
+                        "d\xC3\xA9 \xE2\x9C\x93 "
+                        "\xF0\x9D\x84\x9E done\n"),
               std::string::npos)
         << ConsoleText("bob@localhost");
 

@@ -80,7 +80,10 @@ protected:
     }
 
     // Opens a conversation for the roster buddy `jid`.
-    void Open(const char* jid) { ASSERT_NE(Manager().OpenConversation(chat::BuddyList::Instance().Find(jid)), nullptr); }
+    void Open(const char* jid)
+    {
+        ASSERT_NE(Manager().OpenConversation(chat::BuddyList::Instance().Find(jid)), nullptr);
+    }
 
     // "world,bob@localhost*": the conversations in order, the current one starred.
     std::string Conversations()
@@ -149,11 +152,12 @@ TEST_F(DispatcherCase, EveryCodeOfTheTableActs)
         std::size_t switches = 0;
         std::vector<std::string> scene = {};
         std::string worldLines = "";
-        std::optional<int> presence = {};  // unchanged when absent
+        std::optional<int> presence = {}; // unchanged when absent
         std::vector<std::string> opened = {};
         std::optional<std::string> debug = {};
     };
     auto none = [] {};
+    // clang-format off
     const Row rows[] = {
         {.what = "101 log-in accepted", .setup = none, .code = 101, .payload = nullptr, .presence = 1},
         {.what = "102 log-in refused", .setup = none, .code = 102, .payload = nullptr, .worldLines = refused,
@@ -310,7 +314,8 @@ TEST_F(DispatcherCase, EveryCodeOfTheTableActs)
          .code = 568, .payload = nullptr, .opened = {"https://help.example.org/chat"}},
         {.what = "999 unknown", .setup = none, .code = 999, .payload = "what is this", .length = 12,
          .debug = "Unknown message received\n Data 12 bytes"},
-    };
+    }; // clang-format on
+
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         Baseline();
@@ -362,7 +367,7 @@ TEST_F(DispatcherCase, TheMoveCommandStartsAWindowMoveOfTheHostFrame)
 
 TEST_F(DispatcherCase, CommandsBeforeTheMainWindowIsBuiltDoNothing)
 {
-    window.reset();  // a fresh conversation manager, nothing built
+    window.reset(); // a fresh conversation manager, nothing built
     GuiPorts::Install(connection.get());
     Baseline();
     Forget();
@@ -388,11 +393,17 @@ TEST_F(DispatcherCase, AFileOfferReachesTheAcceptDialogAndAnAcceptedFileIsDownlo
         std::vector<std::string> offers;
         std::vector<std::string> downloads;
     } cases[] = {
-        {"accepted", "report.pdf,Quarterly; numbers,bob@localhost", "/home/alice/Downloads\\report.pdf",
-         {"report.pdf|Quarterly; numbers|bob@localhost"}, {"DL,report.pdf,/home/alice/Downloads\\report.pdf"}},
+        {"accepted",
+         "report.pdf,Quarterly; numbers,bob@localhost",
+         "/home/alice/Downloads\\report.pdf",
+         {"report.pdf|Quarterly; numbers|bob@localhost"},
+         {"DL,report.pdf,/home/alice/Downloads\\report.pdf"}},
         {"declined", "report.pdf,m,bob@localhost", std::nullopt, {"report.pdf|m|bob@localhost"}, {}},
-        {"commas in the message stay in it", "a.zip, one, two ,bob@localhost", "/tmp\\a.zip",
-         {"a.zip|one,two|bob@localhost"}, {"DL,a.zip,/tmp\\a.zip"}},
+        {"commas in the message stay in it",
+         "a.zip, one, two ,bob@localhost",
+         "/tmp\\a.zip",
+         {"a.zip|one,two|bob@localhost"},
+         {"DL,a.zip,/tmp\\a.zip"}},
         {"two fields", "report.pdf,bob@localhost", "/tmp\\report.pdf", {}, {}},
         {"no payload", nullptr, "/tmp\\x", {}, {}},
     };
@@ -428,10 +439,10 @@ TEST_F(DispatcherCase, NestedFileOffersEachDownloadTheirOwnFile)
         return "/save/two\\second.jpg";
     };
     chat::ChatPorts::Gui().OnCommand(700, firstPayload.c_str(), static_cast<int>(firstPayload.size()));
-    EXPECT_EQ(seam.offers, (std::vector<std::string>{"first.pdf|the first|bob@localhost",
-                                                     "second.jpg|the second|dave@localhost"}));
-    EXPECT_EQ(companion.requests, (std::vector<std::string>{"DL,second.jpg,/save/two\\second.jpg",
-                                                            "DL,first.pdf,/save/one\\first.pdf"}));
+    EXPECT_EQ(seam.offers,
+              (std::vector<std::string>{"first.pdf|the first|bob@localhost", "second.jpg|the second|dave@localhost"}));
+    EXPECT_EQ(companion.requests,
+              (std::vector<std::string>{"DL,second.jpg,/save/two\\second.jpg", "DL,first.pdf,/save/one\\first.pdf"}));
 }
 
 TEST_F(DispatcherCase, WithoutAnAcceptDialogAnOfferIsDroppedWithALine)

@@ -23,7 +23,10 @@ namespace korvanth::gui::test {
 
 namespace {
 
-std::string Utf8(const wxString& text) { return text.utf8_string(); }
+std::string Utf8(const wxString& text)
+{
+    return text.utf8_string();
+}
 
 // What the toolkit shows of a control, compared with its record.
 void ExpectControlAsRecorded(wxWindow* dialog, const ControlRecord& record, const std::string& where)
@@ -195,7 +198,7 @@ TEST(ResourceDialogs, EveryStaticLabelFitsItsBoxInItsOwnFont)
         ASSERT_TRUE(dialog.Built()) << resource.name;
         for (const ControlRecord& record : ResourceTable::Default().Find(resource.name)->controls) {
             if (record.className != "wxStaticText" || record.name == "m_txt_message")
-                continue;  // the accept dialog's placeholder is replaced before it shows
+                continue; // the accept dialog's placeholder is replaced before it shows
             auto* text = FindResourceControl<wxStaticText>(dialog.get(), record.name);
             ASSERT_NE(text, nullptr) << resource.name << " " << record.name;
             const wxSize extent = text->GetTextExtent(wxString::FromUTF8(record.label));

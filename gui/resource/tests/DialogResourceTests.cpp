@@ -44,6 +44,7 @@ struct DialogRow {
 };
 
 // In the order the start-up parses them.
+// clang-format off
 const DialogRow Dialogs[] = {
     {"AcceptFileDialog", "Download File", {"wxRAISED_BORDER", "wxCAPTION"}, 100, 248, 175, {212, 208, 200}},
     {"SendFileDialog", "Enter a file description and click send", {"wxRAISED_BORDER", "wxCAPTION", "wxSYSTEM_MENU"},
@@ -138,6 +139,7 @@ const ControlRow Controls[] = {
      0, 0, 0, &HeadlineFont},
     {"NewVersionUpdate", 6037, "wxButton", "m_btn_skip", "Skip It", {}, 115, 212, 75, 23, "", {}, 0, 0, 0, &Standard},
 };
+// clang-format on
 
 // Everything handed to the debugger output while it lives.
 class CapturedDebug {
@@ -225,12 +227,14 @@ TEST(DialogResources, LoadingFillsTheDefaultTableQuietly)
 TEST(ResourceTable, ADialogOfAKnownNameReplacesItAndUnknownNamesAreNotFound)
 {
     ResourceTable table;
-    EXPECT_TRUE(table.AddText("dialog(name = 'One', style = '0', title = 'First', id = 1, x = 0, y = 0, "
-                              "width = 10, height = 10). dialog(name = 'Two', style = '0', title = 'Second', "
-                              "id = 2, x = 0, y = 0, width = 10, height = 10).")
+    EXPECT_TRUE(table
+                    .AddText("dialog(name = 'One', style = '0', title = 'First', id = 1, x = 0, y = 0, "
+                             "width = 10, height = 10). dialog(name = 'Two', style = '0', title = 'Second', "
+                             "id = 2, x = 0, y = 0, width = 10, height = 10).")
                     .empty());
-    EXPECT_TRUE(table.AddText("dialog(name = 'One', style = 'wxCAPTION', title = 'Again', id = 3, x = 1, y = 2, "
-                              "width = 30, height = 40).")
+    EXPECT_TRUE(table
+                    .AddText("dialog(name = 'One', style = 'wxCAPTION', title = 'Again', id = 3, x = 1, y = 2, "
+                             "width = 30, height = 40).")
                     .empty());
     ASSERT_EQ(table.Count(), 2u);
     ASSERT_NE(table.Find("One"), nullptr);
@@ -267,7 +271,7 @@ TEST(ResourceInterpreter, RefusesIncompleteAndIllFormedRecordsAsAWhole)
     const struct {
         const char* what;
         std::string text;
-        const char* problem;  // a part of the message; "" when the record is accepted
+        const char* problem; // a part of the message; "" when the record is accepted
     } cases[] = {
         {"complete", head + ").", ""},
         {"not a dialog", "menu(name = 'M').", "a clause 'menu' is not a dialog"},
@@ -275,8 +279,9 @@ TEST(ResourceInterpreter, RefusesIncompleteAndIllFormedRecordsAsAWhole)
          "'width' is missing"},
         {"no name", "dialog(style = '0', title = 'T', id = 1, x = 0, y = 0, width = 5, height = 5).",
          "'name' is missing"},
-        {"width as a string", "dialog(name = 'D', style = '0', title = 'T', id = 1, x = 0, y = 0, width = '5', "
-                              "height = 5).",
+        {"width as a string",
+         "dialog(name = 'D', style = '0', title = 'T', id = 1, x = 0, y = 0, width = '5', "
+         "height = 5).",
          "width must be an integer"},
         {"dialog units", head + ", use_dialog_units = 1).", "use_dialog_units must be 0"},
         {"bad colour", head + ", background_colour = 'D4D0C').", "is not RRGGBB"},
@@ -298,8 +303,7 @@ TEST(ResourceInterpreter, RefusesIncompleteAndIllFormedRecordsAsAWhole)
          "control 2 has 1 values"},
         {"negative size", head + ", control = [1, wxButton, 'OK', '0', 'b', 1, 2, -5, 4, '']).",
          "width -5 is out of range"},
-        {"unknown class kept", head + ", control = [1, wxSlider, 'x', '0', 's', 1, 2, 3, 4, 5, 0, 10, " + font +
-                                   "]).",
+        {"unknown class kept", head + ", control = [1, wxSlider, 'x', '0', 's', 1, 2, 3, 4, 5, 0, 10, " + font + "]).",
          ""},
         {"button without bitmap name, integer style",
          head + ", control = [1, wxButton, 'OK', 0, 'b', 1, 2, 3, 4, " + font + "]).", ""},
@@ -346,9 +350,11 @@ TEST(ResourceWords, StylesAndFontsReadAsThisToolkitDrawsThem)
     } styles[] = {
         {"0", {}, 0},
         {"", {}, 0},
-        {"wxRAISED_BORDER | wxCAPTION | wxSYSTEM_MENU", {"wxRAISED_BORDER", "wxCAPTION", "wxSYSTEM_MENU"},
+        {"wxRAISED_BORDER | wxCAPTION | wxSYSTEM_MENU",
+         {"wxRAISED_BORDER", "wxCAPTION", "wxSYSTEM_MENU"},
          wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX},
-        {"wxSUNKEN_BORDER|wxTE_READONLY  wxTE_MULTILINE", {"wxSUNKEN_BORDER", "wxTE_READONLY", "wxTE_MULTILINE"},
+        {"wxSUNKEN_BORDER|wxTE_READONLY  wxTE_MULTILINE",
+         {"wxSUNKEN_BORDER", "wxTE_READONLY", "wxTE_MULTILINE"},
          wxBORDER_SUNKEN | wxTE_READONLY | wxTE_MULTILINE},
         {"wxSTATIC_BORDER", {"wxSTATIC_BORDER"}, wxSTATIC_BORDER},
         {"wxRAISED_BORDER", {"wxRAISED_BORDER"}, 0},
@@ -380,16 +386,36 @@ TEST(ResourceWords, StylesAndFontsReadAsThisToolkitDrawsThem)
     } fonts[] = {
         {Standard, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "Arial"},
         {HeadlineFont, wxFONTFAMILY_SWISS, wxFONTSTYLE_ITALIC, wxFONTWEIGHT_BOLD, false, "Arial"},
-        {{10, "wxMODERN", "wxSLANT", "wxLIGHT", true, "Courier"}, wxFONTFAMILY_MODERN, wxFONTSTYLE_SLANT,
-         wxFONTWEIGHT_LIGHT, true, "Courier"},
-        {{10, "wxROMAN", "wxNORMAL", "wxNORMAL", false, ""}, wxFONTFAMILY_ROMAN, wxFONTSTYLE_NORMAL,
-         wxFONTWEIGHT_NORMAL, false, ""},
-        {{10, "wxDECORATIVE", "wxNORMAL", "wxNORMAL", false, ""}, wxFONTFAMILY_DECORATIVE, wxFONTSTYLE_NORMAL,
-         wxFONTWEIGHT_NORMAL, false, ""},
-        {{10, "wxSCRIPT", "wxNORMAL", "wxNORMAL", false, ""}, wxFONTFAMILY_SCRIPT, wxFONTSTYLE_NORMAL,
-         wxFONTWEIGHT_NORMAL, false, ""},
-        {{10, "wxDEFAULT", "wxNORMAL", "wxNORMAL", false, ""}, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL,
-         wxFONTWEIGHT_NORMAL, false, ""},
+        {{10, "wxMODERN", "wxSLANT", "wxLIGHT", true, "Courier"},
+         wxFONTFAMILY_MODERN,
+         wxFONTSTYLE_SLANT,
+         wxFONTWEIGHT_LIGHT,
+         true,
+         "Courier"},
+        {{10, "wxROMAN", "wxNORMAL", "wxNORMAL", false, ""},
+         wxFONTFAMILY_ROMAN,
+         wxFONTSTYLE_NORMAL,
+         wxFONTWEIGHT_NORMAL,
+         false,
+         ""},
+        {{10, "wxDECORATIVE", "wxNORMAL", "wxNORMAL", false, ""},
+         wxFONTFAMILY_DECORATIVE,
+         wxFONTSTYLE_NORMAL,
+         wxFONTWEIGHT_NORMAL,
+         false,
+         ""},
+        {{10, "wxSCRIPT", "wxNORMAL", "wxNORMAL", false, ""},
+         wxFONTFAMILY_SCRIPT,
+         wxFONTSTYLE_NORMAL,
+         wxFONTWEIGHT_NORMAL,
+         false,
+         ""},
+        {{10, "wxDEFAULT", "wxNORMAL", "wxNORMAL", false, ""},
+         wxFONTFAMILY_DEFAULT,
+         wxFONTSTYLE_NORMAL,
+         wxFONTWEIGHT_NORMAL,
+         false,
+         ""},
     };
     for (const auto& f : fonts) {
         const wxFontInfo info = ResourceFontInfo(f.font);

@@ -60,8 +60,11 @@ TEST(ResourceParser, ReadsValuesCommentsAndClauses)
     } cases[] = {
         {"d().", "d()"},
         {"dialog(name = 'AddBuddyDialog', id = 6006).", "dialog(name=<AddBuddyDialog>,id=6006)"},
-        {R"(d(a = "double", b = 'single'))" ".", "d(a=<double>,b=<single>)"},
-        {R"(d(a = 'it\'s', b = "say \"hi\"", c = 'back\\slash', d = 'two\nlines', e = "mixed 'quotes'"))" ".",
+        {R"(d(a = "double", b = 'single'))"
+         ".",
+         "d(a=<double>,b=<single>)"},
+        {R"(d(a = 'it\'s', b = "say \"hi\"", c = 'back\\slash', d = 'two\nlines', e = "mixed 'quotes'"))"
+         ".",
          "d(a=<it's>,b=<say \"hi\">,c=<back\\slash>,d=<two\nlines>,e=<mixed 'quotes'>)"},
         {"d(a = -12, b = +7, c = 0, d = -0.5, e = 2.25, f = .5, g = 1e3, h = -2.5E-1).",
          "d(a=-12,b=7,c=0,d=r-0.5,e=r2.25,f=r0.5,g=r1000,h=r-0.25)"},
@@ -86,14 +89,13 @@ TEST(ResourceParser, FaultsCarryTheirLineAndColumnAndKeepTheClausesBefore)
         const char* what;
         const char* text;
         int line, column;
-        const char* message;  // the start of the message
-        const char* before;   // the clauses read before the fault
+        const char* message; // the start of the message
+        const char* before; // the clauses read before the fault
     } cases[] = {
         {"unterminated string", "d(a = 1).\nd(b = 'open,\n c = 2).", 2, 7, "unterminated string", "d(a=1)"},
         {"unterminated double-quoted string", "d(b = \"x\\\").", 1, 7, "unterminated string", ""},
         {"unterminated list", "d(a = [1, 2).", 1, 12, "unterminated list opened at line 1, column 7", ""},
-        {"list at the end of the text", "d(a = [1,\n [2]", 2, 5, "unterminated list opened at line 1, column 7",
-         ""},
+        {"list at the end of the text", "d(a = [1,\n [2]", 2, 5, "unterminated list opened at line 1, column 7", ""},
         {"missing ')'", "d(a = 1, b = 2.", 1, 15, "expected ',' or ')'", ""},
         {"missing '.'", "d(a = 1).\nd(b = 2)\ne().", 3, 1, "expected '.' after the clause", "d(a=1)"},
         {"missing '.' at the end", "d(a = 1)", 1, 9, "expected '.' after the clause", ""},
@@ -110,8 +112,7 @@ TEST(ResourceParser, FaultsCarryTheirLineAndColumnAndKeepTheClausesBefore)
     for (const auto& c : cases) {
         const ParsedResourceText parsed = ParseResourceText(c.text);
         ASSERT_TRUE(parsed.error) << c.what;
-        EXPECT_EQ(parsed.error->at, (TextPosition{c.line, c.column}))
-            << c.what << ": " << parsed.error->Describe();
+        EXPECT_EQ(parsed.error->at, (TextPosition{c.line, c.column})) << c.what << ": " << parsed.error->Describe();
         EXPECT_EQ(parsed.error->message.rfind(c.message, 0), 0u) << c.what << ": " << parsed.error->message;
         EXPECT_EQ(Show(parsed), c.before) << c.what;
         EXPECT_EQ(parsed.error->Describe().rfind("line " + std::to_string(c.line) + ", column ", 0), 0u);
@@ -125,8 +126,8 @@ TEST(ResourceParser, ListsNestedTooDeepAreAFaultNotACrash)
     ASSERT_TRUE(parsed.error);
     EXPECT_NE(parsed.error->message.find("nested"), std::string::npos) << parsed.error->message;
 
-    const std::string allowed = "d(a = " + std::string(MaxResourceListDepth, '[') +
-                                std::string(MaxResourceListDepth, ']') + ").";
+    const std::string allowed =
+        "d(a = " + std::string(MaxResourceListDepth, '[') + std::string(MaxResourceListDepth, ']') + ").";
     EXPECT_FALSE(ParseResourceText(allowed).error);
 }
 

@@ -27,9 +27,9 @@ TEST(ResourceDialogScreen, EachDialogIsDrawnAtItsSizeInItsColours)
         std::optional<wxPoint> at;
         ASSERT_TRUE(WaitUntil(WithEvents([&] {
                                   at = ServerWindowPosition(record->title);
-                                  return at && ScreenPixel(*at + wxPoint(3, 3)) ==
-                                                   ColourText(record->background->red, record->background->green,
-                                                              record->background->blue);
+                                  return at && ScreenPixel(*at + wxPoint(3, 3)) == ColourText(record->background->red,
+                                                                                              record->background->green,
+                                                                                              record->background->blue);
                               }),
                               "the dialog's background on the screen"));
         for (int round = 0; round < 10; ++round)
