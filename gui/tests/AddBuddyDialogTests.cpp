@@ -47,23 +47,8 @@ private:
     Seen* m_seen;
 };
 
-class AddBuddyCase : public MainWindowCase {
+class AddBuddyCase : public DispatchingWindowCase {
 protected:
-    void SetUp() override
-    {
-        MainWindowCase::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        EnsureDialogResources();
-        chat::ChatPorts::Install(&GuiCommandDispatcher::Instance());
-        sockets->peer.clear();
-    }
-    void TearDown() override
-    {
-        EnsureDialogResources();
-        MainWindowCase::TearDown();
-    }
-
     // Fills the dialog once it is modal and presses `button`.
     static void FillAndPress(const std::string& name, const std::string& nickname, int network, const char* button)
     {

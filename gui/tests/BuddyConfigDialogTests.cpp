@@ -39,16 +39,13 @@ struct Shown {
     std::string chosen;
 };
 
-class BuddyConfigCase : public MainWindowCase {
+class BuddyConfigCase : public DispatchingWindowCase {
 protected:
     void SetUp() override
     {
-        MainWindowCase::SetUp();
+        DispatchingWindowCase::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        EnsureDialogResources();
-        chat::ChatPorts::Install(&GuiCommandDispatcher::Instance());
-        chat::ChatPorts::Install(&scene);
         WriteAvatars();
         AddBuddy("bob@localhost", "Bob", 1);
         AddBuddy(Gateway, "Carl", 1);
@@ -60,8 +57,7 @@ protected:
         RemoveAvatars();
         client::Settings::Instance().DeleteKey(client::SETTINGS_BUDDY_AVATAR_FILES, Gateway);
         client::Settings::Instance().DeleteKey(client::SETTINGS_BUDDY_AVATAR_FILES, "bob@localhost");
-        EnsureDialogResources();
-        MainWindowCase::TearDown();
+        DispatchingWindowCase::TearDown();
     }
 
     static std::filesystem::path AvatarsFolder() { return WorkFolder() / "avatars"; }
@@ -130,7 +126,6 @@ protected:
 
     const std::vector<std::string> everyAvatarNotified = {"avatar bob@localhost", std::string("avatar ") + Gateway,
                                                           "avatar dave@localhost"};
-    chat::test::RecordingScene scene;
 };
 
 } // namespace

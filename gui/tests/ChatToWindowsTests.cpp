@@ -36,16 +36,14 @@ struct AcceptingFileOffer : FileOfferPort {
     }
 };
 
-class ChatToWindows : public MainWindowCase {
+class ChatToWindows : public DispatchingWindowCase {
 protected:
     void SetUp() override
     {
-        MainWindowCase::SetUp();
+        DispatchingWindowCase::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        chat::ChatPorts::Install(&GuiCommandDispatcher::Instance());
         chat::ChatPorts::Install(&consoles);
-        chat::ChatPorts::Install(&scene);
         chat::StanzaPorts::Install(&conversations);
         GuiPorts::Install(&fileOffer);
         parser = std::make_unique<chat::XMLCommandParser>(std::make_unique<chat::CommandHandler>(connection.get()));
@@ -54,19 +52,9 @@ protected:
     {
         parser.reset();
         chat::StanzaPorts::ResetAll();
-        MainWindowCase::TearDown();
+        DispatchingWindowCase::TearDown();
     }
 
-    std::string Conversations()
-    {
-        std::string text;
-        for (int i = 0; i < Manager().GetConversationCount(); ++i) {
-            const Conversation* conversation = Manager().GetConversation(i);
-            text += (i > 0 ? "," : "") + (i == 0 ? std::string("world") : conversation->GetBuddy()->GetJid()) +
-                    (conversation == Manager().GetCurrentConversation() ? "*" : "");
-        }
-        return text;
-    }
     std::string ConsoleText(const char* jid)
     {
         ChatConsole* console = Manager().FindConsole(jid);
@@ -75,7 +63,6 @@ protected:
 
     ChatConsolePortAdapter consoles;
     ConversationPortAdapter conversations;
-    chat::test::RecordingScene scene;
     AcceptingFileOffer fileOffer;
     std::unique_ptr<chat::XMLCommandParser> parser;
 };
@@ -104,7 +91,7 @@ TEST_F(ChatToWindows, AServerStreamOpensShowsAndClosesABuddysConversation)
     EXPECT_FALSE(roster.Find("bob@localhost")->IsOnline());
     EXPECT_EQ(window->shell.calls,
               (std::vector<std::string>{"toggle new version Version 1.0.9 is out|https://example.org/get"}));
-    EXPECT_EQ(Conversations(), "world*");
+    EXPECT_EQ(ConversationsText(), "world*");
 
     // bob comes online.
     feed(1);
@@ -113,7 +100,7 @@ TEST_F(ChatToWindows, AServerStreamOpensShowsAndClosesABuddysConversation)
 
     // His first message opens his conversation and shows it.
     feed(2);
-    EXPECT_EQ(Conversations(), "world,bob@localhost*");
+    EXPECT_EQ(ConversationsText(), "world,bob@localhost*");
     ASSERT_EQ(window->shell.switches.size(), 1u);
     EXPECT_EQ(window->shell.switches[0].to, Manager().FindConversation("bob@localhost"));
     EXPECT_EQ(ConsoleText("bob@localhost"), "bob: Tom & Jerry <3 'hi' caf\xC3\xA9\n");
@@ -122,7 +109,7 @@ TEST_F(ChatToWindows, AServerStreamOpensShowsAndClosesABuddysConversation)
     feed(3);
     feed(4);
     feed(5);
-    EXPECT_EQ(Conversations(), "world,bob@localhost*");
+    EXPECT_EQ(ConversationsText(), "world,bob@localhost*");
 
     // His file offer reaches the accept dialog with his stored JID, and the
     // accepted file is downloaded; a message's commas arrive as ";".
@@ -140,7 +127,7 @@ TEST_F(ChatToWindows, AServerStreamOpensShowsAndClosesABuddysConversation)
     feed(8);
     feed(9);
     EXPECT_EQ(roster.Find("bob@localhost")->GetStatus(), 2);
-    EXPECT_EQ(Conversations(), "world,bob@localhost*");
+    EXPECT_EQ(ConversationsText(), "world,bob@localhost*");
     EXPECT_NE(ConsoleText("bob@localhost")
                   .find("bob: \xC3\x9Cn\xC3\xAF"
                         "c\xC3\xB6"
@@ -152,7 +139,7 @@ TEST_F(ChatToWindows, AServerStreamOpensShowsAndClosesABuddysConversation)
     // He goes offline: his conversation closes.
     feed(10);
     EXPECT_EQ(roster.Find("bob@localhost")->GetStatus(), 3);
-    EXPECT_EQ(Conversations(), "world*");
+    EXPECT_EQ(ConversationsText(), "world*");
     EXPECT_EQ(window->shell.switches.size(), 2u);
     EXPECT_EQ(window->shell.switches[1].to, Manager().GetConversation(0));
 }

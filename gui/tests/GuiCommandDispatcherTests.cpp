@@ -28,17 +28,14 @@ namespace {
 
 const char* const Roster = "bob@localhost/Bob/1,carol@localhost/Carol/3,dave@localhost/Dave/1";
 
-// The dispatcher installed as the chat module's GUI port, the scene hooks
-// recorded, web pages recorded instead of opened.
-class DispatcherCase : public MainWindowCase {
+// Web pages recorded instead of opened.
+class DispatcherCase : public DispatchingWindowCase {
 protected:
     void SetUp() override
     {
-        MainWindowCase::SetUp();
+        DispatchingWindowCase::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        chat::ChatPorts::Install(&scene);
-        chat::ChatPorts::Install(&GuiCommandDispatcher::Instance());
         m_previousOpener = SetUrlOpener([this](const std::string& url) {
             opened.push_back(url);
             return true;
@@ -49,7 +46,7 @@ protected:
         SetUrlOpener(m_previousOpener);
         client::Settings::Instance().DeleteKey(client::SETTINGS_CHAT, "help_url");
         client::Settings::Instance().DeleteKey(client::SETTINGS_CHAT, "site_name");
-        MainWindowCase::TearDown();
+        DispatchingWindowCase::TearDown();
     }
 
     static void Dispatch(short code, const char* payload, int length = -1)
@@ -85,18 +82,6 @@ protected:
         ASSERT_NE(Manager().OpenConversation(chat::BuddyList::Instance().Find(jid)), nullptr);
     }
 
-    // "world,bob@localhost*": the conversations in order, the current one starred.
-    std::string Conversations()
-    {
-        std::string text;
-        for (int i = 0; i < Manager().GetConversationCount(); ++i) {
-            const Conversation* conversation = Manager().GetConversation(i);
-            text += (i > 0 ? "," : "") + (i == 0 ? std::string("world") : conversation->GetBuddy()->GetJid()) +
-                    (conversation == Manager().GetCurrentConversation() ? "*" : "");
-        }
-        return text;
-    }
-
     static std::string RosterText()
     {
         std::string text;
@@ -111,7 +96,6 @@ protected:
 
     std::string WorldText() { return Manager().GetWorldConsole()->GetTextControl()->GetValue().utf8_string(); }
 
-    chat::test::RecordingScene scene;
     std::vector<std::string> opened;
 
 private:
@@ -327,7 +311,7 @@ TEST_F(DispatcherCase, EveryCodeOfTheTableActs)
         Dispatch(row.code, row.payload, row.length);
 
         EXPECT_EQ(sockets->peer, row.peer);
-        EXPECT_EQ(Conversations(), row.conversations);
+        EXPECT_EQ(ConversationsText(), row.conversations);
         EXPECT_EQ(RosterText(), row.roster);
         EXPECT_EQ(window->shell.calls, row.shell);
         EXPECT_EQ(window->shell.switches.size(), row.switches);

@@ -5,6 +5,8 @@
 #include "chat/BuddyList.h"
 #include "chat/JabberConnection.h"
 #include "gui/ButtonFlashTimer.h"
+#include "gui/GuiCommandDispatcher.h"
+#include "gui/tests/support/DialogSupport.h"
 #include "gui/tests/support/GuiTestSupport.h"
 #include "gui/tests/support/SkinFixtures.h"
 
@@ -192,6 +194,33 @@ chat::Buddy* MainWindowCase::AddBuddy(const std::string& jid, const std::string&
     chat::Buddy* buddy = chat::BuddyList::Instance().AddBuddy(jid, nickname);
     buddy->SetStatus(status);
     return buddy;
+}
+
+std::string MainWindowCase::ConversationsText()
+{
+    std::string text;
+    for (int i = 0; i < Manager().GetConversationCount(); ++i) {
+        const Conversation* conversation = Manager().GetConversation(i);
+        text += (i > 0 ? "," : "") + (i == 0 ? std::string("world") : conversation->GetBuddy()->GetJid()) +
+                (conversation == Manager().GetCurrentConversation() ? "*" : "");
+    }
+    return text;
+}
+
+void DispatchingWindowCase::SetUp()
+{
+    MainWindowCase::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    EnsureDialogResources();
+    chat::ChatPorts::Install(&GuiCommandDispatcher::Instance());
+    chat::ChatPorts::Install(&scene);
+}
+
+void DispatchingWindowCase::TearDown()
+{
+    EnsureDialogResources();
+    MainWindowCase::TearDown();
 }
 
 } // namespace korvanth::gui::test

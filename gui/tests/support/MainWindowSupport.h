@@ -14,6 +14,7 @@
 #include <wx/weakref.h>
 
 #include "chat/tests/support/ChatFakes.h"
+#include "chat/tests/support/StanzaFakes.h"
 #include "gui/ConversationManager.h"
 #include "gui/GuiPorts.h"
 
@@ -145,10 +146,23 @@ protected:
     wxFrame* Frame() { return window->Frame().get(); }
     // A roster buddy (1 online, 2 away, 3 offline).
     chat::Buddy* AddBuddy(const std::string& jid, const std::string& nickname, int status = 1);
+    // "world,bob@localhost*": the conversations in order, the current one starred.
+    std::string ConversationsText();
 
     bool buildAtSetUp = true;
     std::unique_ptr<chat::JabberConnection> connection;
     std::optional<MainWindow> window;
+};
+
+// A main-window case with the real GUI command dispatcher installed as the
+// chat module's GUI port, the dialog descriptions loaded (again after the
+// case, which may remove some), and the 3D client's scene hooks recorded.
+class DispatchingWindowCase : public MainWindowCase {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    chat::test::RecordingScene scene;
 };
 
 } // namespace korvanth::gui::test
