@@ -11,35 +11,6 @@ namespace korvanth::gui {
 
 namespace {
 
-// Before the client starts and after it ends: nothing happens, and the
-// day/night speed is the client's own default.
-class QuietShell final : public ClientShellPort {
-public:
-    void SwitchConversation(Conversation&) override {}
-    void LogOut(bool) override {}
-    void LoadScene(const std::string&) override {}
-    bool LoadAvatar(const std::string&, bool, bool) override { return false; }
-    void RelayoutBuddyMeshes() override {}
-    void SetCameraCuts(int) override {}
-    float GetDayNightSpeed() override { return m_speed; }
-    void SetDayNightSpeed(float speed) override { m_speed = speed; }
-    wxFrame* GetHostFrame() override { return nullptr; }
-    void PlayOwnEmotion(const std::string&) override {}
-    void OnKeyDown(int) override {}
-    void OnSpecialKeyDown(int) override {}
-    void ToggleConfigWindow() override {}
-    void ToggleFirstTimeUserDialog() override {}
-    void ToggleAboutWindow() override {}
-    void ToggleEmoticonWindow() override {}
-    void ToggleBuddyWindow() override {}
-    void ToggleStatusWindow() override {}
-    void ToggleFileTransferWindow() override {}
-    void ToggleNewVersionDialog(const std::string&, const std::string&) override {}
-
-private:
-    float m_speed = 0.3f;
-};
-
 // Without an accept dialog no file is taken.
 class DroppingFileOffer final : public FileOfferPort {
 public:
@@ -51,7 +22,7 @@ public:
     }
 };
 
-chat::PortSlot<ClientShellPort, QuietShell> g_shell;
+chat::PortSlot<ClientShellPort, QuietClientShell> g_shell;
 chat::PortSlot<FileOfferPort, DroppingFileOffer> g_fileOffer;
 chat::JabberConnection* g_connection = nullptr;
 client::SoundManager* g_sound = nullptr;

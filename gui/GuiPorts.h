@@ -89,6 +89,36 @@ public:
     virtual void ToggleNewVersionDialog(const std::string& message, const std::string& address) = 0;
 };
 
+// A shell that does nothing, as before the client starts and after it ends:
+// no host frame, no loads, the client's own day/night speed kept. The
+// default shell, and a base for fakes that record only some calls.
+class QuietClientShell : public ClientShellPort {
+public:
+    void SwitchConversation(Conversation&) override {}
+    void LogOut(bool) override {}
+    void LoadScene(const std::string&) override {}
+    bool LoadAvatar(const std::string&, bool, bool) override { return false; }
+    void RelayoutBuddyMeshes() override {}
+    void SetCameraCuts(int) override {}
+    float GetDayNightSpeed() override { return m_dayNightSpeed; }
+    void SetDayNightSpeed(float speed) override { m_dayNightSpeed = speed; }
+    wxFrame* GetHostFrame() override { return nullptr; }
+    void PlayOwnEmotion(const std::string&) override {}
+    void OnKeyDown(int) override {}
+    void OnSpecialKeyDown(int) override {}
+    void ToggleConfigWindow() override {}
+    void ToggleFirstTimeUserDialog() override {}
+    void ToggleAboutWindow() override {}
+    void ToggleEmoticonWindow() override {}
+    void ToggleBuddyWindow() override {}
+    void ToggleStatusWindow() override {}
+    void ToggleFileTransferWindow() override {}
+    void ToggleNewVersionDialog(const std::string&, const std::string&) override {}
+
+private:
+    float m_dayNightSpeed = 0.3f;
+};
+
 // The accept dialog of a buddy's file offer.
 class FileOfferPort {
 public:

@@ -80,7 +80,7 @@ private:
 // module's scene hooks: every call is written to `timeline` ("LogOut(false)",
 // "LoadScene(<path>) scene=<[Chat] scene at the time>", ...). The camera-cut
 // mode read back is the one last set.
-struct RecordingClient : ClientShellPort, chat::SceneHooksPort {
+struct RecordingClient : QuietClientShell, chat::SceneHooksPort {
     std::vector<std::string> timeline;
 
     void SwitchConversation(Conversation&) override {}
@@ -94,20 +94,6 @@ struct RecordingClient : ClientShellPort, chat::SceneHooksPort {
     void SetCameraCuts(int mode) override;
     float GetDayNightSpeed() override { return dayNightSpeed; }
     void SetDayNightSpeed(float speed) override;
-
-    // The main window's calls are not the configuration window's.
-    wxFrame* GetHostFrame() override { return nullptr; }
-    void PlayOwnEmotion(const std::string&) override {}
-    void OnKeyDown(int) override {}
-    void OnSpecialKeyDown(int) override {}
-    void ToggleConfigWindow() override {}
-    void ToggleFirstTimeUserDialog() override {}
-    void ToggleAboutWindow() override {}
-    void ToggleEmoticonWindow() override {}
-    void ToggleBuddyWindow() override {}
-    void ToggleStatusWindow() override {}
-    void ToggleFileTransferWindow() override {}
-    void ToggleNewVersionDialog(const std::string&, const std::string&) override {}
 
     void SetRemoteAvatarTarget(float, float) override {}
     void PlayRemoteEmoticon(const std::string&) override {}

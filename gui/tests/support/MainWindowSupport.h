@@ -64,7 +64,7 @@ private:
 // status", "toggle file transfer", "toggle new version <message>|<address>",
 // "emotion <name>", "key <n>", "special key <n>". The host frame is
 // `hostFrame` (the stand-in frame once the main window is built).
-struct RecordingShell : ClientShellPort {
+struct RecordingShell : QuietClientShell {
     struct Switch {
         Conversation* from;      // the current conversation at the call
         Conversation* to;
@@ -78,15 +78,7 @@ struct RecordingShell : ClientShellPort {
     // The targets alone.
     std::vector<Conversation*> Targets() const;
 
-    // The configuration window's calls are not the main window's.
-    void LogOut(bool) override {}
-    void LoadScene(const std::string&) override {}
     bool LoadAvatar(const std::string&, bool, bool) override { return true; }
-    void RelayoutBuddyMeshes() override {}
-    void SetCameraCuts(int) override {}
-    float GetDayNightSpeed() override { return 0.3f; }
-    void SetDayNightSpeed(float) override {}
-
     wxFrame* GetHostFrame() override { return hostFrame; }
     void PlayOwnEmotion(const std::string& name) override { calls.push_back("emotion " + name); }
     void OnKeyDown(int key) override { calls.push_back("key " + std::to_string(key)); }
