@@ -32,6 +32,7 @@ public:
     void RefreshBuddyWindow() override {}
     void StartCutCamera() override {}
     int GetCameraCuts() override { return 1; }
+    void LogOut(bool) override {}
 };
 
 class QuietSound final : public SoundPort {

@@ -55,6 +55,10 @@ public:
     virtual void StartCutCamera() = 0;
     // 1 off, 2 emoticons cut, 3 incoming messages and emoticons cut.
     virtual int GetCameraCuts() = 0;
+    // The connection was ended for the user (the account logged in
+    // elsewhere): close the buddy conversations and mark the roster offline
+    // (keepRoster) or empty it.
+    virtual void LogOut(bool keepRoster) = 0;
 };
 
 class SoundPort {

@@ -232,6 +232,13 @@ void CommandHandler::startElement(const XMLCh* const xmlName, Attributes& attrib
         {"error", [](CommandHandler& h, Attributes& a) { h.StartError(a); }},
         {"client_version", [](CommandHandler& h, Attributes& a) { h.VersionNotice(a); }},
     };
+    if (m_depth == 2 && m_topName == "stream:error" && name == "conflict") {
+        // The server ended the stream because this account logged in again
+        // elsewhere; reconnecting would only push that login out in turn.
+        DebugLine("Stream conflict: the account has logged in elsewhere");
+        m_loggedInElsewhere = true;
+        return;
+    }
     if (const auto row = rows.find(name); row != rows.end())
         row->second(*this, attributes);
     else if (m_inLoginError && name == "not-authorized")
@@ -548,6 +555,13 @@ void CommandHandler::RunDeferred()
         const Command command = std::move(m_deferred.front());
         m_deferred.pop_front();
         ChatPorts::Gui().OnCommand(command.code, command.payload.c_str(), static_cast<int>(command.payload.size()));
+    }
+    if (m_loggedInElsewhere) {
+        // Logged off for good: no reconnect until the user logs in again.
+        m_loggedInElsewhere = false;
+        Connection().Disconnect();
+        ChatPorts::Console().AddWorldLine(LoggedInElsewhereLine);
+        ChatPorts::Scene().LogOut(true);
     }
 }
 

@@ -61,8 +61,14 @@ public:
     void error(const xercesc::SAXParseException& exc) override;
     void fatalError(const xercesc::SAXParseException& exc) override;
 
+    // The world console's line when the server ended the stream because the
+    // account logged in elsewhere.
+    static constexpr const char* LoggedInElsewhereLine = "Logged off: this account has logged in somewhere else.";
+
     // Posts the GUI commands kept back during the parse (file offers open a
-    // modal dialog, which must not run inside a parse).
+    // modal dialog, which must not run inside a parse). After a stream
+    // "conflict" error the connection is then logged off (no reconnect), the
+    // world console told and the 3D client logged out with the roster kept.
     void RunDeferred() override;
 
     State GetState() const { return m_state; }
@@ -124,6 +130,7 @@ private:
     bool m_presenceApplied = false;
     bool m_bounced = false;  // the stanza is a message of type "error"
     std::deque<Command> m_deferred;
+    bool m_loggedInElsewhere = false;
 };
 
 } // namespace korvanth::chat

@@ -6,6 +6,7 @@
 #include "client/base/AppVersion.h"
 #include "platform/paths/tests/support/TempFolder.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -507,6 +508,42 @@ TEST_F(CommandHandlerTest, BrokenStreamLosesTheConnectionAndTheNextStreamStartsC
     clock.now += 1;
     connection->Poll();
     EXPECT_EQ(gui.commands, Lines{"101"});
+}
+
+TEST_F(CommandHandlerTest, StreamConflictLogsOffForGoodInsteadOfReconnecting)
+{
+    ChatPorts::Install(static_cast<ReceivedTextSink*>(parser.get()));
+    connection->SetReconnectInterval(1);
+    connection->presenceState = 1;
+    AddBuddy("bob@localhost", "Bob", 1);
+    // What the server sends when the account logs in again elsewhere.
+    sockets->Arrive("<stream:error><conflict xmlns='urn:ietf:params:xml:ns:xmpp-streams'/>"
+                    "<text xmlns='urn:ietf:params:xml:ns:xmpp-streams'>Replaced by new connection</text>"
+                    "</stream:error></stream:stream>");
+    clock.now += 1;
+    connection->Poll();
+    EXPECT_EQ(connection->GetState(), JabberConnection::State::LoggedOff);
+    EXPECT_EQ(connection->presenceState, 3);
+    EXPECT_EQ(console.world, Lines{CommandHandler::LoggedInElsewhereLine});
+    EXPECT_EQ(scene.calls, Lines{"log out keep roster"});
+
+    // No reconnect, however long the client keeps polling.
+    const int attempts = sockets->startConnects;
+    for (int i = 0; i < 10; ++i) {
+        clock.now += 2;
+        connection->Poll();
+    }
+    EXPECT_EQ(sockets->startConnects, attempts);
+    EXPECT_EQ(std::count(console.world.begin(), console.world.end(), "Attempting reconnect.."), 0);
+
+    // Another stream error is an ordinary end of the stream.
+    sockets->connectScript.push_back(Connected());
+    ASSERT_TRUE(connection->Connect());
+    ClearRecords();
+    scene.calls.clear();
+    Feed("<stream:error><system-shutdown xmlns='urn:ietf:params:xml:ns:xmpp-streams'/></stream:error>");
+    EXPECT_EQ(connection->GetState(), JabberConnection::State::Connected);
+    EXPECT_TRUE(scene.calls.empty());
 }
 
 } // namespace

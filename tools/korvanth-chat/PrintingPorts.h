@@ -39,6 +39,7 @@ public:
     void RefreshBuddyWindow() override;
     void StartCutCamera() override;
     int GetCameraCuts() override;
+    void LogOut(bool keepRoster) override;
 };
 
 class PrintingSound : public chat::SoundPort {

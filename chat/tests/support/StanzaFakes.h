@@ -55,6 +55,7 @@ struct RecordingScene : SceneHooksPort {
     void RefreshBuddyWindow() override { calls.push_back("refresh"); }
     void StartCutCamera() override { calls.push_back("cut camera"); }
     int GetCameraCuts() override { return cameraCuts; }
+    void LogOut(bool keepRoster) override { calls.push_back(keepRoster ? "log out keep roster" : "log out"); }
 };
 
 // Conversations by buddy JID; the first one opened becomes current, as the

@@ -176,9 +176,10 @@ void RecordingClient::LogOut(bool keepRoster)
     timeline.push_back(std::string("LogOut(") + Flag(keepRoster) + ")");
 }
 
-void RecordingClient::LoadScene(const std::string& path)
+bool RecordingClient::LoadScene(const std::string& path)
 {
     timeline.push_back("LoadScene(" + path + ") scene=" + ChatSetting("scene"));
+    return true;
 }
 
 bool RecordingClient::LoadAvatar(const std::string& path, bool keepPosition, bool remote)
