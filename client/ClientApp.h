@@ -1,0 +1,46 @@
+#pragma once
+// The toolkit's application object of the client: its start-up checks the
+// display, makes the program folder the working folder, wires the program,
+// creates the 3D client and its frame; its exit deletes the client and puts
+// every port back to its default.
+
+#include <memory>
+#include <string>
+
+#include <wx/app.h>
+
+namespace korvanth::client {
+
+class Chat3DClient;
+class ClientWiring;
+
+class ClientApp : public wxApp {
+public:
+    static constexpr const char* DepthText =
+        "This application requires 24-bit or better color mode. Please adjust your settings and restart the "
+        "application.";
+    static constexpr const char* DepthCaption = "Error!";
+
+    ClientApp();
+    ~ClientApp() override;
+
+    // The running application (the one constructed last), or null.
+    static ClientApp* Get();
+    Chat3DClient* GetClient() const { return m_client; }
+    ClientWiring* GetWiring() const { return m_wiring.get(); }
+
+    bool OnInit() override;
+    // Deletes the client, then resets every port; the result is ignored.
+    int OnExit() override;
+    // An exception escaping an event handler takes the fatal path.
+    bool OnExceptionInMainLoop() override;
+    void OnUnhandledException() override;
+
+private:
+    void FatalFromHandler();
+
+    Chat3DClient* m_client = nullptr;
+    std::unique_ptr<ClientWiring> m_wiring;
+};
+
+} // namespace korvanth::client

@@ -1,0 +1,191 @@
+#include "client/ClientWiring.h"
+
+#include "chat/AdServerLink.h"
+#include "chat/BuddyList.h"
+#include "chat/JabberConnection.h"
+#include "client/Application3D.h"
+#include "client/Chat3DClient.h"
+#include "client/TnxWxAppFrame.h"
+#include "client/base/Settings.h"
+#include "client/services/ResourcePaths.h"
+#include "client/services/SoundManager.h"
+
+namespace korvanth::client {
+
+namespace {
+
+chat::Buddy* InRoster(const chat::Buddy& buddy)
+{
+    return chat::BuddyList::Instance().Find(buddy.GetJid());
+}
+
+} // namespace
+
+void SceneHooksAdapter::SetRemoteAvatarTarget(float x, float y) { m_client.SetRemoteAvatarTarget(x, y); }
+void SceneHooksAdapter::PlayRemoteEmoticon(const std::string& emotion) { m_client.PlayRemoteEmoticon(emotion.c_str()); }
+void SceneHooksAdapter::NotifyBuddyAvatarChanged(const chat::Buddy& buddy)
+{
+    if (chat::Buddy* entry = InRoster(buddy))
+        m_client.NotifyBuddyAvatarChanged(entry);
+}
+void SceneHooksAdapter::UpdateConversationType(const chat::Buddy* buddy)
+{
+    if (buddy == nullptr) {
+        m_client.UpdateConversationType(nullptr);
+    } else if (chat::Buddy* entry = InRoster(*buddy)) {
+        m_client.UpdateConversationType(entry);
+    }
+}
+void SceneHooksAdapter::NotifyBuddyStatusChanged(const chat::Buddy& buddy)
+{
+    if (chat::Buddy* entry = InRoster(buddy))
+        m_client.NotifyBuddyStatusChanged(entry);
+}
+void SceneHooksAdapter::RefreshBuddyWindow() { m_client.RefreshBuddyWindow(); }
+void SceneHooksAdapter::StartCutCamera() { m_client.StartCutCamera(); }
+int SceneHooksAdapter::GetCameraCuts() { return m_client.GetCameraCuts(); }
+void SceneHooksAdapter::LogOut(bool keepRoster) { m_client.LogOut(keepRoster); }
+
+wxFrame* ClientShellAdapter::GetHostFrame() { return m_client.GetFrame(); }
+void ClientShellAdapter::RelayoutBuddyMeshes() { m_client.RelayoutBuddyMeshes(); }
+void ClientShellAdapter::LogOut(bool keepRoster) { m_client.LogOut(keepRoster); }
+bool ClientShellAdapter::LoadScene(const std::string& file) { return m_client.LoadScene(file.c_str()); }
+bool ClientShellAdapter::LoadAvatar(const std::string& file, bool keepPosition, bool remote)
+{
+    return m_client.LoadAvatar(file.c_str(), keepPosition, remote);
+}
+void ClientShellAdapter::PlayOwnEmotion(const std::string& name)
+{
+    if (AvatarFigure* avatar = m_client.GetLocalAvatar())
+        avatar->SetEmotion(name);
+}
+void ClientShellAdapter::SetCameraCuts(int mode) { m_client.SetCameraCuts(mode); }
+float ClientShellAdapter::GetDayNightSpeed() { return m_client.GetDayNightSpeed(); }
+void ClientShellAdapter::SetDayNightSpeed(float speed) { m_client.SetDayNightSpeed(speed); }
+void ClientShellAdapter::OnKeyDown(int key) { m_client.OnKeyDown(key, 0, 0); }
+void ClientShellAdapter::OnSpecialKeyDown(int key) { m_client.OnSpecialKeyDown(key, 0, 0); }
+void ClientShellAdapter::ToggleConfigWindow() { m_client.ToggleConfigWindow(); }
+void ClientShellAdapter::ToggleFirstTimeUserDialog() { m_client.ToggleFirstTimeUserDialog(); }
+void ClientShellAdapter::ToggleAboutWindow() { m_client.ToggleAboutWindow(); }
+void ClientShellAdapter::ToggleEmoticonWindow() { m_client.ToggleEmoticonWindow(); }
+void ClientShellAdapter::ToggleBuddyWindow() { m_client.ToggleBuddyWindow(); }
+void ClientShellAdapter::ToggleStatusWindow() { m_client.ToggleStatusWindow(); }
+void ClientShellAdapter::ToggleFileTransferWindow() { m_client.ToggleFileTransferWindow(); }
+void ClientShellAdapter::ToggleNewVersionDialog(const std::string& message, const std::string& address)
+{
+    m_client.ToggleNewVersionDialog(message, address);
+}
+
+bool HostFrameAdapter::IsIconised()
+{
+    TnxWxAppFrame* frame = m_client.GetFrame();
+    return frame != nullptr && frame->IsIconized();
+}
+void HostFrameAdapter::Iconise()
+{
+    if (TnxWxAppFrame* frame = m_client.GetFrame())
+        frame->Iconize(true);
+}
+void HostFrameAdapter::Show()
+{
+    if (TnxWxAppFrame* frame = m_client.GetFrame())
+        frame->Show(true);
+}
+void HostFrameAdapter::Hide()
+{
+    if (TnxWxAppFrame* frame = m_client.GetFrame())
+        frame->Show(false);
+}
+void HostFrameAdapter::Raise()
+{
+    if (TnxWxAppFrame* frame = m_client.GetFrame())
+        frame->Raise();
+}
+void HostFrameAdapter::Close()
+{
+    m_client.CloseFrame();
+}
+void HostFrameAdapter::Restore()
+{
+    if (TnxWxAppFrame* frame = m_client.GetFrame()) {
+        frame->Iconize(false);
+        frame->Show(true);
+        frame->Raise();
+    }
+}
+
+bool SoundAdapter::PlaySoundFile(const std::string& name, bool loop)
+{
+    return SoundManager::Instance().PlaySoundFile(name, loop);
+}
+
+double ClockAdapter::Now()
+{
+    return Application3D::GetTimeInSeconds();
+}
+
+std::string ContentAdapter::GetAvatarsFolder() { return ResourcePaths::Instance().GetAvatarsFolder(); }
+std::string ContentAdapter::GetScenesFolder() { return ResourcePaths::Instance().GetScenesFolder(); }
+std::string ContentAdapter::GetAvatarSetting() { return Settings::Instance().ReadString(SETTINGS_CHAT, "avatar"); }
+std::string ContentAdapter::GetSceneSetting() { return ResourcePaths::Instance().GetSceneSetting(); }
+std::string ContentAdapter::GetBuddyAvatarFile(const std::string& jid)
+{
+    return ResourcePaths::Instance().GetBuddyAvatarFile(jid);
+}
+std::string ContentAdapter::GetDefaultScene() { return ResourcePaths::Instance().GetDefaultScene(); }
+
+void CommandAdapter::OnCommand(short code, const char* payload, int length)
+{
+    m_windows.OnCommand(code, payload, length);
+}
+
+ClientWiring::ClientWiring() = default;
+
+ClientWiring::~ClientWiring()
+{
+    Reset();
+}
+
+void ClientWiring::Install(Chat3DClient& client)
+{
+    m_scene = std::make_unique<SceneHooksAdapter>(client);
+    m_shell = std::make_unique<ClientShellAdapter>(client);
+    m_frame = std::make_unique<HostFrameAdapter>(client);
+    m_adScene = std::make_unique<EngineAdScene>([&client] { return client.GetOpaqueRoot(); });
+    m_windows.SetSwitchHandler([&client](chat::Buddy* buddy, int state) { client.SwitchConversation(buddy, state); });
+
+    // The content port first: the roster asks it for every new buddy's files.
+    chat::ChatPorts::Install(&m_content);
+    chat::ChatPorts::Install(&m_clock);
+    chat::ChatPorts::Install(&m_sound);
+    chat::ChatPorts::Install(static_cast<chat::ChatConsolePort*>(&m_windows));
+    chat::ChatPorts::Install(&m_commands);
+    chat::ChatPorts::Install(m_scene.get());
+    chat::ChatPorts::Install(&chat::AdServerLinkCompanionPort());
+    chat::StanzaPorts::Install(static_cast<chat::ConversationPort*>(&m_windows));
+    chat::StanzaPorts::Install(static_cast<chat::HostFramePort*>(m_frame.get()));
+    chat::StanzaPorts::Install(&chat::CompanionLinkAds());
+    gui::GuiPorts::Install(m_shell.get());
+    gui::GuiPorts::Install(static_cast<gui::MainWindowPort*>(m_frame.get()));
+    gui::GuiPorts::Install(&chat::JabberConnection::Instance());
+    chat::AdServerLink::Instance().SetScene(m_adScene.get());
+    m_installed = true;
+}
+
+void ClientWiring::Reset()
+{
+    if (!m_installed)
+        return;
+    m_installed = false;
+    chat::AdServerLink::Instance().SetScene(nullptr);
+    chat::ChatPorts::ResetAll();
+    chat::StanzaPorts::ResetAll();
+    gui::GuiPorts::ResetAll();
+    m_windows.SetSwitchHandler(nullptr);
+    m_adScene.reset();
+    m_frame.reset();
+    m_shell.reset();
+    m_scene.reset();
+}
+
+} // namespace korvanth::client
