@@ -91,7 +91,8 @@ bool TnxWxAppFrame::CreateView(int width, int height, wxWindow* view)
     }
 
     // Our Targa reader in place of the toolkit's.
-    wxInitAllImageHandlers();
+    if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr)
+        wxInitAllImageHandlers();
     RegisterTargaImageHandler();
 
     bool initialised = false;

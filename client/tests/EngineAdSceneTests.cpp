@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/image.h>
-#include <wx/init.h>
+#include <wx/app.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -230,8 +230,8 @@ TEST_F(EngineAdSceneTest, NamesOfNothingOrOfObjectsWithoutRenderStatesLeaveTheSc
 
 TEST_F(EngineAdSceneTest, APictureFileReachesTheNamedObjectUpsideDown)
 {
-    wxInitializer toolkit;
-    ASSERT_TRUE(toolkit.IsOk());
+    // The test program has started the toolkit already.
+    ASSERT_NE(wxTheApp, nullptr);
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxImage::AddHandler(new wxPNGHandler);
     platform::paths::test::TempFolder temp{"korvanth-ad-scene"};

@@ -5,7 +5,7 @@
 //
 // calls holds what happened: the setter names ("Alpha", "Cull", ...),
 // "BeginScene", "EndScene", "ClearBackBuffer", "PresentBackBuffer",
-// "ClearDepthBuffer", "ClearAllBuffers", "draw <name>" for a mesh (or a test
+// "ClearDepthBuffer", "ClearAllBuffers", "DrawText ...", "draw <name>" for a mesh (or a test
 // geometry), "draw <Kind> <name>" for the screen polygon, point set, line and
 // particle slots ("draw Particles sparks"), "draw <Kind>" for the effect
 // slots, "ReleaseTexture <name>" and "TextureDestroyed <name>" (unnamed
@@ -56,6 +56,13 @@ public:
     void Draw(Particles& particles) override { RecordKind("Particles", particles); }
     void Draw(GlossMap& effect) override { Record("draw GlossMap", &effect); }
     void Draw(BumpMap& effect) override { Record("draw BumpMap", &effect); }
+
+    // "DrawText x y r,g,b text" (colour components as whole percentages).
+    void DrawTextDefault(int x, int y, const ColorRGB& color, const char* text) override
+    {
+        Record("DrawText " + std::to_string(x) + " " + std::to_string(y) + " " + Percent(color.r) + "," +
+               Percent(color.g) + "," + Percent(color.b) + " " + (text ? text : ""));
+    }
 
     void ReleaseTexture(Texture* texture) override { Record("ReleaseTexture " + NameOf(texture), texture); }
     void OnTextureDestroyed(Texture* texture) override
@@ -108,6 +115,8 @@ public:
     bool beginSceneResult = true;
 
 private:
+    static std::string Percent(float value) { return std::to_string(static_cast<int>(value * 100.0f + 0.5f)); }
+
     static std::string NameOf(const Object* object)
     {
         return object && object->GetName() ? object->GetName() : "?";
