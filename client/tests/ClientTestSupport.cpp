@@ -508,6 +508,7 @@ Chat3DClient& ClientFixture::MakeClient(bool withFigures)
     collaborators.walkPaths = walkPaths.get();
     client = std::make_unique<Chat3DClient>(nullptr, Chat3DClient::Caption, Chat3DClient::FrameWidth,
                                             Chat3DClient::FrameHeight, Tnx::ColorRGB(0.0f, 0.0f, 0.0f), collaborators);
+    windows.SetSwitchHandler([this](chat::Buddy* buddy, int state) { client->SwitchConversation(buddy, state); });
     // As the frame's view does.
     Tnx::RefPointer<Tnx::Renderer> renderer =
         HostSeams::Views().MakeRenderer(nullptr, Chat3DClient::ViewWidth, Chat3DClient::ViewHeight);
