@@ -498,17 +498,18 @@ Chat3DClient& ClientFixture::MakeClient(bool withFigures)
 {
     if (!walkPaths)
         walkPaths = std::make_unique<WalkPathLibrary>(ResourcePaths::Instance().GetScenesFolder());
+    StandInWindows& shell = shellWindows != nullptr ? *shellWindows : windows;
     Chat3DClient::Collaborators collaborators;
-    collaborators.windows = &windows;
+    collaborators.windows = &shell;
     collaborators.figures = withFigures ? &figures : nullptr;
     collaborators.connection = connection.get();
-    collaborators.adLink = adLink.get();
+    collaborators.adLink = linkOverride != nullptr ? linkOverride : adLink.get();
     collaborators.buddies = &chat::BuddyList::Instance();
     collaborators.sound = sound.get();
     collaborators.walkPaths = walkPaths.get();
     client = std::make_unique<Chat3DClient>(nullptr, Chat3DClient::Caption, Chat3DClient::FrameWidth,
                                             Chat3DClient::FrameHeight, Tnx::ColorRGB(0.0f, 0.0f, 0.0f), collaborators);
-    windows.SetSwitchHandler([this](chat::Buddy* buddy, int state) { client->SwitchConversation(buddy, state); });
+    shell.SetSwitchHandler([this](chat::Buddy* buddy, int state) { client->SwitchConversation(buddy, state); });
     // As the frame's view does.
     Tnx::RefPointer<Tnx::Renderer> renderer =
         HostSeams::Views().MakeRenderer(nullptr, Chat3DClient::ViewWidth, Chat3DClient::ViewHeight);

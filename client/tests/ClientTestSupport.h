@@ -273,6 +273,9 @@ protected:
     std::unique_ptr<Chat3DClient> client;
     std::string debug;
     bool writeDefaultContent = true;
+    // Other windows or another companion link for the client MakeClient makes.
+    StandInWindows* shellWindows = nullptr;
+    chat::AdServerLink* linkOverride = nullptr;
 
 private:
     platform::win32::DebugSink m_previousSink;
