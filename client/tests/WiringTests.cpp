@@ -1,0 +1,173 @@
+// The program's wiring over the generated content: the chat module's
+// stanzas reach the 3D client and the content folders through the
+// installed adapters, the ad rotation runs on the program clock, ad
+// pictures reach the scene, a stream conflict logs the user off, and the
+// ports go back to their defaults.
+
+#include "client/tests/ClientTestSupport.h"
+
+#include "chat/BuddyList.h"
+#include "chat/CommandHandler.h"
+#include "chat/StanzaPorts.h"
+#include "chat/XMLCommandParser.h"
+#include "client/ClientWiring.h"
+#include "client/TnxWxAppFrame.h"
+#include "engine/core/Node.h"
+#include "engine/effects/TextureState.h"
+#include "gui/GuiPorts.h"
+#include "tools/mkcontent/ContentWriter.h"
+
+#include <wx/image.h>
+
+namespace korvanth::client::test {
+namespace {
+
+class WiringTest : public ClientFixture {
+protected:
+    void SetUp() override
+    {
+        writeDefaultContent = false;
+        ClientFixture::SetUp();
+        if (IsSkipped())
+            return;
+        std::string error;
+        ASSERT_TRUE(mkcontent::WriteContent(WorkFolder().string(), error)) << error;
+        // The wiring puts the client's scene on the process-wide link.
+        chat::AdServerLink& link = chat::AdServerLink::Instance();
+        link.SetSender(&sender);
+        link.SetAssistantLauncher([this] { ++launches; });
+        link.SetCacheFolder(WorkPath() + "\\cache");
+        linkOverride = &link;
+        wiring = std::make_unique<ClientWiring>();
+        shellWindows = &wiring->Windows();
+        MakeClient();
+        wiring->Install(*client);
+        parser = std::make_unique<chat::XMLCommandParser>(std::make_unique<chat::CommandHandler>(connection.get()));
+        chat::ChatPorts::Install(static_cast<chat::ReceivedTextSink*>(parser.get()));
+        ASSERT_TRUE(client->OnInitialize()) << debug;
+        parser->Feed("<?xml version='1.0'?><stream:stream xmlns='jabber:client' from='localhost'>");
+    }
+
+    void TearDown() override
+    {
+        if (client) {
+            client->OnTerminate();
+            client.reset();
+        }
+        if (wiring)
+            wiring->Reset();
+        wiring.reset();
+        parser.reset();
+        chat::AdServerLink& link = chat::AdServerLink::Instance();
+        link.StopServer();
+        link.SetSender(nullptr);
+        link.SetAssistantLauncher(nullptr);
+        ClientFixture::TearDown();
+    }
+
+    void Receive(const std::string& text)
+    {
+        sockets->Arrive(text);
+        Frame(0.6);
+    }
+
+    std::unique_ptr<ClientWiring> wiring;
+    std::unique_ptr<chat::XMLCommandParser> parser;
+};
+
+TEST_F(WiringTest, AFilesRequestIsAnsweredWithTheGeneratedAvatarAndScene)
+{
+    AddBuddy("bob@localhost", "Bob", 1);
+    sockets->peer.clear();
+    Receive("<message from='bob@localhost/korvanth' to='alice@localhost'><x xmlns='korvanth'><files/></x></message>");
+    EXPECT_NE(sockets->peer.find("<avatar file='\\AGUY\\01_AGUY.TNX'>"), std::string::npos) << sockets->peer;
+    EXPECT_NE(sockets->peer.find("<scene file='\\PLAZA\\PLAZA.TNX'>"), std::string::npos) << sockets->peer;
+}
+
+TEST_F(WiringTest, RosterItemsAndPresenceBringTheBuddysFigureIntoTheWorldView)
+{
+    Receive("<iq type='result' id='roster_0'><query xmlns='jabber:iq:roster'>"
+            "<item jid='bob@localhost' name='Bob' subscription='both'/></query></iq>");
+    ASSERT_NE(chat::BuddyList::Instance().Find("bob@localhost"), nullptr);
+    Receive("<presence from='bob@localhost/korvanth'><status>Online</status></presence>");
+    EXPECT_EQ(figures.lastMeshes->Shown(), std::vector<std::string>{"bob@localhost"});
+    // The buddy's avatar file comes from the content folders.
+    EXPECT_NE(chat::BuddyList::Instance().Find("bob@localhost")->GetAvatarFile().find("01_"), std::string::npos);
+}
+
+TEST_F(WiringTest, TheAdRotationRunsOnTheProgramClockAndStandsStillWhileIconised)
+{
+    clock.now = 0.0;
+    sender.sent.clear();
+    for (int second = 1; second <= 61; ++second)
+        Frame(1.0);
+    EXPECT_EQ(sender.sent, (std::vector<std::string>{"preferences", "preferences"}));
+    client->OnIconize();
+    for (int second = 0; second < 61; ++second)
+        Frame(1.0);
+    EXPECT_EQ(sender.sent.size(), 2u);
+}
+
+TEST_F(WiringTest, AnAdAnswerPutsTheCachedPictureOnTheScenesAdBoard)
+{
+    std::filesystem::create_directories(WorkFolder() / "cache");
+    wxImage picture(8, 4);
+    picture.SetRGB(wxRect(0, 0, 8, 4), 200, 30, 40);
+    ASSERT_TRUE(picture.SaveFile((WorkFolder() / "cache" / "ad1.png").string(), wxBITMAP_TYPE_PNG));
+    chat::AdServerLink::Instance().HandleReply("ad1.png,ad_board_1,spring");
+    Tnx::Object* board = client->GetOpaqueRoot()->FindByName("ad_board_1");
+    ASSERT_NE(board, nullptr);
+    auto* textures =
+        static_cast<Tnx::TextureState*>(board->CastTo<Tnx::Spatial>()->GetRenderState(Tnx::RenderState::TEXTURE));
+    ASSERT_NE(textures, nullptr);
+    ASSERT_NE(textures->Get(0), nullptr);
+    EXPECT_EQ(textures->Get(0)->image->GetWidth(), 8);
+    EXPECT_EQ(textures->Get(0)->image->GetPixels()[0], 200);
+    EXPECT_EQ(chat::AdServerLink::Instance().GetCampaign(), "spring");
+    Frame();
+}
+
+TEST_F(WiringTest, AStreamConflictLogsTheUserOffForGood)
+{
+    connection->SetReconnectInterval(1);
+    AddBuddy("bob@localhost", "Bob", 1)->SetAvatarFile(WorkPath() + "\\avatars/\\BALLER\\01_BALLER.TNX");
+    wiring->Windows().OnCommand(502, "bob@localhost", 0);
+    ASSERT_NE(client->GetRemoteAvatar(), nullptr);
+    debug.clear();
+    Receive("<stream:error><conflict xmlns='urn:ietf:params:xml:ns:xmpp-streams'/></stream:error></stream:stream>");
+    EXPECT_EQ(connection->GetState(), chat::JabberConnection::State::LoggedOff);
+    EXPECT_NE(debug.find(std::string("world console: ") + chat::CommandHandler::LoggedInElsewhereLine),
+              std::string::npos)
+        << debug;
+    // The client logged out keeping the roster.
+    EXPECT_EQ(wiring->Windows().GetConversationCount(), 1u);
+    EXPECT_EQ(client->GetRemoteAvatar(), nullptr);
+    ASSERT_NE(chat::BuddyList::Instance().Find("bob@localhost"), nullptr);
+    EXPECT_EQ(chat::BuddyList::Instance().Find("bob@localhost")->GetStatus(), 3);
+    for (int i = 0; i < 10; ++i)
+        Frame(1.0);
+    EXPECT_EQ(debug.find("Attempting reconnect"), std::string::npos) << debug;
+}
+
+TEST_F(WiringTest, ResettingTheWiringPutsEveryPortBackToItsDefault)
+{
+    EXPECT_EQ(&gui::GuiPorts::Connection(), &chat::JabberConnection::Instance());
+    EXPECT_EQ(gui::GuiPorts::Shell().GetHostFrame(), static_cast<wxFrame*>(client->GetFrame()));
+    auto* scene = &chat::ChatPorts::Scene();
+    auto* console = &chat::ChatPorts::Console();
+    auto* conversations = &chat::StanzaPorts::Conversations();
+    auto* shell = &gui::GuiPorts::Shell();
+    auto* mainWindow = &gui::GuiPorts::MainWindow();
+    EXPECT_EQ(scene->GetCameraCuts(), client->GetCameraCuts());
+    wiring->Reset();
+    EXPECT_NE(&chat::ChatPorts::Scene(), scene);
+    EXPECT_NE(&chat::ChatPorts::Console(), console);
+    EXPECT_NE(&chat::StanzaPorts::Conversations(), conversations);
+    EXPECT_NE(&gui::GuiPorts::Shell(), shell);
+    EXPECT_NE(&gui::GuiPorts::MainWindow(), mainWindow);
+    EXPECT_EQ(chat::ChatPorts::Scene().GetCameraCuts(), 1);
+    EXPECT_FALSE(gui::GuiPorts::Shell().LoadScene("anything"));
+}
+
+} // namespace
+} // namespace korvanth::client::test
