@@ -242,6 +242,7 @@ void Chat3DClient::ToggleFileTransferWindow()
     }
     auto* notice = new wxDialog(nullptr, wxID_ANY, "No Korvanth Buddies Online", wxDefaultPosition, wxSize(190, 70),
                                 wxCAPTION | wxSTAY_ON_TOP, "NOBUDDIES");
+    notice->SetAutoLayout(true);  // the button keeps its place and size
     new wxButton(notice, wxID_OK, "Ok", wxPoint(54, 8), wxDefaultSize, 0, wxDefaultValidator, "BTN_Ok");
     notice->ShowModal();
     // Whatever ended the modal run, the notice goes.

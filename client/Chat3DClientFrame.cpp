@@ -127,7 +127,7 @@ void Chat3DClient::FrameSteps()
     if (m_exitAfterFrames > 0 && m_framesRun == m_exitAfterFrames)
         CloseFrame();
 
-    const bool iconised = m_iconised || (GetFrame() != nullptr && GetFrame()->IsIconized());
+    const bool iconised = m_iconised || (GetFrame() != nullptr && GetFrame()->IsIconisedNow());
     m_adLink.Tick(static_cast<std::uint32_t>(m_now), iconised);
     m_connection.Poll();
 }

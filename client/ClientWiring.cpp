@@ -79,7 +79,7 @@ void ClientShellAdapter::ToggleNewVersionDialog(const std::string& message, cons
 bool HostFrameAdapter::IsIconised()
 {
     TnxWxAppFrame* frame = m_client.GetFrame();
-    return frame != nullptr && frame->IsIconized();
+    return frame != nullptr && frame->IsIconisedNow();
 }
 void HostFrameAdapter::Iconise()
 {

@@ -44,26 +44,30 @@ void RenderPanel::OnPaint(wxPaintEvent&)
     wxPaintDC dc(this);
     // The device draws into a buffer of its own; showing it again repaints
     // the last frame.
-    if (Tnx::Renderer* renderer = Application3D::GetRenderer(); renderer != nullptr && m_frame->GetView() == this)
+    if (Tnx::Renderer* renderer = Application3D::GetRenderer();
+        renderer != nullptr && m_frame != nullptr && m_frame->GetView() == this)
         renderer->PresentBackBuffer();
 }
 
 void RenderPanel::OnKey(wxKeyEvent& event)
 {
-    m_frame->GetEventHandler()->AddPendingEvent(event);
+    if (m_frame != nullptr)
+        m_frame->GetEventHandler()->AddPendingEvent(event);
 }
 
 void RenderPanel::OnMouse(wxMouseEvent& event)
 {
     if (event.ButtonDown())
         SetFocus();
-    m_frame->GetEventHandler()->AddPendingEvent(event);
+    if (m_frame != nullptr)
+        m_frame->GetEventHandler()->AddPendingEvent(event);
     event.Skip();
 }
 
 void RenderPanel::OnKillFocus(wxFocusEvent& event)
 {
-    m_frame->OnFocusLost();
+    if (m_frame != nullptr)
+        m_frame->OnFocusLost();
     event.Skip();
 }
 

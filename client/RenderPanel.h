@@ -16,6 +16,8 @@ public:
     static constexpr const char* WindowName = "render_panel";
 
     RenderPanel(TnxWxAppFrame* frame, const wxPoint& position, const wxSize& size);
+    // The frame is going: its events are no longer handed on.
+    void DetachFrame() { m_frame = nullptr; }
 
 private:
     void OnPaint(wxPaintEvent& event);

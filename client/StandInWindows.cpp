@@ -7,6 +7,7 @@
 #include "client/base/StringUtil.h"
 #include "client/services/ResourcePaths.h"
 #include "gui/GuiPorts.h"
+#include "gui/platform/WindowLookup.h"
 #include "platform/paths/TextRules.h"
 
 #include <wx/frame.h>
@@ -43,7 +44,8 @@ void StandInWindows::BuildMainWindow(wxFrame*)
 
 void StandInWindows::RegisterDialogResources()
 {
-    ++m_resourceRegistrations;
+    if (m_resourceRegistrations++ == 0)
+        m_frameAtRegistration = gui::FindLiveWindowByName("frame") != nullptr;
 }
 
 std::optional<ConversationView> StandInWindows::GetCurrentConversation()

@@ -66,6 +66,8 @@ public:
     // What happened, for tests.
     int GetStatusDisplayCount() const { return m_statusDisplays; }
     int GetDialogResourceRegistrations() const { return m_resourceRegistrations; }
+    // Whether a host frame ("frame") existed at the first registration.
+    bool WasFrameBuiltAtRegistration() const { return m_frameAtRegistration; }
     int GetBuddyRefreshCount() const { return m_buddyRefreshes; }
     std::size_t GetConversationCount() const { return m_conversations.size(); }
 
@@ -93,6 +95,7 @@ private:
     SwitchHandler m_onSwitch;
     int m_statusDisplays = 0;
     int m_resourceRegistrations = 0;
+    bool m_frameAtRegistration = false;
     int m_buddyRefreshes = 0;
 };
 

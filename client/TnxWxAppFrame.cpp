@@ -44,10 +44,16 @@ TnxWxAppFrame::TnxWxAppFrame(Application3D* application, WxApplication3D* host, 
                              const wxString& name)
     : wxFrame(parent, id, title, position, size, style, name), m_application(application), m_host(host)
 {
+    // Children keep the places they are given: without this a frame with a
+    // single child (the view, before the main window's chrome exists)
+    // stretches it over its whole client area.
+    SetAutoLayout(true);
 }
 
 TnxWxAppFrame::~TnxWxAppFrame()
 {
+    if (auto* panel = dynamic_cast<RenderPanel*>(m_view))
+        panel->DetachFrame();
     // Here, in the frame's own destructor, the view and its GL context still
     // exist: the renderer frees its device textures while it can.
     if (m_application != nullptr) {
@@ -131,7 +137,7 @@ void TnxWxAppFrame::OnIdle(wxIdleEvent& event)
 {
     if (m_application == nullptr || !m_viewReady || (m_host != nullptr && m_host->IsHalted()))
         return;
-    if (IsIconized())
+    if (IsIconisedNow())
         HostSeams::Clock().Sleep(250);
     event.RequestMore();
     Guarded([this] { m_application->OnIdle(); });
@@ -255,6 +261,7 @@ void TnxWxAppFrame::OnEraseBackground(wxEraseEvent& event)
 
 void TnxWxAppFrame::OnIconize(wxIconizeEvent& event)
 {
+    m_iconised = event.IsIconized();
     if (m_host != nullptr && m_application == m_host) {
         Guarded([&] {
             if (event.IsIconized())

@@ -27,6 +27,8 @@ public:
     bool CreateView(int width, int height, wxWindow* view);
 
     wxWindow* GetView() const { return m_view; }
+    // Iconised, as the window system or the last iconise event says.
+    bool IsIconisedNow() const { return m_iconised || IsIconized(); }
     Application3D* GetApplication() const { return m_application; }
 
     // Event handlers, public for the render panel, which hands its events on.
@@ -56,6 +58,8 @@ private:
     WxApplication3D* m_host = nullptr;
     wxWindow* m_view = nullptr;
     bool m_viewReady = false;
+    // As the last iconise event told (some desktops report nothing else).
+    bool m_iconised = false;
 
     wxDECLARE_DYNAMIC_CLASS(TnxWxAppFrame);
     wxDECLARE_EVENT_TABLE();
