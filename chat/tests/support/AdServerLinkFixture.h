@@ -14,6 +14,7 @@
 #include "platform/win32/DebugOutput.h"
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <wx/init.h>
 
 #include <chrono>
@@ -67,8 +68,11 @@ class AdServerLinkTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_toolkit = std::make_unique<wxInitializer>();
-        ASSERT_TRUE(m_toolkit->IsOk());
+        // A test program that started the toolkit itself keeps it.
+        if (wxTheApp == nullptr) {
+            m_toolkit = std::make_unique<wxInitializer>();
+            ASSERT_TRUE(m_toolkit->IsOk());
+        }
         std::filesystem::create_directories(m_root / "runtime");
         std::filesystem::permissions(m_root / "runtime", std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
         std::filesystem::create_directories(m_root / "program" / "cache");
