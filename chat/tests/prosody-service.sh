@@ -24,30 +24,11 @@ PYTHON=/usr/bin/python3
 # shellcheck source=../../platform/paths/tests/support/wait-until.sh
 . "$(dirname "$SCRIPT")/../../platform/paths/tests/support/wait-until.sh"
 
+# The config is shared with the local demo's server.
+source "$(dirname "$SCRIPT")/../../scripts/prosody-config.sh"
+
 write_config() {
-  local dir=$1
-  mkdir -p "$dir/data" "$dir/certs"
-  chmod 700 "$dir"
-  {
-    if [ "$(id -u)" -eq 0 ]; then echo 'run_as_root = true'; fi
-    cat <<CFG
-pidfile = "$dir/prosody.pid"
-data_path = "$dir/data"
-certificates = "$dir/certs"
-log = { debug = "$dir/prosody.log" }
-modules_enabled = { "roster"; "saslauth"; "legacyauth"; "private"; "disco" }
-modules_disabled = { "s2s" }
-c2s_ports = { $PORT }
-c2s_interfaces = { "127.0.0.1" }
-c2s_require_encryption = false
-allow_unencrypted_plain_auth = true
-authentication = "internal_hashed"
--- A legacy login keeps the session at the pre-login stanza limit.
-c2s_stanza_size_limit = 1024 * 1024
-c2s_unauthed_stanza_size_limit = 1024 * 1024
-VirtualHost "localhost"
-CFG
-  } >"$dir/prosody.cfg.lua"
+  korvanth_prosody_config "$1" "$PORT" debug
 }
 
 port_open() {

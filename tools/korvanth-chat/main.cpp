@@ -12,6 +12,7 @@
 #include "tools/korvanth-chat/Options.h"
 #include "tools/korvanth-chat/PrintingPorts.h"
 #include "tools/korvanth-chat/StanzaAdapters.h"
+#include "tools/korvanth-chat/ToolSession.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -25,39 +26,6 @@ using namespace korvanth::chat;
 using namespace korvanth::chat_tool;
 
 namespace {
-
-const char* StateName(JabberConnection::State state)
-{
-    switch (state) {
-    case JabberConnection::State::NeverConnected: return "never-connected";
-    case JabberConnection::State::Disconnected: return "disconnected";
-    case JabberConnection::State::Connected: return "connected";
-    case JabberConnection::State::LoggedOff: return "logged-off";
-    }
-    return "?";
-}
-
-// Prints the connection state and the presence when they changed.
-class StateReporter {
-public:
-    void Report(const JabberConnection& connection)
-    {
-        if (connection.GetState() != m_state || m_first) {
-            m_state = connection.GetState();
-            PrintLine("state", StateName(m_state));
-        }
-        if (connection.presenceState != m_presence || m_first) {
-            m_presence = connection.presenceState;
-            PrintLine("presence", std::to_string(m_presence));
-        }
-        m_first = false;
-    }
-
-private:
-    bool m_first = true;
-    JabberConnection::State m_state = JabberConnection::State::NeverConnected;
-    int m_presence = 0;
-};
 
 // "VERB JID REST" after the four characters of "VERB ": false (with the
 // usage printed) when the JID or the rest is missing.
@@ -109,32 +77,6 @@ bool RunCommand(const std::string& line, JabberConnection& connection)
     return true;
 }
 
-// The debug log, printed as one "debug" line per line of it.
-class DebugPrinter {
-public:
-    void Install()
-    {
-        platform::win32::SetDebugSink([this](const std::string& text) {
-            m_pending += text;
-            for (std::size_t end = m_pending.find('\n'); end != std::string::npos; end = m_pending.find('\n')) {
-                PrintLine("debug", OneLine(m_pending.substr(0, end)));
-                m_pending.erase(0, end + 1);
-            }
-        });
-    }
-    // Prints an unfinished last line and stops printing.
-    void Finish()
-    {
-        if (!m_pending.empty())
-            PrintLine("debug", OneLine(m_pending));
-        m_pending.clear();
-        platform::win32::SetDebugSink({});
-    }
-
-private:
-    std::string m_pending;
-};
-
 // Every port of the chat module, each printing what reaches it.
 class ToolPorts {
 public:
@@ -175,24 +117,6 @@ private:
     FolderContent m_content;
     PrintingReceiver m_receiver;
 };
-
-// Server, account and timing from the options; the password is wiped from
-// them once the connection holds it.
-void ConfigureConnection(JabberConnection& connection, Options& options)
-{
-    connection.SetServer(options.server);
-    connection.SetCredentials(options.user, options.password);
-    options.password.assign(options.password.size(), '\0');
-    connection.SetTimeout(options.timeout);
-    connection.SetReconnectInterval(options.reconnectInterval);
-    // Set by the test server's script only where it cannot give the server
-    // port 5222 in a network namespace of its own.
-    if (const char* port = std::getenv("KORVANTH_TEST_CHAT_PORT"); port != nullptr && *port != '\0') {
-        const long number = std::strtol(port, nullptr, 10);
-        if (number > 0 && number < 65536)
-            connection.SetServerPortForTest(static_cast<std::uint16_t>(number));
-    }
-}
 
 // Command lines from standard input, taken as they arrive.
 class CommandInput {

@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# The local demo end to end, in a network namespace of its own (port 5222
+# is then free and nothing leaves the machine): settings written only when
+# missing, accounts created once, the demo buddy online for demo1 and
+# answering, passwords in owner-only files and in no log, and after the
+# stop no process left and nothing listening.
+#   demo-test.sh SOURCE_DIR PROGRAM_DIR
+set -euo pipefail
+source_dir=$(readlink -f "$1")
+program=$(readlink -f "$2")
+
+if [ -z "${KORVANTH_DEMO_TEST_NETNS:-}" ]; then
+  if ! unshare -n true 2>/dev/null; then
+    echo "demo-test: no network namespace here; skipped"
+    exit 77
+  fi
+  exec env KORVANTH_DEMO_TEST_NETNS=1 unshare -n -- bash "$0" "$@"
+fi
+ip link set lo up
+
+demo=$source_dir/scripts/demo.sh
+work=$(mktemp -d "${TMPDIR:-/tmp}/korvanth-demo.XXXXXX")
+cleanup() {
+  bash "$demo" stop "$work/build" >/dev/null 2>&1 || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "demo-test: $*" >&2
+  exit 1
+}
+
+# The program folder's programs and content, and settings of its own.
+mkdir -p "$work/program" "$work/build"
+for name in korvanth-chat demo-buddy scenes avatars; do
+  cp -al "$program/$name" "$work/program/$name"
+done
+
+# Settings: written when missing, never over an existing file.
+bash "$demo" settings "$work/program" demo1
+grep -q '^username=demo1$' "$work/program/korvanth.ini" || fail "no demo settings written"
+grep -q '^jabber_server=localhost$' "$work/program/korvanth.ini" || fail "the settings name no local server"
+bash "$demo" is-demo "$work/program" || fail "the demo settings are not taken for the demo"
+test "$(bash "$demo" user "$work/program")" = demo1 || fail "the demo account is not read"
+printf '[Chat]\njabber_server=chat.example.org\nusername=demo1\n' >"$work/other.ini"
+cp "$work/other.ini" "$work/program/korvanth.ini"
+bash "$demo" settings "$work/program" demo1
+cmp -s "$work/other.ini" "$work/program/korvanth.ini" || fail "existing settings were overwritten"
+if bash "$demo" is-demo "$work/program"; then fail "another server is taken for the demo"; fi
+
+bash "$demo" start "$work/build" "$work/program"
+d=$work/build/demo
+mapfile -t started <"$d/started"
+test ${#started[@]} -eq 2 || fail "expected the server and the buddy to start"
+for user in demo1 demo2 demobuddy; do
+  test "$(stat -c %a "$d/passwords/$user")" = 600 || fail "the password file of $user is not owner-only"
+done
+sum=$(cat "$d/passwords/"* | md5sum)
+
+# demo1 sees the buddy online, writes to it and gets an answer.
+{
+  for _ in $(seq 1 300); do
+    if grep -q '^scene: NotifyBuddyStatusChanged demobuddy@localhost 1$' "$work/chat.out" 2>/dev/null; then break; fi
+    sleep 0.1
+  done
+  echo "msg demobuddy@localhost are you there?"
+  for _ in $(seq 1 300); do
+    if grep -q '^incoming: demobuddy@localhost: \[local demo\]' "$work/chat.out" 2>/dev/null; then break; fi
+    sleep 0.1
+  done
+  echo quit
+} | "$work/program/korvanth-chat" --user demo1 --server localhost --password-file "$d/passwords/demo1" >"$work/chat.out" 2>&1
+grep -q '^gui: 560 demobuddy@localhost,Demo Buddy (local demo)$' "$work/chat.out" || fail "the buddy is not in demo1's roster"
+grep -q '^scene: NotifyBuddyStatusChanged demobuddy@localhost 1$' "$work/chat.out" || fail "the buddy is not online"
+grep -q '^incoming: demobuddy@localhost: \[local demo\]' "$work/chat.out" || fail "the buddy did not answer"
+
+# No password in any log.
+for user in demo1 demo2 demobuddy; do
+  if grep -rqF -- "$(cat "$d/passwords/$user")" "$d"/*.log "$work/chat.out"; then fail "a password reached a log"; fi
+done
+
+bash "$demo" stop "$work/build"
+for pid in "${started[@]}"; do
+  if kill -0 "$pid" 2>/dev/null; then fail "process $pid is still running"; fi
+done
+if (exec 3<>/dev/tcp/127.0.0.1/5222) 2>/dev/null; then fail "something still listens on 5222"; fi
+
+# A second start reuses the accounts.
+bash "$demo" start "$work/build" "$work/program"
+test "$(cat "$d/passwords/"* | md5sum)" = "$sum" || fail "the accounts were created again"
+bash "$demo" stop "$work/build"
+if (exec 3<>/dev/tcp/127.0.0.1/5222) 2>/dev/null; then fail "something still listens on 5222"; fi
+echo "demo-test: passed"
