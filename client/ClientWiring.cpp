@@ -9,6 +9,7 @@
 #include "client/base/Settings.h"
 #include "client/services/ResourcePaths.h"
 #include "client/services/SoundManager.h"
+#include "gui/ConversationManager.h"
 
 namespace korvanth::client {
 
@@ -46,6 +47,11 @@ void SceneHooksAdapter::StartCutCamera() { m_client.StartCutCamera(); }
 int SceneHooksAdapter::GetCameraCuts() { return m_client.GetCameraCuts(); }
 void SceneHooksAdapter::LogOut(bool keepRoster) { m_client.LogOut(keepRoster); }
 
+void ClientShellAdapter::SwitchConversation(gui::Conversation& target)
+{
+    const int state = target.GetState();
+    m_client.SwitchConversation(state == gui::Conversation::World ? nullptr : target.GetBuddy(), state);
+}
 wxFrame* ClientShellAdapter::GetHostFrame() { return m_client.GetFrame(); }
 void ClientShellAdapter::RelayoutBuddyMeshes() { m_client.RelayoutBuddyMeshes(); }
 void ClientShellAdapter::LogOut(bool keepRoster) { m_client.LogOut(keepRoster); }
@@ -158,11 +164,11 @@ void ClientWiring::Install(Chat3DClient& client)
     chat::ChatPorts::Install(&m_content);
     chat::ChatPorts::Install(&m_clock);
     chat::ChatPorts::Install(&m_sound);
-    chat::ChatPorts::Install(static_cast<chat::ChatConsolePort*>(&m_windows));
+    chat::ChatPorts::Install(&m_consoles);
     chat::ChatPorts::Install(&m_commands);
     chat::ChatPorts::Install(m_scene.get());
     chat::ChatPorts::Install(&chat::AdServerLinkCompanionPort());
-    chat::StanzaPorts::Install(static_cast<chat::ConversationPort*>(&m_windows));
+    chat::StanzaPorts::Install(&m_conversations);
     chat::StanzaPorts::Install(static_cast<chat::HostFramePort*>(m_frame.get()));
     chat::StanzaPorts::Install(&chat::CompanionLinkAds());
     gui::GuiPorts::Install(m_shell.get());

@@ -11,6 +11,7 @@
 #include "chat/StanzaPorts.h"
 #include "client/EngineAdScene.h"
 #include "client/GuiWindows.h"
+#include "gui/ConversationPortAdapters.h"
 #include "gui/GuiPorts.h"
 
 #include <memory>
@@ -43,6 +44,9 @@ private:
 class ClientShellAdapter : public gui::ClientShellPort {
 public:
     explicit ClientShellAdapter(Chat3DClient& client) : m_client(client) {}
+    // Hands the conversation's buddy (none for the world conversation) and
+    // state to the client.
+    void SwitchConversation(gui::Conversation& target) override;
     wxFrame* GetHostFrame() override;
     void RelayoutBuddyMeshes() override;
     void LogOut(bool keepRoster) override;
@@ -143,6 +147,8 @@ private:
     ClockAdapter m_clock;
     ContentAdapter m_content;
     CommandAdapter m_commands{m_windows};
+    gui::ConversationPortAdapter m_conversations;
+    gui::ChatConsolePortAdapter m_consoles;
     bool m_installed = false;
 };
 

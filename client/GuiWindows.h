@@ -3,17 +3,36 @@
 // row whose window class is part of the program is written here over it;
 // every other row keeps its stand-in (StandInWindows).
 //
-// Rows still standing in: the main window and its conversations, the
-// viewport and render size and the status display (the conversation
-// manager); the dialog resource texts; the tool windows, the new-version
-// dialog, the buddy list refresh and the tray icon; GUI commands (the
-// installed command dispatcher).
+// Over the conversation manager: the main window and its conversations, the
+// viewport and the render size, the status display, and the conversation
+// commands (502-506) until the command dispatcher takes over the GUI
+// commands. Over the configuration window: its toggle.
+// Still standing in: the dialog resource texts; the other tool windows, the
+// new-version dialog, the buddy list refresh and the tray icon; the other
+// GUI commands.
 
 #include "client/StandInWindows.h"
 
 namespace korvanth::client {
 
 class GuiWindows : public StandInWindows {
+public:
+    void BuildMainWindow(wxFrame* frame) override;
+    std::optional<ConversationView> GetCurrentConversation() override;
+    std::optional<ConversationView> FindConversation(const chat::Buddy& buddy) override;
+    void SetConversationState(const chat::Buddy& buddy, int state) override;
+    void CloseConversation(chat::Buddy* buddy) override;
+    void CloseAllBuddyConversations() override;
+    void CloseAll() override;
+    float GetViewportLeft() override;
+    float GetViewportRight() override;
+    float GetViewportTop() override;
+    float GetViewportBottom() override;
+    int GetRenderWidth() override;
+    int GetRenderHeight() override;
+    void UpdateStatusDisplay(float time) override;
+    void OnCommand(short code, const char* payload, int length) override;
+    wxWindow* CreateToolWindow(const std::string& name, wxWindow* parent, int x, int y) override;
 };
 
 } // namespace korvanth::client

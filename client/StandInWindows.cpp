@@ -151,7 +151,7 @@ void StandInWindows::OnCommand(short code, const char* payload, int length)
         return;
     case 102:
         gui::GuiPorts::Connection().presenceState = 3;
-        AddWorldLine(RefusedLoginText);
+        chat::ChatPorts::Console().AddWorldLine(RefusedLoginText);
         return;
     case 502: {
         if (fields.empty())

@@ -38,6 +38,7 @@ namespace {
 
 using gui::test::Pump;
 using gui::test::WaitUntil;
+using gui::test::WithEvents;
 
 // The real renderer factory, remembering what it was asked.
 struct WatchedViews : ViewFactory {
@@ -181,10 +182,10 @@ TEST_F(ClientAppTest, StartsTheFrameAndItsViewOnTheDeviceAndShutsDownInOrder)
     EXPECT_EQ(launches, 1);
 
     // Frames follow from idle events once the frame is shown.
-    ASSERT_TRUE(WaitUntil([&] { return client->GetFramesRun() >= 3; }, "three frames"));
+    ASSERT_TRUE(WaitUntil(WithEvents([&] { return client->GetFramesRun() >= 3; }), "three frames"));
     wxWeakRef<wxWindow> alive(frame);
     client->CloseFrame();
-    ASSERT_TRUE(WaitUntil([&] { return !alive; }, "the frame to go"));
+    ASSERT_TRUE(WaitUntil(WithEvents([&] { return !alive; }), "the frame to go"));
     EXPECT_NE(debug.find("Chat3DClient::OnTerminate ()"), std::string::npos);
     EXPECT_EQ(Application3D::GetRenderer(), nullptr);
     EXPECT_EQ(d3d8::GetLiveObjects().Total(), 0);
@@ -355,7 +356,7 @@ TEST_F(FrameEventsTest, ThePanelHandsItsEventsToTheFrame)
     Mouse(panel, wxEVT_MIDDLE_UP, 12, 22);
     Mouse(panel, wxEVT_MOTION, 30, 40);
     Mouse(panel, wxEVT_MOTION, 31, 41, true);
-    ASSERT_TRUE(WaitUntil([&] { return application->calls.size() >= 7; }, "the panel's events at the frame"));
+    ASSERT_TRUE(WaitUntil(WithEvents([&] { return application->calls.size() >= 7; }), "the panel's events at the frame"));
     Pump();
     std::vector<std::string> routed;
     for (const std::string& call : application->calls) {
@@ -409,7 +410,7 @@ TEST_F(FrameEventsTest, TheFramesDestructorTerminatesWhileThePanelStillExists)
 {
     wxWeakRef<wxWindow> alive(frame);
     frame->Destroy();
-    ASSERT_TRUE(WaitUntil([&] { return !alive; }, "the frame to go"));
+    ASSERT_TRUE(WaitUntil(WithEvents([&] { return !alive; }), "the frame to go"));
     frame = nullptr;
     EXPECT_EQ(application->calls.back(), "OnTerminate");
     EXPECT_EQ(std::count(application->calls.begin(), application->calls.end(), "OnTerminate"), 1);
@@ -438,7 +439,7 @@ TEST_F(ToggleTest, AToggleOpensClosesAndOpensANewWindowAtOnce)
     wxWindow* second = gui::FindLiveWindowByName("m_about_window");
     ASSERT_NE(second, nullptr);
     EXPECT_NE(second, first);
-    ASSERT_TRUE(WaitUntil([&] { return !firstAlive; }, "the closed window to go"));
+    ASSERT_TRUE(WaitUntil(WithEvents([&] { return !firstAlive; }), "the closed window to go"));
     gui::test::DestroyAndWait(second);
 
     for (const auto& [toggle, name] : std::vector<std::pair<void (Chat3DClient::*)(), const char*>>{
@@ -493,7 +494,7 @@ TEST_F(ToggleTest, WithOnlyGatewayBuddiesOnlineTheFileWindowGivesWayToANoticeTha
     client->ToggleFileTransferWindow();
     EXPECT_TRUE(seen);
     EXPECT_EQ(gui::FindLiveWindowByName("m_filetxr_window"), nullptr);
-    ASSERT_TRUE(WaitUntil([&] { return !notice; }, "the notice to go"));
+    ASSERT_TRUE(WaitUntil(WithEvents([&] { return !notice; }), "the notice to go"));
 
     // With a buddy of the own network online the window opens.
     AddBuddy("bob@localhost", "Bob", 1);

@@ -18,7 +18,7 @@ namespace korvanth::client::test {
 
 namespace {
 
-Tnx::Test::RecordingRenderer* g_renderer = nullptr;
+Tnx::test::RecordingRenderer* g_renderer = nullptr;
 
 } // namespace
 
@@ -27,7 +27,7 @@ std::string WorkPath()
     return platform::paths::ToInternal(WorkFolder().string());
 }
 
-Tnx::Test::RecordingRenderer& Renderer()
+Tnx::test::RecordingRenderer& Renderer()
 {
     return *g_renderer;
 }
@@ -54,7 +54,7 @@ Tnx::RefPointer<Tnx::Renderer> RecordingViews::MakeRenderer(wxWindow* window, in
     view = window;
     width = w;
     height = h;
-    auto* made = new Tnx::Test::RecordingRenderer(w, h);
+    auto* made = new Tnx::test::RecordingRenderer(w, h);
     renderer = made;
     g_renderer = made;
     return Tnx::RefPointer<Tnx::Renderer>(made);
@@ -535,7 +535,7 @@ void ClientFixture::Frame(double seconds)
 
 std::vector<std::string> ClientFixture::SoundsPlayed(std::size_t count)
 {
-    EXPECT_TRUE(gui::test::WaitUntil([&] { return sink->Sounds().size() >= count; }, "the sounds to be played"));
+    EXPECT_TRUE(platform::paths::test::WaitUntil([&] { return sink->Sounds().size() >= count; }, "the sounds to be played"));
     std::vector<std::string> names;
     for (const auto& played : sink->Sounds()) {
         const auto found = fixtures::SoundRates().find(played.sampleRate);

@@ -11,7 +11,7 @@
 // the working folder, the program folder and the settings' folder.
 
 #include "chat/AdServerLink.h"
-#include "chat/tests/ChatFakes.h"
+#include "chat/tests/support/ChatFakes.h"
 #include "client/Chat3DClient.h"
 #include "client/HostSeams.h"
 #include "client/SceneFigures.h"
@@ -20,7 +20,7 @@
 #include "client/services/WalkPathLibrary.h"
 #include "engine/core/Camera.h"
 #include "engine/core/Node.h"
-#include "engine/core/tests/RecordingRenderer.h"
+#include "engine/core/tests/support/RecordingRenderer.h"
 #include "platform/mmsystem/WaveOut.h"
 
 #include <gtest/gtest.h>
@@ -76,7 +76,7 @@ struct RecordingViews : ViewFactory {
     wxWindow* view = nullptr;
     int width = 0;
     int height = 0;
-    Tnx::Test::RecordingRenderer* renderer = nullptr;
+    Tnx::test::RecordingRenderer* renderer = nullptr;
 };
 
 struct FixedTray : TrayAvailability {
@@ -283,6 +283,6 @@ private:
 };
 
 // The renderer the client draws with.
-Tnx::Test::RecordingRenderer& Renderer();
+Tnx::test::RecordingRenderer& Renderer();
 
 } // namespace korvanth::client::test

@@ -14,7 +14,10 @@
 #include "client/TnxWxAppFrame.h"
 #include "engine/core/Node.h"
 #include "engine/effects/TextureState.h"
+#include "gui/ChatConsole.h"
+#include "gui/ConversationManager.h"
 #include "gui/GuiPorts.h"
+#include "gui/tests/support/GuiTestSupport.h"
 #include "tools/mkcontent/ContentWriter.h"
 
 #include <wx/image.h>
@@ -38,22 +41,31 @@ protected:
         link.SetAssistantLauncher([this] { ++launches; });
         link.SetCacheFolder(WorkPath() + "\\cache");
         linkOverride = &link;
+        gui::ConversationManager::ResetInstance();
         wiring = std::make_unique<ClientWiring>();
         shellWindows = &wiring->Windows();
         MakeClient();
         wiring->Install(*client);
+        gui::GuiPorts::Install(connection.get());
         parser = std::make_unique<chat::XMLCommandParser>(std::make_unique<chat::CommandHandler>(connection.get()));
         chat::ChatPorts::Install(static_cast<chat::ReceivedTextSink*>(parser.get()));
-        ASSERT_TRUE(client->OnInitialize()) << debug;
+        // The host frame with its view and the main window on it, as the
+        // program builds them (on the recording renderer).
+        client->CreateFrame(client.get(), Chat3DClient::ViewWidth, Chat3DClient::ViewHeight, nullptr);
+        ASSERT_NE(client->GetFrame(), nullptr) << debug;
+        ASSERT_TRUE(client->IsInitialised()) << debug;
         parser->Feed("<?xml version='1.0'?><stream:stream xmlns='jabber:client' from='localhost'>");
     }
 
     void TearDown() override
     {
         if (client) {
+            if (client->GetFrame() != nullptr)
+                gui::test::DestroyAndWait(client->GetFrame());
             client->OnTerminate();
             client.reset();
         }
+        gui::ConversationManager::ResetInstance();
         if (wiring)
             wiring->Reset();
         wiring.reset();
@@ -136,11 +148,10 @@ TEST_F(WiringTest, AStreamConflictLogsTheUserOffForGood)
     debug.clear();
     Receive("<stream:error><conflict xmlns='urn:ietf:params:xml:ns:xmpp-streams'/></stream:error></stream:stream>");
     EXPECT_EQ(connection->GetState(), chat::JabberConnection::State::LoggedOff);
-    EXPECT_NE(debug.find(std::string("world console: ") + chat::CommandHandler::LoggedInElsewhereLine),
-              std::string::npos)
-        << debug;
+    const wxString world = gui::ConversationManager::Instance().GetWorldConsole()->GetTextControl()->GetValue();
+    EXPECT_NE(world.utf8_string().find(chat::CommandHandler::LoggedInElsewhereLine), std::string::npos) << world;
     // The client logged out keeping the roster.
-    EXPECT_EQ(wiring->Windows().GetConversationCount(), 1u);
+    EXPECT_EQ(gui::ConversationManager::Instance().GetConversationCount(), 1);
     EXPECT_EQ(client->GetRemoteAvatar(), nullptr);
     ASSERT_NE(chat::BuddyList::Instance().Find("bob@localhost"), nullptr);
     EXPECT_EQ(chat::BuddyList::Instance().Find("bob@localhost")->GetStatus(), 3);
@@ -149,9 +160,41 @@ TEST_F(WiringTest, AStreamConflictLogsTheUserOffForGood)
     EXPECT_EQ(debug.find("Attempting reconnect"), std::string::npos) << debug;
 }
 
+TEST_F(WiringTest, TheMainWindowIsBuiltOnTheHostFrameAndFollowsTheConversations)
+{
+    gui::ConversationManager& manager = gui::ConversationManager::Instance();
+    ASSERT_EQ(manager.GetConversationCount(), 1);
+    EXPECT_EQ(manager.GetCurrentConversation()->GetState(), 4);
+    // The chrome leaves the 3D view its size.
+    EXPECT_EQ(manager.GetRenderWidth(), 396);
+    EXPECT_EQ(manager.GetRenderHeight(), 297);
+    EXPECT_TRUE(client->GetFrame()->GetWindowStyleFlag() & wxFRAME_SHAPED);
+
+    AddBuddy("bob@localhost", "Bob", 1)->SetAvatarFile(WorkPath() + "\\avatars/\\BALLER\\01_BALLER.TNX");
+    chat::BuddyList::Instance().Find("bob@localhost")->SetSceneFile(WorkPath() + "\\scenes/\\PLAZA\\PLAZA.TNX");
+    // A click on the buddy's figure (command 502) opens the conversation.
+    wiring->Windows().OnCommand(502, "bob@localhost", 0);
+    ASSERT_EQ(manager.GetConversationCount(), 2);
+    EXPECT_EQ(manager.GetCurrentBuddy(), chat::BuddyList::Instance().Find("bob@localhost"));
+    EXPECT_EQ(manager.GetCurrentConversation()->GetState(), 1);
+    ASSERT_NE(client->GetRemoteAvatar(), nullptr);
+    EXPECT_EQ(client->GetBuddyMeshes(), nullptr);
+    // Positions of the partner move the buddy's avatar.
+    Receive("<message from='bob@localhost/korvanth'><x xmlns='korvanth'><pos x='10' y='20'></pos></x></message>");
+    EXPECT_EQ(client->GetRemoteAvatar()->GetTarget(), Tnx::Vector2(10.0f, 20.0f));
+    // Control + F4 closes it again.
+    host->keys.held = {ModifierKey::Control};
+    client->OnSpecialKeyDown(345, 0, 0);
+    host->keys.held.clear();
+    EXPECT_EQ(manager.GetConversationCount(), 1);
+    EXPECT_EQ(client->GetRemoteAvatar(), nullptr);
+    EXPECT_NE(client->GetBuddyMeshes(), nullptr);
+    Frame();
+}
+
 TEST_F(WiringTest, ResettingTheWiringPutsEveryPortBackToItsDefault)
 {
-    EXPECT_EQ(&gui::GuiPorts::Connection(), &chat::JabberConnection::Instance());
+    EXPECT_EQ(&gui::GuiPorts::Connection(), connection.get());
     EXPECT_EQ(gui::GuiPorts::Shell().GetHostFrame(), static_cast<wxFrame*>(client->GetFrame()));
     auto* scene = &chat::ChatPorts::Scene();
     auto* console = &chat::ChatPorts::Console();

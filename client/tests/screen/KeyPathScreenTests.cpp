@@ -13,6 +13,7 @@ namespace korvanth::client::test {
 namespace {
 
 using gui::test::WaitUntil;
+using gui::test::WithEvents;
 
 class KeyPathTest : public ClientFixture {};
 
@@ -31,21 +32,21 @@ TEST_F(KeyPathTest, AClickOnTheViewThenAHeldUpArrowWalksTheAvatar)
     wxWindow* view = frame->GetView();
     ASSERT_TRUE(gui::test::MovePointer(simulator, view->GetScreenPosition() + wxPoint(198, 148)));
     simulator.MouseClick();
-    ASSERT_TRUE(WaitUntil([&] { return wxWindow::FindFocus() == view; }, "the view to take the keyboard"));
+    ASSERT_TRUE(WaitUntil(WithEvents([&] { return wxWindow::FindFocus() == view; }), "the view to take the keyboard"));
 
     const float start = figures.lastLocal->GetNode().localTranslate.y;
     simulator.KeyDown(WXK_UP);
-    EXPECT_TRUE(WaitUntil([&] { return figures.lastLocal->IsWalking(AvatarFigure::Walk::Forward); },
+    EXPECT_TRUE(WaitUntil(WithEvents([&] { return figures.lastLocal->IsWalking(AvatarFigure::Walk::Forward); }),
                           "the up arrow to reach the avatar"));
     clock.now += 0.5;  // frames with time passing
-    EXPECT_TRUE(WaitUntil([&] { return figures.lastLocal->GetNode().localTranslate.y < start; }, "the avatar to walk"));
+    EXPECT_TRUE(WaitUntil(WithEvents([&] { return figures.lastLocal->GetNode().localTranslate.y < start; }), "the avatar to walk"));
     simulator.KeyUp(WXK_UP);
-    EXPECT_TRUE(WaitUntil([&] { return !figures.lastLocal->IsWalking(AvatarFigure::Walk::Forward); },
+    EXPECT_TRUE(WaitUntil(WithEvents([&] { return !figures.lastLocal->IsWalking(AvatarFigure::Walk::Forward); }),
                           "the released arrow to stop the avatar"));
 
     wxWeakRef<wxWindow> alive(frame);
     client->CloseFrame();
-    ASSERT_TRUE(WaitUntil([&] { return !alive; }, "the frame to go"));
+    ASSERT_TRUE(WaitUntil(WithEvents([&] { return !alive; }), "the frame to go"));
 }
 
 } // namespace
