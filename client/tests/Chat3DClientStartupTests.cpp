@@ -1,7 +1,7 @@
 // The 3D client's start-up without a display: the settings it reads and
 // writes back, the content it falls back to, and the start-up failures.
 
-#include "client/tests/ClientTestSupport.h"
+#include "client/tests/support/ClientTestSupport.h"
 
 #include "client/base/Settings.h"
 #include "client/services/ResourcePaths.h"

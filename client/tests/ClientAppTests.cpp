@@ -2,7 +2,7 @@
 // device that fails), the host frame's event routing, and the window
 // toggles over the stand-in windows.
 
-#include "client/tests/ClientTestSupport.h"
+#include "client/tests/support/ClientTestSupport.h"
 
 #include "chat/BuddyList.h"
 #include "chat/StanzaPorts.h"

@@ -5,7 +5,7 @@
 // skin picture at its size, wave files the player reads; and the client
 // loads every generated scene.
 
-#include "client/tests/ClientTestSupport.h"
+#include "client/tests/support/ClientTestSupport.h"
 
 #include "client/services/DirectoryScanner.h"
 #include "client/services/ResourcePaths.h"

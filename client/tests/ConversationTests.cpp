@@ -2,7 +2,7 @@
 // avatar and the world view's figures, start points, conversation types,
 // log-out and shutdown.
 
-#include "client/tests/ClientTestSupport.h"
+#include "client/tests/support/ClientTestSupport.h"
 
 #include "chat/BuddyList.h"
 #include "client/services/ResourcePaths.h"

@@ -2,7 +2,7 @@
 // frame time, day and night, position sends, the cameras, keys, hovering
 // and clicking.
 
-#include "client/tests/ClientTestSupport.h"
+#include "client/tests/support/ClientTestSupport.h"
 
 #include "chat/BuddyList.h"
 #include "client/base/Settings.h"

@@ -1,7 +1,7 @@
 // The scene graph the client builds around a scene file, later scene loads
 // (a failing one keeps what is shown), and the replacement of avatars.
 
-#include "client/tests/ClientTestSupport.h"
+#include "client/tests/support/ClientTestSupport.h"
 
 #include "client/base/Settings.h"
 #include "client/services/ResourcePaths.h"

@@ -4,7 +4,7 @@
 // pictures reach the scene, a stream conflict logs the user off, and the
 // ports go back to their defaults.
 
-#include "client/tests/ClientTestSupport.h"
+#include "client/tests/support/ClientTestSupport.h"
 
 #include "chat/BuddyList.h"
 #include "chat/CommandHandler.h"

@@ -2,7 +2,7 @@
 // keyboard, and a held arrow key walks the user's avatar until released.
 
 #include "client/TnxWxAppFrame.h"
-#include "client/tests/ClientTestSupport.h"
+#include "client/tests/support/ClientTestSupport.h"
 #include "gui/tests/support/GuiTestSupport.h"
 #include "gui/tests/support/ScreenSupport.h"
 

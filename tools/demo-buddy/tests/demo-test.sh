@@ -19,6 +19,7 @@ fi
 ip link set lo up
 
 demo=$source_dir/scripts/demo.sh
+source "$source_dir/platform/paths/tests/support/wait-until.sh"
 work=$(mktemp -d "${TMPDIR:-/tmp}/korvanth-demo.XXXXXX")
 cleanup() {
   bash "$demo" stop "$work/build" >/dev/null 2>&1 || true
@@ -59,15 +60,9 @@ sum=$(cat "$d/passwords/"* | md5sum)
 
 # demo1 sees the buddy online, writes to it and gets an answer.
 {
-  for _ in $(seq 1 300); do
-    if grep -q '^scene: NotifyBuddyStatusChanged demobuddy@localhost 1$' "$work/chat.out" 2>/dev/null; then break; fi
-    sleep 0.1
-  done
+  wait_until "the buddy online for demo1" grep -q '^scene: NotifyBuddyStatusChanged demobuddy@localhost 1$' "$work/chat.out" || true
   echo "msg demobuddy@localhost are you there?"
-  for _ in $(seq 1 300); do
-    if grep -q '^incoming: demobuddy@localhost: \[local demo\]' "$work/chat.out" 2>/dev/null; then break; fi
-    sleep 0.1
-  done
+  wait_until "the buddy's answer" grep -q '^incoming: demobuddy@localhost: \[local demo\]' "$work/chat.out" || true
   echo quit
 } | "$work/program/korvanth-chat" --user demo1 --server localhost --password-file "$d/passwords/demo1" >"$work/chat.out" 2>&1
 grep -q '^gui: 560 demobuddy@localhost,Demo Buddy (local demo)$' "$work/chat.out" || fail "the buddy is not in demo1's roster"

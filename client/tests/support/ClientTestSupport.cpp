@@ -1,4 +1,4 @@
-#include "client/tests/ClientTestSupport.h"
+#include "client/tests/support/ClientTestSupport.h"
 
 #include "chat/BuddyList.h"
 #include "chat/StanzaPorts.h"
