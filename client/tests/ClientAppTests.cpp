@@ -54,17 +54,6 @@ struct WatchedViews : ViewFactory {
     int height = 0;
 };
 
-// A ClientApp beside the test program's running application (constructing
-// an application object makes it the toolkit's application; the test
-// program's stays in place).
-std::unique_ptr<ClientApp> MakeClientApp()
-{
-    wxAppConsole* running = wxApp::GetInstance();
-    auto app = std::make_unique<ClientApp>();
-    wxApp::SetInstance(running);
-    return app;
-}
-
 std::string SettingsText()
 {
     std::ifstream in(WorkFolder() / "korvanth.ini");

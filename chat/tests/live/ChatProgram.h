@@ -30,16 +30,24 @@ inline std::string Env(const char* name)
     return value != nullptr ? value : "";
 }
 
-// One korvanth-chat process with its standard input and output on pipes.
+// One korvanth-chat process (or another program on the chat module taking
+// its options) with its standard input and output on pipes.
 class ChatProgram {
 public:
-    ChatProgram(const std::string& name, std::vector<std::string> arguments, const std::string& passwordEnv)
+    ChatProgram(const std::string& name, std::vector<std::string> arguments, const std::string& passwordEnv,
+                std::string executable = KORVANTH_CHAT_PROGRAM)
         : m_name(name)
     {
         int input[2];
         int output[2];
         EXPECT_EQ(::pipe2(input, O_CLOEXEC), 0);
         EXPECT_EQ(::pipe2(output, O_CLOEXEC), 0);
+        // Everything the child needs is made before the fork.
+        std::vector<char*> argv;
+        argv.push_back(executable.data());
+        for (std::string& argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
         m_pid = ::fork();
         if (m_pid == 0) {
             ::dup2(input[0], STDIN_FILENO);
@@ -49,13 +57,7 @@ public:
                 ::unsetenv("KORVANTH_PASSWORD");
             else
                 ::setenv("KORVANTH_PASSWORD", passwordEnv.c_str(), 1);
-            std::vector<char*> argv;
-            static std::string program = KORVANTH_CHAT_PROGRAM;
-            argv.push_back(program.data());
-            for (std::string& argument : arguments)
-                argv.push_back(argument.data());
-            argv.push_back(nullptr);
-            ::execv(program.c_str(), argv.data());
+            ::execv(executable.c_str(), argv.data());
             ::_exit(127);
         }
         ::close(input[0]);
@@ -149,14 +151,19 @@ public:
         return all;
     }
 
-    // Sends "quit" and waits (bounded) for the exit; kills the process by
-    // its id when it does not end. The exit status, or -1 when killed.
-    int Quit()
+    // Sends "quit" (or, with `terminate`, the termination signal) and waits
+    // (bounded) for the exit; kills the process by its id when it does not
+    // end. The exit status, or -1 when killed.
+    int Quit(bool terminate = false)
     {
         if (m_pid <= 0)
             return m_status;
-        const std::string text = "quit\n";
-        [[maybe_unused]] const ssize_t ignored = ::write(m_input, text.data(), text.size());
+        if (terminate) {
+            ::kill(m_pid, SIGTERM);
+        } else {
+            const std::string text = "quit\n";
+            [[maybe_unused]] const ssize_t ignored = ::write(m_input, text.data(), text.size());
+        }
         int status = 0;
         const bool ended = WaitUntil([&] {
             if (::waitpid(m_pid, &status, WNOHANG) == m_pid)

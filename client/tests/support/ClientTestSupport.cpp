@@ -32,6 +32,14 @@ Tnx::test::RecordingRenderer& Renderer()
     return *g_renderer;
 }
 
+std::unique_ptr<ClientApp> MakeClientApp()
+{
+    wxAppConsole* running = wxApp::GetInstance();
+    auto app = std::make_unique<ClientApp>();
+    wxApp::SetInstance(running);
+    return app;
+}
+
 // ---- Host services -----------------------------------------------------------
 
 std::uint32_t FakeHostClock::Milliseconds()

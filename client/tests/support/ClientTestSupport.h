@@ -13,6 +13,7 @@
 #include "chat/AdServerLink.h"
 #include "chat/tests/support/ChatFakes.h"
 #include "client/Chat3DClient.h"
+#include "client/ClientApp.h"
 #include "client/HostSeams.h"
 #include "client/SceneFigures.h"
 #include "client/StandInWindows.h"
@@ -284,5 +285,10 @@ private:
 
 // The renderer the client draws with.
 Tnx::test::RecordingRenderer& Renderer();
+
+// A ClientApp beside the test program's running application (constructing
+// an application object makes it the toolkit's application; the test
+// program's stays in place).
+std::unique_ptr<ClientApp> MakeClientApp();
 
 } // namespace korvanth::client::test
