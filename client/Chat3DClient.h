@@ -223,6 +223,11 @@ private:
     std::int64_t m_counterFrequency = 0;
     std::int64_t m_lastCounter = 0;
 
+    // Start-up phases in milliseconds, told with the first frame.
+    double m_sceneLoadMs = 0.0;
+    double m_avatarLoadMs = 0.0;
+    double m_connectMs = 0.0;
+
     bool m_initialised = false;
     bool m_terminated = false;
     bool m_firstFrameDone = false;

@@ -123,7 +123,8 @@ void Chat3DClient::FrameSteps()
     ++m_framesRun;
     if (m_framesRun == 1)
         DebugLog::Instance() << "First frame presented " << MillisecondsSinceProgramStart()
-                             << " ms after the program started" << std::endl;
+                             << " ms after the program started (scene load " << m_sceneLoadMs << " ms, avatar load "
+                             << m_avatarLoadMs << " ms, connect " << m_connectMs << " ms)" << std::endl;
     if (m_exitAfterFrames > 0 && m_framesRun == m_exitAfterFrames)
         CloseFrame();
 

@@ -30,6 +30,7 @@
 #include "platform/paths/Paths.h"
 #include "platform/paths/TextRules.h"
 
+#include <chrono>
 #include <cstring>
 
 #include <wx/frame.h>
@@ -128,9 +129,16 @@ bool Chat3DClient::OnInitialize()
         return false;
     m_sound.Init();
 
+    using Clock = std::chrono::steady_clock;
+    auto milliseconds = [](Clock::time_point start) {
+        return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    };
     ResourcePaths& paths = ResourcePaths::Instance();
     const std::string sceneFile = ContentFileSetting(paths.GetScenesFolder(), "scene");
-    if (!LoadScene(sceneFile.c_str())) {
+    Clock::time_point phase = Clock::now();
+    const bool sceneLoaded = LoadScene(sceneFile.c_str());
+    m_sceneLoadMs = milliseconds(phase);
+    if (!sceneLoaded) {
         DebugLog log;
         log << "Unable to load Scene: " << sceneFile << "!!" << std::endl;
         SetStartupProblem("unable to load scene " + sceneFile);
@@ -139,7 +147,10 @@ bool Chat3DClient::OnInitialize()
 
     const std::string avatarFile = ContentFileSetting(paths.GetAvatarsFolder(), "avatar");
     if (m_figures != nullptr) {
-        if (!LoadAvatar(avatarFile.c_str(), false, false)) {
+        phase = Clock::now();
+        const bool avatarLoaded = LoadAvatar(avatarFile.c_str(), false, false);
+        m_avatarLoadMs = milliseconds(phase);
+        if (!avatarLoaded) {
             DebugLog log;
             log << "Unable to load Avatar: " << avatarFile << "!!" << std::endl;
             SetStartupProblem("unable to load avatar " + avatarFile);
@@ -154,7 +165,9 @@ bool Chat3DClient::OnInitialize()
         m_buddyMeshes = m_figures->MakeBuddyMeshes(m_opaqueNodes, m_model);
 
     ReadSettings();
+    phase = Clock::now();
     m_connection.Connect();
+    m_connectMs = milliseconds(phase);
 
     m_counterFrequency = HostSeams::Clock().CounterFrequency();
     if (m_counterFrequency == 0) {
