@@ -169,20 +169,15 @@ void TnxWxAppFrame::OnChar(wxKeyEvent&) {}
 
 void TnxWxAppFrame::OnKeyDown(wxKeyEvent& event)
 {
-    const int key = TranslateKeyCode(event.GetKeyCode());
-    if (key == -1 || m_application == nullptr)
-        return;
-    const int x = event.GetX();
-    const int y = event.GetY();
-    Guarded([&] {
-        if (IsSpecialKey(key))
-            m_application->OnSpecialKeyDown(key, x, y);
-        else
-            m_application->OnKeyDown(key, x, y);
-    });
+    OnKey(event, true);
 }
 
 void TnxWxAppFrame::OnKeyUp(wxKeyEvent& event)
+{
+    OnKey(event, false);
+}
+
+void TnxWxAppFrame::OnKey(wxKeyEvent& event, bool down)
 {
     const int key = TranslateKeyCode(event.GetKeyCode());
     if (key == -1 || m_application == nullptr)
@@ -190,10 +185,16 @@ void TnxWxAppFrame::OnKeyUp(wxKeyEvent& event)
     const int x = event.GetX();
     const int y = event.GetY();
     Guarded([&] {
-        if (IsSpecialKey(key))
-            m_application->OnSpecialKeyUp(key, x, y);
-        else
+        if (IsSpecialKey(key)) {
+            if (down)
+                m_application->OnSpecialKeyDown(key, x, y);
+            else
+                m_application->OnSpecialKeyUp(key, x, y);
+        } else if (down) {
+            m_application->OnKeyDown(key, x, y);
+        } else {
             m_application->OnKeyUp(key, x, y);
+        }
     });
 }
 
@@ -229,15 +230,18 @@ int ButtonOf(const wxMouseEvent& event)
 
 void TnxWxAppFrame::OnMouseDown(wxMouseEvent& event)
 {
-    if (m_application != nullptr)
-        Guarded([&] { m_application->OnMouseClick(ButtonOf(event), 1, event.GetX(), event.GetY(), MouseModifiers(event)); });
-    event.Skip();
+    OnMouseButton(event, 1);
 }
 
 void TnxWxAppFrame::OnMouseUp(wxMouseEvent& event)
 {
+    OnMouseButton(event, 0);
+}
+
+void TnxWxAppFrame::OnMouseButton(wxMouseEvent& event, int state)
+{
     if (m_application != nullptr)
-        Guarded([&] { m_application->OnMouseClick(ButtonOf(event), 0, event.GetX(), event.GetY(), MouseModifiers(event)); });
+        Guarded([&] { m_application->OnMouseClick(ButtonOf(event), state, event.GetX(), event.GetY(), MouseModifiers(event)); });
     event.Skip();
 }
 

@@ -47,6 +47,11 @@ public:
     void OnFocusLost();
 
 private:
+    // A key going down or up: translated, then to the special-key or the
+    // plain-key operation.
+    void OnKey(wxKeyEvent& event, bool down);
+    // A press (state 1) or release (0) as Application3D::OnMouseClick.
+    void OnMouseButton(wxMouseEvent& event, int state);
     // The mouse modifiers of Application3D::OnMouseClick.
     static int MouseModifiers(const wxMouseEvent& event);
     // Runs `step` as an event handler: an exception escaping it takes the

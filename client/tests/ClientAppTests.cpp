@@ -68,10 +68,7 @@ protected:
     void SetUp() override
     {
         KORVANTH_GUI_REQUIRE_DISPLAY();
-        if (!std::filesystem::exists(WorkFolder() / "scenes" / "plaza")) {
-            std::string error;
-            ASSERT_TRUE(mkcontent::WriteContent(WorkFolder().string(), error)) << error;
-        }
+        WriteGeneratedContent();
         std::error_code ignored;
         std::filesystem::remove(WorkFolder() / "korvanth.ini", ignored);
         // Nothing answers here, and the connect gives up soon.

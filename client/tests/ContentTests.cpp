@@ -75,12 +75,8 @@ class ContentTest : public ClientFixture {
 protected:
     void SetUp() override
     {
-        writeDefaultContent = false;
+        generatedContent = true;
         ClientFixture::SetUp();
-        if (IsSkipped())
-            return;
-        std::string error;
-        ASSERT_TRUE(mkcontent::WriteContent(WorkFolder().string(), error)) << error;
     }
 };
 

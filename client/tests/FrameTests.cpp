@@ -55,6 +55,17 @@ protected:
         return {-1, -1};
     }
 
+    // Starts the client with bob online in the world view and returns a
+    // view pixel over his figure.
+    std::pair<int, int> StartWithBobsFigure()
+    {
+        chat::Buddy* bob = AddBuddy("bob@localhost", "Bob", 1);
+        Start();
+        client->NotifyBuddyStatusChanged(bob);
+        Frame(0.0);
+        return FigurePixel("bob@localhost");
+    }
+
     // A transparent box of the transparent branch, at `at`.
     void AddTransparentBox(const char* name, const Tnx::Vector3& at)
     {
@@ -120,11 +131,7 @@ TEST_F(FrameTest, AFrameClearsDrawsOpaqueThenNearestTransparentFirstThenPresents
 
 TEST_F(FrameTest, ALostDeviceSkipsTheDrawingButNotTheHoverTextOrThePresent)
 {
-    chat::Buddy* bob = AddBuddy("bob@localhost", "Bob", 1);
-    Start();
-    client->NotifyBuddyStatusChanged(bob);
-    Frame(0.0);
-    const auto [x, y] = FigurePixel("bob@localhost");
+    const auto [x, y] = StartWithBobsFigure();
     ASSERT_GE(x, 0);
     client->OnPassiveMotion(x, y);
     Frame(0.6);  // the pick
@@ -406,11 +413,7 @@ TEST_F(FrameTest, ShiftAndControlChangeWhatTheArrowsAndF4Do)
 
 TEST_F(FrameTest, TheHoverNameShowsAfterHalfASecondOfRestWithOnePickPerRest)
 {
-    chat::Buddy* bob = AddBuddy("bob@localhost", "Bob", 1);
-    Start();
-    client->NotifyBuddyStatusChanged(bob);
-    Frame(0.0);
-    const auto [x, y] = FigurePixel("bob@localhost");
+    const auto [x, y] = StartWithBobsFigure();
     ASSERT_GE(x, 0);
     const int picksBefore = figures.lastMeshes->picks;
 
@@ -447,14 +450,10 @@ TEST_F(FrameTest, TheHoverNameShowsAfterHalfASecondOfRestWithOnePickPerRest)
 
 TEST_F(FrameTest, APressOnAFigureOpensItsConversationAndTheButtonsSound)
 {
-    chat::Buddy* bob = AddBuddy("bob@localhost", "Bob", 1);
-    Start();
-    client->NotifyBuddyStatusChanged(bob);
-    windows.performCommands = false;
-    Frame(0.0);
-    windows.commands.clear();
-    const auto [x, y] = FigurePixel("bob@localhost");
+    const auto [x, y] = StartWithBobsFigure();
     ASSERT_GE(x, 0);
+    windows.performCommands = false;
+    windows.commands.clear();
 
     client->OnMouseClick(MOUSE_LEFT, 1, x, y, 0);
     client->OnMouseClick(MOUSE_LEFT, 0, x, y, 0);

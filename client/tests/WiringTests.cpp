@@ -29,12 +29,10 @@ class WiringTest : public ClientFixture {
 protected:
     void SetUp() override
     {
-        writeDefaultContent = false;
+        generatedContent = true;
         ClientFixture::SetUp();
         if (IsSkipped())
             return;
-        std::string error;
-        ASSERT_TRUE(mkcontent::WriteContent(WorkFolder().string(), error)) << error;
         // The wiring puts the client's scene on the process-wide link.
         chat::AdServerLink& link = chat::AdServerLink::Instance();
         link.SetSender(&sender);

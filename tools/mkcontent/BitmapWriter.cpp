@@ -1,22 +1,8 @@
 #include "tools/mkcontent/BitmapWriter.h"
 
+#include "tools/mkcontent/LittleEndian.h"
+
 namespace korvanth::mkcontent {
-
-namespace {
-
-void Put16(std::string& out, unsigned value)
-{
-    out.push_back(static_cast<char>(value & 0xFF));
-    out.push_back(static_cast<char>((value >> 8) & 0xFF));
-}
-
-void Put32(std::string& out, std::uint32_t value)
-{
-    Put16(out, value & 0xFFFF);
-    Put16(out, value >> 16);
-}
-
-} // namespace
 
 std::string EncodeBmp24(int width, int height, const std::vector<std::uint8_t>& rgb)
 {

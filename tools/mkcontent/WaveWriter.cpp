@@ -1,25 +1,11 @@
 #include "tools/mkcontent/WaveWriter.h"
 
+#include "tools/mkcontent/LittleEndian.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace korvanth::mkcontent {
-
-namespace {
-
-void Put16(std::string& out, unsigned value)
-{
-    out.push_back(static_cast<char>(value & 0xFF));
-    out.push_back(static_cast<char>((value >> 8) & 0xFF));
-}
-
-void Put32(std::string& out, std::uint32_t value)
-{
-    Put16(out, value & 0xFFFF);
-    Put16(out, value >> 16);
-}
-
-} // namespace
 
 std::string EncodeWave16Mono(unsigned sampleRate, const std::vector<std::int16_t>& samples)
 {

@@ -60,8 +60,7 @@ protected:
         if (std::getenv("KORVANTH_TEST_CHAT_PORT") != nullptr)
             GTEST_SKIP() << "the client needs the server on port 5222 (a network namespace)";
         KORVANTH_GUI_REQUIRE_DISPLAY();
-        std::string error;
-        ASSERT_TRUE(mkcontent::WriteContent(WorkFolder().string(), error)) << error;
+        WriteGeneratedContent();
         Settings& settings = Settings::Instance();
         settings.WriteString(SETTINGS_CHAT, "username", "alice");
         settings.WriteString(SETTINGS_CHAT, "jabber_server", "localhost");

@@ -9,6 +9,7 @@
 #include "gui/GuiPorts.h"
 #include "gui/tests/support/GuiTestSupport.h"
 #include "platform/paths/Paths.h"
+#include "tools/mkcontent/ContentWriter.h"
 #include "tools/mkcontent/MeshBuilder.h"
 #include "tools/mkcontent/WaveWriter.h"
 
@@ -291,6 +292,14 @@ std::unique_ptr<BuddyFigures> FakeFigures::MakeBuddyMeshes(Tnx::Node* parent, Tn
 
 // ---- Content fixtures ----------------------------------------------------------
 
+void WriteGeneratedContent()
+{
+    if (std::filesystem::exists(WorkFolder() / "scenes" / "plaza"))
+        return;
+    std::string error;
+    ASSERT_TRUE(mkcontent::WriteContent(WorkFolder().string(), error)) << error;
+}
+
 namespace fixtures {
 
 using mkcontent::Canvas;
@@ -487,7 +496,9 @@ void ClientFixture::SetUp()
     waveOut = std::make_unique<platform::mmsystem::WaveOut>(std::move(recording));
     sound = std::make_unique<SoundManager>(*waveOut);
 
-    if (writeDefaultContent)
+    if (generatedContent)
+        WriteGeneratedContent();
+    else if (writeDefaultContent)
         WriteDefaultContent();
 }
 

@@ -197,6 +197,10 @@ public:
 
 // ---- Content fixtures ----------------------------------------------------------
 
+// The content generator's whole output below the work folder, written once
+// per test process.
+void WriteGeneratedContent();
+
 // Scene files written with the content generator's building blocks. Paths
 // are in internal form. A ground of 2000 x 2000 at z 0 lies under each.
 namespace fixtures {
@@ -274,6 +278,8 @@ protected:
     std::unique_ptr<Chat3DClient> client;
     std::string debug;
     bool writeDefaultContent = true;
+    // The generated content in place of the default content.
+    bool generatedContent = false;
     // Other windows or another companion link for the client MakeClient makes.
     StandInWindows* shellWindows = nullptr;
     chat::AdServerLink* linkOverride = nullptr;

@@ -94,18 +94,6 @@ struct RecordingClient : QuietClientShell, chat::SceneHooksPort {
     void SetCameraCuts(int mode) override;
     float GetDayNightSpeed() override { return dayNightSpeed; }
     void SetDayNightSpeed(float speed) override;
-    wxFrame* GetHostFrame() override { return nullptr; }
-    void PlayOwnEmotion(const std::string&) override {}
-    void OnKeyDown(int) override {}
-    void OnSpecialKeyDown(int) override {}
-    void ToggleConfigWindow() override {}
-    void ToggleFirstTimeUserDialog() override {}
-    void ToggleAboutWindow() override {}
-    void ToggleEmoticonWindow() override {}
-    void ToggleBuddyWindow() override {}
-    void ToggleStatusWindow() override {}
-    void ToggleFileTransferWindow() override {}
-    void ToggleNewVersionDialog(const std::string&, const std::string&) override {}
 
     void SetRemoteAvatarTarget(float, float) override {}
     void PlayRemoteEmoticon(const std::string&) override {}
