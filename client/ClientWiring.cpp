@@ -10,6 +10,7 @@
 #include "client/services/ResourcePaths.h"
 #include "client/services/SoundManager.h"
 #include "gui/ConversationManager.h"
+#include "gui/GuiCommandDispatcher.h"
 
 namespace korvanth::client {
 
@@ -140,11 +141,6 @@ std::string ContentAdapter::GetBuddyAvatarFile(const std::string& jid)
 }
 std::string ContentAdapter::GetDefaultScene() { return ResourcePaths::Instance().GetDefaultScene(); }
 
-void CommandAdapter::OnCommand(short code, const char* payload, int length)
-{
-    m_windows.OnCommand(code, payload, length);
-}
-
 ClientWiring::ClientWiring() = default;
 
 ClientWiring::~ClientWiring()
@@ -165,7 +161,7 @@ void ClientWiring::Install(Chat3DClient& client)
     chat::ChatPorts::Install(&m_clock);
     chat::ChatPorts::Install(&m_sound);
     chat::ChatPorts::Install(&m_consoles);
-    chat::ChatPorts::Install(&m_commands);
+    chat::ChatPorts::Install(&gui::GuiCommandDispatcher::Instance());
     chat::ChatPorts::Install(m_scene.get());
     chat::ChatPorts::Install(&chat::AdServerLinkCompanionPort());
     chat::StanzaPorts::Install(&m_conversations);

@@ -110,15 +110,6 @@ public:
     std::string GetDefaultScene() override;
 };
 
-class CommandAdapter : public chat::GuiCommandPort {
-public:
-    explicit CommandAdapter(ShellWindows& windows) : m_windows(windows) {}
-    void OnCommand(short code, const char* payload, int length) override;
-
-private:
-    ShellWindows& m_windows;
-};
-
 class ClientWiring {
 public:
     ClientWiring();
@@ -146,7 +137,6 @@ private:
     SoundAdapter m_sound;
     ClockAdapter m_clock;
     ContentAdapter m_content;
-    CommandAdapter m_commands{m_windows};
     gui::ConversationPortAdapter m_conversations;
     gui::ChatConsolePortAdapter m_consoles;
     bool m_installed = false;

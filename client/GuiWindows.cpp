@@ -1,9 +1,9 @@
 #include "client/GuiWindows.h"
 
-#include "chat/BuddyList.h"
-#include "client/base/StringUtil.h"
 #include "gui/ConfigDialog.h"
 #include "gui/ConversationManager.h"
+#include "gui/GuiCommandDispatcher.h"
+#include "gui/resource/DialogResources.h"
 
 #include <wx/frame.h>
 
@@ -30,6 +30,12 @@ void GuiWindows::BuildMainWindow(wxFrame* frame)
 {
     if (frame != nullptr)
         Manager().BuildMainWindow(*frame);
+}
+
+void GuiWindows::RegisterDialogResources()
+{
+    StandInWindows::RegisterDialogResources();
+    gui::LoadDialogResources();
 }
 
 std::optional<ConversationView> GuiWindows::GetCurrentConversation()
@@ -77,43 +83,7 @@ void GuiWindows::UpdateStatusDisplay(float)
 
 void GuiWindows::OnCommand(short code, const char* payload, int length)
 {
-    const std::vector<std::string> fields = SplitString(payload, ',');
-    gui::ConversationManager& manager = Manager();
-    switch (code) {
-    case 502: {
-        // Open and show a chat with an online or away roster buddy.
-        if (fields.empty())
-            return;
-        chat::Buddy* buddy = chat::BuddyList::Instance().Find(fields[0]);
-        if (buddy == nullptr || !buddy->IsOnline())
-            return;
-        if (manager.FindConsole(fields[0].c_str()) != nullptr) {
-            manager.SelectConversation(fields[0].c_str());
-        } else if (manager.OpenConversation(buddy) != nullptr) {
-            manager.SelectConversation(buddy->GetJid().c_str());
-        }
-        return;
-    }
-    case 503:
-        if (!fields.empty()) {
-            if (gui::Conversation* conversation = manager.FindConversation(fields[0].c_str()))
-                manager.CloseConversation(conversation->GetBuddy());
-        } else if (chat::Buddy* current = manager.GetCurrentBuddy()) {
-            manager.CloseConversation(current);
-        }
-        return;
-    case 504:
-        if (!fields.empty())
-            manager.SelectConversation(fields[0].c_str());
-        return;
-    case 505:
-    case 506:
-        manager.SelectNextConversation(code == 505);
-        return;
-    default:
-        StandInWindows::OnCommand(code, payload, length);
-        return;
-    }
+    gui::GuiCommandDispatcher::Instance().OnCommand(code, payload, length);
 }
 
 wxWindow* GuiWindows::CreateToolWindow(const std::string& name, wxWindow* parent, int x, int y)

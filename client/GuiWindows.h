@@ -4,12 +4,11 @@
 // every other row keeps its stand-in (StandInWindows).
 //
 // Over the conversation manager: the main window and its conversations, the
-// viewport and the render size, the status display, and the conversation
-// commands (502-506) until the command dispatcher takes over the GUI
-// commands. Over the configuration window: its toggle.
-// Still standing in: the dialog resource texts; the other tool windows, the
-// new-version dialog, the buddy list refresh and the tray icon; the other
-// GUI commands.
+// viewport and the render size, the status display. Over the command
+// dispatcher: GUI commands. Over the resource dialogs: their texts. Over the
+// configuration window: its toggle.
+// Still standing in: the other tool windows, the new-version dialog, the
+// buddy list refresh and the tray icon.
 
 #include "client/StandInWindows.h"
 
@@ -18,6 +17,7 @@ namespace korvanth::client {
 class GuiWindows : public StandInWindows {
 public:
     void BuildMainWindow(wxFrame* frame) override;
+    void RegisterDialogResources() override;
     std::optional<ConversationView> GetCurrentConversation() override;
     std::optional<ConversationView> FindConversation(const chat::Buddy& buddy) override;
     void SetConversationState(const chat::Buddy& buddy, int state) override;

@@ -1,6 +1,6 @@
 #pragma once
 // The toolkit's key codes translated into the client's key numbering (the
-// numbering of gui::keys: page up 312, the arrows 316-319, F1-F12 342-353,
+// numbering: page up 312, the arrows 316-319, F1-F12 342-353,
 // keypad keys as their plain twins). The toolkit has renumbered its codes
 // over time, so the translation is one explicit table over the toolkit's
 // key names, never an offset.

@@ -22,7 +22,18 @@ public:
     }
 };
 
+class QuietMainWindow final : public MainWindowPort {
+public:
+    bool IsIconised() override { return false; }
+    void Iconise() override {}
+    void Show() override {}
+    void Hide() override {}
+    void Raise() override {}
+    void Close() override {}
+};
+
 chat::PortSlot<ClientShellPort, QuietClientShell> g_shell;
+chat::PortSlot<MainWindowPort, QuietMainWindow> g_mainWindow;
 chat::PortSlot<FileOfferPort, DroppingFileOffer> g_fileOffer;
 chat::JabberConnection* g_connection = nullptr;
 client::SoundManager* g_sound = nullptr;
@@ -30,6 +41,7 @@ client::SoundManager* g_sound = nullptr;
 } // namespace
 
 ClientShellPort& GuiPorts::Shell() { return g_shell.Get(); }
+MainWindowPort& GuiPorts::MainWindow() { return g_mainWindow.Get(); }
 
 chat::JabberConnection& GuiPorts::Connection()
 {
@@ -44,6 +56,7 @@ client::SoundManager& GuiPorts::Sound()
 FileOfferPort& GuiPorts::FileOffer() { return g_fileOffer.Get(); }
 
 void GuiPorts::Install(ClientShellPort* port) { g_shell.installed = port; }
+void GuiPorts::Install(MainWindowPort* port) { g_mainWindow.installed = port; }
 void GuiPorts::Install(chat::JabberConnection* connection) { g_connection = connection; }
 void GuiPorts::Install(client::SoundManager* sound) { g_sound = sound; }
 void GuiPorts::Install(FileOfferPort* port) { g_fileOffer.installed = port; }
@@ -51,6 +64,7 @@ void GuiPorts::Install(FileOfferPort* port) { g_fileOffer.installed = port; }
 void GuiPorts::ResetAll()
 {
     g_shell.installed = nullptr;
+    g_mainWindow.installed = nullptr;
     g_connection = nullptr;
     g_sound = nullptr;
     g_fileOffer.installed = nullptr;

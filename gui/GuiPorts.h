@@ -1,7 +1,7 @@
 #pragma once
 // What the windows call outside themselves: the running 3D client (the
-// client shell), the chat connection they work with, the sound manager and
-// the accept dialog of file offers. Same rules as the chat module's ports
+// client shell), the main window as the tray sees it, the chat connection
+// they work with, the sound manager and the accept dialog of file offers. Same rules as the chat module's ports
 // (chat/ChatPorts.h): the program installs adapters over the real objects at
 // start-up, tests install recording fakes; installed objects are not owned,
 // and whoever installs one keeps it alive until it is replaced (installing
@@ -48,8 +48,9 @@ public:
     // Closes the buddy conversations and ends the connection; keeps the
     // roster with every buddy offline (true) or empties it (false).
     virtual void LogOut(bool keepRoster) = 0;
-    // Releases the current scene and loads the scene file at `path`.
-    virtual void LoadScene(const std::string& path) = 0;
+    // Loads the scene file at `path` in place of the current scene; false
+    // (the scene shown stays) when it does not load.
+    virtual bool LoadScene(const std::string& path) = 0;
     // Replaces the user's own avatar (remote false) or the current buddy's
     // (remote true) by the one at `path`; the old position is kept when
     // asked, else the new avatar stands at the origin. True when it loaded.
@@ -96,7 +97,7 @@ class QuietClientShell : public ClientShellPort {
 public:
     void SwitchConversation(Conversation&) override {}
     void LogOut(bool) override {}
-    void LoadScene(const std::string&) override {}
+    bool LoadScene(const std::string&) override { return false; }
     bool LoadAvatar(const std::string&, bool, bool) override { return false; }
     void RelayoutBuddyMeshes() override {}
     void SetCameraCuts(int) override {}
@@ -119,6 +120,19 @@ private:
     float m_dayNightSpeed = 0.3f;
 };
 
+// The main window as the tray icon sees it.
+class MainWindowPort {
+public:
+    virtual ~MainWindowPort() = default;
+    virtual bool IsIconised() = 0;
+    virtual void Iconise() = 0;
+    virtual void Show() = 0;
+    virtual void Hide() = 0;
+    virtual void Raise() = 0;
+    // Closes the main window, which shuts the client down.
+    virtual void Close() = 0;
+};
+
 // The accept dialog of a buddy's file offer.
 class FileOfferPort {
 public:
@@ -134,11 +148,15 @@ public:
 class GuiPorts {
 public:
     static ClientShellPort& Shell();
+    // The host frame as the tray sees it; without one installed it is never
+    // iconised and ignores every call.
+    static MainWindowPort& MainWindow();
     static chat::JabberConnection& Connection();
     static client::SoundManager& Sound();
     static FileOfferPort& FileOffer();
 
     static void Install(ClientShellPort* port);
+    static void Install(MainWindowPort* port);
     static void Install(chat::JabberConnection* connection);
     static void Install(client::SoundManager* sound);
     static void Install(FileOfferPort* port);

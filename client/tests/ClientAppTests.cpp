@@ -15,6 +15,8 @@
 #include "engine/core/Object.h"
 #include "engine/effects/RenderState.h"
 #include "gui/GuiPorts.h"
+#include "gui/resource/DialogResources.h"
+#include "gui/resource/ResourceTable.h"
 #include "gui/platform/WindowLookup.h"
 #include "gui/tests/support/GuiTestSupport.h"
 #include "platform/d3d8/DeviceLayer.h"
@@ -165,6 +167,10 @@ TEST_F(ClientAppTest, StartsTheFrameAndItsViewOnTheDeviceAndShutsDownInOrder)
     EXPECT_EQ(targa, 1);
     EXPECT_EQ(app->GetWiring()->Windows().GetDialogResourceRegistrations(), 1);
     EXPECT_FALSE(app->GetWiring()->Windows().WasFrameBuiltAtRegistration());
+    // The seven resource texts, by name.
+    for (const gui::DialogResourceText& text : gui::DialogResourceTexts())
+        EXPECT_NE(gui::ResourceTable::Default().Find(text.name), nullptr) << text.name;
+    EXPECT_EQ(gui::DialogResourceTexts().size(), 7u);
     EXPECT_EQ(launches, 1);
 
     // Frames follow from idle events once the frame is shown.

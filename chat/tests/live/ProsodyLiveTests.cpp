@@ -3,7 +3,7 @@
 // which provides the server in a private network namespace and names its
 // folder in KORVANTH_PROSODY_DIR.
 
-#include "chat/tests/live/ChatProgram.h"
+#include "chat/tests/support/ChatProgram.h"
 
 namespace korvanth::chat::test {
 

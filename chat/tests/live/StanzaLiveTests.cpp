@@ -1,7 +1,7 @@
 // What incoming stanzas do, end to end: two korvanth-chat programs (and a
 // stranger) on a real Prosody server. Run by prosody-service.sh.
 
-#include "chat/tests/live/ChatProgram.h"
+#include "chat/tests/support/ChatProgram.h"
 
 #include <filesystem>
 

@@ -9,7 +9,7 @@
 
 #include "DxRenderer/DxRenderer.h"
 #include "chat/BuddyList.h"
-#include "chat/tests/live/ChatProgram.h"
+#include "chat/tests/support/ChatProgram.h"
 #include "client/ClientApp.h"
 #include "client/ClientWiring.h"
 #include "client/TnxWxAppFrame.h"

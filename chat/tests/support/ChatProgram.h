@@ -1,7 +1,8 @@
 #pragma once
 // Helpers of the tests against a real Prosody server: a korvanth-chat
 // process driven through pipes, and the fixture that finds the server that
-// prosody-service.sh started.
+// prosody-service.sh started. Header only; a test target that includes it
+// defines KORVANTH_CHAT_PROGRAM (the korvanth-chat to run).
 
 #include <cerrno>
 #include <chrono>
