@@ -409,6 +409,64 @@ TEST_F(FrameEventsTest, TheFramesDestructorTerminatesWhileThePanelStillExists)
     EXPECT_TRUE(application->panelAtTerminate);
 }
 
+// ---- F4 with and without a tray icon ---------------------------------------------
+
+class HideKeyTest : public ClientFixture {
+protected:
+    // The client in a real frame; the tray's availability decides its style.
+    void StartInFrame(bool tray)
+    {
+        host->tray.available = tray;
+        MakeClient();
+        client->CreateFrame(client.get(), Chat3DClient::ViewWidth, Chat3DClient::ViewHeight, nullptr);
+        ASSERT_NE(client->GetFrame(), nullptr);
+        ASSERT_TRUE(WaitUntil(WithEvents([&] { return client->GetFrame()->IsShown(); }), "the frame to show"));
+    }
+    void TearDown() override
+    {
+        if (client && client->GetFrame() != nullptr)
+            gui::test::DestroyAndWait(client->GetFrame());
+        ClientFixture::TearDown();
+    }
+};
+
+TEST_F(HideKeyTest, WithATrayF4HidesTheFrameWhichHasNoTaskBarEntry)
+{
+    StartInFrame(true);
+    EXPECT_TRUE(client->GetFrame()->GetWindowStyleFlag() & wxFRAME_NO_TASKBAR);
+    client->OnSpecialKeyDown(345, 0, 0);
+    EXPECT_FALSE(client->GetFrame()->IsShown());
+}
+
+TEST_F(HideKeyTest, WithoutATrayF4OnlyIconisesAndTheFrameKeepsItsTaskBarEntry)
+{
+    StartInFrame(false);
+    EXPECT_FALSE(client->GetFrame()->GetWindowStyleFlag() & wxFRAME_NO_TASKBAR);
+    EXPECT_NE(debug.find("No system tray: the main window minimises to the task bar"), std::string::npos);
+    client->OnSpecialKeyDown(345, 0, 0);
+    EXPECT_TRUE(client->GetFrame()->IsShown());
+}
+
+TEST_F(HideKeyTest, AltF4AndEscapeCloseTheFrameInOrder)
+{
+    for (const bool escape : {false, true}) {
+        StartInFrame(false);
+        wxWeakRef<wxWindow> alive(client->GetFrame());
+        if (escape) {
+            client->OnKeyDown(27, 0, 0);
+        } else {
+            host->keys.held = {ModifierKey::Alt};
+            client->OnSpecialKeyDown(345, 0, 0);
+            host->keys.held.clear();
+        }
+        ASSERT_TRUE(WaitUntil(WithEvents([&] { return !alive; }), "the frame to close"));
+        EXPECT_NE(debug.find("Chat3DClient::OnTerminate ()"), std::string::npos);
+        client.reset();
+        debug.clear();
+        sockets->connectScript.push_back(chat::test::Connected());
+    }
+}
+
 // ---- Window toggles ------------------------------------------------------------
 
 class ToggleTest : public ClientFixture {};
