@@ -38,7 +38,9 @@ void DebugText(const std::string& text)
     client::DebugLog::Instance() << text << std::flush;
 }
 
-std::optional<std::string> Attribute(xercesc::AttributeList& attributes, const char* name)
+// Names are compared as the library's own 16-bit texts (u"from"), never
+// converted per call.
+std::optional<std::string> Attribute(xercesc::AttributeList& attributes, const XMLCh* name)
 {
     const XMLCh* value = attributes.getValue(name);
     if (value == nullptr)
@@ -169,7 +171,7 @@ void CommandHandler::startElement(const XMLCh* const xmlName, Attributes& attrib
     ++m_depth;
     if (m_depth == 1) {
         m_topName = name;
-        m_sender = Attribute(attributes, "from").value_or("");
+        m_sender = Attribute(attributes, u"from").value_or("");
     }
 
     // What an element's start does, by its name (compared exactly). A name
@@ -183,7 +185,7 @@ void CommandHandler::startElement(const XMLCh* const xmlName, Attributes& attrib
         {"iq", [](CommandHandler& h, Attributes& a) { h.StartIq(a); }},
         {"query",
          [](CommandHandler& h, Attributes& a) {
-             if (Attribute(a, "xmlns") == "jabber:iq:roster")
+             if (Attribute(a, u"xmlns") == "jabber:iq:roster")
                  h.m_state = StateRosterQuery;
          }},
         {"span", [](CommandHandler& h, Attributes&) { h.m_state = StateIdle; }},
@@ -196,7 +198,7 @@ void CommandHandler::startElement(const XMLCh* const xmlName, Attributes& attrib
          }},
         {"demo",
          [](CommandHandler& h, Attributes& a) {
-             if (Attribute(a, "xmlns") == "demographics")
+             if (Attribute(a, u"xmlns") == "demographics")
                  h.Demographics(a);
          }},
         {"message", [](CommandHandler& h, Attributes& a) { h.StartMessage(a); }},
@@ -221,7 +223,7 @@ void CommandHandler::startElement(const XMLCh* const xmlName, Attributes& attrib
          }},
         {"x",
          [](CommandHandler& h, Attributes& a) {
-             if (Attribute(a, "xmlns") != "korvanth")
+             if (Attribute(a, u"xmlns") != "korvanth")
                  return;
              // A bounced message carries the user's own extension elements back.
              if (h.m_bounced)
@@ -258,14 +260,14 @@ bool CommandHandler::EndText(State state)
 void CommandHandler::StartIq(Attributes& attributes)
 {
     DebugText("INFO/QUERY\n");
-    if (Attribute(attributes, "id") != "auth2")
+    if (Attribute(attributes, u"id") != "auth2")
         return;
     m_state = StateIdle;
     if (m_depth != 1 || !FromServerOrSelf()) {
         Ignore("a login answer");
         return;
     }
-    const std::optional<std::string> type = Attribute(attributes, "type");
+    const std::optional<std::string> type = Attribute(attributes, u"type");
     if (!type)
         return;
     if (*type == "error") {
@@ -279,7 +281,7 @@ void CommandHandler::StartError(Attributes& attributes)
 {
     if (m_loginAnswer)
         m_inLoginError = true;
-    const std::optional<std::string> code = Attribute(attributes, "code");
+    const std::optional<std::string> code = Attribute(attributes, u"code");
     if (!code)
         return;
     if (*code == "401") {
@@ -317,13 +319,13 @@ void CommandHandler::RosterItem(Attributes& attributes)
         Ignore("a roster item");
         return;
     }
-    if (Attribute(attributes, "subscription") == "remove")
+    if (Attribute(attributes, u"subscription") == "remove")
         return;
-    const std::optional<std::string> jid = Attribute(attributes, "jid");
+    const std::optional<std::string> jid = Attribute(attributes, u"jid");
     if (!jid)
         return;
     // An empty name is no name.
-    std::string display = Trimmed(Attribute(attributes, "name").value_or(""));
+    std::string display = Trimmed(Attribute(attributes, u"name").value_or(""));
     if (display.empty())
         display = *jid;
     const std::size_t at = display.find('@');
@@ -348,22 +350,22 @@ void CommandHandler::Demographics(Attributes& attributes)
         return;
     }
     AdServicePort& ads = StanzaPorts::Ads();
-    if (auto value = Attribute(attributes, "zip"))
+    if (auto value = Attribute(attributes, u"zip"))
         ads.SetZip(*value);
-    if (auto value = Attribute(attributes, "country"))
+    if (auto value = Attribute(attributes, u"country"))
         ads.SetCountry(*value);
-    if (auto value = Attribute(attributes, "age"))
+    if (auto value = Attribute(attributes, u"age"))
         ads.SetAgeGroup(*value);
-    if (auto value = Attribute(attributes, "gender"))
+    if (auto value = Attribute(attributes, u"gender"))
         ads.SetGender(*value);
-    if (auto value = Attribute(attributes, "state"))
+    if (auto value = Attribute(attributes, u"state"))
         ads.SetState(*value);
 }
 
 void CommandHandler::StartMessage(Attributes& attributes)
 {
     m_state = StateMessage;
-    if (Attribute(attributes, "type") != "error")
+    if (Attribute(attributes, u"type") != "error")
         return;
     // A bounce: the server returns the user's own message with the buddy as
     // its sender. The buddy goes offline, and going offline leaves the
@@ -376,7 +378,7 @@ void CommandHandler::StartMessage(Attributes& attributes)
 void CommandHandler::StartPresence(Attributes& attributes)
 {
     m_state = StatePresence;
-    const std::optional<std::string> type = Attribute(attributes, "type");
+    const std::optional<std::string> type = Attribute(attributes, u"type");
     m_availablePresence = !type && m_depth == 1;
     m_presenceApplied = false;
     if (!type)
@@ -396,10 +398,10 @@ void CommandHandler::StartPresence(Attributes& attributes)
 
 void CommandHandler::VersionNotice(Attributes& attributes)
 {
-    const auto major = Attribute(attributes, "major");
-    const auto minor = Attribute(attributes, "minor");
-    const auto build = Attribute(attributes, "build");
-    const auto url = Attribute(attributes, "url");
+    const auto major = Attribute(attributes, u"major");
+    const auto minor = Attribute(attributes, u"minor");
+    const auto build = Attribute(attributes, u"build");
+    const auto url = Attribute(attributes, u"url");
     if (!major || !minor || !build || !url)
         return;
     if (!FromService("_mailbox_")) {
@@ -416,7 +418,7 @@ void CommandHandler::VersionNotice(Attributes& attributes)
     if (!client::AppVersion::Instance().IsOlderThan(announced))
         return;
     // The dialog takes the message and the address as two fields.
-    std::string message = Trimmed(PayloadField(Attribute(attributes, "msg").value_or("")));
+    std::string message = Trimmed(PayloadField(Attribute(attributes, u"msg").value_or("")));
     if (message.empty())
         message = "A new version is available.";
     std::string address;
@@ -451,9 +453,9 @@ void CommandHandler::ExtensionElement(const std::string& name, Attributes& attri
 
 void CommandHandler::AdTexture(Attributes& attributes)
 {
-    const auto object = Attribute(attributes, "obj_id");
-    const auto campaign = Attribute(attributes, "campaign");
-    const auto file = Attribute(attributes, "file");
+    const auto object = Attribute(attributes, u"obj_id");
+    const auto campaign = Attribute(attributes, u"campaign");
+    const auto file = Attribute(attributes, u"file");
     if (!object || !campaign || !file)
         return;
     if (!FromService("_adserver_")) {
@@ -470,8 +472,8 @@ void CommandHandler::AdTexture(Attributes& attributes)
 
 void CommandHandler::Position(Attributes& attributes)
 {
-    const auto x = Attribute(attributes, "x");
-    const auto y = Attribute(attributes, "y");
+    const auto x = Attribute(attributes, u"x");
+    const auto y = Attribute(attributes, u"y");
     if (!x || !y)
         return;
     if (!FromCurrentPartner()) {
@@ -484,7 +486,7 @@ void CommandHandler::Position(Attributes& attributes)
 
 void CommandHandler::Emotion(Attributes& attributes)
 {
-    const auto state = Attribute(attributes, "state");
+    const auto state = Attribute(attributes, u"state");
     if (!state)
         return;
     if (!FromCurrentPartner()) {
@@ -497,7 +499,7 @@ void CommandHandler::Emotion(Attributes& attributes)
 
 void CommandHandler::ContentChoice(Attributes& attributes, bool avatar)
 {
-    const auto file = Attribute(attributes, "file");
+    const auto file = Attribute(attributes, u"file");
     Buddy* entry = SenderEntry();
     if (!file || entry == nullptr)
         return;
@@ -521,8 +523,8 @@ void CommandHandler::ContentChoice(Attributes& attributes, bool avatar)
 
 void CommandHandler::FileOffer(Attributes& attributes)
 {
-    const auto file = Attribute(attributes, "file");
-    const auto message = Attribute(attributes, "msg");
+    const auto file = Attribute(attributes, u"file");
+    const auto message = Attribute(attributes, u"msg");
     if (!file || !message)
         return;
     const Buddy* entry = SenderEntry();

@@ -204,7 +204,10 @@ void XMLCommandParser::ParsePending()
     const std::size_t usable = CompleteUtf8Length(m_packetBuff);
     if (usable == 0)
         return;
-    const std::string wrapped = WrapperStart + m_packetBuff.substr(0, usable) + WrapperEnd;
+    // The wrapped text is built in a buffer kept from one parse to the next.
+    m_wrapped.assign(WrapperStart);
+    m_wrapped.append(m_packetBuff, 0, usable);
+    m_wrapped.append(WrapperEnd);
     // Where the text may end in the middle of markup: at its last '<' while
     // no '>' follows it (the parser reports a cut-off tag or declaration at
     // its start); otherwise behind that '>'.
@@ -218,8 +221,8 @@ void XMLCommandParser::ParsePending()
     m_parsing = true;
     m_resetDuringParse = false;
     try {
-        xercesc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(wrapped.data()), wrapped.size(),
-                                          "[packet_buff]", false);
+        xercesc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(m_wrapped.data()), m_wrapped.size(),
+                                          u"[packet_buff]", false);
         m_outerParser->parse(source);
     } catch (const xercesc::XMLException& exc) {
         DebugLine("XMLCommandParser-> XML parse failed: " + XmlToUtf8(exc.getMessage()));
