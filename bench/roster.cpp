@@ -90,8 +90,19 @@ void BM_RosterResultAndLookups(benchmark::State& state)
         state.SkipWithError("the roster is incomplete");
 }
 
+// The sender address of buddy `index` (any case, with a resource), written
+// into a buffer kept between lookups so that only the roster's own memory
+// is touched.
+void WriteSender(std::string& sender, int index)
+{
+    sender.assign(index % 2 ? "Buddy" : "buddy");
+    sender += std::to_string(index);
+    sender += "@localhost/korvanth";
+}
+
 // The cost of one lookup in a roster of `items` entries, next to the same
-// lookups in a roster of 1,000: "ratio" is the growth.
+// lookups in a roster of 1,000: "ratio" is the growth. The lookups go over
+// the roster in no particular order, as presences arrive.
 void BM_Find(benchmark::State& state)
 {
     const int items = static_cast<int>(state.range(0));
@@ -102,22 +113,26 @@ void BM_Find(benchmark::State& state)
         large.AddBuddy(chat::test::GeneratedBuddyJid(i), "Buddy");
     for (int i = 0; i < baseItems; ++i)
         base.AddBuddy(chat::test::GeneratedBuddyJid(i), "Buddy");
-    const std::vector<std::string> senders = Senders(items);
-    const std::vector<std::string> baseSenders = Senders(baseItems);
-    // The same number of lookups on both sides, spread over each roster.
     constexpr int lookups = 4000;
+    std::string sender;
     std::size_t found = 0;
     bench::SideBySide(
         state,
         [&] {
-            for (int i = 0; i < lookups; ++i)
-                found += large.Find(senders[static_cast<std::size_t>(i * 7919 % items)]) != nullptr;
+            for (int i = 0; i < lookups; ++i) {
+                WriteSender(sender, i * 7919 % items);
+                found += large.Find(sender) != nullptr;
+            }
         },
         [&] {
-            for (int i = 0; i < lookups; ++i)
-                found += base.Find(baseSenders[static_cast<std::size_t>(i * 7919 % baseItems)]) != nullptr;
+            for (int i = 0; i < lookups; ++i) {
+                WriteSender(sender, i * 7919 % baseItems);
+                found += base.Find(sender) != nullptr;
+            }
         });
     benchmark::DoNotOptimize(found);
+    if (found != static_cast<std::size_t>(2 * lookups) * state.iterations())
+        state.SkipWithError("a buddy was not found");
     state.counters["ns_per_find"] =
         benchmark::Counter(static_cast<double>(lookups) * 1e-9 * static_cast<double>(state.iterations()),
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

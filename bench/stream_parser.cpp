@@ -9,6 +9,7 @@
 
 #include "ChatBench.h"
 #include "SideBySide.h"
+#include "chat/StanzaHandler.h"
 #include "chat/tests/GeneratedStream.h"
 
 namespace {
@@ -35,11 +36,38 @@ void BM_StreamParser(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(stream.size()));
 }
 
+// The stream parser's own share: the same stream with a stanza handler that
+// does nothing, so the two parses and the text written back between them
+// are all that is timed.
+void BM_StreamParserAlone(benchmark::State& state)
+{
+    const int stanzas = static_cast<int>(state.range(0));
+    const auto chunk = static_cast<std::size_t>(state.range(1));
+    const std::string stream =
+        chat::test::GeneratedStreamHeader() + chat::test::GeneratedStanzas(stanzas, 200) + "</stream:stream>";
+    const std::vector<std::string> pieces = bench::Chunks(stream, chunk);
+    chat::XMLCommandParser parser(std::make_unique<chat::StanzaHandler>());
+    bench::BareSaxPass bare;
+    bench::SideBySide(
+        state, [&] { parser.Reset(); },
+        [&] {
+            for (const std::string& piece : pieces)
+                parser.Feed(piece.c_str());
+        },
+        [&] { bare.Parse(stream); });
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(stream.size()));
+}
+
 } // namespace
 
 // Arguments: stanzas, chunk size in bytes (0: the stream in one chunk).
 BENCHMARK(BM_StreamParser)
     ->ArgNames({"stanzas", "chunk"})
     ->ArgsProduct({{5000, 10000, 20000}, {0, 4096, 1}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StreamParserAlone)
+    ->ArgNames({"stanzas", "chunk"})
+    ->ArgsProduct({{10000}, {0, 4096}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

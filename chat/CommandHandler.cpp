@@ -167,7 +167,8 @@ void CommandHandler::Ignore(const std::string& what) const
 
 void CommandHandler::startElement(const XMLCh* const xmlName, Attributes& attributes)
 {
-    const std::string name = XmlToUtf8(xmlName);
+    // Names are compared as the library's own texts: no conversion per element.
+    const std::u16string_view name(xmlName);
     ++m_depth;
     if (m_depth == 1) {
         m_topName = name;
@@ -178,50 +179,50 @@ void CommandHandler::startElement(const XMLCh* const xmlName, Attributes& attrib
     // no row names is a login refusal inside the login answer's error, or an
     // extension element inside the system's own "x".
     using Row = void (*)(CommandHandler&, Attributes&);
-    static const std::unordered_map<std::string_view, Row> rows = {
-        {"doc", [](CommandHandler&, Attributes&) {}},
-        {"stream:stream", [](CommandHandler&, Attributes&) { DebugLine("Connected to server.."); }},
-        {"disconnected", [](CommandHandler&, Attributes&) { DebugLine("Server has disconnected.."); }},
-        {"iq", [](CommandHandler& h, Attributes& a) { h.StartIq(a); }},
-        {"query",
+    static const std::unordered_map<std::u16string_view, Row> rows = {
+        {u"doc", [](CommandHandler&, Attributes&) {}},
+        {u"stream:stream", [](CommandHandler&, Attributes&) { DebugLine("Connected to server.."); }},
+        {u"disconnected", [](CommandHandler&, Attributes&) { DebugLine("Server has disconnected.."); }},
+        {u"iq", [](CommandHandler& h, Attributes& a) { h.StartIq(a); }},
+        {u"query",
          [](CommandHandler& h, Attributes& a) {
              if (Attribute(a, u"xmlns") == "jabber:iq:roster")
                  h.m_state = StateRosterQuery;
          }},
-        {"span", [](CommandHandler& h, Attributes&) { h.m_state = StateIdle; }},
-        {"item",
+        {u"span", [](CommandHandler& h, Attributes&) { h.m_state = StateIdle; }},
+        {u"item",
          [](CommandHandler& h, Attributes& a) {
              if (h.m_state == StateRosterQuery)
                  h.RosterItem(a);
              else
                  DebugText("WARNING: confused about where this item is supposed to go in XML parse!\n");
          }},
-        {"demo",
+        {u"demo",
          [](CommandHandler& h, Attributes& a) {
              if (Attribute(a, u"xmlns") == "demographics")
                  h.Demographics(a);
          }},
-        {"message", [](CommandHandler& h, Attributes& a) { h.StartMessage(a); }},
-        {"body",
+        {u"message", [](CommandHandler& h, Attributes& a) { h.StartMessage(a); }},
+        {u"body",
          [](CommandHandler& h, Attributes&) {
              // Only the message's own body: XHTML-IM carries another one inside "html".
-             if (h.m_state == StateMessage && h.m_depth == 2 && h.m_topName == "message")
+             if (h.m_state == StateMessage && h.m_depth == 2 && h.m_topName == u"message")
                  h.CollectText(StateBodyText);
          }},
-        {"presence", [](CommandHandler& h, Attributes& a) { h.StartPresence(a); }},
-        {"show",
+        {u"presence", [](CommandHandler& h, Attributes& a) { h.StartPresence(a); }},
+        {u"show",
          [](CommandHandler& h, Attributes&) {
              if (h.m_state == StatePresence)
                  h.CollectText(StateShowText);
          }},
-        {"status",
+        {u"status",
          [](CommandHandler& h, Attributes&) {
              if (h.m_state == StatePresence) {
                  h.CollectText(StateStatusText);
                  DebugLine("Checking status...");
              }
          }},
-        {"x",
+        {u"x",
          [](CommandHandler& h, Attributes& a) {
              if (Attribute(a, u"xmlns") != "korvanth")
                  return;
@@ -231,12 +232,12 @@ void CommandHandler::startElement(const XMLCh* const xmlName, Attributes& attrib
              else
                  h.m_state = StateExtension;
          }},
-        {"error", [](CommandHandler& h, Attributes& a) { h.StartError(a); }},
-        {"client_version", [](CommandHandler& h, Attributes& a) { h.VersionNotice(a); }},
+        {u"error", [](CommandHandler& h, Attributes& a) { h.StartError(a); }},
+        {u"client_version", [](CommandHandler& h, Attributes& a) { h.VersionNotice(a); }},
     };
     if (const auto row = rows.find(name); row != rows.end())
         row->second(*this, attributes);
-    else if (m_inLoginError && name == "not-authorized")
+    else if (m_inLoginError && name == u"not-authorized")
         RefuseLogin();
     else if (m_state == StateExtension)
         ExtensionElement(name, attributes);
@@ -428,24 +429,24 @@ void CommandHandler::VersionNotice(Attributes& attributes)
     ChatPorts::Gui().OnCommand(559, payload.c_str(), static_cast<int>(payload.size()));
 }
 
-void CommandHandler::ExtensionElement(const std::string& name, Attributes& attributes)
+void CommandHandler::ExtensionElement(std::u16string_view name, Attributes& attributes)
 {
     // The system's own extension elements by name; any other name does nothing.
     using Row = void (*)(CommandHandler&, Attributes&);
-    static const std::unordered_map<std::string_view, Row> rows = {
-        {"ad_texture", [](CommandHandler& h, Attributes& a) { h.AdTexture(a); }},
-        {"pos", [](CommandHandler& h, Attributes& a) { h.Position(a); }},
-        {"avatar", [](CommandHandler& h, Attributes& a) { h.ContentChoice(a, true); }},
-        {"scene", [](CommandHandler& h, Attributes& a) { h.ContentChoice(a, false); }},
-        {"emoticon", [](CommandHandler& h, Attributes& a) { h.Emotion(a); }},
-        {"files",
+    static const std::unordered_map<std::u16string_view, Row> rows = {
+        {u"ad_texture", [](CommandHandler& h, Attributes& a) { h.AdTexture(a); }},
+        {u"pos", [](CommandHandler& h, Attributes& a) { h.Position(a); }},
+        {u"avatar", [](CommandHandler& h, Attributes& a) { h.ContentChoice(a, true); }},
+        {u"scene", [](CommandHandler& h, Attributes& a) { h.ContentChoice(a, false); }},
+        {u"emoticon", [](CommandHandler& h, Attributes& a) { h.Emotion(a); }},
+        {u"files",
          [](CommandHandler& h, Attributes&) {
              if (h.m_sender.empty())
                  return;
              h.Connection().SendAvatar(h.m_sender.c_str());
              h.Connection().SendScene(h.m_sender.c_str());
          }},
-        {"file_avail", [](CommandHandler& h, Attributes& a) { h.FileOffer(a); }},
+        {u"file_avail", [](CommandHandler& h, Attributes& a) { h.FileOffer(a); }},
     };
     if (const auto row = rows.find(name); row != rows.end())
         row->second(*this, attributes);
@@ -569,9 +570,8 @@ void CommandHandler::GoOffline()
     ChatPorts::Console().AddWorldLine("User " + entry->GetNickname() + " going away or offline");
 }
 
-void CommandHandler::ApplyOnline(const std::string& debugText)
+void CommandHandler::ApplyOnline(Buddy* entry, const std::string& debugText)
 {
-    Buddy* entry = SenderEntry();
     if (entry == nullptr)
         return;
     DebugLine(debugText + m_sender);
@@ -588,7 +588,7 @@ void CommandHandler::ApplyShow(const std::string& show)
     if (entry == nullptr)
         return;
     if (show != "xa" && show != "away") {
-        ApplyOnline("Updating status details of ");
+        ApplyOnline(entry, "Updating status details of ");
         return;
     }
     DebugLine("Updating status details of " + m_sender);
@@ -648,36 +648,38 @@ void CommandHandler::IncomingMessage(const std::string& text)
 
 void CommandHandler::characters(const XMLCh* const chars, const XMLSize_t length)
 {
-    const std::string text = XmlToUtf8(chars, length);
+    std::string line = "Characters :";
+    const std::size_t start = line.size();
+    AppendUtf8(line, chars, length);
     if (m_collecting)
-        m_text += text;
-    DebugLine("Characters :" + text);
+        m_text.append(line, start);
+    DebugLine(line);
 }
 
 void CommandHandler::endElement(const XMLCh* const xmlName)
 {
-    const std::string name = XmlToUtf8(xmlName);
+    const std::u16string_view name(xmlName);
     --m_depth;
     // What an element's end does, by its name: the text collected since its
     // start is acted on now.
     using Row = void (*)(CommandHandler&);
-    static const std::unordered_map<std::string_view, Row> rows = {
-        {"body",
+    static const std::unordered_map<std::u16string_view, Row> rows = {
+        {u"body",
          [](CommandHandler& h) {
              if (h.m_depth != 1 || !h.EndText(StateBodyText))
                  return;
              h.m_state = StateMessage;
              h.IncomingMessage(h.m_text);
          }},
-        {"status",
+        {u"status",
          [](CommandHandler& h) {
              if (!h.EndText(StateStatusText))
                  return;
              h.m_presenceApplied = true;
-             h.ApplyOnline("Updating status of ");
+             h.ApplyOnline(h.SenderEntry(), "Updating status of ");
              h.m_state = StatePresence;
          }},
-        {"show",
+        {u"show",
          [](CommandHandler& h) {
              if (!h.EndText(StateShowText))
                  return;
@@ -685,7 +687,7 @@ void CommandHandler::endElement(const XMLCh* const xmlName)
              h.ApplyShow(Trimmed(h.m_text));
              h.m_state = StateIdle;
          }},
-        {"error",
+        {u"error",
          [](CommandHandler& h) {
              if (!h.EndText(StateErrorText)) {
                  h.m_inLoginError = false;
@@ -696,13 +698,13 @@ void CommandHandler::endElement(const XMLCh* const xmlName)
              if (!text.empty())
                  ChatPorts::Console().AddWorldLine("Error [" + h.m_sender + "] " + text);
          }},
-        {"presence",
+        {u"presence",
          [](CommandHandler& h) {
              // Available without status or show: what other clients send.
              if (h.m_depth != 0 || !h.m_availablePresence || h.m_presenceApplied)
                  return;
              h.m_presenceApplied = true;
-             h.ApplyOnline("Updating status of ");
+             h.ApplyOnline(h.SenderEntry(), "Updating status of ");
          }},
     };
     if (const auto row = rows.find(name); row != rows.end())

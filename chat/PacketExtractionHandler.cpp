@@ -95,6 +95,7 @@ void PacketExtractionHandler::ParseStanza()
     try {
         xercesc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(m_commandBuff.data()),
                                           m_commandBuff.size(), u"[command_buff]", false);
+        source.setCopyBufToStream(false);  // the text outlives the parse
         m_inner->parse(source);
     } catch (const xercesc::XMLException& exc) {
         DebugLine("PacketExtractionHandler-> XML parse failed: " + XmlToUtf8(exc.getMessage()));

@@ -9,6 +9,7 @@
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/parsers/SAXParser.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
+#include <xercesc/util/XMLUni.hpp>
 #include <xercesc/util/XMLException.hpp>
 
 #include <algorithm>
@@ -33,6 +34,10 @@ void DebugLine(const std::string& text)
 std::unique_ptr<xercesc::SAXParser> MakeParser()
 {
     auto parser = std::make_unique<xercesc::SAXParser>();
+    // The library's well-formedness scanner: the stream is never validated,
+    // and this scanner checks the same well-formedness rules without the
+    // grammar bookkeeping every parse of the validating one sets up.
+    parser->useScanner(xercesc::XMLUni::fgWFXMLScanner);
     parser->setValidationScheme(xercesc::SAXParser::Val_Never);
     parser->setDoNamespaces(false);
     parser->setDoSchema(false);
@@ -223,6 +228,7 @@ void XMLCommandParser::ParsePending()
     try {
         xercesc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(m_wrapped.data()), m_wrapped.size(),
                                           u"[packet_buff]", false);
+        source.setCopyBufToStream(false);  // the text outlives the parse
         m_outerParser->parse(source);
     } catch (const xercesc::XMLException& exc) {
         DebugLine("XMLCommandParser-> XML parse failed: " + XmlToUtf8(exc.getMessage()));

@@ -28,49 +28,42 @@ bool IsPlainAscii(XMLCh unit)
            unit != '"';
 }
 
-// Appends text[from, to), all ASCII, unchanged.
-void AppendAscii(std::string& out, const XMLCh* text, std::size_t from, std::size_t to)
+// Appends the text: runs of characters for which `plain` holds are copied
+// byte for byte in one pass, every other character goes through `other`.
+template <class Plain, class Other>
+void AppendConverted(std::string& out, const XMLCh* text, std::size_t length, Plain plain, Other other)
 {
-    const std::size_t at = out.size();
-    out.resize(at + (to - from));
-    char* write = out.data() + at;
-    for (std::size_t i = from; i < to; ++i)
-        *write++ = static_cast<char>(text[i]);
+    std::size_t i = 0;
+    while (i < length) {
+        if (plain(text[i])) {
+            // Room for the rest of the text as plain characters, cut back to
+            // what the run used.
+            const std::size_t at = out.size();
+            out.resize(at + (length - i));
+            char* const start = out.data() + at;
+            char* write = start;
+            while (i < length && plain(text[i]))
+                *write++ = static_cast<char>(text[i++]);
+            out.resize(at + static_cast<std::size_t>(write - start));
+            continue;
+        }
+        other(NextCharacter(text, length, i));
+    }
 }
 
 } // namespace
 
 void AppendUtf8(std::string& out, const XMLCh* text, std::size_t length)
 {
-    std::size_t i = 0;
-    while (i < length) {
-        // A run of ASCII goes in one step.
-        std::size_t end = i;
-        while (end < length && text[end] < 0x80)
-            ++end;
-        if (end > i) {
-            AppendAscii(out, text, i, end);
-            i = end;
-            continue;
-        }
-        AppendUtf8Character(out, NextCharacter(text, length, i));
-    }
+    AppendConverted(
+        out, text, length, [](XMLCh unit) { return unit < 0x80; },
+        [&out](char32_t character) { AppendUtf8Character(out, character); });
 }
 
 void AppendEscapedXml(std::string& out, const XMLCh* text, std::size_t length, bool attribute)
 {
-    std::size_t i = 0;
-    while (i < length) {
-        std::size_t end = i;
-        while (end < length && IsPlainAscii(text[end]))
-            ++end;
-        if (end > i) {
-            AppendAscii(out, text, i, end);
-            i = end;
-            continue;
-        }
-        AppendEscapedCharacter(out, NextCharacter(text, length, i), attribute);
-    }
+    AppendConverted(out, text, length, IsPlainAscii,
+                    [&out, attribute](char32_t character) { AppendEscapedCharacter(out, character, attribute); });
 }
 
 std::string XmlToUtf8(const XMLCh* text, std::size_t length)
