@@ -26,12 +26,13 @@ inline std::string GeneratedBuddyJid(int index)
     return "buddy" + std::to_string(index) + "@localhost";
 }
 
-// `count` stanzas (no stream header or end).
-inline std::string GeneratedStanzas(int count, int buddies)
+// `count` stanzas (no stream header or end); another `seed` gives another
+// mix of the same kinds.
+inline std::string GeneratedStanzas(int count, int buddies, std::uint32_t seed = 12345)
 {
     std::string out;
     out.reserve(static_cast<std::size_t>(count) * 170);
-    std::uint32_t random = 12345;
+    std::uint32_t random = seed;
     const auto next = [&random]() {
         random = random * 1664525u + 1013904223u;
         return random >> 8;
