@@ -16,7 +16,6 @@
 #include "engine/core/TriMesh.h"
 #include "engine/core/Vector3.h"
 #include "platform/paths/Paths.h"
-#include "platform/paths/tests/TempFolder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,6 +24,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <fcntl.h>
+#include <filesystem>
 #include <unistd.h>
 #include <vector>
 
@@ -176,6 +176,36 @@ void BuildMeshScene(Tnx::SceneStream& stream)
     stream.InsertTopLevel(root);
 }
 
+// A private folder in memory (/dev/shm) where there is one, else in /tmp:
+// the file benchmarks measure the program and the system's file calls, not
+// the disk.
+class ScratchFolder {
+public:
+    ScratchFolder()
+    {
+        for (const char* base : {"/dev/shm", "/tmp"}) {
+            std::string pattern = std::string(base) + "/korvanth-bench-XXXXXX";
+            if (::mkdtemp(pattern.data())) {
+                m_native = pattern;
+                return;
+            }
+        }
+        throw std::runtime_error("cannot create a scratch folder");
+    }
+    ~ScratchFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_native, ignored);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const std::string& Native() const { return m_native; }
+    std::string Internal() const { return platform::paths::ToInternal(m_native); }
+
+private:
+    std::string m_native;
+};
+
 // A file written once for the loads, in a folder of its own.
 struct MeshSceneFile {
     MeshSceneFile()
@@ -187,7 +217,7 @@ struct MeshSceneFile {
         if (!stream.SaveFile(path)) throw std::runtime_error("the scene cannot be saved");
         bytes = static_cast<std::size_t>(platform::paths::FileSize(path).value_or(0));
     }
-    platform::paths::testing::TempFolder folder{"korvanth-bench"};
+    ScratchFolder folder;
     std::string path;
     std::string native;
     std::size_t bytes = 0;
@@ -230,7 +260,7 @@ void BM_SaveFile(benchmark::State& state)
 {
     Tnx::SceneStream stream;
     BuildMeshScene(stream);
-    platform::paths::testing::TempFolder folder("korvanth-bench");
+    ScratchFolder folder;
     const std::string path = folder.Internal() + "\\saved.tnx";
     const std::string reference = folder.Native() + "/reference.tnx";
     std::vector<std::uint8_t> bytes;
