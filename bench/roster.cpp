@@ -9,7 +9,7 @@
 
 #include "ChatBench.h"
 #include "SideBySide.h"
-#include "chat/tests/GeneratedStream.h"
+#include "chat/tests/support/GeneratedStream.h"
 #include "chat/JidMatch.h"
 #include "platform/paths/TextRules.h"
 
@@ -167,18 +167,12 @@ void BM_PresenceFromEveryBuddy(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_RosterResultAndLookups)
-    ->ArgName("items")
-    ->Arg(1000)
-    ->Arg(5000)
-    ->Arg(20000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Find)->ArgName("items")->Arg(1000)->Arg(5000)->Arg(20000)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PresenceFromEveryBuddy)
-    ->ArgName("items")
-    ->Arg(1000)
-    ->Arg(5000)
-    ->Arg(20000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+// Arguments: roster items.
+static void Sizes(benchmark::internal::Benchmark* b)
+{
+    b->ArgName("items")->Arg(1000)->Arg(5000)->Arg(20000)->UseManualTime();
+}
+
+BENCHMARK(BM_RosterResultAndLookups)->Apply(Sizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Find)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PresenceFromEveryBuddy)->Apply(Sizes)->Unit(benchmark::kMillisecond);

@@ -10,7 +10,7 @@
 #include "ChatBench.h"
 #include "SideBySide.h"
 #include "chat/StanzaHandler.h"
-#include "chat/tests/GeneratedStream.h"
+#include "chat/tests/support/GeneratedStream.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 // ports hear the same calls, the server gets the same bytes and the debug
 // output has the same lines, whatever the chunking.
 
-#include "chat/tests/GeneratedStream.h"
-#include "chat/tests/StanzaFakes.h"
-#include "platform/paths/tests/TempFolder.h"
+#include "chat/tests/support/GeneratedStream.h"
+#include "chat/tests/support/StanzaFakes.h"
+#include "platform/paths/tests/support/TempFolder.h"
 
 #include <filesystem>
 #include <fstream>
@@ -101,7 +101,7 @@ protected:
         return pieces;
     }
 
-    platform::paths::testing::TempFolder folder;
+    platform::paths::test::TempFolder folder;
 };
 
 // Four streams of 700 stanzas, each with a mix of its own, side by side.

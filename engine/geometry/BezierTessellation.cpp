@@ -296,6 +296,18 @@ struct TriangleWork {
     }
 };
 
+// The field of the control values when there is somewhere to write it.
+template <class T>
+std::optional<TriangleField<T>> ValueField(T* out, const T* control, const std::int32_t* indices, int degree, int m,
+                                           const TriangleRows& rows, const TriangleRows& halfRows, FieldWork<T>& work)
+{
+    if (!out) return std::nullopt;
+    T values[3];
+    T second[3][3];
+    TriangleValueData(TriangleNet<T>{control, indices, degree}, values, second);
+    return std::optional<TriangleField<T>>(std::in_place, out, m, rows, halfRows, values, second, work);
+}
+
 // Every field of a triangle patch of side m, its vertices from `first` on.
 void FillTriangleFields(const std::int32_t* indices, int degree, int m, const Vector3* controlPoints,
                         const ColorRGB* controlColors, const Vector2* controlTextures, TriMesh& target,
@@ -307,24 +319,10 @@ void FillTriangleFields(const std::int32_t* indices, int degree, int m, const Ve
 
     const TriangleRows rows(m);
     const TriangleRows halfRows(m / 2);
-    Vector3 values[3];
-    Vector3 second[3][3];
-    TriangleValueData(TriangleNet<Vector3>{controlPoints, indices, degree}, values, second);
-    TriangleField<Vector3> position(target.GetVertices() + first, m, rows, halfRows, values, second, work.position);
-    std::optional<TriangleField<ColorRGB>> color;
-    if (colors) {
-        ColorRGB colorValues[3];
-        ColorRGB colorSecond[3][3];
-        TriangleValueData(TriangleNet<ColorRGB>{controlColors, indices, degree}, colorValues, colorSecond);
-        color.emplace(colors, m, rows, halfRows, colorValues, colorSecond, work.color);
-    }
-    std::optional<TriangleField<Vector2>> texture;
-    if (textures) {
-        Vector2 textureValues[3];
-        Vector2 textureSecond[3][3];
-        TriangleValueData(TriangleNet<Vector2>{controlTextures, indices, degree}, textureValues, textureSecond);
-        texture.emplace(textures, m, rows, halfRows, textureValues, textureSecond, work.texture);
-    }
+    auto position = ValueField(target.GetVertices() + first, controlPoints, indices, degree, m, rows, halfRows,
+                               work.position);
+    auto color = ValueField(colors, controlColors, indices, degree, m, rows, halfRows, work.color);
+    auto texture = ValueField(textures, controlTextures, indices, degree, m, rows, halfRows, work.texture);
     // The tangents are kept only where later levels halve from them; each
     // vertex's normal is written as soon as its tangents are known.
     std::optional<TriangleField<Vector3>> du;
@@ -350,7 +348,7 @@ void FillTriangleFields(const std::int32_t* indices, int degree, int m, const Ve
     for (int h = m; h > 1; h /= 2, s *= 0.25f) {
         const int half = h / 2;
         for (int r = 0; r <= m; r += half) {
-            position.HalveRow(r, h, s, nullptr);
+            position->HalveRow(r, h, s, nullptr);
             if (color) color->HalveRow(r, h, s, nullptr);
             if (texture) texture->HalveRow(r, h, s, nullptr);
             if (!normals) continue;

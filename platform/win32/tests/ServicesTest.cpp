@@ -1,5 +1,5 @@
 #include "platform/paths/Paths.h"
-#include "platform/paths/tests/TempFolder.h"
+#include "platform/paths/tests/support/TempFolder.h"
 #include "platform/win32/Clock.h"
 #include "platform/win32/CredentialStore.h"
 #include "platform/win32/DebugOutput.h"
@@ -85,7 +85,7 @@ TEST(DebugOutput, CapturingSinkGetsTheTextsAndTheDefaultOutputReturns)
 
 TEST(DebugOutput, GoesNowhereUnlessTheSettingNamesStderrOrAFile)
 {
-    paths::testing::TempFolder folder("korvanth-debug");
+    paths::test::TempFolder folder("korvanth-debug");
     const std::string file = folder.Native() + "/debug output.txt";
     const std::string unopenable = folder.Native() + "/missing/debug.txt";
     {
