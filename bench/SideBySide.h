@@ -46,7 +46,8 @@ void SideBySide(benchmark::State& state, Prepare&& prepare, Project&& project, R
 template <class Project, class Reference>
 void SideBySide(benchmark::State& state, Project&& project, Reference&& reference)
 {
-    SideBySide(state, [] {}, project, reference);
+    SideBySide(
+        state, [] {}, project, reference);
 }
 
 } // namespace korvanth::bench

@@ -74,15 +74,22 @@ public:
         if (fresh || !m_vertices) {
             m_vertices.reset(new Tnx::Vector3[vertices]);
             m_connectivity.reset(new std::int32_t[indices]);
-            if (m_shape.GetNormals()) m_normals.reset(new Tnx::Vector3[vertices]);
-            if (m_shape.GetColors()) m_colors.reset(new Tnx::ColorRGB[vertices]);
-            if (m_shape.GetTextures(0)) m_textures.reset(new Tnx::Vector2[vertices]);
+            if (m_shape.GetNormals())
+                m_normals.reset(new Tnx::Vector3[vertices]);
+            if (m_shape.GetColors())
+                m_colors.reset(new Tnx::ColorRGB[vertices]);
+            if (m_shape.GetTextures(0))
+                m_textures.reset(new Tnx::Vector2[vertices]);
         }
         std::fill_n(m_vertices.get(), vertices, Tnx::Vector3(1.0f, 2.0f, 3.0f));
-        if (m_normals) std::fill_n(m_normals.get(), vertices, Tnx::Vector3(0.0f, 0.0f, 1.0f));
-        if (m_colors) std::fill_n(m_colors.get(), vertices, Tnx::ColorRGB(0.5f, 0.5f, 0.5f));
-        if (m_textures) std::fill_n(m_textures.get(), vertices, Tnx::Vector2(0.25f, 0.75f));
-        for (std::size_t i = 0; i < indices; ++i) m_connectivity[i] = static_cast<std::int32_t>(i);
+        if (m_normals)
+            std::fill_n(m_normals.get(), vertices, Tnx::Vector3(0.0f, 0.0f, 1.0f));
+        if (m_colors)
+            std::fill_n(m_colors.get(), vertices, Tnx::ColorRGB(0.5f, 0.5f, 0.5f));
+        if (m_textures)
+            std::fill_n(m_textures.get(), vertices, Tnx::Vector2(0.25f, 0.75f));
+        for (std::size_t i = 0; i < indices; ++i)
+            m_connectivity[i] = static_cast<std::int32_t>(i);
         benchmark::DoNotOptimize(m_vertices.get());
         benchmark::ClobberMemory();
     }
@@ -106,7 +113,8 @@ void Tessellate(benchmark::State& state, bool again)
     korvanth::bench::SideBySide(
         state,
         [&] {
-            if (!again) mesh->SetTessellationLevel(0);
+            if (!again)
+                mesh->SetTessellationLevel(0);
         },
         [&] {
             mesh->SetTessellationLevel(level);

@@ -9,8 +9,8 @@
 
 #include "ChatBench.h"
 #include "SideBySide.h"
-#include "chat/tests/support/GeneratedStream.h"
 #include "chat/JidMatch.h"
+#include "chat/tests/support/GeneratedStream.h"
 #include "platform/paths/TextRules.h"
 
 #include <unordered_map>
@@ -145,7 +145,8 @@ void BM_PresenceFromEveryBuddy(benchmark::State& state)
     const std::string header = std::string(chat::test::GeneratedStreamHeader());
     std::string presences;
     for (int i = 0; i < items; ++i)
-        presences += "<presence from='" + chat::test::GeneratedBuddyJid(i) + "/korvanth'><priority>1</priority></presence>";
+        presences +=
+            "<presence from='" + chat::test::GeneratedBuddyJid(i) + "/korvanth'><priority>1</priority></presence>";
     const std::string bareStream = header + presences + "</stream:stream>";
     bench::ChatStack chat;
     bench::BareSaxPass bare;

@@ -22,9 +22,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <stdexcept>
 #include <fcntl.h>
 #include <filesystem>
+#include <stdexcept>
 #include <unistd.h>
 #include <vector>
 
@@ -132,7 +132,7 @@ void LoadScene(benchmark::State& state)
 // coordinates for every vertex, about 27 KB on file.
 Tnx::TriMesh* MakeSheet(int seed)
 {
-    constexpr int side = 21;  // vertices per row
+    constexpr int side = 21; // vertices per row
     constexpr int vertices = side * side;
     constexpr int triangles = 2 * (side - 1) * (side - 1);
     auto* positions = new Tnx::Vector3[vertices];
@@ -170,7 +170,8 @@ void BuildMeshScene(Tnx::SceneStream& stream)
     auto* root = new Tnx::Node(37);
     for (int group = 0; group < 37; ++group) {
         auto* node = new Tnx::Node(50);
-        for (int i = 0; i < 50; ++i) node->AttachChild(MakeSheet(50 * group + i));
+        for (int i = 0; i < 50; ++i)
+            node->AttachChild(MakeSheet(50 * group + i));
         root->AttachChild(node);
     }
     stream.InsertTopLevel(root);
@@ -214,7 +215,8 @@ struct MeshSceneFile {
         BuildMeshScene(stream);
         path = folder.Internal() + "\\scene.tnx";
         native = folder.Native() + "/scene.tnx";
-        if (!stream.SaveFile(path)) throw std::runtime_error("the scene cannot be saved");
+        if (!stream.SaveFile(path))
+            throw std::runtime_error("the scene cannot be saved");
         bytes = static_cast<std::size_t>(platform::paths::FileSize(path).value_or(0));
     }
     ScratchFolder folder;
@@ -231,10 +233,12 @@ void ReadAndCopy(const std::string& native, std::vector<char>& file, std::vector
     std::size_t got = 0;
     while (fd >= 0 && got < file.size()) {
         const ssize_t n = ::read(fd, file.data() + got, file.size() - got);
-        if (n <= 0) break;
+        if (n <= 0)
+            break;
         got += static_cast<std::size_t>(n);
     }
-    if (fd >= 0) ::close(fd);
+    if (fd >= 0)
+        ::close(fd);
     std::memcpy(arrays.data(), file.data(), got);
     benchmark::DoNotOptimize(arrays.data());
 }
@@ -248,7 +252,8 @@ void BM_LoadFile(benchmark::State& state)
         state,
         [&] {
             Tnx::SceneStream stream;
-            if (!stream.LoadFile(scene.path)) state.SkipWithError(stream.GetLastError().c_str());
+            if (!stream.LoadFile(scene.path))
+                state.SkipWithError(stream.GetLastError().c_str());
             benchmark::DoNotOptimize(stream.GetObjectAt(0));
         },
         [&] { ReadAndCopy(scene.native, file, arrays); });
@@ -268,17 +273,20 @@ void BM_SaveFile(benchmark::State& state)
     korvanth::bench::SideBySide(
         state,
         [&] {
-            if (!stream.SaveFile(path)) state.SkipWithError(stream.GetLastError().c_str());
+            if (!stream.SaveFile(path))
+                state.SkipWithError(stream.GetLastError().c_str());
         },
         [&] {
             const int fd = ::open(reference.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             std::size_t put = 0;
             while (fd >= 0 && put < bytes.size()) {
                 const ssize_t n = ::write(fd, bytes.data() + put, bytes.size() - put);
-                if (n <= 0) break;
+                if (n <= 0)
+                    break;
                 put += static_cast<std::size_t>(n);
             }
-            if (fd >= 0) ::close(fd);
+            if (fd >= 0)
+                ::close(fd);
         });
     state.counters["MB"] = static_cast<double>(bytes.size()) / 1e6;
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes.size()));

@@ -9,7 +9,7 @@ namespace korvanth::chat {
 
 std::size_t BuddyList::FoldedHash::operator()(std::string_view text) const
 {
-    std::uint64_t hash = 14695981039346656037ull;  // FNV-1a of the ASCII-folded bytes
+    std::uint64_t hash = 14695981039346656037ull; // FNV-1a of the ASCII-folded bytes
     for (char c : text) {
         const auto byte = static_cast<unsigned char>(c);
         hash ^= byte >= 'A' && byte <= 'Z' ? byte + ('a' - 'A') : byte;
@@ -85,8 +85,8 @@ bool BuddyList::Remove(const std::string& jid)
     m_index.erase(m_index.find(std::string_view(match->GetJid())));
     if (match->GetJid().find('/') != std::string::npos)
         --m_withSlash;
-    m_buddies.erase(std::find_if(m_buddies.begin(), m_buddies.end(),
-                                 [&](const auto& buddy) { return buddy.get() == match; }));
+    m_buddies.erase(
+        std::find_if(m_buddies.begin(), m_buddies.end(), [&](const auto& buddy) { return buddy.get() == match; }));
     return true;
 }
 

@@ -58,7 +58,7 @@ private:
     };
     struct Indexed {
         Buddy* buddy;
-        std::uint64_t order;  // grows with every add: list order
+        std::uint64_t order; // grows with every add: list order
     };
 
     // The buddy listed under exactly this address (any case), or null.
@@ -71,7 +71,7 @@ private:
     std::pmr::unsynchronized_pool_resource m_indexMemory;
     std::pmr::unordered_map<std::pmr::string, Indexed, FoldedHash, FoldedEqual> m_index{&m_indexMemory};
     std::uint64_t m_added = 0;
-    std::size_t m_withSlash = 0;  // listed addresses with a '/' in them
+    std::size_t m_withSlash = 0; // listed addresses with a '/' in them
 };
 
 } // namespace korvanth::chat

@@ -93,9 +93,9 @@ void PacketExtractionHandler::ParseStanza()
     // A stanza that cannot be handled is dropped; it never stops the stream
     // and is never handled a second time.
     try {
-        xercesc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(m_commandBuff.data()),
-                                          m_commandBuff.size(), u"[command_buff]", false);
-        source.setCopyBufToStream(false);  // the text outlives the parse
+        xercesc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(m_commandBuff.data()), m_commandBuff.size(),
+                                          u"[command_buff]", false);
+        source.setCopyBufToStream(false); // the text outlives the parse
         m_inner->parse(source);
     } catch (const xercesc::XMLException& exc) {
         DebugLine("PacketExtractionHandler-> XML parse failed: " + XmlToUtf8(exc.getMessage()));

@@ -9,8 +9,8 @@
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/parsers/SAXParser.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
-#include <xercesc/util/XMLUni.hpp>
 #include <xercesc/util/XMLException.hpp>
+#include <xercesc/util/XMLUni.hpp>
 
 #include <algorithm>
 #include <exception>
@@ -228,7 +228,7 @@ void XMLCommandParser::ParsePending()
     try {
         xercesc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(m_wrapped.data()), m_wrapped.size(),
                                           u"[packet_buff]", false);
-        source.setCopyBufToStream(false);  // the text outlives the parse
+        source.setCopyBufToStream(false); // the text outlives the parse
         m_outerParser->parse(source);
     } catch (const xercesc::XMLException& exc) {
         DebugLine("XMLCommandParser-> XML parse failed: " + XmlToUtf8(exc.getMessage()));

@@ -24,8 +24,7 @@ char32_t NextCharacter(const XMLCh* text, std::size_t length, std::size_t& i)
 // alike: printable ASCII other than the five with entities.
 bool IsPlainAscii(XMLCh unit)
 {
-    return unit >= 0x20 && unit < 0x80 && unit != '&' && unit != '<' && unit != '>' && unit != '\'' &&
-           unit != '"';
+    return unit >= 0x20 && unit < 0x80 && unit != '&' && unit != '<' && unit != '>' && unit != '\'' && unit != '"';
 }
 
 // Appends the text: runs of characters for which `plain` holds are copied

@@ -100,7 +100,7 @@ void AppendEscapedCharacter(std::string& out, char32_t codePoint, bool attribute
     case '\n': out += attribute ? "&#10;" : "\n"; break;
     case '\r': out += attribute ? "&#13;" : "\r"; break;
     case 0xFFFE:
-    case 0xFFFF: break;  // not characters of XML
+    case 0xFFFF: break; // not characters of XML
     default:
         if (codePoint >= 0x20)
             AppendUtf8Character(out, codePoint);

@@ -144,19 +144,50 @@ Buddy* FirstMatchInOrder(const BuddyList& roster, const std::string& key)
 TEST_F(BuddyListTest, LookupsFindTheFirstMatchInListOrderThroughAddsAndRemovals)
 {
     BuddyList& roster = BuddyList::Instance();
-    const std::vector<std::string> keys = {
-        "bob@localhost", "BOB@LOCALHOST", "Bob@LocalHost/Home", "bob@localhost/", "bob@localhost/home/x",
-        "bob@localhost.evil", "bob@localhos", "carol@localhost/korvanth", "CAROL@localhost",
-        "dave@aim.example", "DAVE@AIM.EXAMPLE/gaim", "erin@localhost/work", "erin@localhost",
-        "erin@localhost/work/desk", "ERIN@LOCALHOST/WORK", "erin@localhost/home", "frank", "FRANK/x",
-        "", "/", "@", "x@y/z/w"};
+    const std::vector<std::string> keys = {"bob@localhost",
+                                           "BOB@LOCALHOST",
+                                           "Bob@LocalHost/Home",
+                                           "bob@localhost/",
+                                           "bob@localhost/home/x",
+                                           "bob@localhost.evil",
+                                           "bob@localhos",
+                                           "carol@localhost/korvanth",
+                                           "CAROL@localhost",
+                                           "dave@aim.example",
+                                           "DAVE@AIM.EXAMPLE/gaim",
+                                           "erin@localhost/work",
+                                           "erin@localhost",
+                                           "erin@localhost/work/desk",
+                                           "ERIN@LOCALHOST/WORK",
+                                           "erin@localhost/home",
+                                           "frank",
+                                           "FRANK/x",
+                                           "",
+                                           "/",
+                                           "@",
+                                           "x@y/z/w"};
     // Each step adds (+) or removes (-) an address; after each, every key
     // finds what the walk over the list finds.
-    const std::vector<std::string> steps = {
-        "+bob@localhost", "+Bob@LOCALHOST/Phone", "+carol@localhost", "+erin@localhost/work",
-        "+dave@AIM.example", "+erin@localhost", "+", "+frank", "+", "-carol@localhost/any",
-        "+CAROL@localhost", "-bob@localhost", "-erin@localhost/work/x", "+bob@localhost/home",
-        "+bob@localhost", "-FRANK", "+x@y/z", "-", "-erin@localhost", "-erin@localhost"};
+    const std::vector<std::string> steps = {"+bob@localhost",
+                                            "+Bob@LOCALHOST/Phone",
+                                            "+carol@localhost",
+                                            "+erin@localhost/work",
+                                            "+dave@AIM.example",
+                                            "+erin@localhost",
+                                            "+",
+                                            "+frank",
+                                            "+",
+                                            "-carol@localhost/any",
+                                            "+CAROL@localhost",
+                                            "-bob@localhost",
+                                            "-erin@localhost/work/x",
+                                            "+bob@localhost/home",
+                                            "+bob@localhost",
+                                            "-FRANK",
+                                            "+x@y/z",
+                                            "-",
+                                            "-erin@localhost",
+                                            "-erin@localhost"};
     unsigned expectedCount = 0;
     for (const std::string& step : steps) {
         const std::string jid = step.substr(1);

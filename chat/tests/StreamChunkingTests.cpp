@@ -18,7 +18,7 @@ using Lines = std::vector<std::string>;
 // Everything a stream did that leaves the module.
 struct Effects {
     Lines gui;
-    Lines dialogs;  // file-offer dialogs, opened only after the parser has finished a chunk
+    Lines dialogs; // file-offer dialogs, opened only after the parser has finished a chunk
     Lines sounds;
     Lines scene;
     Lines conversationLines;
@@ -121,9 +121,9 @@ TEST_P(StreamChunkingTest, LongStreamHasTheSameEffectsWholeIn4KBChunksOrByteByBy
     EXPECT_GT(whole.ads.size(), 3u);
     EXPECT_GT(whole.world.size(), 70u);
     for (const char* effect : {"target ", "emoticon ", "avatar ", "convo type ", "status ", "refresh"}) {
-        EXPECT_TRUE(std::any_of(whole.scene.begin(), whole.scene.end(),
-                                [&](const std::string& call) { return call.rfind(effect, 0) == 0; }))
-            << effect;
+        EXPECT_TRUE(std::any_of(whole.scene.begin(), whole.scene.end(), [&](const std::string& call) {
+            return call.rfind(effect, 0) == 0;
+        })) << effect;
     }
     for (const char* text : {"<files/>", "<avatar file=", "<scene file=", "type='subscribed'"})
         EXPECT_NE(whole.sent.find(text), std::string::npos) << text;

@@ -45,10 +45,13 @@ TEST(XmlText, EscapesAndCleansValues)
 TEST(XercesText, ConvertsAsTheLibraryAndEscapesAsTheStreamDoes)
 {
     xercesc::XMLPlatformUtils::Initialize();
-    const std::vector<std::u16string> valid = {
-        u"", u"stream:stream", u"a & b < c > d ' e \" f", u"tab\tline\ncr\r",
-        u"\u007F\u0080\u00E9\u07FF\u0800\u20AC\uD7FF\uE000\uFFFD\uFFFE\uFFFF",
-        u"\U00010000 \U0001D11E \U0010FFFF", u"x\u0001y\u001Fz\u0085"};
+    const std::vector<std::u16string> valid = {u"",
+                                               u"stream:stream",
+                                               u"a & b < c > d ' e \" f",
+                                               u"tab\tline\ncr\r",
+                                               u"\u007F\u0080\u00E9\u07FF\u0800\u20AC\uD7FF\uE000\uFFFD\uFFFE\uFFFF",
+                                               u"\U00010000 \U0001D11E \U0010FFFF",
+                                               u"x\u0001y\u001Fz\u0085"};
     for (const std::u16string& text : valid) {
         xercesc::TranscodeToStr library(text.data(), text.size(), "UTF-8");
         EXPECT_EQ(XmlToUtf8(text.data(), text.size()),
@@ -62,9 +65,13 @@ TEST(XercesText, ConvertsAsTheLibraryAndEscapesAsTheStreamDoes)
     };
     const Lone lone[] = {
         {u"a\xD800", "a\xEF\xBF\xBD"},
-        {u"\xDC00" u"b", "\xEF\xBF\xBD" "b"},
+        {u"\xDC00"
+         u"b",
+         "\xEF\xBF\xBD"
+         "b"},
         {u"\xD800\xD800\xDC00", "\xEF\xBF\xBD\xF0\x90\x80\x80"},
-        {u"\xDBFF\x41", "\xEF\xBF\xBD" "A"},
+        {u"\xDBFF\x41", "\xEF\xBF\xBD"
+                        "A"},
     };
     for (const Lone& c : lone)
         EXPECT_EQ(XmlToUtf8(c.text.data(), c.text.size()), c.utf8);
@@ -73,7 +80,7 @@ TEST(XercesText, ConvertsAsTheLibraryAndEscapesAsTheStreamDoes)
 
     // Every text of up to three units drawn from the characters that matter,
     // then longer random ones.
-    const std::vector<char16_t> alphabet = {u'a', u'&', u'<', u'>', u'\'', u'"', u'\t', u'\n', u'\r', 0x01,
+    const std::vector<char16_t> alphabet = {u'a', u'&', u'<',   u'>',   u'\'',  u'"',   u'\t',  u'\n',  u'\r', 0x01,
                                             0x7F, 0xE9, 0x20AC, 0xD834, 0xDD1E, 0xFFFE, 0xFFFF, 0xFFFD, 0};
     std::vector<std::u16string> texts;
     for (char16_t a : alphabet) {

@@ -71,7 +71,7 @@ private:
         RowEnd<T> right;
     };
     std::vector<Ends> m_ends;
-    std::vector<T> m_seconds;  // along u, for the row being written
+    std::vector<T> m_seconds; // along u, for the row being written
     int m_n;
 };
 
@@ -115,7 +115,9 @@ void TessellateTensor(const TensorNet& net, int levelU, int levelV, const Vector
         if (normals) {
             du->Row(j, tu.data());
             dv->Row(j, tv.data());
-            for (int i = 0; i <= n; ++i) normals[row + static_cast<std::size_t>(i)] = tu[static_cast<std::size_t>(i)].UnitCross(tv[static_cast<std::size_t>(i)]);
+            for (int i = 0; i <= n; ++i)
+                normals[row + static_cast<std::size_t>(i)] =
+                    tu[static_cast<std::size_t>(i)].UnitCross(tv[static_cast<std::size_t>(i)]);
         }
     }
     vertexStart += (n + 1) * (m + 1);
@@ -319,8 +321,8 @@ void FillTriangleFields(const std::int32_t* indices, int degree, int m, const Ve
 
     const TriangleRows rows(m);
     const TriangleRows halfRows(m / 2);
-    auto position = ValueField(target.GetVertices() + first, controlPoints, indices, degree, m, rows, halfRows,
-                               work.position);
+    auto position =
+        ValueField(target.GetVertices() + first, controlPoints, indices, degree, m, rows, halfRows, work.position);
     auto color = ValueField(colors, controlColors, indices, degree, m, rows, halfRows, work.color);
     auto texture = ValueField(textures, controlTextures, indices, degree, m, rows, halfRows, work.texture);
     // The tangents are kept only where later levels halve from them; each

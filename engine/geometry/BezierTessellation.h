@@ -165,7 +165,7 @@ void TriangleValueData(const TriangleNet<T>& b, T (&values)[3], T (&second)[3][3
 // dP/du and dP/dv at the corners, and their (constant) second derivatives
 // along the three directions: zero for degree 2.
 inline void TriangleTangentData(const TriangleNet<Vector3>& b, Vector3 (&tu)[3], Vector3 (&tv)[3], Vector3 (&eu)[3][3],
-                         Vector3 (&ev)[3][3])
+                                Vector3 (&ev)[3][3])
 {
     const int n = b.degree;
     const float d = static_cast<float>(n);
@@ -175,7 +175,7 @@ inline void TriangleTangentData(const TriangleNet<Vector3>& b, Vector3 (&tu)[3],
     tv[0] = d * (b(0, 1) - b(0, 0));
     tv[1] = d * (b(n - 1, 1) - b(n - 1, 0));
     tv[2] = d * (b(0, n) - b(0, n - 1));
-    Vector3 e[2][3];  // [u, v][direction]
+    Vector3 e[2][3]; // [u, v][direction]
     if (n == 3) {
         e[0][0] = 6.0f * (((b(3, 0) - 3.0f * b(2, 0)) + 3.0f * b(1, 0)) - b(0, 0));
         e[1][0] = 6.0f * (((((b(2, 1) - 2.0f * b(1, 1)) + b(0, 1)) - b(2, 0)) + 2.0f * b(1, 0)) - b(0, 0));

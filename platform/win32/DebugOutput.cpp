@@ -13,8 +13,8 @@ namespace {
 constexpr const char* SettingName = "KORVANTH_DEBUG_OUTPUT";
 
 struct Output {
-    DebugSink sink;              // installed by SetDebugSink
-    bool chosen = false;         // the default below was read from the setting
+    DebugSink sink; // installed by SetDebugSink
+    bool chosen = false; // the default below was read from the setting
     std::FILE* stream = nullptr; // the default: stderr, a file, or nowhere
     bool ownsStream = false;
 };

@@ -48,9 +48,11 @@ inline std::string GeneratedStanzas(int count, int buddies, std::uint32_t seed =
                    ": Tom &amp; Jerry &lt;3 &quot;caf\xC3\xA9&quot; \xE2\x9C\x93 \xF0\x9D\x84\x9E</body>"
                    "<active xmlns='http://jabber.org/protocol/chatstates'/></message>";
         } else if (kind < 14) {
-            out += message + " type='chat'><body>See <![CDATA[<b>" + n + "</b> & more]]> here</body>"
+            out += message + " type='chat'><body>See <![CDATA[<b>" + n +
+                   "</b> & more]]> here</body>"
                    "<html xmlns='http://jabber.org/protocol/xhtml-im'><body xmlns='http://www.w3.org/1999/xhtml'>"
-                   "<p>See <b>" + n + "</b></p></body></html></message>";
+                   "<p>See <b>" +
+                   n + "</b></p></body></html></message>";
         } else if (kind < 20) {
             out += "<presence from='" + from + "'><priority>5</priority></presence>";
         } else if (kind < 23) {
@@ -68,7 +70,8 @@ inline std::string GeneratedStanzas(int count, int buddies, std::uint32_t seed =
         } else if (kind == 30) {
             out += "<iq type='result' id='roster_0'><query xmlns='jabber:iq:roster'>";
             for (int k = 0; k < 4; ++k)
-                out += "<item jid='" + GeneratedBuddyJid(static_cast<int>(next() % static_cast<std::uint32_t>(buddies))) +
+                out += "<item jid='" +
+                       GeneratedBuddyJid(static_cast<int>(next() % static_cast<std::uint32_t>(buddies))) +
                        "' subscription='both'><group>Friends</group></item>";
             out += "</query></iq>";
         } else if (kind == 31) {
@@ -77,7 +80,7 @@ inline std::string GeneratedStanzas(int count, int buddies, std::uint32_t seed =
             out += message + "><x xmlns='korvanth'><emoticon state='happy'/></x></message>";
         } else if (kind == 33) {
             out += message + "><x xmlns='korvanth'><avatar file='\\01_BOB\\BOB.TNX'/><scene file='\\CITY\\CITY.TNX'/>"
-                   "</x></message>";
+                             "</x></message>";
         } else if (kind == 34) {
             out += message + "><x xmlns='korvanth'><files/></x></message>";
         } else if (kind == 35) {
@@ -85,10 +88,13 @@ inline std::string GeneratedStanzas(int count, int buddies, std::uint32_t seed =
                    ".jpg' msg='A picture, &amp; more &lt;3'/></x></message>";
         } else if (kind == 36) {
             out += "<message from='_adserver_@localhost' to='alice@localhost'><x xmlns='korvanth'>"
-                   "<ad_texture obj_id='board" + n + "' campaign='c" + n + "' file='ad" + n + ".png'/></x></message>";
+                   "<ad_texture obj_id='board" +
+                   n + "' campaign='c" + n + "' file='ad" + n + ".png'/></x></message>";
         } else if (kind == 37) {
             out += "<message from='_mailbox_@localhost' to='alice@localhost'><x xmlns='korvanth'>"
-                   "<client_version major='9' minor='" + n + "' build='1' url='http://localhost/get' "
+                   "<client_version major='9' minor='" +
+                   n +
+                   "' build='1' url='http://localhost/get' "
                    "msg='New, better'/></x></message>";
         } else if (kind == 38) {
             out += "<message type='error' from='" + from + "'><body>unsent " + n +

@@ -162,7 +162,8 @@ TEST(BezierMeshLevels, RebuildAtTheSameLevelWritesIntoTheSameArrays)
     const auto snapshot = [&] {
         std::vector<std::uint8_t> bytes;
         const auto add = [&bytes](const void* data, std::size_t size) {
-            bytes.insert(bytes.end(), static_cast<const std::uint8_t*>(data), static_cast<const std::uint8_t*>(data) + size);
+            bytes.insert(bytes.end(), static_cast<const std::uint8_t*>(data),
+                         static_cast<const std::uint8_t*>(data) + size);
         };
         add(tessellation->GetVertices(), 12 * static_cast<std::size_t>(vertices));
         add(tessellation->GetNormals(), 12 * static_cast<std::size_t>(vertices));

@@ -1,6 +1,6 @@
 #include "RecursiveTessellation.h"
-#include "engine/geometry/tests/support/BezierOracle.h"
 #include "engine/core/tests/support/RecordBytes.h"
+#include "engine/geometry/tests/support/BezierOracle.h"
 
 #include "engine/geometry/BezierCylinder.h"
 #include "engine/geometry/BezierRectangle.h"
@@ -190,7 +190,7 @@ namespace {
 // Every kind, level and array set, two patches into one target, against
 // the recursive subdivision: equal bit for bit.
 void ExpectTessellationsEqualTheRecursiveOnes(const std::vector<Vector3>& points, const std::vector<ColorRGB>& colors,
-                                               const std::vector<Vector2>& textures, int maxLevel)
+                                              const std::vector<Vector2>& textures, int maxLevel)
 {
     const auto same = [](const auto* a, const auto* b, int count) {
         return (a == nullptr) == (b == nullptr) &&
@@ -202,7 +202,8 @@ void ExpectTessellationsEqualTheRecursiveOnes(const std::vector<Vector3>& points
         for (int k = 0; k <= (cylinder ? 4 : 0); ++k) {
             for (int level = 0; level <= maxLevel; ++level) {
                 for (bool optional : {false, true}) {
-                    SCOPED_TRACE(testing::Message() << KindName(kind) << " K=" << k << " L=" << level << " optional " << optional);
+                    SCOPED_TRACE(testing::Message()
+                                 << KindName(kind) << " K=" << k << " L=" << level << " optional " << optional);
                     // The second patch's net starts at control point 10.
                     const RefPointer<BezierPatch> patches[2] = {MakePatch(kind, 0, k), MakePatch(kind, 10, k)};
                     const int v = patches[0]->GetVerticesPerPatch(level);
@@ -215,8 +216,9 @@ void ExpectTessellationsEqualTheRecursiveOnes(const std::vector<Vector3>& points
                         patch->Tessellate(level, points.data(), colors.data(), textures.data(), iterative,
                                           vertexStarts[0], triangleStarts[0]);
                         if (kind == Kind::Tri2 || kind == Kind::Tri3) {
-                            recursive::TessellateTriangle(patch->GetIndices(), degree, level, points.data(), colors.data(),
-                                                          textures.data(), recursive, vertexStarts[1], triangleStarts[1]);
+                            recursive::TessellateTriangle(patch->GetIndices(), degree, level, points.data(),
+                                                          colors.data(), textures.data(), recursive, vertexStarts[1],
+                                                          triangleStarts[1]);
                         } else {
                             const bezier::TensorNet net{patch->GetIndices(), degree, cylinder ? 1 : degree};
                             recursive::TessellateTensor(net, level, cylinder ? k : level, points.data(), colors.data(),
@@ -228,7 +230,8 @@ void ExpectTessellationsEqualTheRecursiveOnes(const std::vector<Vector3>& points
                     EXPECT_TRUE(same(iterative.GetVertices(), recursive.GetVertices(), 2 * v)) << "positions";
                     EXPECT_TRUE(same(iterative.GetNormals(), recursive.GetNormals(), 2 * v)) << "normals";
                     EXPECT_TRUE(same(iterative.GetColors(), recursive.GetColors(), 2 * v)) << "colours";
-                    EXPECT_TRUE(same(iterative.GetTextures(0), recursive.GetTextures(0), 2 * v)) << "texture coordinates";
+                    EXPECT_TRUE(same(iterative.GetTextures(0), recursive.GetTextures(0), 2 * v))
+                        << "texture coordinates";
                 }
             }
         }

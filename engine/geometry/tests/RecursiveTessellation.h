@@ -65,12 +65,13 @@ void FillRows(T* out, int n, int lo, int hi, const RowEnd<T> (&low)[2], const Ro
 template <class T>
 void FillTensorField(T* out, const T* control, const TensorNet& net, int a, int b, int n, int m)
 {
-    RowEnd<T> ends[2][2];  // [v corner][u corner]
+    RowEnd<T> ends[2][2]; // [v corner][u corner]
     for (int cv = 0; cv < 2; ++cv) {
         for (int cu = 0; cu < 2; ++cu) {
-            ends[cv][cu] = {{CornerDerivative(control, net, a, b, cu, cv), CornerDerivative(control, net, a, b + 2, cu, cv)},
-                            {CornerDerivative(control, net, a + 2, b, cu, cv),
-                             CornerDerivative(control, net, a + 2, b + 2, cu, cv)}};
+            ends[cv][cu] = {
+                {CornerDerivative(control, net, a, b, cu, cv), CornerDerivative(control, net, a, b + 2, cu, cv)},
+                {CornerDerivative(control, net, a + 2, b, cu, cv),
+                 CornerDerivative(control, net, a + 2, b + 2, cu, cv)}};
         }
     }
     FillRow(out, n, ends[0][0], ends[0][1]);
@@ -86,12 +87,13 @@ void WriteNormals(Vector3* normals, int quantity, FillU fillU, FillV fillV)
     std::vector<Vector3> tv(static_cast<std::size_t>(quantity));
     fillU(tu.data());
     fillV(tv.data());
-    for (int k = 0; k < quantity; ++k) normals[k] = tu[static_cast<std::size_t>(k)].UnitCross(tv[static_cast<std::size_t>(k)]);
+    for (int k = 0; k < quantity; ++k)
+        normals[k] = tu[static_cast<std::size_t>(k)].UnitCross(tv[static_cast<std::size_t>(k)]);
 }
 
 inline void TessellateTensor(const TensorNet& net, int levelU, int levelV, const Vector3* controlPoints,
-                      const ColorRGB* controlColors, const Vector2* controlTextures, TriMesh& target,
-                      int& vertexStart, int& triangleStart)
+                             const ColorRGB* controlColors, const Vector2* controlTextures, TriMesh& target,
+                             int& vertexStart, int& triangleStart)
 {
     const int n = 1 << levelU;
     const int m = 1 << levelV;
@@ -107,8 +109,7 @@ inline void TessellateTensor(const TensorNet& net, int levelU, int levelV, const
     }
     if (Vector3* normals = target.GetNormals()) {
         WriteNormals(
-            normals + first, quantity,
-            [&](Vector3* tu) { FillTensorField(tu, controlPoints, net, 1, 0, n, m); },
+            normals + first, quantity, [&](Vector3* tu) { FillTensorField(tu, controlPoints, net, 1, 0, n, m); },
             [&](Vector3* tv) { FillTensorField(tv, controlPoints, net, 0, 1, n, m); });
     }
     vertexStart += quantity;
@@ -155,8 +156,7 @@ private:
     }
 
     // A = (r, t), B = (r, t + h), D = (r + h, t).
-    void Upright(const TriangleCorner<T>& a, const TriangleCorner<T>& b, const TriangleCorner<T>& d, int depth,
-                 float s)
+    void Upright(const TriangleCorner<T>& a, const TriangleCorner<T>& b, const TriangleCorner<T>& d, int depth, float s)
     {
         const TriangleCorner<T> ab = Mid(a, b, 0, s);
         const TriangleCorner<T> ad = Mid(a, d, 1, s);
@@ -198,8 +198,8 @@ void FillTriangleValues(T* out, const T* control, const std::int32_t* indices, i
 }
 
 inline void TessellateTriangle(const std::int32_t* indices, int degree, int level, const Vector3* controlPoints,
-                        const ColorRGB* controlColors, const Vector2* controlTextures, TriMesh& target,
-                        int& vertexStart, int& triangleStart)
+                               const ColorRGB* controlColors, const Vector2* controlTextures, TriMesh& target,
+                               int& vertexStart, int& triangleStart)
 {
     const TriangleGrid grid{1 << level};
     const int m = grid.m;
