@@ -38,7 +38,9 @@ void DebugText(const std::string& text)
     client::DebugLog::Instance() << text << std::flush;
 }
 
-std::optional<std::string> Attribute(xercesc::AttributeList& attributes, const char* name)
+// Names are compared as the library's own 16-bit texts (u"from"), never
+// converted per call.
+std::optional<std::string> Attribute(xercesc::AttributeList& attributes, const XMLCh* name)
 {
     const XMLCh* value = attributes.getValue(name);
     if (value == nullptr)
@@ -165,63 +167,64 @@ void CommandHandler::Ignore(const std::string& what) const
 
 void CommandHandler::startElement(const XMLCh* const xmlName, Attributes& attributes)
 {
-    const std::string name = XmlToUtf8(xmlName);
+    // Names are compared as the library's own texts: no conversion per element.
+    const std::u16string_view name(xmlName);
     ++m_depth;
     if (m_depth == 1) {
         m_topName = name;
-        m_sender = Attribute(attributes, "from").value_or("");
+        m_sender = Attribute(attributes, u"from").value_or("");
     }
 
     // What an element's start does, by its name (compared exactly). A name
     // no row names is a login refusal inside the login answer's error, or an
     // extension element inside the system's own "x".
     using Row = void (*)(CommandHandler&, Attributes&);
-    static const std::unordered_map<std::string_view, Row> rows = {
-        {"doc", [](CommandHandler&, Attributes&) {}},
-        {"stream:stream", [](CommandHandler&, Attributes&) { DebugLine("Connected to server.."); }},
-        {"disconnected", [](CommandHandler&, Attributes&) { DebugLine("Server has disconnected.."); }},
-        {"iq", [](CommandHandler& h, Attributes& a) { h.StartIq(a); }},
-        {"query",
+    static const std::unordered_map<std::u16string_view, Row> rows = {
+        {u"doc", [](CommandHandler&, Attributes&) {}},
+        {u"stream:stream", [](CommandHandler&, Attributes&) { DebugLine("Connected to server.."); }},
+        {u"disconnected", [](CommandHandler&, Attributes&) { DebugLine("Server has disconnected.."); }},
+        {u"iq", [](CommandHandler& h, Attributes& a) { h.StartIq(a); }},
+        {u"query",
          [](CommandHandler& h, Attributes& a) {
-             if (Attribute(a, "xmlns") == "jabber:iq:roster")
+             if (Attribute(a, u"xmlns") == "jabber:iq:roster")
                  h.m_state = StateRosterQuery;
          }},
-        {"span", [](CommandHandler& h, Attributes&) { h.m_state = StateIdle; }},
-        {"item",
+        {u"span", [](CommandHandler& h, Attributes&) { h.m_state = StateIdle; }},
+        {u"item",
          [](CommandHandler& h, Attributes& a) {
              if (h.m_state == StateRosterQuery)
                  h.RosterItem(a);
              else
                  DebugText("WARNING: confused about where this item is supposed to go in XML parse!\n");
          }},
-        {"demo",
+        {u"demo",
          [](CommandHandler& h, Attributes& a) {
-             if (Attribute(a, "xmlns") == "demographics")
+             if (Attribute(a, u"xmlns") == "demographics")
                  h.Demographics(a);
          }},
-        {"message", [](CommandHandler& h, Attributes& a) { h.StartMessage(a); }},
-        {"body",
+        {u"message", [](CommandHandler& h, Attributes& a) { h.StartMessage(a); }},
+        {u"body",
          [](CommandHandler& h, Attributes&) {
              // Only the message's own body: XHTML-IM carries another one inside "html".
-             if (h.m_state == StateMessage && h.m_depth == 2 && h.m_topName == "message")
+             if (h.m_state == StateMessage && h.m_depth == 2 && h.m_topName == u"message")
                  h.CollectText(StateBodyText);
          }},
-        {"presence", [](CommandHandler& h, Attributes& a) { h.StartPresence(a); }},
-        {"show",
+        {u"presence", [](CommandHandler& h, Attributes& a) { h.StartPresence(a); }},
+        {u"show",
          [](CommandHandler& h, Attributes&) {
              if (h.m_state == StatePresence)
                  h.CollectText(StateShowText);
          }},
-        {"status",
+        {u"status",
          [](CommandHandler& h, Attributes&) {
              if (h.m_state == StatePresence) {
                  h.CollectText(StateStatusText);
                  DebugLine("Checking status...");
              }
          }},
-        {"x",
+        {u"x",
          [](CommandHandler& h, Attributes& a) {
-             if (Attribute(a, "xmlns") != "korvanth")
+             if (Attribute(a, u"xmlns") != "korvanth")
                  return;
              // A bounced message carries the user's own extension elements back.
              if (h.m_bounced)
@@ -229,10 +232,10 @@ void CommandHandler::startElement(const XMLCh* const xmlName, Attributes& attrib
              else
                  h.m_state = StateExtension;
          }},
-        {"error", [](CommandHandler& h, Attributes& a) { h.StartError(a); }},
-        {"client_version", [](CommandHandler& h, Attributes& a) { h.VersionNotice(a); }},
+        {u"error", [](CommandHandler& h, Attributes& a) { h.StartError(a); }},
+        {u"client_version", [](CommandHandler& h, Attributes& a) { h.VersionNotice(a); }},
     };
-    if (m_depth == 2 && m_topName == "stream:error" && name == "conflict") {
+    if (m_depth == 2 && m_topName == u"stream:error" && name == u"conflict") {
         // The server ended the stream because this account logged in again
         // elsewhere; reconnecting would only push that login out in turn.
         DebugLine("Stream conflict: the account has logged in elsewhere");
@@ -241,7 +244,7 @@ void CommandHandler::startElement(const XMLCh* const xmlName, Attributes& attrib
     }
     if (const auto row = rows.find(name); row != rows.end())
         row->second(*this, attributes);
-    else if (m_inLoginError && name == "not-authorized")
+    else if (m_inLoginError && name == u"not-authorized")
         RefuseLogin();
     else if (m_state == StateExtension)
         ExtensionElement(name, attributes);
@@ -265,14 +268,14 @@ bool CommandHandler::EndText(State state)
 void CommandHandler::StartIq(Attributes& attributes)
 {
     DebugText("INFO/QUERY\n");
-    if (Attribute(attributes, "id") != "auth2")
+    if (Attribute(attributes, u"id") != "auth2")
         return;
     m_state = StateIdle;
     if (m_depth != 1 || !FromServerOrSelf()) {
         Ignore("a login answer");
         return;
     }
-    const std::optional<std::string> type = Attribute(attributes, "type");
+    const std::optional<std::string> type = Attribute(attributes, u"type");
     if (!type)
         return;
     if (*type == "error") {
@@ -286,7 +289,7 @@ void CommandHandler::StartError(Attributes& attributes)
 {
     if (m_loginAnswer)
         m_inLoginError = true;
-    const std::optional<std::string> code = Attribute(attributes, "code");
+    const std::optional<std::string> code = Attribute(attributes, u"code");
     if (!code)
         return;
     if (*code == "401") {
@@ -324,13 +327,13 @@ void CommandHandler::RosterItem(Attributes& attributes)
         Ignore("a roster item");
         return;
     }
-    if (Attribute(attributes, "subscription") == "remove")
+    if (Attribute(attributes, u"subscription") == "remove")
         return;
-    const std::optional<std::string> jid = Attribute(attributes, "jid");
+    const std::optional<std::string> jid = Attribute(attributes, u"jid");
     if (!jid)
         return;
     // An empty name is no name.
-    std::string display = Trimmed(Attribute(attributes, "name").value_or(""));
+    std::string display = Trimmed(Attribute(attributes, u"name").value_or(""));
     if (display.empty())
         display = *jid;
     const std::size_t at = display.find('@');
@@ -355,22 +358,22 @@ void CommandHandler::Demographics(Attributes& attributes)
         return;
     }
     AdServicePort& ads = StanzaPorts::Ads();
-    if (auto value = Attribute(attributes, "zip"))
+    if (auto value = Attribute(attributes, u"zip"))
         ads.SetZip(*value);
-    if (auto value = Attribute(attributes, "country"))
+    if (auto value = Attribute(attributes, u"country"))
         ads.SetCountry(*value);
-    if (auto value = Attribute(attributes, "age"))
+    if (auto value = Attribute(attributes, u"age"))
         ads.SetAgeGroup(*value);
-    if (auto value = Attribute(attributes, "gender"))
+    if (auto value = Attribute(attributes, u"gender"))
         ads.SetGender(*value);
-    if (auto value = Attribute(attributes, "state"))
+    if (auto value = Attribute(attributes, u"state"))
         ads.SetState(*value);
 }
 
 void CommandHandler::StartMessage(Attributes& attributes)
 {
     m_state = StateMessage;
-    if (Attribute(attributes, "type") != "error")
+    if (Attribute(attributes, u"type") != "error")
         return;
     // A bounce: the server returns the user's own message with the buddy as
     // its sender. The buddy goes offline, and going offline leaves the
@@ -383,7 +386,7 @@ void CommandHandler::StartMessage(Attributes& attributes)
 void CommandHandler::StartPresence(Attributes& attributes)
 {
     m_state = StatePresence;
-    const std::optional<std::string> type = Attribute(attributes, "type");
+    const std::optional<std::string> type = Attribute(attributes, u"type");
     m_availablePresence = !type && m_depth == 1;
     m_presenceApplied = false;
     if (!type)
@@ -403,10 +406,10 @@ void CommandHandler::StartPresence(Attributes& attributes)
 
 void CommandHandler::VersionNotice(Attributes& attributes)
 {
-    const auto major = Attribute(attributes, "major");
-    const auto minor = Attribute(attributes, "minor");
-    const auto build = Attribute(attributes, "build");
-    const auto url = Attribute(attributes, "url");
+    const auto major = Attribute(attributes, u"major");
+    const auto minor = Attribute(attributes, u"minor");
+    const auto build = Attribute(attributes, u"build");
+    const auto url = Attribute(attributes, u"url");
     if (!major || !minor || !build || !url)
         return;
     if (!FromService("_mailbox_")) {
@@ -423,7 +426,7 @@ void CommandHandler::VersionNotice(Attributes& attributes)
     if (!client::AppVersion::Instance().IsOlderThan(announced))
         return;
     // The dialog takes the message and the address as two fields.
-    std::string message = Trimmed(PayloadField(Attribute(attributes, "msg").value_or("")));
+    std::string message = Trimmed(PayloadField(Attribute(attributes, u"msg").value_or("")));
     if (message.empty())
         message = "A new version is available.";
     std::string address;
@@ -433,24 +436,24 @@ void CommandHandler::VersionNotice(Attributes& attributes)
     ChatPorts::Gui().OnCommand(559, payload.c_str(), static_cast<int>(payload.size()));
 }
 
-void CommandHandler::ExtensionElement(const std::string& name, Attributes& attributes)
+void CommandHandler::ExtensionElement(std::u16string_view name, Attributes& attributes)
 {
     // The system's own extension elements by name; any other name does nothing.
     using Row = void (*)(CommandHandler&, Attributes&);
-    static const std::unordered_map<std::string_view, Row> rows = {
-        {"ad_texture", [](CommandHandler& h, Attributes& a) { h.AdTexture(a); }},
-        {"pos", [](CommandHandler& h, Attributes& a) { h.Position(a); }},
-        {"avatar", [](CommandHandler& h, Attributes& a) { h.ContentChoice(a, true); }},
-        {"scene", [](CommandHandler& h, Attributes& a) { h.ContentChoice(a, false); }},
-        {"emoticon", [](CommandHandler& h, Attributes& a) { h.Emotion(a); }},
-        {"files",
+    static const std::unordered_map<std::u16string_view, Row> rows = {
+        {u"ad_texture", [](CommandHandler& h, Attributes& a) { h.AdTexture(a); }},
+        {u"pos", [](CommandHandler& h, Attributes& a) { h.Position(a); }},
+        {u"avatar", [](CommandHandler& h, Attributes& a) { h.ContentChoice(a, true); }},
+        {u"scene", [](CommandHandler& h, Attributes& a) { h.ContentChoice(a, false); }},
+        {u"emoticon", [](CommandHandler& h, Attributes& a) { h.Emotion(a); }},
+        {u"files",
          [](CommandHandler& h, Attributes&) {
              if (h.m_sender.empty())
                  return;
              h.Connection().SendAvatar(h.m_sender.c_str());
              h.Connection().SendScene(h.m_sender.c_str());
          }},
-        {"file_avail", [](CommandHandler& h, Attributes& a) { h.FileOffer(a); }},
+        {u"file_avail", [](CommandHandler& h, Attributes& a) { h.FileOffer(a); }},
     };
     if (const auto row = rows.find(name); row != rows.end())
         row->second(*this, attributes);
@@ -458,9 +461,9 @@ void CommandHandler::ExtensionElement(const std::string& name, Attributes& attri
 
 void CommandHandler::AdTexture(Attributes& attributes)
 {
-    const auto object = Attribute(attributes, "obj_id");
-    const auto campaign = Attribute(attributes, "campaign");
-    const auto file = Attribute(attributes, "file");
+    const auto object = Attribute(attributes, u"obj_id");
+    const auto campaign = Attribute(attributes, u"campaign");
+    const auto file = Attribute(attributes, u"file");
     if (!object || !campaign || !file)
         return;
     if (!FromService("_adserver_")) {
@@ -477,8 +480,8 @@ void CommandHandler::AdTexture(Attributes& attributes)
 
 void CommandHandler::Position(Attributes& attributes)
 {
-    const auto x = Attribute(attributes, "x");
-    const auto y = Attribute(attributes, "y");
+    const auto x = Attribute(attributes, u"x");
+    const auto y = Attribute(attributes, u"y");
     if (!x || !y)
         return;
     if (!FromCurrentPartner()) {
@@ -491,7 +494,7 @@ void CommandHandler::Position(Attributes& attributes)
 
 void CommandHandler::Emotion(Attributes& attributes)
 {
-    const auto state = Attribute(attributes, "state");
+    const auto state = Attribute(attributes, u"state");
     if (!state)
         return;
     if (!FromCurrentPartner()) {
@@ -504,7 +507,7 @@ void CommandHandler::Emotion(Attributes& attributes)
 
 void CommandHandler::ContentChoice(Attributes& attributes, bool avatar)
 {
-    const auto file = Attribute(attributes, "file");
+    const auto file = Attribute(attributes, u"file");
     Buddy* entry = SenderEntry();
     if (!file || entry == nullptr)
         return;
@@ -528,8 +531,8 @@ void CommandHandler::ContentChoice(Attributes& attributes, bool avatar)
 
 void CommandHandler::FileOffer(Attributes& attributes)
 {
-    const auto file = Attribute(attributes, "file");
-    const auto message = Attribute(attributes, "msg");
+    const auto file = Attribute(attributes, u"file");
+    const auto message = Attribute(attributes, u"msg");
     if (!file || !message)
         return;
     const Buddy* entry = SenderEntry();
@@ -581,9 +584,8 @@ void CommandHandler::GoOffline()
     ChatPorts::Console().AddWorldLine("User " + entry->GetNickname() + " going away or offline");
 }
 
-void CommandHandler::ApplyOnline(const std::string& debugText)
+void CommandHandler::ApplyOnline(Buddy* entry, const std::string& debugText)
 {
-    Buddy* entry = SenderEntry();
     if (entry == nullptr)
         return;
     DebugLine(debugText + m_sender);
@@ -600,7 +602,7 @@ void CommandHandler::ApplyShow(const std::string& show)
     if (entry == nullptr)
         return;
     if (show != "xa" && show != "away") {
-        ApplyOnline("Updating status details of ");
+        ApplyOnline(entry, "Updating status details of ");
         return;
     }
     DebugLine("Updating status details of " + m_sender);
@@ -660,36 +662,38 @@ void CommandHandler::IncomingMessage(const std::string& text)
 
 void CommandHandler::characters(const XMLCh* const chars, const XMLSize_t length)
 {
-    const std::string text = XmlToUtf8(chars, length);
+    std::string line = "Characters :";
+    const std::size_t start = line.size();
+    AppendUtf8(line, chars, length);
     if (m_collecting)
-        m_text += text;
-    DebugLine("Characters :" + text);
+        m_text.append(line, start);
+    DebugLine(line);
 }
 
 void CommandHandler::endElement(const XMLCh* const xmlName)
 {
-    const std::string name = XmlToUtf8(xmlName);
+    const std::u16string_view name(xmlName);
     --m_depth;
     // What an element's end does, by its name: the text collected since its
     // start is acted on now.
     using Row = void (*)(CommandHandler&);
-    static const std::unordered_map<std::string_view, Row> rows = {
-        {"body",
+    static const std::unordered_map<std::u16string_view, Row> rows = {
+        {u"body",
          [](CommandHandler& h) {
              if (h.m_depth != 1 || !h.EndText(StateBodyText))
                  return;
              h.m_state = StateMessage;
              h.IncomingMessage(h.m_text);
          }},
-        {"status",
+        {u"status",
          [](CommandHandler& h) {
              if (!h.EndText(StateStatusText))
                  return;
              h.m_presenceApplied = true;
-             h.ApplyOnline("Updating status of ");
+             h.ApplyOnline(h.SenderEntry(), "Updating status of ");
              h.m_state = StatePresence;
          }},
-        {"show",
+        {u"show",
          [](CommandHandler& h) {
              if (!h.EndText(StateShowText))
                  return;
@@ -697,7 +701,7 @@ void CommandHandler::endElement(const XMLCh* const xmlName)
              h.ApplyShow(Trimmed(h.m_text));
              h.m_state = StateIdle;
          }},
-        {"error",
+        {u"error",
          [](CommandHandler& h) {
              if (!h.EndText(StateErrorText)) {
                  h.m_inLoginError = false;
@@ -708,13 +712,13 @@ void CommandHandler::endElement(const XMLCh* const xmlName)
              if (!text.empty())
                  ChatPorts::Console().AddWorldLine("Error [" + h.m_sender + "] " + text);
          }},
-        {"presence",
+        {u"presence",
          [](CommandHandler& h) {
              // Available without status or show: what other clients send.
              if (h.m_depth != 0 || !h.m_availablePresence || h.m_presenceApplied)
                  return;
              h.m_presenceApplied = true;
-             h.ApplyOnline("Updating status of ");
+             h.ApplyOnline(h.SenderEntry(), "Updating status of ");
          }},
     };
     if (const auto row = rows.find(name); row != rows.end())

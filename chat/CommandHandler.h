@@ -26,6 +26,7 @@
 
 #include <deque>
 #include <string>
+#include <string_view>
 
 namespace korvanth::chat {
 
@@ -103,7 +104,7 @@ private:
     // collected in `state`.
     bool EndText(State state);
 
-    void ExtensionElement(const std::string& name, Attributes& attributes);
+    void ExtensionElement(std::u16string_view name, Attributes& attributes);
     void AdTexture(Attributes& attributes);
     void Position(Attributes& attributes);
     void Emotion(Attributes& attributes);
@@ -111,7 +112,8 @@ private:
     void FileOffer(Attributes& attributes);
 
     void GoOffline();
-    void ApplyOnline(const std::string& debugText);
+    // The sender's entry (null: nothing happens) goes online.
+    void ApplyOnline(Buddy* entry, const std::string& debugText);
     void ApplyShow(const std::string& show);
     void FollowUp(Buddy& entry, bool wasOnline);
     void IncomingMessage(const std::string& text);
@@ -119,7 +121,7 @@ private:
     JabberConnection* m_connection;
     State m_state = StateIdle;
     std::string m_sender;
-    std::string m_topName;
+    std::u16string m_topName;
     int m_depth = 0;
     std::string m_text;
     bool m_collecting = false;

@@ -1,7 +1,6 @@
 #include "chat/PacketExtractionHandler.h"
 
 #include "chat/XercesText.h"
-#include "chat/XmlText.h"
 #include "client/base/DebugLog.h"
 
 #include <xercesc/framework/MemBufInputSource.hpp>
@@ -9,6 +8,7 @@
 #include <xercesc/sax/AttributeList.hpp>
 #include <xercesc/sax/SAXParseException.hpp>
 #include <xercesc/util/XMLException.hpp>
+#include <xercesc/util/XMLString.hpp>
 
 #include <exception>
 
@@ -31,6 +31,8 @@ std::string Position(const xercesc::SAXParseException& exc)
 PacketExtractionHandler::PacketExtractionHandler(xercesc::SAXParser* outer, xercesc::SAXParser* inner)
     : m_outer(outer), m_inner(inner)
 {
+    // Room for any usual stanza, kept from one to the next.
+    m_commandBuff.reserve(16 * 1024);
 }
 
 PacketExtractionHandler::~PacketExtractionHandler() = default;
@@ -50,12 +52,15 @@ void PacketExtractionHandler::startElement(const XMLCh* const name, xercesc::Att
     if (m_depth <= 1)
         return;
     m_commandBuff += '<';
-    m_commandBuff += XmlToUtf8(name);
-    for (XMLSize_t i = 0; i < attributes.getLength(); ++i) {
+    AppendUtf8(m_commandBuff, name, xercesc::XMLString::stringLen(name));
+    const XMLSize_t count = attributes.getLength();
+    for (XMLSize_t i = 0; i < count; ++i) {
         m_commandBuff += ' ';
-        m_commandBuff += XmlToUtf8(attributes.getName(i));
+        const XMLCh* attributeName = attributes.getName(i);
+        AppendUtf8(m_commandBuff, attributeName, xercesc::XMLString::stringLen(attributeName));
         m_commandBuff += "=\"";
-        m_commandBuff += EscapeXmlAttribute(XmlToUtf8(attributes.getValue(i)));
+        const XMLCh* value = attributes.getValue(i);
+        AppendEscapedXml(m_commandBuff, value, xercesc::XMLString::stringLen(value), true);
         m_commandBuff += '"';
     }
     m_commandBuff += '>';
@@ -63,7 +68,7 @@ void PacketExtractionHandler::startElement(const XMLCh* const name, xercesc::Att
 
 void PacketExtractionHandler::characters(const XMLCh* const chars, const XMLSize_t length)
 {
-    m_commandBuff += EscapeXmlText(XmlToUtf8(chars, length));
+    AppendEscapedXml(m_commandBuff, chars, length, false);
 }
 
 void PacketExtractionHandler::endElement(const XMLCh* const name)
@@ -71,7 +76,7 @@ void PacketExtractionHandler::endElement(const XMLCh* const name)
     --m_depth;
     if (m_depth > 0) {
         m_commandBuff += "</";
-        m_commandBuff += XmlToUtf8(name);
+        AppendUtf8(m_commandBuff, name, xercesc::XMLString::stringLen(name));
         m_commandBuff += '>';
     }
     if (m_depth != 1)
@@ -88,8 +93,9 @@ void PacketExtractionHandler::ParseStanza()
     // A stanza that cannot be handled is dropped; it never stops the stream
     // and is never handled a second time.
     try {
-        xercesc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(m_commandBuff.data()),
-                                          m_commandBuff.size(), "[command_buff]", false);
+        xercesc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(m_commandBuff.data()), m_commandBuff.size(),
+                                          u"[command_buff]", false);
+        source.setCopyBufToStream(false); // the text outlives the parse
         m_inner->parse(source);
     } catch (const xercesc::XMLException& exc) {
         DebugLine("PacketExtractionHandler-> XML parse failed: " + XmlToUtf8(exc.getMessage()));

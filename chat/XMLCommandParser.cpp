@@ -10,6 +10,7 @@
 #include <xercesc/parsers/SAXParser.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/XMLException.hpp>
+#include <xercesc/util/XMLUni.hpp>
 
 #include <algorithm>
 #include <exception>
@@ -33,6 +34,10 @@ void DebugLine(const std::string& text)
 std::unique_ptr<xercesc::SAXParser> MakeParser()
 {
     auto parser = std::make_unique<xercesc::SAXParser>();
+    // The library's well-formedness scanner: the stream is never validated,
+    // and this scanner checks the same well-formedness rules without the
+    // grammar bookkeeping every parse of the validating one sets up.
+    parser->useScanner(xercesc::XMLUni::fgWFXMLScanner);
     parser->setValidationScheme(xercesc::SAXParser::Val_Never);
     parser->setDoNamespaces(false);
     parser->setDoSchema(false);
@@ -204,7 +209,10 @@ void XMLCommandParser::ParsePending()
     const std::size_t usable = CompleteUtf8Length(m_packetBuff);
     if (usable == 0)
         return;
-    const std::string wrapped = WrapperStart + m_packetBuff.substr(0, usable) + WrapperEnd;
+    // The wrapped text is built in a buffer kept from one parse to the next.
+    m_wrapped.assign(WrapperStart);
+    m_wrapped.append(m_packetBuff, 0, usable);
+    m_wrapped.append(WrapperEnd);
     // Where the text may end in the middle of markup: at its last '<' while
     // no '>' follows it (the parser reports a cut-off tag or declaration at
     // its start); otherwise behind that '>'.
@@ -218,8 +226,9 @@ void XMLCommandParser::ParsePending()
     m_parsing = true;
     m_resetDuringParse = false;
     try {
-        xercesc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(wrapped.data()), wrapped.size(),
-                                          "[packet_buff]", false);
+        xercesc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(m_wrapped.data()), m_wrapped.size(),
+                                          u"[packet_buff]", false);
+        source.setCopyBufToStream(false); // the text outlives the parse
         m_outerParser->parse(source);
     } catch (const xercesc::XMLException& exc) {
         DebugLine("XMLCommandParser-> XML parse failed: " + XmlToUtf8(exc.getMessage()));

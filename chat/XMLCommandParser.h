@@ -74,6 +74,7 @@ private:
     std::unique_ptr<xercesc_3_2::SAXParser> m_outerParser;
     std::unique_ptr<xercesc_3_2::SAXParser> m_innerParser;
     std::string m_packetBuff;
+    std::string m_wrapped; // "<doc>" + the usable pending text + "</doc>"
     bool m_initialized = false;
     bool m_headerDone = false;
     bool m_parsing = false;

@@ -61,32 +61,52 @@ std::string Escape(std::string_view value, bool attribute)
             ++i;
             continue;
         }
-        if (length > 1) {
-            if (codePoint != 0xFFFE && codePoint != 0xFFFF)
-                out.append(value.substr(i, length));
-            i += length;
-            continue;
-        }
-        ++i;
-        switch (codePoint) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '\'': out += "&apos;"; break;
-        case '"': out += "&quot;"; break;
-        case '\t': out += attribute ? "&#9;" : "\t"; break;
-        case '\n': out += attribute ? "&#10;" : "\n"; break;
-        case '\r': out += attribute ? "&#13;" : "\r"; break;
-        default:
-            if (codePoint >= 0x20)
-                out += static_cast<char>(codePoint);
-            break;
-        }
+        AppendEscapedCharacter(out, codePoint, attribute);
+        i += length;
     }
     return out;
 }
 
 } // namespace
+
+void AppendUtf8Character(std::string& out, char32_t codePoint)
+{
+    if (codePoint < 0x80) {
+        out += static_cast<char>(codePoint);
+    } else if (codePoint < 0x800) {
+        out += static_cast<char>(0xC0 | (codePoint >> 6));
+        out += static_cast<char>(0x80 | (codePoint & 0x3F));
+    } else if (codePoint < 0x10000) {
+        out += static_cast<char>(0xE0 | (codePoint >> 12));
+        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (codePoint & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (codePoint >> 18));
+        out += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (codePoint & 0x3F));
+    }
+}
+
+void AppendEscapedCharacter(std::string& out, char32_t codePoint, bool attribute)
+{
+    switch (codePoint) {
+    case '&': out += "&amp;"; break;
+    case '<': out += "&lt;"; break;
+    case '>': out += "&gt;"; break;
+    case '\'': out += "&apos;"; break;
+    case '"': out += "&quot;"; break;
+    case '\t': out += attribute ? "&#9;" : "\t"; break;
+    case '\n': out += attribute ? "&#10;" : "\n"; break;
+    case '\r': out += attribute ? "&#13;" : "\r"; break;
+    case 0xFFFE:
+    case 0xFFFF: break; // not characters of XML
+    default:
+        if (codePoint >= 0x20)
+            AppendUtf8Character(out, codePoint);
+        break;
+    }
+}
 
 std::string EscapeXmlText(std::string_view value)
 {

@@ -16,6 +16,13 @@ std::string EscapeXmlText(std::string_view value);
 // character references so they survive attribute-value normalisation.
 std::string EscapeXmlAttribute(std::string_view value);
 
+// Appends one character (a Unicode scalar value, no surrogate) as the two
+// functions above write it: as UTF-8, as an entity or a character reference,
+// or not at all.
+void AppendEscapedCharacter(std::string& out, char32_t codePoint, bool attribute);
+// Appends one character (a Unicode scalar value) as UTF-8.
+void AppendUtf8Character(std::string& out, char32_t codePoint);
+
 // A number the way the stream writes it: general notation with at most six
 // significant digits (as "%g" does), a decimal point whatever the locale,
 // and an exponent of at least three digits ("1e-006").

@@ -2,6 +2,9 @@
 #include "chat/JidMatch.h"
 #include "chat/tests/support/ChatFakes.h"
 
+#include <string>
+#include <vector>
+
 namespace korvanth::chat::test {
 
 TEST(Buddy, SetJidClassifiesTheGatewayByDomain)
@@ -125,6 +128,112 @@ TEST_F(BuddyListTest, RosterOperations)
     roster.RemoveAll();
     EXPECT_EQ(roster.GetCount(), 0u);
     EXPECT_EQ(roster.GetBuddy(0), nullptr);
+}
+
+// The first buddy in list order that JidMatches the key: the rule every
+// lookup of the roster keeps, however it is indexed.
+Buddy* FirstMatchInOrder(const BuddyList& roster, const std::string& key)
+{
+    for (unsigned i = 0; i < roster.GetCount(); ++i) {
+        if (JidMatches(roster.GetBuddy(i)->GetJid(), key))
+            return roster.GetBuddy(i);
+    }
+    return nullptr;
+}
+
+TEST_F(BuddyListTest, LookupsFindTheFirstMatchInListOrderThroughAddsAndRemovals)
+{
+    BuddyList& roster = BuddyList::Instance();
+    const std::vector<std::string> keys = {"bob@localhost",
+                                           "BOB@LOCALHOST",
+                                           "Bob@LocalHost/Home",
+                                           "bob@localhost/",
+                                           "bob@localhost/home/x",
+                                           "bob@localhost.evil",
+                                           "bob@localhos",
+                                           "carol@localhost/korvanth",
+                                           "CAROL@localhost",
+                                           "dave@aim.example",
+                                           "DAVE@AIM.EXAMPLE/gaim",
+                                           "erin@localhost/work",
+                                           "erin@localhost",
+                                           "erin@localhost/work/desk",
+                                           "ERIN@LOCALHOST/WORK",
+                                           "erin@localhost/home",
+                                           "frank",
+                                           "FRANK/x",
+                                           "",
+                                           "/",
+                                           "@",
+                                           "x@y/z/w"};
+    // Each step adds (+) or removes (-) an address; after each, every key
+    // finds what the walk over the list finds.
+    const std::vector<std::string> steps = {"+bob@localhost",
+                                            "+Bob@LOCALHOST/Phone",
+                                            "+carol@localhost",
+                                            "+erin@localhost/work",
+                                            "+dave@AIM.example",
+                                            "+erin@localhost",
+                                            "+",
+                                            "+frank",
+                                            "+",
+                                            "-carol@localhost/any",
+                                            "+CAROL@localhost",
+                                            "-bob@localhost",
+                                            "-erin@localhost/work/x",
+                                            "+bob@localhost/home",
+                                            "+bob@localhost",
+                                            "-FRANK",
+                                            "+x@y/z",
+                                            "-",
+                                            "-erin@localhost",
+                                            "-erin@localhost"};
+    unsigned expectedCount = 0;
+    for (const std::string& step : steps) {
+        const std::string jid = step.substr(1);
+        if (step[0] == '+') {
+            Buddy* before = FirstMatchInOrder(roster, jid);
+            Buddy* added = roster.AddBuddy(jid, "n");
+            if (before != nullptr) {
+                EXPECT_EQ(added, before) << step;
+            } else {
+                ++expectedCount;
+                EXPECT_EQ(roster.GetBuddy(roster.GetCount() - 1), added) << step;
+            }
+        } else {
+            Buddy* match = FirstMatchInOrder(roster, jid);
+            std::vector<Buddy*> rest;
+            for (unsigned i = 0; i < roster.GetCount(); ++i) {
+                if (roster.GetBuddy(i) != match)
+                    rest.push_back(roster.GetBuddy(i));
+            }
+            EXPECT_EQ(roster.Remove(jid), match != nullptr) << step;
+            if (match != nullptr)
+                --expectedCount;
+            ASSERT_EQ(roster.GetCount(), rest.size()) << step;
+            for (unsigned i = 0; i < rest.size(); ++i)
+                EXPECT_EQ(roster.GetBuddy(i), rest[i]) << step << ": the others keep their order";
+        }
+        ASSERT_EQ(roster.GetCount(), expectedCount) << step;
+        for (const std::string& key : keys)
+            EXPECT_EQ(roster.Find(key), FirstMatchInOrder(roster, key)) << "after " << step << ", key " << key;
+        for (unsigned i = 0; i < roster.GetCount(); ++i) {
+            const std::string& stored = roster.GetBuddy(i)->GetJid();
+            EXPECT_EQ(roster.Find(stored), FirstMatchInOrder(roster, stored)) << "after " << step;
+        }
+    }
+    // Both "erin@localhost/work" and "erin@localhost" were listed at one time:
+    // a key matching both found the earlier one.
+    roster.RemoveAll();
+    Buddy* work = roster.AddBuddy("erin@localhost/work", "Work");
+    Buddy* erin = roster.AddBuddy("Erin@Localhost", "Erin");
+    EXPECT_EQ(roster.Find("erin@localhost/work/desk"), work);
+    EXPECT_EQ(roster.Find("erin@localhost/home"), erin);
+    EXPECT_TRUE(roster.Remove("erin@localhost/work"));
+    EXPECT_EQ(roster.Find("erin@localhost/work/desk"), erin);
+    roster.RemoveAll();
+    EXPECT_EQ(roster.Find("erin@localhost"), nullptr);
+    EXPECT_EQ(roster.AddBuddy("erin@localhost", "Again")->GetNickname(), "Again");
 }
 
 } // namespace korvanth::chat::test

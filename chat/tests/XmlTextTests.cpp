@@ -1,8 +1,14 @@
+#include "chat/XercesText.h"
 #include "chat/XmlText.h"
 
+#include <xercesc/util/PlatformUtils.hpp>
+#include <xercesc/util/TransService.hpp>
+
 #include <clocale>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace korvanth::chat::test {
 
@@ -30,6 +36,76 @@ TEST(XmlText, EscapesAndCleansValues)
     for (const Case& c : cases) {
         EXPECT_EQ(EscapeXmlText(c.in), c.text) << c.in;
         EXPECT_EQ(EscapeXmlAttribute(c.in), c.attribute) << c.in;
+    }
+}
+
+// The library's texts in UTF-8: the same bytes as the library's own UTF-8
+// transcoder gives for every text a parse can deliver, a lone surrogate as
+// U+FFFD; and escaped in one step exactly as the two steps give it.
+TEST(XercesText, ConvertsAsTheLibraryAndEscapesAsTheStreamDoes)
+{
+    xercesc::XMLPlatformUtils::Initialize();
+    const std::vector<std::u16string> valid = {u"",
+                                               u"stream:stream",
+                                               u"a & b < c > d ' e \" f",
+                                               u"tab\tline\ncr\r",
+                                               u"\u007F\u0080\u00E9\u07FF\u0800\u20AC\uD7FF\uE000\uFFFD\uFFFE\uFFFF",
+                                               u"\U00010000 \U0001D11E \U0010FFFF",
+                                               u"x\u0001y\u001Fz\u0085"};
+    for (const std::u16string& text : valid) {
+        xercesc::TranscodeToStr library(text.data(), text.size(), "UTF-8");
+        EXPECT_EQ(XmlToUtf8(text.data(), text.size()),
+                  std::string(reinterpret_cast<const char*>(library.str()), library.length()));
+    }
+    xercesc::XMLPlatformUtils::Terminate();
+
+    struct Lone {
+        std::u16string text;
+        std::string utf8;
+    };
+    const Lone lone[] = {
+        {u"a\xD800", "a\xEF\xBF\xBD"},
+        {u"\xDC00"
+         u"b",
+         "\xEF\xBF\xBD"
+         "b"},
+        {u"\xD800\xD800\xDC00", "\xEF\xBF\xBD\xF0\x90\x80\x80"},
+        {u"\xDBFF\x41", "\xEF\xBF\xBD"
+                        "A"},
+    };
+    for (const Lone& c : lone)
+        EXPECT_EQ(XmlToUtf8(c.text.data(), c.text.size()), c.utf8);
+    EXPECT_EQ(XmlToUtf8(nullptr), "");
+    EXPECT_EQ(XmlToUtf8(u"zero-terminated"), "zero-terminated");
+
+    // Every text of up to three units drawn from the characters that matter,
+    // then longer random ones.
+    const std::vector<char16_t> alphabet = {u'a', u'&', u'<',   u'>',   u'\'',  u'"',   u'\t',  u'\n',  u'\r', 0x01,
+                                            0x7F, 0xE9, 0x20AC, 0xD834, 0xDD1E, 0xFFFE, 0xFFFF, 0xFFFD, 0};
+    std::vector<std::u16string> texts;
+    for (char16_t a : alphabet) {
+        for (char16_t b : alphabet) {
+            for (char16_t c : alphabet)
+                texts.push_back({a, b, c});
+        }
+    }
+    std::uint32_t random = 7;
+    for (int i = 0; i < 2000; ++i) {
+        std::u16string text;
+        for (int k = 0; k < 12; ++k) {
+            random = random * 1664525u + 1013904223u;
+            text += alphabet[(random >> 8) % alphabet.size()];
+        }
+        texts.push_back(text);
+    }
+    for (const std::u16string& text : texts) {
+        const std::string utf8 = XmlToUtf8(text.data(), text.size());
+        for (bool attribute : {false, true}) {
+            std::string escaped = "kept:";
+            AppendEscapedXml(escaped, text.data(), text.size(), attribute);
+            ASSERT_EQ(escaped, "kept:" + (attribute ? EscapeXmlAttribute(utf8) : EscapeXmlText(utf8)))
+                << "attribute " << attribute << ", text of " << text.size() << " units";
+        }
     }
 }
 

@@ -271,7 +271,9 @@ struct Loader : Visitor<Loader> {
             stream.Fail(message);
             return;
         }
-        values = std::make_unique<T[]>(static_cast<std::size_t>(count));  // value-initialised
+        // Filled once, by the read: no value-initialisation first (types
+        // with member initialisers still run them).
+        values = std::make_unique_for_overwrite<T[]>(static_cast<std::size_t>(count));
         stream.ReadRawBytes(values.get(), static_cast<std::size_t>(count) * sizeof(T));
     }
     bool Present(bool) { return stream.ReadPresence(); }

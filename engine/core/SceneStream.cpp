@@ -68,8 +68,48 @@ void SceneStream::ReadBytes(void* out, std::size_t n)
         if (!m_failed) Fail("the data ends inside a record");
         return;
     }
-    std::memcpy(out, m_readBuffer + m_position, n);
-    m_position += n;
+    if (n <= m_windowEnd - m_position) {
+        std::memcpy(out, m_readBuffer + (m_position - m_windowStart), n);
+        m_position += n;
+        return;
+    }
+    ReadAcrossWindow(static_cast<std::uint8_t*>(out), n);
+}
+
+void SceneStream::ReadAcrossWindow(std::uint8_t* out, std::size_t n)
+{
+    while (n > 0) {
+        const std::size_t inWindow = m_windowEnd - m_position;
+        if (inWindow > 0) {
+            const std::size_t take = std::min(n, inWindow);
+            std::memcpy(out, m_readBuffer + (m_position - m_windowStart), take);
+            m_position += take;
+            out += take;
+            n -= take;
+            continue;
+        }
+        // The data ends where the file says it does (n was checked against
+        // it); a file that is shorter now, or fails, fails the load.
+        bool read = false;
+        if (m_readFile && n >= FILE_PIECE) {
+            read = std::fread(out, 1, n, m_readFile) == n;
+            if (read) {
+                m_position += n;
+                m_windowStart = m_windowEnd = m_position;
+                return;
+            }
+        } else if (m_readFile) {
+            const std::size_t piece = std::min(FILE_PIECE, m_size - m_position);
+            read = std::fread(const_cast<std::uint8_t*>(m_readBuffer), 1, piece, m_readFile) == piece;
+            m_windowStart = m_position;
+            m_windowEnd = m_position + (read ? piece : 0);
+        }
+        if (!read) {
+            std::memset(out, 0, n);
+            Fail("the file cannot be read");
+            return;
+        }
+    }
 }
 
 bool SceneStream::ReadBool()
@@ -122,8 +162,9 @@ std::optional<std::string> SceneStream::ReadString()
         Fail("a string does not fit in the bytes left");
         return std::nullopt;
     }
-    std::string text(reinterpret_cast<const char*>(m_readBuffer + m_position), static_cast<std::size_t>(length));
-    m_position += static_cast<std::size_t>(length);
+    std::string text(static_cast<std::size_t>(length), '\0');
+    ReadBytes(text.data(), text.size());
+    if (m_failed) return std::nullopt;
     return text;
 }
 
@@ -177,11 +218,18 @@ bool SceneStream::LoadBuffer(const void* buffer, std::size_t size, std::size_t o
     m_error.clear();
     if (!m_version.IsValid()) m_version = StreamVersion::Current();
     m_readBuffer = static_cast<const std::uint8_t*>(buffer);
+    m_windowStart = 0;
+    m_windowEnd = size;
+    m_readFile = nullptr;
     m_size = size;
     m_position = std::min(offset, size);
     m_failed = false;
     if (!m_readBuffer && size > 0) Fail("no data");
+    return LoadRecords();
+}
 
+bool SceneStream::LoadRecords()
+{
     const FactoryRegistry& registry = FactoryRegistry::Instance();
     while (!m_failed && m_position < m_size) {
         const std::size_t recordStart = m_position;
@@ -352,6 +400,9 @@ void SceneStream::EndLoad(bool success)
     created.swap(m_created);
     created.clear();  // unreferenced records die here
     m_readBuffer = nullptr;
+    m_windowStart = 0;
+    m_windowEnd = 0;
+    m_readFile = nullptr;
     m_size = 0;
     m_position = 0;
     m_failed = false;
@@ -364,14 +415,19 @@ bool SceneStream::LoadFromMemory(const void* data, std::size_t size)
         m_error = "the data is shorter than the 21-byte header";
         return false;
     }
-    char header[StreamVersion::HEADER_SIZE];
-    std::memcpy(header, data, sizeof header);
-    m_version = StreamVersion::Parse(header);
+    return TakeHeader(data) && LoadBuffer(data, size, StreamVersion::HEADER_SIZE);
+}
+
+bool SceneStream::TakeHeader(const void* header)
+{
+    char text[StreamVersion::HEADER_SIZE];
+    std::memcpy(text, header, sizeof text);
+    m_version = StreamVersion::Parse(text);
     if (!m_version.IsValid()) {
         m_error = "the header is not \"Tarnuxe Version \" and a valid version";
         return false;
     }
-    return LoadBuffer(data, size, StreamVersion::HEADER_SIZE);
+    return true;
 }
 
 // ---- Writing -----------------------------------------------------------------
@@ -446,31 +502,43 @@ void SceneStream::EndRegister()
 bool SceneStream::SaveBuffer(std::vector<std::uint8_t>& out)
 {
     out.clear();
+    std::vector<std::uint8_t> buffer;
+    const bool success = SaveRecords([&buffer](std::size_t size) {
+        buffer.resize(size);
+        return buffer.data();
+    });
+    if (success) out.swap(buffer);
+    return success;
+}
+
+bool SceneStream::SaveRecords(const std::function<std::uint8_t*(std::size_t)>& allocate)
+{
     m_error.clear();
     RegisterTopLevel();
 
+    // Each record's size, asked once: the buffer is made of their sum, and
+    // each record must fill exactly its own.
     std::unordered_set<const Object*> topLevel;
     for (const RefPointer<Object>& object : m_topLevel) topLevel.insert(object.get());
+    std::vector<std::size_t> sizes;
+    sizes.reserve(m_saveOrder.size());
     std::size_t size = 0;
     for (const Object* object : m_saveOrder) {
-        if (topLevel.count(object)) size += TOP_LEVEL_SIZE;
-        size += static_cast<std::size_t>(object->GetStreamSize());
+        sizes.push_back((topLevel.count(object) ? TOP_LEVEL_SIZE : 0) +
+                        static_cast<std::size_t>(object->GetStreamSize()));
+        size += sizes.back();
     }
 
-    std::vector<std::uint8_t> buffer(size);
-    m_writeBuffer = buffer.data();
+    m_writeBuffer = allocate(size);
     m_size = size;
     m_position = 0;
     m_failed = false;
-    for (const Object* object : m_saveOrder) {
+    for (std::size_t k = 0; k < m_saveOrder.size(); ++k) {
+        const Object* object = m_saveOrder[k];
         const std::size_t start = m_position;
-        std::size_t expected = static_cast<std::size_t>(object->GetStreamSize());
-        if (topLevel.count(object)) {
-            WriteString(TOP_LEVEL);
-            expected += TOP_LEVEL_SIZE;
-        }
+        if (topLevel.count(object)) WriteString(TOP_LEVEL);
         object->Save(*this);
-        if (!m_failed && m_position - start != expected) {
+        if (!m_failed && m_position - start != sizes[k]) {
             m_failed = true;
             m_error = std::string("a \"") + object->GetTypeInfo().GetName() +
                       "\" wrote a record of another size than its stream size";
@@ -484,7 +552,6 @@ bool SceneStream::SaveBuffer(std::vector<std::uint8_t>& out)
     m_position = 0;
     m_failed = false;
     EndRegister();
-    if (success) out.swap(buffer);
     return success;
 }
 

@@ -23,7 +23,9 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -160,7 +162,19 @@ public:
     }
 
 private:
+    // A file is read in pieces of this size through the window (larger
+    // arrays go straight from the file to their place).
+    static constexpr std::size_t FILE_PIECE = std::size_t{1} << 20;
+
     void ReadBytes(void* out, std::size_t n);
+    // A read that passes the window's end: the rest of the window, then the
+    // file's next pieces.
+    void ReadAcrossWindow(std::uint8_t* out, std::size_t n);
+    // Takes a file header's version; false (and the error) when it is none.
+    bool TakeHeader(const void* header);
+    // The records from m_position on (the reading set up), then the links
+    // and the checks.
+    bool LoadRecords();
     void WriteBytes(const void* data, std::size_t n);
     // The checks after the links are resolved, in this order; each sets the
     // error when it fails.
@@ -176,6 +190,9 @@ private:
     // A controller that names an object sits in that object's chain.
     bool ControllersSitInChains(const std::unordered_set<const Object*>& alive);
     void EndLoad(bool success);
+    // Registers, sizes and writes every record into the buffer that
+    // allocate(size) gives for them.
+    bool SaveRecords(const std::function<std::uint8_t*(std::size_t)>& allocate);
     void RegisterTopLevel();
     void EndRegister();
 
@@ -183,8 +200,14 @@ private:
     std::vector<RefPointer<Object>> m_topLevel;
     std::string m_error;
 
-    // The buffer being read or written.
+    // The data being read or written: m_size bytes in all, the next one at
+    // m_position. Reading sees it through a window: m_readBuffer holds the
+    // bytes from m_windowStart to m_windowEnd (the whole data when it is in
+    // memory; a piece of it at a time when a file is read).
     const std::uint8_t* m_readBuffer = nullptr;
+    std::size_t m_windowStart = 0;
+    std::size_t m_windowEnd = 0;
+    std::FILE* m_readFile = nullptr;
     std::uint8_t* m_writeBuffer = nullptr;
     std::size_t m_size = 0;
     std::size_t m_position = 0;

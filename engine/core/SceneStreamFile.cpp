@@ -2,6 +2,10 @@
 
 #include "platform/paths/Paths.h"
 
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
 namespace Tnx {
 
 bool SceneStream::LoadFile(const std::string& fileName)
@@ -21,28 +25,52 @@ bool SceneStream::LoadFile(const std::string& fileName)
         m_error = "the file cannot be opened";
         return false;
     }
-    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(*size));
-    const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), file);
-    std::fclose(file);
-    if (got != buffer.size()) {
+    // The records are read from the file piece by piece, through one
+    // window: no file-sized buffer is made, and large arrays go straight to
+    // their place.
+    std::uint8_t header[StreamVersion::HEADER_SIZE];
+    if (std::fread(header, 1, sizeof header, file) != sizeof header) {
+        std::fclose(file);
         m_error = "the file cannot be read";
         return false;
     }
-    return LoadFromMemory(buffer.data(), buffer.size());
+    if (!TakeHeader(header)) {
+        std::fclose(file);
+        return false;
+    }
+    const auto bytes = static_cast<std::size_t>(*size);
+    const auto window = std::make_unique_for_overwrite<std::uint8_t[]>(std::min(FILE_PIECE, bytes));
+    m_error.clear();
+    m_readBuffer = window.get();
+    m_readFile = file;
+    m_size = bytes;
+    m_position = StreamVersion::HEADER_SIZE;
+    m_windowStart = m_windowEnd = m_position;
+    m_failed = false;
+    const bool loaded = LoadRecords();
+    std::fclose(file);
+    return loaded;
 }
 
 bool SceneStream::SaveFile(const std::string& fileName)
 {
-    std::vector<std::uint8_t> buffer;
-    if (!SaveBuffer(buffer)) return false;
+    // Header and records in one buffer, written at once; the file is only
+    // opened once every record has been written into it.
+    std::unique_ptr<std::uint8_t[]> data;
+    std::size_t total = 0;
+    const bool saved = SaveRecords([&data, &total](std::size_t size) {
+        total = StreamVersion::HEADER_SIZE + size;
+        data = std::make_unique_for_overwrite<std::uint8_t[]>(total);
+        std::memcpy(data.get(), StreamVersion::CURRENT_HEADER, StreamVersion::HEADER_SIZE);
+        return data.get() + StreamVersion::HEADER_SIZE;
+    });
+    if (!saved) return false;
     std::FILE* file = platform::paths::OpenFile(fileName, "wb");
     if (!file) {
         m_error = "the file cannot be opened for writing";
         return false;
     }
-    bool written = std::fwrite(StreamVersion::CURRENT_HEADER, 1, StreamVersion::HEADER_SIZE, file) ==
-                   static_cast<std::size_t>(StreamVersion::HEADER_SIZE);
-    if (written && !buffer.empty()) written = std::fwrite(buffer.data(), 1, buffer.size(), file) == buffer.size();
+    bool written = std::fwrite(data.get(), 1, total, file) == total;
     written = std::fflush(file) == 0 && written && !std::ferror(file);
     const bool closed = std::fclose(file) == 0;
     if (!written || !closed) {

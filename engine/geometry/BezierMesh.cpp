@@ -2,6 +2,7 @@
 
 #include "engine/core/SceneStream.h"
 
+#include <algorithm>
 #include <climits>
 
 namespace Tnx {
@@ -57,7 +58,7 @@ bool BezierMesh::SetTessellationLevel(int level)
     if (vertices > INT_MAX || 3 * triangles > INT_MAX) return false;
 
     m_level = level;
-    m_tessellation->Reallocate(static_cast<int>(vertices), static_cast<int>(triangles));
+    PrepareTessellation(static_cast<int>(vertices), static_cast<int>(triangles));
     int vertexStart = 0;
     int triangleStart = 0;
     for (const RefPointer<BezierPatch>& patch : m_patches) {
@@ -65,6 +66,35 @@ bool BezierMesh::SetTessellationLevel(int level)
                           triangleStart);
     }
     return true;
+}
+
+void BezierMesh::PrepareTessellation(int vertices, int triangles)
+{
+    TriMesh& mesh = *m_tessellation;
+    const bool sameSize = vertices > 0 && mesh.GetVertexQuantity() == vertices &&
+                          mesh.GetTriangleQuantity() == triangles && mesh.GetVertices() &&
+                          (triangles == 0 || mesh.GetConnectivity());
+    if (!sameSize) {
+        // New arrays of the kinds the mesh has; the triangles, which the
+        // patches write whole, are not cleared first.
+        mesh.Reallocate(vertices, 0);
+        if (triangles > 0) {
+            mesh.SetVertexData(vertices, mesh.GetVertices(), mesh.GetNormals(), mesh.GetColors(), mesh.GetTextures(0),
+                               triangles, new std::int32_t[3 * static_cast<std::size_t>(triangles)],
+                               mesh.GetTextures(1), mesh.GetTextures(2), mesh.GetTextures(3),
+                               mesh.GetTextures(BUMP_UNIT));
+        }
+        return;
+    }
+    // A rebuild at the same size writes into the arrays it has. The patches
+    // write the positions, the normals and the triangles, and colours and
+    // first texture coordinates when the control net has them; what they do
+    // not write is cleared, as in new arrays.
+    const auto quantity = static_cast<std::size_t>(vertices);
+    if (mesh.GetColors() && !GetColors()) std::fill_n(mesh.GetColors(), quantity, ColorRGB());
+    for (int unit = GetTextures(0) ? 1 : 0; unit < TEXTURE_ARRAYS; ++unit) {
+        if (mesh.GetTextures(unit)) std::fill_n(mesh.GetTextures(unit), quantity, Vector2());
+    }
 }
 
 // ---- Passes --------------------------------------------------------------------------

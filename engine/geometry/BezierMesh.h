@@ -95,6 +95,9 @@ public:
     TriMesh* GetTessellation() const { return m_tessellation.get(); }
 
 private:
+    // The tessellation's arrays for the given size: the ones it has when the
+    // size is the same, new ones otherwise.
+    void PrepareTessellation(int vertices, int triangles);
     // One child per patch slot (empty ones stay empty), under "patches".
     std::unique_ptr<PrintTree> BuildPatchList() const;
 

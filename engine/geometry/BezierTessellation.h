@@ -12,13 +12,16 @@
 // come out as the patch's values at the grid parameters.
 //
 // Each quantity (position, colour, texture coordinate, dP/du, dP/dv) is its
-// own field and is subdivided alone; the templates work for Vector3,
-// ColorRGB and Vector2.
+// own field; the templates work for Vector3, ColorRGB and Vector2. A patch is
+// written in one pass over its grid that fills every field: tensor patches
+// row by row, triangle patches level by level (TessellateTensor,
+// TessellateTriangle). Each vertex is computed once, from its edge's ends,
+// with the same operations in the same order whichever way the grid is
+// walked, so the values do not depend on the walk.
 
 #include "engine/core/TriMesh.h"
 
 #include <cstdint>
-#include <vector>
 
 namespace Tnx::bezier {
 
@@ -34,19 +37,6 @@ Carried<T> Midpoint(const Carried<T>& a, const Carried<T>& b, float s)
 {
     const T second = 0.5f * (a.second + b.second);
     return {0.5f * ((a.value + b.value) - s * second), second};
-}
-
-// Fills out[lo+1 .. hi-1] (hi - lo a power of two) between two known ends.
-template <class T>
-void FillLine(T* out, int stride, const Carried<T>& a, const Carried<T>& b, int lo, int hi, float s)
-{
-    const int mid = (lo + hi) / 2;
-    const Carried<T> m = Midpoint(a, b, s);
-    out[mid * stride] = m.value;
-    if (hi - lo > 2) {
-        FillLine(out, stride, a, m, lo, mid, 0.25f * s);
-        FillLine(out, stride, m, b, mid, hi, 0.25f * s);
-    }
 }
 
 // ---- Tensor-product patches (rectangles; cylinders are degree 1 along v) -------
@@ -100,48 +90,6 @@ struct RowEnd {
     Carried<T> fuu;
 };
 
-// Writes a row from its two ends: the ends, then the halving along u.
-template <class T>
-void FillRow(T* row, int n, const RowEnd<T>& left, const RowEnd<T>& right)
-{
-    row[0] = left.f.value;
-    row[n] = right.f.value;
-    if (n > 1) FillLine(row, 1, {left.f.value, left.fuu.value}, {right.f.value, right.fuu.value}, 0, n, 0.25f);
-}
-
-// The rows strictly between lo and hi, from the row ends at both.
-template <class T>
-void FillRows(T* out, int n, int lo, int hi, const RowEnd<T> (&low)[2], const RowEnd<T> (&high)[2], float s)
-{
-    const int mid = (lo + hi) / 2;
-    const RowEnd<T> middle[2] = {{Midpoint(low[0].f, high[0].f, s), Midpoint(low[0].fuu, high[0].fuu, s)},
-                                 {Midpoint(low[1].f, high[1].f, s), Midpoint(low[1].fuu, high[1].fuu, s)}};
-    FillRow(out + mid * (n + 1), n, middle[0], middle[1]);
-    if (hi - lo > 2) {
-        FillRows(out, n, lo, mid, low, middle, 0.25f * s);
-        FillRows(out, n, mid, hi, middle, high, 0.25f * s);
-    }
-}
-
-// The field d^(a+b) P / du^a dv^b over an (n+1) x (m+1) grid (vertex (row j,
-// column i) at j (n+1) + i): corners exact, the left and right columns
-// halved along v, and every row halved along u.
-template <class T>
-void FillTensorField(T* out, const T* control, const TensorNet& net, int a, int b, int n, int m)
-{
-    RowEnd<T> ends[2][2];  // [v corner][u corner]
-    for (int cv = 0; cv < 2; ++cv) {
-        for (int cu = 0; cu < 2; ++cu) {
-            ends[cv][cu] = {{CornerDerivative(control, net, a, b, cu, cv), CornerDerivative(control, net, a, b + 2, cu, cv)},
-                            {CornerDerivative(control, net, a + 2, b, cu, cv),
-                             CornerDerivative(control, net, a + 2, b + 2, cu, cv)}};
-        }
-    }
-    FillRow(out, n, ends[0][0], ends[0][1]);
-    FillRow(out + m * (n + 1), n, ends[1][0], ends[1][1]);
-    if (m > 1) FillRows(out, n, 0, m, ends[0], ends[1], 0.25f);
-}
-
 // Triangles (a, a+1, b) and (a+1, b+1, b) per cell, b = a + n + 1, cells row
 // by row; entries plus the vertex start.
 inline void WriteGridTriangles(std::int32_t* out, int n, int m, int vertexStart)
@@ -169,6 +117,80 @@ void TessellateTensor(const TensorNet& net, int levelU, int levelV, const Vector
                       int& vertexStart, int& triangleStart);
 
 // ---- Triangle patches ----------------------------------------------------------
+
+// Grid of a triangle patch at m = 2^level: row r (v = r/m) holds the columns
+// t = 0 .. m - r (u = t/m).
+struct TriangleGrid {
+    int m;
+    int RowStart(int r) const { return r * (2 * m + 3 - r) / 2; }
+    int Local(int r, int t) const { return RowStart(r) + t; }
+};
+
+// The net b(i, j) of a degree-d triangle patch.
+template <class T>
+struct TriangleNet {
+    const T* control;
+    const std::int32_t* indices;
+    int degree;
+    const T& operator()(int i, int j) const { return control[indices[j * (2 * degree + 3 - j) / 2 + i]]; }
+};
+
+// Corner values and the second derivatives along the three directions at the
+// corners (constant for degree 2).
+template <class T>
+void TriangleValueData(const TriangleNet<T>& b, T (&values)[3], T (&second)[3][3])
+{
+    const int n = b.degree;
+    values[0] = b(0, 0);
+    values[1] = b(n, 0);
+    values[2] = b(0, n);
+    if (n == 2) {
+        const T k[3] = {2.0f * ((b(0, 0) - 2.0f * b(1, 0)) + b(2, 0)), 2.0f * ((b(0, 0) - 2.0f * b(0, 1)) + b(0, 2)),
+                        2.0f * ((b(2, 0) - 2.0f * b(1, 1)) + b(0, 2))};
+        for (int d = 0; d < 3; ++d) second[d][0] = second[d][1] = second[d][2] = k[d];
+        return;
+    }
+    auto diff = [](const T& p, const T& q, const T& r) { return 6.0f * ((p - 2.0f * q) + r); };
+    second[0][0] = diff(b(0, 0), b(1, 0), b(2, 0));
+    second[0][1] = diff(b(1, 0), b(2, 0), b(3, 0));
+    second[0][2] = diff(b(0, 1), b(1, 1), b(2, 1));
+    second[1][0] = diff(b(0, 0), b(0, 1), b(0, 2));
+    second[1][1] = diff(b(1, 0), b(1, 1), b(1, 2));
+    second[1][2] = diff(b(0, 1), b(0, 2), b(0, 3));
+    second[2][0] = diff(b(2, 0), b(1, 1), b(0, 2));
+    second[2][1] = diff(b(3, 0), b(2, 1), b(1, 2));
+    second[2][2] = diff(b(2, 1), b(1, 2), b(0, 3));
+}
+
+// dP/du and dP/dv at the corners, and their (constant) second derivatives
+// along the three directions: zero for degree 2.
+inline void TriangleTangentData(const TriangleNet<Vector3>& b, Vector3 (&tu)[3], Vector3 (&tv)[3], Vector3 (&eu)[3][3],
+                                Vector3 (&ev)[3][3])
+{
+    const int n = b.degree;
+    const float d = static_cast<float>(n);
+    tu[0] = d * (b(1, 0) - b(0, 0));
+    tu[1] = d * (b(n, 0) - b(n - 1, 0));
+    tu[2] = d * (b(1, n - 1) - b(0, n - 1));
+    tv[0] = d * (b(0, 1) - b(0, 0));
+    tv[1] = d * (b(n - 1, 1) - b(n - 1, 0));
+    tv[2] = d * (b(0, n) - b(0, n - 1));
+    Vector3 e[2][3]; // [u, v][direction]
+    if (n == 3) {
+        e[0][0] = 6.0f * (((b(3, 0) - 3.0f * b(2, 0)) + 3.0f * b(1, 0)) - b(0, 0));
+        e[1][0] = 6.0f * (((((b(2, 1) - 2.0f * b(1, 1)) + b(0, 1)) - b(2, 0)) + 2.0f * b(1, 0)) - b(0, 0));
+        e[0][1] = 6.0f * (((((b(1, 2) - 2.0f * b(1, 1)) + b(1, 0)) - b(0, 2)) + 2.0f * b(0, 1)) - b(0, 0));
+        e[1][1] = 6.0f * (((b(0, 3) - 3.0f * b(0, 2)) + 3.0f * b(0, 1)) - b(0, 0));
+        e[0][2] = 6.0f * (((((b(3, 0) - b(2, 0)) - 2.0f * b(2, 1)) + 2.0f * b(1, 1)) + b(1, 2)) - b(0, 2));
+        e[1][2] = 6.0f * (((((b(2, 1) - b(2, 0)) + 2.0f * b(1, 1)) - 2.0f * b(1, 2)) - b(0, 2)) + b(0, 3));
+    }
+    for (int dir = 0; dir < 3; ++dir) {
+        for (int c = 0; c < 3; ++c) {
+            eu[dir][c] = e[0][dir];
+            ev[dir][c] = e[1][dir];
+        }
+    }
+}
 
 // Writes a triangle patch of the given degree (2 or 3; net row by row, j = 0
 // first) at the level into target and advances both starts.

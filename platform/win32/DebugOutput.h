@@ -1,7 +1,10 @@
 #pragma once
 // Replacement for the debugger output: every text handed to
-// OutputDebugString reaches the installed sink. The default sink writes to
-// stderr; tests install a capturing one.
+// OutputDebugString reaches the installed sink. With no sink installed the
+// output goes where the environment variable KORVANTH_DEBUG_OUTPUT says, as
+// a debugger output does only when a debugger listens: unset or empty,
+// nowhere; "stderr", to the standard error stream; anything else names a
+// file the texts are appended to. Tests install a capturing sink.
 
 #include <functional>
 #include <string>
@@ -13,7 +16,7 @@ using DebugSink = std::function<void(const std::string& text)>;
 void OutputDebugString(const std::string& text);
 
 // Installs `sink` and returns the previous one; an empty function restores
-// the stderr sink.
+// the default output, chosen again from KORVANTH_DEBUG_OUTPUT.
 DebugSink SetDebugSink(DebugSink sink);
 
 } // namespace platform::win32

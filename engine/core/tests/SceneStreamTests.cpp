@@ -3,6 +3,7 @@
 
 #include "engine/core/FactoryRegistry.h"
 #include "engine/core/SceneStream.h"
+#include "engine/core/TriMesh.h"
 #include "platform/paths/Paths.h"
 
 #include <gtest/gtest.h>
@@ -620,6 +621,80 @@ TEST_F(SceneStreamTest, FilesRoundTripAndReportFailures)
     EXPECT_FALSE(failing.LoadFile(dir / "short.tnx"));
     EXPECT_FALSE(S().SaveFile(dir / "no-such-folder\\scene.tnx"));
     EXPECT_FALSE(S().SaveText(dir / "no-such-folder\\scene.txt", 4));
+}
+
+namespace {
+
+// A mesh of `vertices` points (with normals) and as many triangles, named.
+TriMesh* NumberedMesh(int vertices, int seed, const char* name)
+{
+    auto* points = new Vector3[static_cast<std::size_t>(vertices)];
+    auto* normals = new Vector3[static_cast<std::size_t>(vertices)];
+    auto* indices = new std::int32_t[3 * static_cast<std::size_t>(vertices)];
+    for (int i = 0; i < vertices; ++i) {
+        points[i] = Vector3(static_cast<float>(i), static_cast<float>(seed), 0.5f * static_cast<float>(i % 7));
+        normals[i] = Vector3(0.0f, static_cast<float>(seed % 3), 1.0f);
+        for (int k = 0; k < 3; ++k) indices[3 * i + k] = (i + k) % vertices;
+    }
+    auto* mesh = new TriMesh(vertices, points, normals, nullptr, nullptr, vertices, indices);
+    mesh->SetName(name);
+    return mesh;
+}
+
+} // namespace
+
+// Files are read piece by piece, with large arrays straight from the file:
+// a file of several pieces saves as the header and the same bytes as a
+// buffer save, loads to the same scene, and every cut-off copy of it loads
+// (or fails, with the same error) as the same bytes do from memory.
+TEST_F(SceneStreamTest, FilesReadInPiecesLoadAsTheirBytesDoFromMemory)
+{
+    TempFolder dir(testing::UnitTest::GetInstance()->current_test_info()->name());
+    auto* root = new TestNode;
+    root->SetName("root");
+    S().InsertTopLevel(root);
+    auto* big = new TestNode;
+    big->SetName("big");
+    S().InsertTopLevel(big);
+    // Small records on both sides of the piece boundaries, and an array of
+    // more than a piece.
+    std::vector<TriMesh*> meshes;
+    for (int i = 0; i < 60; ++i) {
+        meshes.push_back(NumberedMesh(1500 + 37 * i, i, ("mesh " + std::to_string(i)).c_str()));
+        ASSERT_TRUE(S().InsertTopLevel(meshes.back()));
+    }
+    ASSERT_TRUE(S().InsertTopLevel(NumberedMesh(120000, 99, "large")));
+    const std::vector<std::uint8_t> records = Save();
+    ASSERT_GT(records.size(), 3u << 20);
+
+    const std::string path = dir / "pieces.tnx";
+    ASSERT_TRUE(S().SaveFile(path)) << S().GetLastError();
+    const std::optional<std::string> file = platform::paths::ReadFile(path);
+    ASSERT_TRUE(file);
+    const std::vector<std::uint8_t> bytes(file->begin(), file->end());
+    EXPECT_EQ(bytes, WithHeader(records));
+
+    SceneStream loaded;
+    ASSERT_TRUE(loaded.LoadFile(path)) << loaded.GetLastError();
+    std::vector<std::uint8_t> again;
+    ASSERT_TRUE(loaded.SaveBuffer(again));
+    EXPECT_EQ(again, records);
+    loaded.RemoveAllTopLevel();
+
+    const std::size_t piece = std::size_t{1} << 20;
+    const std::size_t largeStart = bytes.size() - 120000 * (12 + 12 + 12);
+    for (const std::size_t cut : {std::size_t{21}, std::size_t{22}, piece - 3, piece, piece + 5, 2 * piece + 1,
+                                  largeStart - 2, largeStart + 100, bytes.size() - 1}) {
+        const std::string cutPath = dir / "cut.tnx";
+        ASSERT_TRUE(platform::paths::WriteFileAtomic(cutPath, file->substr(0, cut)));
+        SceneStream fromFile;
+        SceneStream fromMemory;
+        const bool fileLoaded = fromFile.LoadFile(cutPath);
+        const bool memoryLoaded = fromMemory.LoadFromMemory(bytes.data(), cut);
+        EXPECT_EQ(fileLoaded, memoryLoaded) << "cut at " << cut;
+        EXPECT_EQ(fromFile.GetLastError(), fromMemory.GetLastError()) << "cut at " << cut;
+        EXPECT_EQ(fromFile.GetObjectCount(), fromMemory.GetObjectCount()) << "cut at " << cut;
+    }
 }
 
 TEST_F(SceneStreamTest, ByteAndShortFieldsAreExactAndBounded)

@@ -2,10 +2,12 @@
 #include "engine/core/tests/support/RecordBytes.h"
 
 #include "engine/core/Node.h"
+#include "engine/geometry/BezierRectangle.h"
 #include "engine/geometry/BezierTriangle.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -134,6 +136,55 @@ TEST(BezierMeshLevels, LayoutPerPatchAndLevelChanges)
     EXPECT_EQ(triangles, 70LL * 2 * (1 << 24));
     EXPECT_FALSE(big->SetTessellationLevel(12));
     EXPECT_EQ(big->GetTessellation()->GetVertexQuantity(), 70 * 4);
+}
+
+// A rebuild at the level the tessellation has writes into its arrays and
+// gives what a build from another level gives, bit for bit.
+TEST(BezierMeshLevels, RebuildAtTheSameLevelWritesIntoTheSameArrays)
+{
+    auto* points = new Vector3[16];
+    auto* colors = new ColorRGB[16];
+    auto* textures = new Vector2[16];
+    for (int i = 0; i < 16; ++i) {
+        const float a = 0.9f * static_cast<float>(i);
+        points[i] = Vector3(static_cast<float>(i % 4), std::sin(a), static_cast<float>(i / 4));
+        colors[i] = ColorRGB(std::cos(a), 0.5f, 0.25f * static_cast<float>(i));
+        textures[i] = Vector2(std::sin(2.0f * a), 0.1f * static_cast<float>(i));
+    }
+    std::vector<RefPointer<BezierPatch>> patches;
+    patches.emplace_back(new BezierRectangle3(Indices(0, 16)));
+    patches.emplace_back(new BezierTriangle3(Indices(3, 10)));
+    RefPointer<BezierMesh> mesh(new BezierMesh(16, points, true, colors, textures, std::move(patches)));
+    ASSERT_TRUE(mesh->SetTessellationLevel(4));
+    const TriMesh* tessellation = mesh->GetTessellation();
+    const int vertices = tessellation->GetVertexQuantity();
+    const int indices = 3 * tessellation->GetTriangleQuantity();
+    const auto snapshot = [&] {
+        std::vector<std::uint8_t> bytes;
+        const auto add = [&bytes](const void* data, std::size_t size) {
+            bytes.insert(bytes.end(), static_cast<const std::uint8_t*>(data),
+                         static_cast<const std::uint8_t*>(data) + size);
+        };
+        add(tessellation->GetVertices(), 12 * static_cast<std::size_t>(vertices));
+        add(tessellation->GetNormals(), 12 * static_cast<std::size_t>(vertices));
+        add(tessellation->GetColors(), 12 * static_cast<std::size_t>(vertices));
+        add(tessellation->GetTextures(0), 8 * static_cast<std::size_t>(vertices));
+        add(tessellation->GetConnectivity(), 4 * static_cast<std::size_t>(indices));
+        return bytes;
+    };
+    const std::vector<std::uint8_t> first = snapshot();
+    const Vector3* arrays[2] = {tessellation->GetVertices(), tessellation->GetNormals()};
+    const std::int32_t* connectivity = tessellation->GetConnectivity();
+
+    ASSERT_TRUE(mesh->SetTessellationLevel(4));
+    EXPECT_EQ(tessellation->GetVertices(), arrays[0]);
+    EXPECT_EQ(tessellation->GetNormals(), arrays[1]);
+    EXPECT_EQ(tessellation->GetConnectivity(), connectivity);
+    EXPECT_EQ(snapshot(), first);
+
+    ASSERT_TRUE(mesh->SetTessellationLevel(2));
+    ASSERT_TRUE(mesh->SetTessellationLevel(4));
+    EXPECT_EQ(snapshot(), first);
 }
 
 TEST(BezierMeshStream, LoadedMeshKeepsItsSavedTessellation)
@@ -281,6 +332,13 @@ TEST(BezierMeshStream, RetessellatingALoadedMeshWithoutControlColours)
     auto* mesh = loaded->CastTo<BezierMesh>();
     ASSERT_EQ(mesh->GetColors(), nullptr);
     ASSERT_NE(mesh->GetTessellation()->GetColors(), nullptr);
+    // A rebuild at the saved level writes into the saved arrays, and the
+    // colours the control net cannot give are cleared as in new arrays.
+    const ColorRGB* savedColors = mesh->GetTessellation()->GetColors();
+    ASSERT_TRUE(std::any_of(savedColors, savedColors + 9, [](const ColorRGB& c) { return c != ColorRGB(); }));
+    ASSERT_TRUE(mesh->SetTessellationLevel(1));
+    ASSERT_EQ(mesh->GetTessellation()->GetColors(), savedColors);
+    EXPECT_TRUE(std::all_of(savedColors, savedColors + 9, [](const ColorRGB& c) { return c == ColorRGB(); }));
     ASSERT_TRUE(mesh->SetTessellationLevel(3));
     const TriMesh* tessellation = mesh->GetTessellation();
     ASSERT_EQ(tessellation->GetVertexQuantity(), 81);

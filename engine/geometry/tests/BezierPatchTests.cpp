@@ -1,5 +1,6 @@
-#include "engine/geometry/tests/support/BezierOracle.h"
+#include "RecursiveTessellation.h"
 #include "engine/core/tests/support/RecordBytes.h"
+#include "engine/geometry/tests/support/BezierOracle.h"
 
 #include "engine/geometry/BezierCylinder.h"
 #include "engine/geometry/BezierRectangle.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <set>
@@ -180,6 +182,83 @@ TEST(BezierPatchTessellation, MatchesClosedFormAtEveryGridParameter)
                 }
             }
         }
+    }
+}
+
+namespace {
+
+// Every kind, level and array set, two patches into one target, against
+// the recursive subdivision: equal bit for bit.
+void ExpectTessellationsEqualTheRecursiveOnes(const std::vector<Vector3>& points, const std::vector<ColorRGB>& colors,
+                                              const std::vector<Vector2>& textures, int maxLevel)
+{
+    const auto same = [](const auto* a, const auto* b, int count) {
+        return (a == nullptr) == (b == nullptr) &&
+               (a == nullptr || std::memcmp(a, b, sizeof(*a) * static_cast<std::size_t>(count)) == 0);
+    };
+    for (Kind kind : ALL_KINDS) {
+        const bool cylinder = kind == Kind::Cyl2 || kind == Kind::Cyl3;
+        const int degree = Degree(kind);
+        for (int k = 0; k <= (cylinder ? 4 : 0); ++k) {
+            for (int level = 0; level <= maxLevel; ++level) {
+                for (bool optional : {false, true}) {
+                    SCOPED_TRACE(testing::Message()
+                                 << KindName(kind) << " K=" << k << " L=" << level << " optional " << optional);
+                    // The second patch's net starts at control point 10.
+                    const RefPointer<BezierPatch> patches[2] = {MakePatch(kind, 0, k), MakePatch(kind, 10, k)};
+                    const int v = patches[0]->GetVerticesPerPatch(level);
+                    const int t = patches[0]->GetTrianglesPerPatch(level);
+                    TriMesh iterative = MakeTarget(2 * v, 2 * t, optional, optional, optional);
+                    TriMesh recursive = MakeTarget(2 * v, 2 * t, optional, optional, optional);
+                    int vertexStarts[2] = {0, 0};
+                    int triangleStarts[2] = {0, 0};
+                    for (const RefPointer<BezierPatch>& patch : patches) {
+                        patch->Tessellate(level, points.data(), colors.data(), textures.data(), iterative,
+                                          vertexStarts[0], triangleStarts[0]);
+                        if (kind == Kind::Tri2 || kind == Kind::Tri3) {
+                            recursive::TessellateTriangle(patch->GetIndices(), degree, level, points.data(),
+                                                          colors.data(), textures.data(), recursive, vertexStarts[1],
+                                                          triangleStarts[1]);
+                        } else {
+                            const bezier::TensorNet net{patch->GetIndices(), degree, cylinder ? 1 : degree};
+                            recursive::TessellateTensor(net, level, cylinder ? k : level, points.data(), colors.data(),
+                                                        textures.data(), recursive, vertexStarts[1], triangleStarts[1]);
+                        }
+                    }
+                    ASSERT_EQ(vertexStarts[0], vertexStarts[1]);
+                    ASSERT_EQ(triangleStarts[0], triangleStarts[1]);
+                    EXPECT_TRUE(same(iterative.GetVertices(), recursive.GetVertices(), 2 * v)) << "positions";
+                    EXPECT_TRUE(same(iterative.GetNormals(), recursive.GetNormals(), 2 * v)) << "normals";
+                    EXPECT_TRUE(same(iterative.GetColors(), recursive.GetColors(), 2 * v)) << "colours";
+                    EXPECT_TRUE(same(iterative.GetTextures(0), recursive.GetTextures(0), 2 * v))
+                        << "texture coordinates";
+                }
+            }
+        }
+    }
+}
+
+} // namespace
+
+// The tessellation walks each patch's grid once for all its fields; every
+// vertex still comes from the same operations on the same operands as in
+// the recursive midpoint subdivision first written, so the arrays are equal
+// bit for bit: every kind, level and array set, two patches into one target.
+TEST(BezierPatchTessellation, EqualsTheRecursiveSubdivisionBitForBit)
+{
+    for (float scale : {1.0f, 3e37f}) {
+        // Near the largest floats the second derivatives overflow: no
+        // shortcut may assume that halving between equal ones gives them back.
+        std::vector<Vector3> points = Scattered(26, 0.9f);
+        for (Vector3& p : points) p *= scale;
+        const std::vector<Vector3> colorSource = Scattered(26, 5.3f);
+        std::vector<ColorRGB> colors;
+        std::vector<Vector2> textures;
+        for (const Vector3& c : colorSource) {
+            colors.emplace_back(0.1f * c.x, c.y, -c.z);
+            textures.emplace_back(c.z, 0.25f * c.x);
+        }
+        ExpectTessellationsEqualTheRecursiveOnes(points, colors, textures, scale == 1.0f ? 8 : 4);
     }
 }
 

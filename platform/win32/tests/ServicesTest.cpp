@@ -1,3 +1,5 @@
+#include "platform/paths/Paths.h"
+#include "platform/paths/tests/support/TempFolder.h"
 #include "platform/win32/Clock.h"
 #include "platform/win32/CredentialStore.h"
 #include "platform/win32/DebugOutput.h"
@@ -7,8 +9,11 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <optional>
 #include <thread>
 
+namespace paths = platform::paths;
 namespace win32 = platform::win32;
 
 namespace {
@@ -30,18 +35,95 @@ private:
 
 } // namespace
 
-TEST(DebugOutput, CapturingSinkGetsTheTextsAndDefaultReturns)
+// Sets KORVANTH_DEBUG_OUTPUT (unset for null) while it lives and has the
+// default output chosen from it; the setting and the default it found come
+// back at the end.
+class DebugOutputSetting {
+public:
+    explicit DebugOutputSetting(const char* value)
+    {
+        const char* old = std::getenv("KORVANTH_DEBUG_OUTPUT");
+        if (old != nullptr)
+            m_old = old;
+        Apply(value);
+    }
+    ~DebugOutputSetting() { Apply(m_old ? m_old->c_str() : nullptr); }
+
+private:
+    static void Apply(const char* value)
+    {
+        if (value == nullptr)
+            ::unsetenv("KORVANTH_DEBUG_OUTPUT");
+        else
+            ::setenv("KORVANTH_DEBUG_OUTPUT", value, 1);
+        win32::SetDebugSink({});
+    }
+    std::optional<std::string> m_old;
+};
+
+std::string StderrOf(const std::function<void()>& action)
 {
+    testing::internal::CaptureStderr();
+    action();
+    return testing::internal::GetCapturedStderr();
+}
+
+TEST(DebugOutput, CapturingSinkGetsTheTextsAndTheDefaultOutputReturns)
+{
+    DebugOutputSetting setting("stderr");
     {
         CapturedDebugOutput captured;
-        win32::OutputDebugString("first line\n");
-        win32::OutputDebugString("second");
+        EXPECT_EQ(StderrOf([] {
+                      win32::OutputDebugString("first line\n");
+                      win32::OutputDebugString("second");
+                  }),
+                  "");
         EXPECT_EQ(captured.Text(), "first line\nsecond");
     }
-    // The stderr sink is back: nothing is captured any more.
-    testing::internal::CaptureStderr();
-    win32::OutputDebugString("to stderr\n");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "to stderr\n");
+    EXPECT_EQ(StderrOf([] { win32::OutputDebugString("to stderr\n"); }), "to stderr\n");
+}
+
+TEST(DebugOutput, GoesNowhereUnlessTheSettingNamesStderrOrAFile)
+{
+    paths::test::TempFolder folder("korvanth-debug");
+    const std::string file = folder.Native() + "/debug output.txt";
+    const std::string unopenable = folder.Native() + "/missing/debug.txt";
+    {
+        DebugOutputSetting setting(nullptr);
+        EXPECT_EQ(StderrOf([] { win32::OutputDebugString("[fatal error  col:7 line:1 ]\n"); }), "");
+    }
+    {
+        DebugOutputSetting setting("");
+        EXPECT_EQ(StderrOf([] { win32::OutputDebugString("quiet\n"); }), "");
+    }
+    {
+        DebugOutputSetting setting(file.c_str());
+        EXPECT_EQ(StderrOf([] {
+                      win32::OutputDebugString("one\n");
+                      win32::OutputDebugString("two\n");
+                  }),
+                  "");
+        // Written as it comes, not only when the file is closed.
+        EXPECT_EQ(paths::ReadFile(paths::ToInternal(file)), "one\ntwo\n");
+    }
+    {
+        // A later run appends.
+        DebugOutputSetting setting(file.c_str());
+        win32::OutputDebugString("three\n");
+    }
+    EXPECT_EQ(paths::ReadFile(paths::ToInternal(file)), "one\ntwo\nthree\n");
+
+    // A file that cannot be opened is said once; the output is then off.
+    std::string said;
+    {
+        said = StderrOf([&] {
+            DebugOutputSetting setting(unopenable.c_str());
+            win32::OutputDebugString("lost\n");
+            win32::OutputDebugString("lost\n");
+        });
+    }
+    EXPECT_EQ(said, "KORVANTH_DEBUG_OUTPUT: cannot append to \"" + unopenable +
+                        "\": No such file or directory; debug output is off\n");
 }
 
 TEST(FileVersion, CompiledInTextAndTestReplacement)
