@@ -66,6 +66,39 @@ public:
     using Renderer::Draw;
     void Draw(TriMesh& mesh) override;
 
+    // ---- Effects ---------------------------------------------------------------------
+    // Each draws its subtrees in several passes, steering the state setters
+    // and the vertex builder through the renderer's flags, and leaves the
+    // flags as it found them (a DxException from a pass leaves them as they
+    // were at the failing call). Without the device capability, or with a
+    // member missing, the subtrees are drawn once, plainly.
+    //
+    // Bump map: pass 1 with lighting off, the bump map active (the vertex
+    // builder computes its light vectors into the colours and applies its
+    // texture state) and the geometries' texture states skipped; pass 2 with
+    // their own states, multiplied onto pass 1 by the effect's alpha state.
+    // A bump map met inside another is drawn plainly.
+    void Draw(BumpMap& effect) override;
+    // Gloss map: pass 1 with the lights' specular parts only; pass 2
+    // without them, with the gloss texture in its reserved unit, added onto
+    // pass 1 weighted by the frame (the effect's alpha state). The unit is
+    // free afterwards, also when it was reserved before.
+    void Draw(GlossMap& effect) override;
+    // Projected texture: the texture in the highest free unit, its
+    // coordinates the camera-space positions taken through the inverse view
+    // into the projector's view and frustum.
+    void Draw(ProjectedTexture& effect) override;
+    // Planar reflection: the plane's visible pixels get the effect's
+    // stencil value and the far depth; the caster mirrored in the plane is
+    // drawn there only, clipped to the plane's front side; the plane is
+    // blended over it by the reflectance; then the caster itself.
+    void Draw(PlanarReflection& effect) override;
+    // Planar shadow: the caster, then the plane's visible pixels marked with
+    // the effect's stencil value, then the caster flattened onto the plane
+    // along the light, darkening each marked pixel once. No shadow when the
+    // caster's centre lies behind the plane.
+    void Draw(PlanarShadow& effect) override;
+
     // ---- Textures --------------------------------------------------------------------
     void ReleaseTexture(Texture* texture) override;
     void OnTextureDestroyed(Texture* texture) override;
@@ -117,6 +150,20 @@ protected:
     // False (and one debug line per drawable) for what cannot be drawn with
     // 16-bit indices.
     bool IsIndexable(const Geometry& geometry);
+
+    // Steps the planar effects share; device failures are thrown from unit.
+    // The plane mesh's world plane: normal n (the world rotation applied to
+    // the model-space normal), point q (the model-space point moved into
+    // the world) and the device plane through q with normal n. False when
+    // n has no length or n or q is not finite: no plane to mirror in or
+    // flatten onto.
+    static bool WorldPlane(const TriMesh& plane, const Vector3& normal, const Vector3& point, Vector3& n, Vector3& q,
+                           D3DXPLANE& devicePlane);
+    // Stencil test on with the effect's value as reference and the given
+    // comparison and pass operation (fail and depth-fail keep).
+    void SetStencil(const char* unit, DWORD function, int reference, DWORD passOperation);
+    // The plane's effective states, once the render-state pass has set them.
+    void ApplyPlaneStates(TriMesh& plane);
 
     // One texture stage operation, for colour or for alpha.
     struct StageOp {
