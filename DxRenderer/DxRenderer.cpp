@@ -3,6 +3,10 @@
 #include "DxRenderer/DeviceValues.h"
 #include "DxRenderer/DxException.h"
 #include "engine/core/Node.h"
+#include "engine/core/Particles.h"
+#include "engine/core/Polyline.h"
+#include "engine/core/Polypoint.h"
+#include "engine/core/ScreenPolygon.h"
 #include "engine/core/TriMesh.h"
 #include "engine/effects/AlphaState.h"
 #include "engine/effects/BumpMap.h"
@@ -415,26 +419,114 @@ void DxRenderer::DrawIndexedGeometry(Geometry& geometry, D3DPRIMITIVETYPE type, 
                                             static_cast<UINT>(primitiveCount)));
 }
 
-bool DxRenderer::IsIndexable(const Geometry& geometry)
+bool DxRenderer::IsIndexable(const Object& drawable, int vertexQuantity)
 {
-    if (geometry.GetVertexQuantity() <= MAX_INDEXED_VERTICES) return true;
-    if (m_reportedObjects.insert(geometry.GetID()).second) {
-        const char* name = geometry.GetName();
-        Debug(std::string(geometry.GetTypeInfo().GetName()) + " \"" + (name ? name : "") + "\" has " +
-              std::to_string(geometry.GetVertexQuantity()) +
-              " vertices, more than 16-bit indices reach (65536); it is not drawn");
+    if (vertexQuantity <= MAX_INDEXED_VERTICES) return true;
+    if (m_reportedObjects.insert(drawable.GetID()).second) {
+        const char* name = drawable.GetName();
+        Debug(std::string(drawable.GetTypeInfo().GetName()) + " \"" + (name ? name : "") + "\" has " +
+              std::to_string(vertexQuantity) + " vertices, more than 16-bit indices reach (65536); it is not drawn");
     }
     return false;
 }
 
+namespace {
+
+// An empty mesh draws nothing: the device refuses empty buffers and draws
+// of no primitive.
+bool HasTriangles(const TriMesh& mesh)
+{
+    return mesh.GetVertexQuantity() > 0 && mesh.GetVertices() && mesh.GetTriangleQuantity() > 0 &&
+           mesh.GetConnectivity();
+}
+
+} // namespace
+
 void DxRenderer::Draw(TriMesh& mesh)
 {
-    // An empty mesh draws nothing: the device refuses empty buffers and
-    // draws of no primitive.
+    if (!HasTriangles(mesh) || !IsIndexable(mesh, mesh.GetVertexQuantity())) return;
     const int triangles = mesh.GetTriangleQuantity();
-    if (mesh.GetVertexQuantity() <= 0 || !mesh.GetVertices() || triangles <= 0 || !mesh.GetConnectivity()) return;
-    if (!IsIndexable(mesh)) return;
     DrawIndexedGeometry(mesh, D3DPT_TRIANGLELIST, 3 * triangles, mesh.GetConnectivity(), triangles);
+}
+
+void DxRenderer::Draw(Particles& particles)
+{
+    TriMesh* quads = particles.GetQuadMesh();
+    if (particles.GetVertexQuantity() <= 0 || !quads || !HasTriangles(*quads)) return;
+    if (!IsIndexable(particles, quads->GetVertexQuantity())) return;
+    const int triangles = quads->GetTriangleQuantity();
+    DrawIndexedGeometry(*quads, D3DPT_TRIANGLELIST, 3 * triangles, quads->GetConnectivity(), triangles);
+}
+
+namespace {
+
+// Sets the renderer's active bump map aside while it lives.
+class BumpMapAside {
+public:
+    explicit BumpMapAside(Renderer& renderer) : m_renderer(renderer), m_saved(renderer.GetActiveBumpMap())
+    {
+        renderer.SetActiveBumpMap(nullptr);
+    }
+    ~BumpMapAside() { m_renderer.SetActiveBumpMap(m_saved); }
+    BumpMapAside(const BumpMapAside&) = delete;
+    BumpMapAside& operator=(const BumpMapAside&) = delete;
+
+private:
+    Renderer& m_renderer;
+    BumpMap* m_saved;
+};
+
+} // namespace
+
+void DxRenderer::Draw(Polyline& line)
+{
+    const int n = line.GetVertexQuantity();
+    if (n < 2 || !line.GetVertices() || !IsIndexable(line, n)) return;
+    std::vector<std::int32_t> pairs;
+    pairs.reserve(2 * static_cast<std::size_t>(n));
+    for (int i = 1; i < n; ++i) pairs.insert(pairs.end(), {i - 1, i});
+    if (line.GetClosed()) pairs.insert(pairs.end(), {n - 1, 0});
+    const int segments = static_cast<int>(pairs.size() / 2);
+    BumpMapAside aside(*this);
+    DrawIndexedGeometry(line, D3DPT_LINELIST, 2 * segments, pairs.data(), segments);
+}
+
+void DxRenderer::Draw(Polypoint& points)
+{
+    const int n = points.GetVertexQuantity();
+    if (n <= 0 || !points.GetVertices()) return;
+    BumpMapAside aside(*this);
+    SetWorldTransform(points);
+    BuildVertexBuffer(points);
+    DX_CHECK("DrawPrimitive", m_device->DrawPrimitive(D3DPT_POINTLIST, 0, static_cast<UINT>(n)));
+}
+
+void DxRenderer::Draw(ScreenPolygon& polygon)
+{
+    TriMesh* mesh = polygon.GetMesh();
+    if (!mesh || mesh->GetVertexQuantity() < 3 || !mesh->GetVertices()) return;
+    D3DMATRIX savedView;
+    D3DMATRIX savedProjection;
+    DX_CHECK("GetTransform", m_device->GetTransform(D3DTS_VIEW, &savedView));
+    DX_CHECK("GetTransform", m_device->GetTransform(D3DTS_PROJECTION, &savedProjection));
+    D3DXMATRIX identity;
+    D3DXMatrixIdentity(&identity);
+    DX_CHECK("SetTransform", m_device->SetTransform(D3DTS_WORLD, &identity));
+    // x and y 0..1 from the bottom left; depth 1 - z.
+    D3DXMATRIX projection;
+    D3DXMatrixOrthoOffCenterRH(&projection, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f);
+    const D3DXVECTOR3 eye(0.0f, 0.0f, 1.0f);
+    const D3DXVECTOR3 at(0.0f, 0.0f, 0.0f);
+    const D3DXVECTOR3 up(0.0f, 1.0f, 0.0f);
+    D3DXMATRIX view;
+    D3DXMatrixLookAtRH(&view, &eye, &at, &up);
+    DX_CHECK("SetTransform", m_device->SetTransform(D3DTS_VIEW, &view));
+    DX_CHECK("SetTransform", m_device->SetTransform(D3DTS_PROJECTION, &projection));
+    BuildVertexBuffer(*mesh);
+    DX_CHECK("DrawPrimitive",
+             m_device->DrawPrimitive(D3DPT_TRIANGLEFAN, 0, static_cast<UINT>(mesh->GetVertexQuantity() - 2)));
+    DX_CHECK("SetTransform", m_device->SetTransform(D3DTS_VIEW, &savedView));
+    DX_CHECK("SetTransform", m_device->SetTransform(D3DTS_PROJECTION, &savedProjection));
 }
 
 // ---- Multipass effects ------------------------------------------------------------------------

@@ -64,7 +64,26 @@ public:
 
     // ---- Drawing -------------------------------------------------------------------
     using Renderer::Draw;
+    // Each draws nothing when it has nothing to draw (no vertices, no
+    // triangle, fewer than two line ends or three polygon corners), and an
+    // indexed drawable of more than 65,536 vertices (16-bit indices) is not
+    // drawn, with one debug line naming it.
+    // The mesh's triangles.
     void Draw(TriMesh& mesh) override;
+    // The polygon's mesh as a fan in normalised screen coordinates (x and y
+    // 0..1 from the bottom left), under an identity world, an orthographic
+    // projection and a view looking down -z; view and projection are put
+    // back afterwards.
+    void Draw(ScreenPolygon& polygon) override;
+    // Every vertex as a point, whatever the active quantity. Points and lines
+    // get neither light vectors nor the bump map's texture state: the active
+    // bump map is set aside for the draw (and put back, also when it throws).
+    void Draw(Polypoint& points) override;
+    // Segments (i - 1, i), and (n - 1, 0) when the line is closed.
+    void Draw(Polyline& line) override;
+    // The set's quad mesh, all its triangles, under the quad mesh's own
+    // world transform (the identity: its corners are world positions).
+    void Draw(Particles& particles) override;
 
     // ---- Effects ---------------------------------------------------------------------
     // Each draws its subtrees in several passes, steering the state setters
@@ -147,9 +166,9 @@ protected:
     void BuildVertexBuffer(Geometry& geometry);
     void DrawIndexedGeometry(Geometry& geometry, D3DPRIMITIVETYPE type, int indexCount, const std::int32_t* indices,
                              int primitiveCount);
-    // False (and one debug line per drawable) for what cannot be drawn with
-    // 16-bit indices.
-    bool IsIndexable(const Geometry& geometry);
+    // False (and one debug line per drawable) when vertexQuantity vertices
+    // cannot be drawn with 16-bit indices.
+    bool IsIndexable(const Object& drawable, int vertexQuantity);
 
     // Steps the planar effects share; device failures are thrown from unit.
     // The plane mesh's world plane: normal n (the world rotation applied to

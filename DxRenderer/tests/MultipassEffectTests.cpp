@@ -5,6 +5,7 @@
 
 #include "EffectScenes.h"
 
+#include "engine/core/Polyline.h"
 #include "engine/effects/AlphaState.h"
 #include "engine/effects/LightState.h"
 #include "engine/effects/MaterialState.h"
@@ -193,6 +194,29 @@ TEST(BumpMapDrawing, ABumpMapInsideAnotherIsDrawnPlainlyInTheOuterPass)
     }
     EXPECT_EQ(DwordAt(draws[1].vertices, 24), LightVectorColors(*f.effect, *innerQuad.mesh)[0]);
     EXPECT_EQ(f.renderer->GetActiveBumpMap(), nullptr);
+}
+
+TEST(BumpMapDrawing, ALineAmongTheObjectsGetsNeitherLightVectorsNorTheBumpState)
+{
+    BumpScene f;
+    auto* ends = new Vector3[3]{{-4.0f, 2.0f, 0.0f}, {0.0f, 3.0f, 0.0f}, {4.0f, 2.0f, 0.0f}};
+    auto* colors = new ColorRGB[3]{{1, 1, 0}, {1, 1, 0}, {1, 1, 0}};
+    RefPointer<Polyline> line = new Polyline(3, ends, nullptr, colors, nullptr, false);
+    // Drawn first, before the quad has bound the normal map.
+    f.objects->SetChild(0, line.get());
+    f.objects->AttachChild(f.quad.mesh.get());
+    f.Frame();
+    const std::vector<d3d8::DrawSnapshot>& draws = f.recording->Draws();
+    ASSERT_EQ(draws.size(), 4u);
+    const d3d8::DrawSnapshot& linePass1 = draws[0];
+    EXPECT_EQ(linePass1.type, D3DPT_LINELIST);
+    EXPECT_EQ(Bound(linePass1, 0), nullptr);
+    EXPECT_EQ(d3d8::FvfText(linePass1.state.fvf), "D3DFVF_XYZ|D3DFVF_DIFFUSE");
+    EXPECT_EQ(DwordAt(linePass1.vertices, 12), DxRenderer::DeviceColor(ColorRGB(1, 1, 0)));
+    EXPECT_EQ(line->GetColors()[0], ColorRGB(1, 1, 0));
+    // The quad after it still gets both.
+    EXPECT_EQ(Bound(draws[1], 0), f.normalMap->rendererHandle);
+    EXPECT_EQ(DwordAt(draws[1].vertices, 24), LightVectorColors(*f.effect, *f.quad.mesh)[0]);
 }
 
 TEST(BumpMapDrawing, WithoutDotProductOrASecondUnitTheObjectsAreDrawnOnceWithTheirOwnStates)
