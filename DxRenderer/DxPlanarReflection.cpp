@@ -37,18 +37,14 @@ void DxRenderer::Draw(PlanarReflection& effect)
         Draw(*plane);
         return;
     }
-    // A value the cleared stencil buffer could hold, or no plane to mirror
-    // in: nothing could be kept apart, so both are drawn plainly.
     const int stencil = effect.GetStencilValue();
-    Vector3 normal;
-    Vector3 point;
-    D3DXPLANE mirror{};
-    if (!dx::IsStencilMark(stencil) ||
-        !WorldPlane(*plane, effect.GetPlaneNormal(), effect.GetPointOnPlane(), normal, point, mirror)) {
+    PlanarTarget target;
+    if (!FindPlanarTarget(stencil, *plane, effect.GetPlaneNormal(), effect.GetPointOnPlane(), target)) {
         DrawScene(plane);
         DrawScene(caster);
         return;
     }
+    const D3DXPLANE& mirror = target.plane;
     IDirect3DDevice8* device = GetDevice();
     auto renderState = [device](D3DRENDERSTATETYPE state, DWORD value) {
         DX_CHECK("SetRenderState", device->SetRenderState(state, value));

@@ -1,4 +1,3 @@
-#include "DxRenderer/DeviceValues.h"
 #include "DxRenderer/DxException.h"
 #include "DxRenderer/DxRenderer.h"
 #include "engine/core/Node.h"
@@ -47,14 +46,10 @@ void DxRenderer::Draw(PlanarShadow& effect)
         if (plane) DrawScene(plane);
         return;
     }
-    // Without the capability, with a value the cleared stencil buffer could
-    // hold, or with no plane to flatten onto: both plainly.
     const int stencil = effect.GetStencilValue();
-    Vector3 normal;
-    Vector3 point;
-    D3DXPLANE ground{};
-    if (!GetCapabilities().planarShadow || !dx::IsStencilMark(stencil) ||
-        !WorldPlane(*plane, effect.GetPlaneNormal(), effect.GetPointOnPlane(), normal, point, ground)) {
+    PlanarTarget target;
+    if (!GetCapabilities().planarShadow ||
+        !FindPlanarTarget(stencil, *plane, effect.GetPlaneNormal(), effect.GetPointOnPlane(), target)) {
         DrawScene(plane);
         DrawScene(caster);
         return;
@@ -75,7 +70,7 @@ void DxRenderer::Draw(PlanarShadow& effect)
 
     // A caster whose centre lies behind the plane casts nothing onto it;
     // later draws must not stamp the value.
-    if (normal.Dot(caster->worldBound.center) - normal.Dot(point) < 0.0f) {
+    if (target.normal.Dot(caster->worldBound.center) - target.normal.Dot(target.point) < 0.0f) {
         renderState(D3DRS_STENCILENABLE, FALSE);
         return;
     }
@@ -86,7 +81,7 @@ void DxRenderer::Draw(PlanarShadow& effect)
     D3DXMATRIX view;
     DX_CHECK("GetTransform", device->GetTransform(D3DTS_VIEW, &view));
     D3DXMATRIX flatten;
-    D3DXMatrixShadow(&flatten, &toLight, &ground);
+    D3DXMatrixShadow(&flatten, &toLight, &target.plane);
     D3DXMATRIX shadowView;
     D3DXMatrixMultiply(&shadowView, &flatten, &view);
     DX_CHECK("SetTransform", device->SetTransform(D3DTS_VIEW, &shadowView));

@@ -596,16 +596,19 @@ void DxRenderer::Draw(GlossMap& effect)
 
 // ---- Planar effects: shared steps ----------------------------------------------------------
 
-bool DxRenderer::WorldPlane(const TriMesh& plane, const Vector3& normal, const Vector3& point, Vector3& n, Vector3& q,
-                            D3DXPLANE& devicePlane)
+bool DxRenderer::FindPlanarTarget(int stencil, const TriMesh& plane, const Vector3& normal, const Vector3& point,
+                                  PlanarTarget& target)
 {
-    n = plane.worldRotate * normal;
-    q = plane.worldTranslate + plane.worldScale * (plane.worldRotate * point);
+    if (!dx::IsStencilMark(stencil)) return false;
+    const Vector3 n = plane.worldRotate * normal;
+    const Vector3 q = plane.worldTranslate + plane.worldScale * (plane.worldRotate * point);
     auto finite = [](const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); };
     if (!finite(n) || !finite(q) || n.SquaredLength() == 0.0f) return false;
+    target.normal = n;
+    target.point = q;
     const D3DXVECTOR3 devicePoint(q.x, q.y, q.z);
     const D3DXVECTOR3 deviceNormal(n.x, n.y, n.z);
-    D3DXPlaneFromPointNormal(&devicePlane, &devicePoint, &deviceNormal);
+    D3DXPlaneFromPointNormal(&target.plane, &devicePoint, &deviceNormal);
     return true;
 }
 

@@ -171,13 +171,21 @@ protected:
     bool IsIndexable(const Object& drawable, int vertexQuantity);
 
     // Steps the planar effects share; device failures are thrown from unit.
-    // The plane mesh's world plane: normal n (the world rotation applied to
-    // the model-space normal), point q (the model-space point moved into
-    // the world) and the device plane through q with normal n. False when
-    // n has no length or n or q is not finite: no plane to mirror in or
-    // flatten onto.
-    static bool WorldPlane(const TriMesh& plane, const Vector3& normal, const Vector3& point, Vector3& n, Vector3& q,
-                           D3DXPLANE& devicePlane);
+    // Where a planar effect draws: its plane mesh's world plane, with normal
+    // n (the world rotation applied to the model-space normal), point q (the
+    // model-space point moved into the world) and the device plane through
+    // q with normal n.
+    struct PlanarTarget {
+        Vector3 normal;
+        Vector3 point;
+        D3DXPLANE plane{};
+    };
+    // False, and the effect is to be drawn plainly, when its stencil value
+    // cannot mark pixels apart from the cleared buffer (outside 1..255), or
+    // there is no plane to mirror in or flatten onto (n without length, n or
+    // q not finite).
+    static bool FindPlanarTarget(int stencil, const TriMesh& plane, const Vector3& normal, const Vector3& point,
+                                 PlanarTarget& target);
     // Stencil test on with the effect's value as reference and the given
     // comparison and pass operation (fail and depth-fail keep).
     void SetStencil(const char* unit, DWORD function, int reference, DWORD passOperation);

@@ -108,15 +108,6 @@ RefPointer<TriMesh> Coloured(RefPointer<TriMesh> mesh, const ColorRGB& color)
     return mesh;
 }
 
-RefPointer<ZBufferState> DepthTest()
-{
-    RefPointer<ZBufferState> depth = new ZBufferState;
-    depth->enabled = true;
-    depth->writable = true;
-    depth->compare = AlphaState::TF_LEQUAL;
-    return depth;
-}
-
 } // namespace
 
 // ---- Shadow -------------------------------------------------------------------------------
@@ -147,11 +138,8 @@ TEST(EffectPixels, APlanarShadowDarkensTheFloorUnderTheCasterOnceAndOnlyOnTheFlo
     // the second reaches past the floor's edge.
     RefPointer<TriMesh> left = FlatTriangle(2.0f, {-2.5f, 2.0f}, {0.5f, 2.0f}, {-2.5f, -2.0f}, "left");
     RefPointer<TriMesh> right = FlatTriangle(2.0f, {-1.0f, 2.0f}, {4.5f, 2.0f}, {-1.0f, -2.0f}, "right");
-    RefPointer<MaterialState> red = new MaterialState;
-    red->ambient = ColorRGB(1.0f, 0.0f, 0.0f);
-    red->diffuse = ColorRGB(1.0f, 0.0f, 0.0f);
     RefPointer<Node> caster = Group({left.get(), right.get()}, "caster");
-    caster->SetRenderState(red.get());
+    caster->SetRenderState(Material(1.0f, 0.0f, 0.0f).get());
     RefPointer<DirectionalLight> sun = DirectionalLightAlong(Vector3(0.0f, -1.0f, 0.0f));
     sun->ambient = ColorRGB(1.0f, 1.0f, 1.0f);
     sun->diffuse = ColorRGB(1.0f, 1.0f, 1.0f);
@@ -163,10 +151,7 @@ TEST(EffectPixels, APlanarShadowDarkensTheFloorUnderTheCasterOnceAndOnlyOnTheFlo
     shadow->AttachChild(floor.get());
     // Drawn after the effect: a blue marker on the floor.
     RefPointer<TriMesh> marker = MakeFloor(-2.8f, 2.6f, -1.8f, 3.4f, 0.01f, "marker");
-    RefPointer<MaterialState> blue = new MaterialState;
-    blue->ambient = ColorRGB(0.0f, 0.0f, 1.0f);
-    blue->diffuse = ColorRGB(0.0f, 0.0f, 1.0f);
-    marker->SetRenderState(blue.get());
+    marker->SetRenderState(Material(0.0f, 0.0f, 1.0f).get());
     RefPointer<Node> scene = Group({shadow.get(), marker.get()});
     scene->SetRenderState(lights.get());
     scene->SetRenderState(DepthTest().get());

@@ -21,20 +21,6 @@ const std::vector<std::uint8_t> RGB_2X2 = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255,
 
 const Vector2 BUMP_UV[4] = {Vector2(0.0f, 3.0f), Vector2(3.0f, 3.0f), Vector2(3.0f, 0.0f), Vector2(0.0f, 0.0f)};
 
-float FloatAt(const std::vector<BYTE>& bytes, std::size_t offset)
-{
-    float value;
-    std::memcpy(&value, bytes.data() + offset, 4);
-    return value;
-}
-
-DWORD DwordAt(const std::vector<BYTE>& bytes, std::size_t offset)
-{
-    DWORD value;
-    std::memcpy(&value, bytes.data() + offset, 4);
-    return value;
-}
-
 const void* Bound(const d3d8::DrawSnapshot& draw, int stage)
 {
     return draw.state.textures[static_cast<std::size_t>(stage)];
@@ -63,9 +49,24 @@ struct BumpedQuad {
     RefPointer<Texture> texture;
 };
 
-struct BumpScene : RecordedRenderer {
+// A renderer with the camera of AttachCamera and a scene drawn a frame at a
+// time.
+struct EffectFrame : RecordedRenderer {
+    explicit EffectFrame(d3d8::RecordConfig config) : RecordedRenderer(config, true) {}
+    // One frame of the root; only its calls stay recorded.
+    void Frame()
+    {
+        Prepare(*root);
+        recording->ClearCalls();
+        DrawFrame(*renderer, *root);
+    }
+
+    RefPointer<Node> root;
+};
+
+struct BumpScene : EffectFrame {
     explicit BumpScene(d3d8::RecordConfig config = d3d8::RecordConfig::Default())
-        : RecordedRenderer(config, true), quad(-3.0f, "bumped")
+        : EffectFrame(config), quad(-3.0f, "bumped")
     {
         normalMap = MakeTexture(MakeImage(Image::IT_RGB888, 2, 2, RGB_2X2).get(), "normal map");
         light = DirectionalLightAlong(Vector3(-1.0f, 0.0f, -1.0f));
@@ -78,19 +79,12 @@ struct BumpScene : RecordedRenderer {
         effect->AttachChild(objects.get());
         root = Group({effect.get()});
     }
-    void Frame()
-    {
-        Prepare(*root);
-        recording->ClearCalls();
-        DrawFrame(*renderer, *root);
-    }
 
     BumpedQuad quad;
     RefPointer<Texture> normalMap;
     RefPointer<DirectionalLight> light;
     RefPointer<Node> objects;
     RefPointer<BumpMap> effect;
-    RefPointer<Node> root;
 };
 
 // The device colours the bump map's light vectors give a copy of the quad.
@@ -240,8 +234,8 @@ TEST(BumpMapDrawing, WithoutDotProductOrASecondUnitTheObjectsAreDrawnOnceWithThe
 
 namespace {
 
-struct GlossScene : RecordedRenderer {
-    GlossScene() : RecordedRenderer(d3d8::RecordConfig::Default(), true)
+struct GlossScene : EffectFrame {
+    GlossScene() : EffectFrame(d3d8::RecordConfig::Default())
     {
         mesh = MakeQuad(-2.0f, -2.0f, 2.0f, 2.0f, 0.0f, "glossed");
         light = DirectionalLightAlong(Vector3(0.0f, 0.0f, -1.0f));
@@ -258,19 +252,12 @@ struct GlossScene : RecordedRenderer {
         effect->AttachChild(objects.get());
         root = Group({effect.get()});
     }
-    void Frame()
-    {
-        Prepare(*root);
-        recording->ClearCalls();
-        DrawFrame(*renderer, *root);
-    }
 
     RefPointer<TriMesh> mesh;
     RefPointer<DirectionalLight> light;
     RefPointer<Texture> gloss;
     RefPointer<Node> objects;
     RefPointer<GlossMap> effect;
-    RefPointer<Node> root;
 };
 
 bool Black(const D3DCOLORVALUE& c)

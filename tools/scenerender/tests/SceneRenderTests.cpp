@@ -271,23 +271,6 @@ void CheckGolden(const std::string& name, const std::string& scene, const std::v
 
 // ---- Scenes ------------------------------------------------------------------------
 
-RefPointer<MaterialState> Material(float r, float g, float b)
-{
-    RefPointer<MaterialState> material = new MaterialState;
-    material->diffuse = ColorRGB(r, g, b);
-    material->ambient = ColorRGB(r, g, b);
-    return material;
-}
-
-RefPointer<ZBufferState> DepthTest()
-{
-    RefPointer<ZBufferState> depth = new ZBufferState;
-    depth->enabled = true;
-    depth->writable = true;
-    depth->compare = AlphaState::TF_LEQUAL;
-    return depth;
-}
-
 Matrix3 TurnAboutZ(float angle)
 {
     const float c = std::cos(angle);
