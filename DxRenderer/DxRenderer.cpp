@@ -537,12 +537,17 @@ void DxRenderer::Draw(BumpMap& effect)
     if (!objects) return;
     AlphaState* alpha = effect.GetAlphaState();
     // Drawn plainly: without the capability, inside another bump map's
-    // pass, or with a member the passes need missing.
-    if (!GetCapabilities().bumpMap || GetActiveBumpMap() || !effect.GetLight() || !effect.GetTextureState() ||
-        !alpha) {
+    // passes, or with a member the passes need missing.
+    if (!GetCapabilities().bumpMap || GetActiveBumpMap() || m_drawingBumpMap || !effect.GetLight() ||
+        !effect.GetTextureState() || !alpha) {
         DrawScene(objects);
         return;
     }
+    m_drawingBumpMap = true;
+    struct PassesEnd {
+        bool& drawing;
+        ~PassesEnd() { drawing = false; }
+    } passesEnd{m_drawingBumpMap};
     const int savedMode = GetLightingMode();
     // Pass 1: the light vectors dotted with the normal map, unlit.
     SetActiveBumpMap(&effect);

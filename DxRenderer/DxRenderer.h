@@ -96,7 +96,8 @@ public:
     // builder computes its light vectors into the colours and applies its
     // texture state) and the geometries' texture states skipped; pass 2 with
     // their own states, multiplied onto pass 1 by the effect's alpha state.
-    // A bump map met inside another is drawn plainly.
+    // A bump map met inside another's passes (either of them) is drawn
+    // plainly within them.
     void Draw(BumpMap& effect) override;
     // Gloss map: pass 1 with the lights' specular parts only; pass 2
     // without them, with the gloss texture in its reserved unit, added onto
@@ -255,6 +256,9 @@ private:
     // What has had its one debug line already (object IDs, state fields).
     std::set<std::uint32_t> m_reportedObjects;
     std::set<std::string> m_reportedFields;
+    // While a bump map's passes run (the active bump map is set in the first
+    // only).
+    bool m_drawingBumpMap = false;
 };
 
 } // namespace Tnx

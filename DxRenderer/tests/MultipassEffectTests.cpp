@@ -167,7 +167,7 @@ TEST(BumpMapDrawing, PassOneDrawsLightVectorsDottedWithTheNormalMapFromTheBumpCo
     EXPECT_FALSE(f.effect->GetAlphaState()->blendEnabled);
 }
 
-TEST(BumpMapDrawing, ABumpMapInsideAnotherIsDrawnPlainlyInTheOuterPass)
+TEST(BumpMapDrawing, ABumpMapInsideAnotherIsDrawnPlainlyInBothOuterPasses)
 {
     BumpScene f;
     BumpedQuad innerQuad(1.0f, "inner");
@@ -187,7 +187,16 @@ TEST(BumpMapDrawing, ABumpMapInsideAnotherIsDrawnPlainlyInTheOuterPass)
         EXPECT_EQ(d3d8::FvfText(draws[i].state.fvf), "D3DFVF_XYZ|D3DFVF_NORMAL|D3DFVF_DIFFUSE|D3DFVF_TEX1");
     }
     EXPECT_EQ(DwordAt(draws[1].vertices, 24), LightVectorColors(*f.effect, *innerQuad.mesh)[0]);
+    // Outer pass 2: both quads once more, multiplied by the outer effect's
+    // blend; the inner effect runs no passes of its own.
+    ASSERT_EQ(draws.size(), 4u);
+    for (std::size_t i : {2u, 3u}) {
+        EXPECT_EQ(draws[i].state.RenderState(D3DRS_SRCBLEND), static_cast<DWORD>(D3DBLEND_DESTCOLOR)) << i;
+        EXPECT_EQ(draws[i].state.RenderState(D3DRS_DESTBLEND), static_cast<DWORD>(D3DBLEND_ZERO)) << i;
+    }
+    EXPECT_EQ(Bound(draws[3], 0), innerQuad.texture->rendererHandle);
     EXPECT_EQ(f.renderer->GetActiveBumpMap(), nullptr);
+    EXPECT_FALSE(f.renderer->GetAlphaStateOverride());
 }
 
 TEST(BumpMapDrawing, ALineAmongTheObjectsGetsNeitherLightVectorsNorTheBumpState)
