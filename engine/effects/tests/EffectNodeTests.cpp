@@ -314,3 +314,48 @@ TEST(PlanarEffects, StencilValuesCountPerClassFromOneAndLoadsKeepTheirs)
     EXPECT_EQ(third->GetStencilValue(), 3);
     EXPECT_EQ(secondShadow->GetStencilValue(), 2);
 }
+
+// ---- Search ------------------------------------------------------------------------------
+
+TEST(EffectSearch, MembersAreFoundInFieldOrderButNeverTheObjectsOrTheCaster)
+{
+    RefPointer<Node> objects = GroupOf("objects", "object mesh");
+    RefPointer<TriMesh> plane = MeshAt("plane");
+    RefPointer<Texture> texture = new Texture;
+    texture->SetName("map");
+    RefPointer<DirectionalLight> light = Directional(Vector3(0, -1, 0));
+    light->SetName("light");
+
+    RefPointer<BumpMap> bump = new BumpMap(objects.get(), texture.get(), light.get(), true);
+    bump->GetAlphaState()->SetName("blend");
+    bump->GetDiffuseTexture()->SetName("map");
+    EXPECT_EQ(bump->FindByName("map"), texture.get());
+    EXPECT_EQ(bump->FindByName("light"), light.get());
+    EXPECT_EQ(bump->FindByName("blend"), bump->GetAlphaState());
+    EXPECT_EQ(bump->FindByName("objects"), nullptr);
+    EXPECT_EQ(bump->FindByName("object mesh"), nullptr);
+    // The normal map itself, then inside the plain state, then inside the
+    // modulated state with the diffuse texture after it.
+    std::vector<Object*> found;
+    bump->FindAllByName("map", found);
+    EXPECT_EQ(found, (std::vector<Object*>{texture.get(), texture.get(), texture.get(), bump->GetDiffuseTexture()}));
+    bump = nullptr;
+
+    RefPointer<GlossMap> gloss = new GlossMap(objects.get(), texture.get(), 1);
+    EXPECT_EQ(gloss->FindByName("map"), texture.get());
+    EXPECT_EQ(gloss->FindByName("objects"), nullptr);
+    gloss = nullptr;
+
+    RefPointer<PlanarShadow> shadow = new PlanarShadow(objects.get(), plane.get(), light.get());
+    EXPECT_EQ(shadow->FindByName("plane"), plane.get());
+    EXPECT_EQ(shadow->FindByName("light"), light.get());
+    EXPECT_EQ(shadow->FindByName("objects"), nullptr);
+    shadow = nullptr;
+
+    RefPointer<PlanarReflection> reflection = new PlanarReflection(objects.get(), plane.get(), 0.5f);
+    reflection->SetName("plane");
+    found.clear();
+    reflection->FindAllByName("plane", found);
+    EXPECT_EQ(found, (std::vector<Object*>{reflection.get(), plane.get()}));
+    EXPECT_EQ(reflection->FindByName("object mesh"), nullptr);
+}
