@@ -20,8 +20,10 @@ void DxRenderer::Draw(PlanarReflection& effect)
     TriMesh* plane = effect.GetPlane();
     if (!caster || !plane) {
         // What there is, plainly.
-        if (plane) DrawScene(plane);
-        if (caster) DrawScene(caster);
+        if (plane)
+            DrawScene(plane);
+        if (caster)
+            DrawScene(caster);
         return;
     }
     if (!GetCapabilities().planarReflection) {

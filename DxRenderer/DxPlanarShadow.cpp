@@ -42,8 +42,10 @@ void DxRenderer::Draw(PlanarShadow& effect)
     const Light* light = effect.GetLight();
     if (!caster || !plane || !light || light->GetType() == Light::LT_AMBIENT) {
         // What there is, plainly; no light casts no shadow.
-        if (caster) DrawScene(caster);
-        if (plane) DrawScene(plane);
+        if (caster)
+            DrawScene(caster);
+        if (plane)
+            DrawScene(plane);
         return;
     }
     const int stencil = effect.GetStencilValue();

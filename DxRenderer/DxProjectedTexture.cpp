@@ -21,7 +21,8 @@ D3DXVECTOR3 DeviceVector(const Vector3& v)
 void DxRenderer::Draw(ProjectedTexture& effect)
 {
     Node* objects = effect.GetObjects();
-    if (!objects) return;
+    if (!objects)
+        return;
     const Camera* projector = effect.GetProjector();
     Texture* texture = effect.GetTexture();
     TextureState* carrier = effect.GetTextureState();
@@ -82,8 +83,8 @@ void DxRenderer::Draw(ProjectedTexture& effect)
              device->SetTransform(static_cast<D3DTRANSFORMSTATETYPE>(D3DTS_TEXTURE0 + unit), &textureMatrix));
     DX_CHECK("SetTextureStageState",
              device->SetTextureStageState(stage, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACEPOSITION | stage));
-    DX_CHECK("SetTextureStageState", device->SetTextureStageState(stage, D3DTSS_TEXTURETRANSFORMFLAGS,
-                                                                  D3DTTFF_COUNT4 | D3DTTFF_PROJECTED));
+    DX_CHECK("SetTextureStageState",
+             device->SetTextureStageState(stage, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT4 | D3DTTFF_PROJECTED));
     DrawScene(objects);
     ReleaseTextureUnit(unit);
 }

@@ -56,7 +56,8 @@ ColorRGB* Grey(int n)
 RefPointer<Polyline> Line(int n, bool closed, const char* name = nullptr)
 {
     RefPointer<Polyline> line = new Polyline(n, Copy(Ring(n)), nullptr, Grey(n), nullptr, closed);
-    if (name) line->SetName(name);
+    if (name)
+        line->SetName(name);
     return line;
 }
 
@@ -163,9 +164,8 @@ TEST(DrawableSubmission, ParticlesAreDrawnFromTheirQuadMeshUnderTheIdentityWorld
 {
     Fixture f;
     const int n = 3;
-    RefPointer<Particles> particles = new Particles(n, Copy(Ring(n)), nullptr, nullptr,
-                                                    Copy(std::vector<float>(n, 0.25f)), true, false, false, false,
-                                                    false);
+    RefPointer<Particles> particles = new Particles(
+        n, Copy(Ring(n)), nullptr, nullptr, Copy(std::vector<float>(n, 0.25f)), true, false, false, false, false);
     // The set's own transform plays no part: the corners are world positions.
     particles->localTranslate = Vector3(5.0f, 0.0f, 0.0f);
     particles->localScale = 2.0f;
@@ -200,7 +200,8 @@ TEST(DrawableSubmission, EmptyDrawablesDrawNothing)
     RefPointer<ScreenPolygon> twoCorners = new ScreenPolygon(2, Copy(Ring(2)), nullptr, nullptr, nullptr);
     RefPointer<ScreenPolygon> noMesh = new ScreenPolygon;
     RefPointer<Particles> noParticle = new Particles;
-    RefPointer<Particles> zero = new Particles(0, nullptr, nullptr, nullptr, nullptr, false, false, false, false, false);
+    RefPointer<Particles> zero =
+        new Particles(0, nullptr, nullptr, nullptr, nullptr, false, false, false, false, false);
     ASSERT_TRUE(f.renderer->BeginScene());
     f.recording->ClearCalls();
     f.renderer->Draw(*oneEnd);
@@ -219,10 +220,10 @@ TEST(DrawableSubmission, IndexedDrawablesBeyond65536VerticesAreRefusedWithOneLin
     Fixture f;
     DebugLines debug;
     RefPointer<Polyline> longLine = Line(65537, false, "long line");
-    const int many = 16385;  // 65,540 quad corners
-    RefPointer<Particles> swarm = new Particles(many, Copy(std::vector<Vector3>(many)), nullptr, nullptr,
-                                                Copy(std::vector<float>(many, 1.0f)), false, false, false, false,
-                                                false);
+    const int many = 16385; // 65,540 quad corners
+    RefPointer<Particles> swarm =
+        new Particles(many, Copy(std::vector<Vector3>(many)), nullptr, nullptr, Copy(std::vector<float>(many, 1.0f)),
+                      false, false, false, false, false);
     swarm->SetName("swarm");
     for (int frame = 0; frame < 2; ++frame) {
         ASSERT_TRUE(f.renderer->BeginScene());

@@ -33,7 +33,8 @@ struct Fixture : RecordedRenderer {
     // Runs the operation inside a scene.
     void Run(const std::function<void(Fixture&)>& operation)
     {
-        if (!renderer->BeginScene()) return;
+        if (!renderer->BeginScene())
+            return;
         operation(*this);
         renderer->EndScene();
     }

@@ -66,7 +66,8 @@ struct PixelScene {
         const std::string path = (folder / (name + ".png")).string();
         // Opaque, as it is seen: the blends leave all kinds of alpha.
         d3d8::Picture opaque = picture;
-        for (std::size_t i = 3; i < opaque.rgba.size(); i += 4) opaque.rgba[i] = 255;
+        for (std::size_t i = 3; i < opaque.rgba.size(); i += 4)
+            opaque.rgba[i] = 255;
         EXPECT_TRUE(d3d8::WritePng(opaque, path)) << path;
         std::printf("picture: %s\n", path.c_str());
     }
@@ -78,10 +79,12 @@ struct PixelScene {
         float view[4] = {};
         float clip[4] = {};
         for (int c = 0; c < 4; ++c) {
-            for (int r = 0; r < 4; ++r) view[c] += p[r] * state.view.m[r][c];
+            for (int r = 0; r < 4; ++r)
+                view[c] += p[r] * state.view.m[r][c];
         }
         for (int c = 0; c < 4; ++c) {
-            for (int r = 0; r < 4; ++r) clip[c] += view[r] * state.projection.m[r][c];
+            for (int r = 0; r < 4; ++r)
+                clip[c] += view[r] * state.projection.m[r][c];
         }
         const float x = clip[0] / clip[3];
         const float y = clip[1] / clip[3];
@@ -96,7 +99,6 @@ struct PixelScene {
 
     RefPointer<DxRenderer> renderer;
     RefPointer<DxCamera> camera;
-
 };
 
 RefPointer<TriMesh> Coloured(RefPointer<TriMesh> mesh, const ColorRGB& color)
@@ -217,7 +219,9 @@ TEST(EffectPixels, AReflectionShowsTheMirroredCasterOnlyInsideTheMirror)
         // the mirror and adds 127/255 of the reflection.
         const int rho = reflectance > 0.0f ? 127 : 0;
         auto blend = [rho](std::uint32_t under, std::uint32_t over) {
-            auto mix = [&](int shift) { return (Channel(under, shift) * (255 - rho) + Channel(over, shift) * rho) / 255; };
+            auto mix = [&](int shift) {
+                return (Channel(under, shift) * (255 - rho) + Channel(over, shift) * rho) / 255;
+            };
             return Rgb(mix(16), mix(8), mix(0));
         };
         EXPECT_TRUE(ColorNear(f.At(picture, Vector3(2.6f * 10.0f / 14.0f, 0.0f, 0.0f)), blend(mirrorColor, red)))
@@ -243,7 +247,8 @@ RefPointer<Texture> NormalMap(const Vector3& left, const Vector3& right)
     auto pack = [](float c) { return static_cast<std::uint8_t>(std::lround((c + 1.0f) * 0.5f * 255.0f)); };
     std::vector<std::uint8_t> bytes;
     for (int row = 0; row < 2; ++row) {
-        for (const Vector3& n : {left, right}) bytes.insert(bytes.end(), {pack(n.x), pack(n.y), pack(n.z)});
+        for (const Vector3& n : {left, right})
+            bytes.insert(bytes.end(), {pack(n.x), pack(n.y), pack(n.z)});
     }
     return MakeTexture(MakeImage(Image::IT_RGB888, 2, 2, bytes).get(), "normal map");
 }
@@ -270,7 +275,8 @@ std::uint32_t BumpResult(const Vector3& normal, std::uint32_t vertexColor)
     const int texel[3] = {pack(normal.x), pack(normal.y), pack(normal.z)};
     const int colour[3] = {Channel(vertexColor, 16), Channel(vertexColor, 8), Channel(vertexColor, 0)};
     float dot = 0.0f;
-    for (int i = 0; i < 3; ++i) dot += (2.0f * texel[i] / 255.0f - 1.0f) * (2.0f * colour[i] / 255.0f - 1.0f);
+    for (int i = 0; i < 3; ++i)
+        dot += (2.0f * texel[i] / 255.0f - 1.0f) * (2.0f * colour[i] / 255.0f - 1.0f);
     const int first = static_cast<int>(std::lround(std::clamp(dot, 0.0f, 1.0f) * 255.0f));
     return Rgb(colour[0] * first / 255, colour[1] * first / 255, colour[2] * first / 255);
 }
@@ -359,7 +365,8 @@ TEST(EffectPixels, AGlossMapKeepsTheHighlightWhereItsAlphaIsOpaque)
         quad->SetRenderState(lights.get());
         quad->SetRenderState(material.get());
         RefPointer<Node> objects = Group({quad.get()});
-        if (!withGloss) return objects;
+        if (!withGloss)
+            return objects;
         RefPointer<Texture> texture = MakeTexture(MakeImage(Image::IT_RGBA8888, 2, 2, texels).get(), "gloss");
         texture->apply = Texture::AM_MODULATE;
         RefPointer<GlossMap> effect = new GlossMap(objects.get(), texture.get(), 1);

@@ -36,8 +36,10 @@ inline RefPointer<TriMesh> MakeFloor(float x0, float z0, float x1, float z1, flo
 inline RefPointer<Node> Group(std::initializer_list<Spatial*> children, const char* name = nullptr)
 {
     RefPointer<Node> node = new Node;
-    for (Spatial* child : children) node->AttachChild(child);
-    if (name) node->SetName(name);
+    for (Spatial* child : children)
+        node->AttachChild(child);
+    if (name)
+        node->SetName(name);
     return node;
 }
 
@@ -55,7 +57,8 @@ inline std::vector<float> FirstVertexX(const d3d8::Recorder& recorder)
     std::vector<float> xs;
     for (const d3d8::DrawSnapshot& draw : recorder.Draws()) {
         float x = 0.0f;
-        if (draw.vertices.size() >= 4) std::memcpy(&x, draw.vertices.data(), 4);
+        if (draw.vertices.size() >= 4)
+            std::memcpy(&x, draw.vertices.data(), 4);
         xs.push_back(x);
     }
     return xs;
@@ -70,21 +73,16 @@ struct Flags {
 
     static Flags Of(const Renderer& renderer)
     {
-        return {renderer.GetLightingMode(),
-                renderer.GetAlphaStateOverride(),
-                renderer.GetTextureStateOverride(),
-                renderer.GetStatesSuspended(),
-                renderer.GetReverseCullFace(),
-                renderer.GetDrawingReflection(),
-                renderer.GetActiveBumpMap(),
-                renderer.GetTextureUnitMask()};
+        return {renderer.GetLightingMode(),    renderer.GetAlphaStateOverride(), renderer.GetTextureStateOverride(),
+                renderer.GetStatesSuspended(), renderer.GetReverseCullFace(),    renderer.GetDrawingReflection(),
+                renderer.GetActiveBumpMap(),   renderer.GetTextureUnitMask()};
     }
     bool operator==(const Flags& other) const
     {
         return std::tie(lightingMode, alphaOverride, textureOverride, suspended, reversedCull, inReflection,
-                        activeBumpMap, unitMask) ==
-               std::tie(other.lightingMode, other.alphaOverride, other.textureOverride, other.suspended,
-                        other.reversedCull, other.inReflection, other.activeBumpMap, other.unitMask);
+                        activeBumpMap, unitMask) == std::tie(other.lightingMode, other.alphaOverride,
+                                                             other.textureOverride, other.suspended, other.reversedCull,
+                                                             other.inReflection, other.activeBumpMap, other.unitMask);
     }
 };
 

@@ -107,7 +107,8 @@ std::vector<DWORD> LightVectorColors(const BumpMap& effect, const TriMesh& mesh)
     copy->worldScale = mesh.worldScale;
     effect.ComputeLightVectors(*copy);
     std::vector<DWORD> device;
-    for (int i = 0; i < 4; ++i) device.push_back(DxRenderer::DeviceColor(copy->GetColors()[i]));
+    for (int i = 0; i < 4; ++i)
+        device.push_back(DxRenderer::DeviceColor(copy->GetColors()[i]));
     return device;
 }
 
@@ -155,7 +156,8 @@ TEST(BumpMapDrawing, PassOneDrawsLightVectorsDottedWithTheNormalMapFromTheBumpCo
     const std::vector<std::string> blends = f.recording.Texts({"SetRenderState"});
     std::vector<std::string> sources;
     for (const std::string& text : blends) {
-        if (text.find("D3DRS_SRCBLEND") != std::string::npos) sources.push_back(text);
+        if (text.find("D3DRS_SRCBLEND") != std::string::npos)
+            sources.push_back(text);
     }
     ASSERT_FALSE(sources.empty());
     EXPECT_EQ(sources.back(), "SetRenderState(D3DRS_SRCBLEND, D3DBLEND_DESTCOLOR)");
@@ -324,8 +326,7 @@ TEST(GlossMapDrawing, HighlightsFirstThenTheRestWithTheGlossTextureInItsReserved
 namespace {
 
 struct ProjectorScene : RecordedRenderer {
-    explicit ProjectorScene(d3d8::RecordConfig config = d3d8::RecordConfig::Default())
-        : RecordedRenderer(config, true)
+    explicit ProjectorScene(d3d8::RecordConfig config = d3d8::RecordConfig::Default()) : RecordedRenderer(config, true)
     {
         mesh = MakeQuad(-2.0f, -2.0f, 2.0f, 2.0f, 0.0f, "lit");
         projector = new Camera;
@@ -385,7 +386,8 @@ TEST(ProjectedTextureDrawing, TheTextureMatrixTakesCameraSpaceThroughTheProjecto
     };
     const D3DMATRIX& m = draw.state.textureTransforms[u];
     for (int r = 0; r < 4; ++r) {
-        for (int c = 0; c < 4; ++c) EXPECT_NEAR(m.m[r][c], expected[r][c], 1e-5f) << r << "," << c;
+        for (int c = 0; c < 4; ++c)
+            EXPECT_NEAR(m.m[r][c], expected[r][c], 1e-5f) << r << "," << c;
     }
     EXPECT_EQ(f.renderer->GetTextureUnitMask(), 0);
     // The carrier state is left empty.
@@ -409,7 +411,8 @@ TEST(ProjectedTextureDrawing, WithoutAUnitOrAnInverseViewTheObjectsAreDrawnOnceW
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         ProjectorScene f(row.config);
-        for (int unit = 0; unit < row.reserved; ++unit) ASSERT_EQ(f.renderer->AllocateTextureUnit(unit), unit);
+        for (int unit = 0; unit < row.reserved; ++unit)
+            ASSERT_EQ(f.renderer->AllocateTextureUnit(unit), unit);
         const int mask = f.renderer->GetTextureUnitMask();
         f.DrawWithView(row.singularView ? D3DXMATRIX() : ViewFromTen());
         EXPECT_EQ(f.recording->Draws().size(), 1u);

@@ -25,17 +25,22 @@ constexpr float CASTER_X = -1.0f;
 // each drawn mesh as "draw", a view matrix as "SetTransform(D3DTS_VIEW)".
 Calls EffectCalls(const Recording& recording)
 {
-    static const char* const skipped[] = {"SetTransform(D3DTS_WORLD", "CreateVertexBuffer", "Lock(", "Unlock(",
-                                          "SetStreamSource", "Release(", "SetVertexShader", "CreateIndexBuffer",
-                                          "SetIndices", "EndScene"};
+    static const char* const skipped[] = {
+        "SetTransform(D3DTS_WORLD", "CreateVertexBuffer", "Lock(",      "Unlock(", "SetStreamSource", "Release(",
+        "SetVertexShader",          "CreateIndexBuffer",  "SetIndices", "EndScene"};
     Calls calls;
     for (const std::string& text : recording.Texts()) {
         bool skip = false;
-        for (const char* prefix : skipped) skip = skip || text.rfind(prefix, 0) == 0;
-        if (skip) continue;
-        if (text.rfind("DrawIndexedPrimitive", 0) == 0) calls.push_back("draw");
-        else if (text.rfind("SetTransform(D3DTS_VIEW", 0) == 0) calls.push_back("SetTransform(D3DTS_VIEW)");
-        else calls.push_back(text);
+        for (const char* prefix : skipped)
+            skip = skip || text.rfind(prefix, 0) == 0;
+        if (skip)
+            continue;
+        if (text.rfind("DrawIndexedPrimitive", 0) == 0)
+            calls.push_back("draw");
+        else if (text.rfind("SetTransform(D3DTS_VIEW", 0) == 0)
+            calls.push_back("SetTransform(D3DTS_VIEW)");
+        else
+            calls.push_back(text);
     }
     return calls;
 }
@@ -53,16 +58,21 @@ std::string TSS(int stage, const std::string& type, const std::string& value)
 // One stencil block with reference 1.
 Calls Stencil(const char* function, const char* pass)
 {
-    return {RS("D3DRS_STENCILENABLE", "TRUE"),          RS("D3DRS_STENCILFUNC", function),
-            RS("D3DRS_STENCILREF", "1"),                RS("D3DRS_STENCILMASK", "0xFFFFFFFF"),
-            RS("D3DRS_STENCILFAIL", "D3DSTENCILOP_KEEP"), RS("D3DRS_STENCILZFAIL", "D3DSTENCILOP_KEEP"),
-            RS("D3DRS_STENCILPASS", pass),              RS("D3DRS_STENCILWRITEMASK", "0xFFFFFFFF")};
+    return {RS("D3DRS_STENCILENABLE", "TRUE"),
+            RS("D3DRS_STENCILFUNC", function),
+            RS("D3DRS_STENCILREF", "1"),
+            RS("D3DRS_STENCILMASK", "0xFFFFFFFF"),
+            RS("D3DRS_STENCILFAIL", "D3DSTENCILOP_KEEP"),
+            RS("D3DRS_STENCILZFAIL", "D3DSTENCILOP_KEEP"),
+            RS("D3DRS_STENCILPASS", pass),
+            RS("D3DRS_STENCILWRITEMASK", "0xFFFFFFFF")};
 }
 
 Calls Join(std::initializer_list<Calls> parts)
 {
     Calls all;
-    for (const Calls& part : parts) all.insert(all.end(), part.begin(), part.end());
+    for (const Calls& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
     return all;
 }
 
@@ -72,7 +82,8 @@ testing::AssertionResult SameCalls(const Calls& actual, const Calls& expected)
     for (std::size_t i = 0; i < actual.size() || i < expected.size(); ++i) {
         const std::string got = i < actual.size() ? actual[i] : "(end)";
         const std::string want = i < expected.size() ? expected[i] : "(end)";
-        if (got != want) return testing::AssertionFailure() << "call " << i << ": got " << got << ", expected " << want;
+        if (got != want)
+            return testing::AssertionFailure() << "call " << i << ": got " << got << ", expected " << want;
     }
     return testing::AssertionSuccess();
 }
@@ -80,7 +91,8 @@ testing::AssertionResult SameCalls(const Calls& actual, const Calls& expected)
 bool HasStencilWrites(const Recording& recording)
 {
     for (const std::string& text : recording.Texts({"SetRenderState"})) {
-        if (text.find("D3DRS_STENCIL") != std::string::npos) return true;
+        if (text.find("D3DRS_STENCIL") != std::string::npos)
+            return true;
     }
     return false;
 }
@@ -96,15 +108,15 @@ D3DXMATRIX Product(const D3DXMATRIX& a, const D3DMATRIX& b)
 void ExpectMatrixNear(const D3DMATRIX& actual, const D3DMATRIX& expected, const char* what)
 {
     for (int r = 0; r < 4; ++r) {
-        for (int c = 0; c < 4; ++c) EXPECT_NEAR(actual.m[r][c], expected.m[r][c], 1e-5f) << what << " " << r << c;
+        for (int c = 0; c < 4; ++c)
+            EXPECT_NEAR(actual.m[r][c], expected.m[r][c], 1e-5f) << what << " " << r << c;
     }
 }
 
 // A floor at y = -1 (x from -4) and a caster quad above it facing the
 // camera (x from -1), both world-updated; the effect is made by the test.
 struct PlanarScene : RecordedRenderer {
-    explicit PlanarScene(d3d8::RecordConfig config = d3d8::RecordConfig::Default())
-        : RecordedRenderer(config, true)
+    explicit PlanarScene(d3d8::RecordConfig config = d3d8::RecordConfig::Default()) : RecordedRenderer(config, true)
     {
         plane = MakeFloor(PLANE_X, -4.0f, 4.0f, 4.0f, -1.0f, "plane");
         casterMesh = MakeQuad(CASTER_X, 0.0f, 1.0f, 2.0f, 0.0f, "caster");
@@ -116,7 +128,8 @@ struct PlanarScene : RecordedRenderer {
     {
         RefPointer<Node> root = Group({&effect, caster.get(), plane.get()});
         root->UpdateWorld(0.0f, true);
-        if (resolveStates) root->UpdateRenderStates();
+        if (resolveStates)
+            root->UpdateRenderStates();
         ASSERT_TRUE(renderer->BeginScene());
         recording->ClearCalls();
         effect.Draw(*renderer);
@@ -184,8 +197,7 @@ TEST(PlanarReflectionDrawing, FourPassesInTheirOrderWithStencilViewportViewAndCl
          "draw"},
     });
     EXPECT_TRUE(SameCalls(EffectCalls(f.recording), expected));
-    EXPECT_EQ(FirstVertexX(*f.recording),
-              (std::vector<float>{PLANE_X, PLANE_X, CASTER_X, PLANE_X, CASTER_X}));
+    EXPECT_EQ(FirstVertexX(*f.recording), (std::vector<float>{PLANE_X, PLANE_X, CASTER_X, PLANE_X, CASTER_X}));
 
     // The mirrored caster is drawn through Reflect(P) V; everything else
     // through V.
@@ -197,7 +209,8 @@ TEST(PlanarReflectionDrawing, FourPassesInTheirOrderWithStencilViewportViewAndCl
     D3DXMatrixReflect(&reflect, &plane);
     const std::vector<d3d8::DrawSnapshot>& draws = f.recording->Draws();
     ExpectMatrixNear(draws[2].state.view, Product(reflect, view), "mirrored view");
-    for (std::size_t i : {0u, 1u, 3u, 4u}) ExpectMatrixNear(draws[i].state.view, view, "view");
+    for (std::size_t i : {0u, 1u, 3u, 4u})
+        ExpectMatrixNear(draws[i].state.view, view, "view");
     EXPECT_EQ(draws[2].state.clipPlanes[0], (std::array<float, 4>{0.0f, 1.0f, 0.0f, 1.0f}));
     EXPECT_EQ(f.State().RenderState(D3DRS_CLIPPLANEENABLE), 0x4u);
     EXPECT_TRUE(Flags::Of(*f.renderer) == before);
@@ -206,7 +219,7 @@ TEST(PlanarReflectionDrawing, FourPassesInTheirOrderWithStencilViewportViewAndCl
 TEST(PlanarReflectionDrawing, TheCasterPassRunsWithTheWindingSwappedAndTheFlagsSet)
 {
     PlanarScene f;
-    RefPointer<CullState> cull = new CullState;  // back faces culled: CW on the device
+    RefPointer<CullState> cull = new CullState; // back faces culled: CW on the device
     f.casterMesh->SetRenderState(cull.get());
     RefPointer<PlanarReflection> reflection = new PlanarReflection(f.caster.get(), f.plane.get(), 0.5f);
     f.DrawEffect(*reflection, true);
@@ -350,12 +363,21 @@ TEST(PlanarShadowDrawing, TheCasterKeepsTheShadowSettingsWhileStatesAreSuspended
     const auto end = std::find(texts.begin(), texts.end(), RS("D3DRS_STENCILENABLE", "FALSE"));
     ASSERT_NE(zeroing, texts.end());
     ASSERT_NE(end, texts.end());
-    const char* const geometry[] = {"SetRenderState(D3DRS_STENCILWRITEMASK", "SetTransform(D3DTS_WORLD",
-                                    "CreateVertexBuffer", "Lock(", "Unlock(", "SetStreamSource", "Release(",
-                                    "SetVertexShader", "CreateIndexBuffer", "SetIndices", "DrawIndexedPrimitive"};
+    const char* const geometry[] = {"SetRenderState(D3DRS_STENCILWRITEMASK",
+                                    "SetTransform(D3DTS_WORLD",
+                                    "CreateVertexBuffer",
+                                    "Lock(",
+                                    "Unlock(",
+                                    "SetStreamSource",
+                                    "Release(",
+                                    "SetVertexShader",
+                                    "CreateIndexBuffer",
+                                    "SetIndices",
+                                    "DrawIndexedPrimitive"};
     for (auto call = zeroing + 1; call != end; ++call) {
         bool known = false;
-        for (const char* prefix : geometry) known = known || call->rfind(prefix, 0) == 0;
+        for (const char* prefix : geometry)
+            known = known || call->rfind(prefix, 0) == 0;
         EXPECT_TRUE(known) << *call;
     }
     const d3d8::DrawSnapshot& flattened = f.recording->Draws().back();
@@ -367,7 +389,7 @@ TEST(PlanarShadowDrawing, TheCasterKeepsTheShadowSettingsWhileStatesAreSuspended
 TEST(PlanarShadowDrawing, ACasterBehindThePlaneCastsNothingAndTheStencilGoesOff)
 {
     PlanarScene f;
-    f.casterMesh->localTranslate = Vector3(0.0f, -4.0f, 0.0f);  // its centre below y = -1
+    f.casterMesh->localTranslate = Vector3(0.0f, -4.0f, 0.0f); // its centre below y = -1
     RefPointer<DirectionalLight> light = DirectionalLightAlong(Vector3(0.0f, -1.0f, 0.0f));
     RefPointer<PlanarShadow> shadow = new PlanarShadow(f.caster.get(), f.plane.get(), light.get());
     f.DrawEffect(*shadow);
@@ -394,11 +416,10 @@ TEST(PlanarEffectFallbacks, WithoutTheDeviceCapabilitiesBothDrawPlaneThenCaster)
          D3DPMISCCAPS_COLORWRITEENABLE | D3DPMISCCAPS_BLENDOP, false, false},
         {"no stencil KEEP", D3DSTENCILCAPS_ZERO | D3DSTENCILCAPS_REPLACE,
          D3DPMISCCAPS_COLORWRITEENABLE | D3DPMISCCAPS_BLENDOP, false, false},
-        {"no blend operation", D3DSTENCILCAPS_KEEP | D3DSTENCILCAPS_ZERO, D3DPMISCCAPS_COLORWRITEENABLE, false,
-         false},
+        {"no blend operation", D3DSTENCILCAPS_KEEP | D3DSTENCILCAPS_ZERO, D3DPMISCCAPS_COLORWRITEENABLE, false, false},
         {"no colour-write mask", D3DSTENCILCAPS_KEEP | D3DSTENCILCAPS_ZERO, D3DPMISCCAPS_BLENDOP, false, true},
-        {"everything", D3DSTENCILCAPS_KEEP | D3DSTENCILCAPS_ZERO,
-         D3DPMISCCAPS_COLORWRITEENABLE | D3DPMISCCAPS_BLENDOP, true, true},
+        {"everything", D3DSTENCILCAPS_KEEP | D3DSTENCILCAPS_ZERO, D3DPMISCCAPS_COLORWRITEENABLE | D3DPMISCCAPS_BLENDOP,
+         true, true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -439,12 +460,9 @@ TEST(PlanarEffectFallbacks, StencilValuesOutsideOneTo255AndDegeneratePlanesDrawP
         bool degeneratePlane;
         bool scaledToNothing;
     } rows[] = {
-        {"stencil 0", 0, false, false},
-        {"stencil 300", 300, false, false},
-        {"stencil -1", -1, false, false},
-        {"stencil 255 is drawn", 255, false, false},
-        {"a zero normal", 1, true, false},
-        {"a plane turned by a zero rotation", 1, false, true},
+        {"stencil 0", 0, false, false},    {"stencil 300", 300, false, false},
+        {"stencil -1", -1, false, false},  {"stencil 255 is drawn", 255, false, false},
+        {"a zero normal", 1, true, false}, {"a plane turned by a zero rotation", 1, false, true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -453,7 +471,8 @@ TEST(PlanarEffectFallbacks, StencilValuesOutsideOneTo255AndDegeneratePlanesDrawP
             SCOPED_TRACE(reflection ? "reflection" : "shadow");
             PlanarScene f;
             TriMesh* plane = row.degeneratePlane ? degenerate.get() : f.plane.get();
-            if (row.scaledToNothing) f.plane->localRotate = Matrix3(0, 0, 0, 0, 0, 0, 0, 0, 0);
+            if (row.scaledToNothing)
+                f.plane->localRotate = Matrix3(0, 0, 0, 0, 0, 0, 0, 0, 0);
             RefPointer<Node> effect;
             if (reflection) {
                 RefPointer<PlanarReflection> made = new PlanarReflection(f.caster.get(), plane, 0.5f);

@@ -99,20 +99,11 @@ void BumpMap::FindAllByName(const char* name, std::vector<Object*>& found)
 
 // ---- Drawing ------------------------------------------------------------------------
 
-TextureState* BumpMap::GetTextureState() const
-{
-    return m_modulated ? m_modulatedState.get() : m_plainState.get();
-}
+TextureState* BumpMap::GetTextureState() const { return m_modulated ? m_modulatedState.get() : m_plainState.get(); }
 
-Texture* BumpMap::GetDiffuseTexture() const
-{
-    return m_modulatedState ? m_modulatedState->Get(DIFFUSE_UNIT) : nullptr;
-}
+Texture* BumpMap::GetDiffuseTexture() const { return m_modulatedState ? m_modulatedState->Get(DIFFUSE_UNIT) : nullptr; }
 
-Texture* BumpMap::GetAmbientTexture() const
-{
-    return m_modulatedState ? m_modulatedState->Get(AMBIENT_UNIT) : nullptr;
-}
+Texture* BumpMap::GetAmbientTexture() const { return m_modulatedState ? m_modulatedState->Get(AMBIENT_UNIT) : nullptr; }
 
 void BumpMap::Draw(Renderer& renderer)
 {
@@ -120,8 +111,10 @@ void BumpMap::Draw(Renderer& renderer)
     if (!objects) return;
     const bool complete = m_light && GetTextureState() && m_alphaState;
     m_objects.Draw([&] {
-        if (complete) renderer.Draw(*this);
-        else objects->CullAndDraw(renderer);
+        if (complete)
+            renderer.Draw(*this);
+        else
+            objects->CullAndDraw(renderer);
     });
 }
 

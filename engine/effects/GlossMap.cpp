@@ -48,8 +48,10 @@ void GlossMap::Draw(Renderer& renderer)
     if (!objects) return;
     const bool complete = m_textureState && m_alphaState && IsUsableUnit(m_unit);
     m_objects.Draw([&] {
-        if (complete) renderer.Draw(*this);
-        else objects->CullAndDraw(renderer);
+        if (complete)
+            renderer.Draw(*this);
+        else
+            objects->CullAndDraw(renderer);
     });
 }
 

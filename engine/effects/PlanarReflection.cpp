@@ -39,9 +39,12 @@ void PlanarReflection::Draw(Renderer& renderer)
     TriMesh* plane = GetPlane();
     if (!caster && !plane) return;
     m_culled.Draw([&] {
-        if (caster && plane) renderer.Draw(*this);
-        else if (plane) plane->CullAndDraw(renderer);
-        else caster->CullAndDraw(renderer);
+        if (caster && plane)
+            renderer.Draw(*this);
+        else if (plane)
+            plane->CullAndDraw(renderer);
+        else
+            caster->CullAndDraw(renderer);
     });
 }
 

@@ -7,8 +7,7 @@ namespace Tnx {
 TNX_IMPLEMENT_TYPE(ProjectedTexture, Node)
 
 ProjectedTexture::ProjectedTexture(Node* objects, Camera* projector, Texture* texture)
-    : Streamed(1, 1), m_objects(objects), m_projector(projector), m_texture(texture),
-      m_textureState(new TextureState)
+    : Streamed(1, 1), m_objects(objects), m_projector(projector), m_texture(texture), m_textureState(new TextureState)
 {
 }
 
@@ -43,8 +42,10 @@ void ProjectedTexture::Draw(Renderer& renderer)
     if (!objects) return;
     const bool complete = m_projector && m_texture && m_textureState;
     m_objects.Draw([&] {
-        if (complete) renderer.Draw(*this);
-        else objects->CullAndDraw(renderer);
+        if (complete)
+            renderer.Draw(*this);
+        else
+            objects->CullAndDraw(renderer);
     });
 }
 

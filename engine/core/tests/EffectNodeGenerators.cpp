@@ -29,8 +29,7 @@ int AnyUnit(Rng& rng)
 
 Object* MakeBumpMap(Rng& rng, Graph& graph)
 {
-    auto* effect = new BumpMap(graph.Pick<Node>(rng), graph.Pick<Texture>(rng), graph.Pick<Light>(rng),
-                               rng.Chance(50));
+    auto* effect = new BumpMap(graph.Pick<Node>(rng), graph.Pick<Texture>(rng), graph.Pick<Light>(rng), rng.Chance(50));
     RandomizeEffectNode(*effect, rng, graph);
     return effect;
 }

@@ -96,7 +96,8 @@ TEST(BumpMapLightVectors, PointAndSpotLightsAreMovedAndScaledIntoModelSpace)
 
     // Moved by (10, 0, 0) and scaled by 2, the light sits at
     // ((0.5, 0.5, 1) - (10, 0, 0)) / 2 in model space.
-    const std::vector<ColorRGB> moved = LightVectors(PointAt(location).get(), Matrix3::IDENTITY, Vector3(10, 0, 0), 2.0f);
+    const std::vector<ColorRGB> moved =
+        LightVectors(PointAt(location).get(), Matrix3::IDENTITY, Vector3(10, 0, 0), 2.0f);
     const Vector3 model = (location - Vector3(10, 0, 0)) / 2.0f;
     for (int v = 0; v < 4; ++v) ExpectColor(moved[v], Packed(model - corners[v]), "moved and scaled");
     EXPECT_NE(moved, still);
@@ -137,7 +138,11 @@ TEST(BumpMapLightVectors, CornersWithoutATangentFrameGetZZeroZeroOneUnlessAlread
          {{0, 0}, {1, 0}, {0, 1}, {0, 0}},
          {0, 1, 2, 0, 3, 2},
          {lit, lit, lit, flat}},
-        {"edges of exactly 1e-5", {{0, 0, 0}, {e, 0, 0}, {0, e, 0}}, {{0, 0}, {1, 0}, {0, 1}}, {0, 1, 2}, {lit, lit, lit}},
+        {"edges of exactly 1e-5",
+         {{0, 0, 0}, {e, 0, 0}, {0, e, 0}},
+         {{0, 0}, {1, 0}, {0, 1}},
+         {0, 1, 2},
+         {lit, lit, lit}},
         {"an edge just below 1e-5",
          {{0, 0, 0}, {shorter, 0, 0}, {0, 1, 0}},
          {{0, 0}, {1, 0}, {0, 1}},
@@ -158,8 +163,8 @@ TEST(BumpMapLightVectors, CornersWithoutATangentFrameGetZZeroZeroOneUnlessAlread
             uv[i] = row.uv[static_cast<std::size_t>(i)];
         }
         std::copy(row.triangles.begin(), row.triangles.end(), triangles);
-        RefPointer<TriMesh> mesh = new TriMesh(n, positions, normals, colors, uv,
-                                               static_cast<int>(row.triangles.size() / 3), triangles);
+        RefPointer<TriMesh> mesh =
+            new TriMesh(n, positions, normals, colors, uv, static_cast<int>(row.triangles.size() / 3), triangles);
         mesh->UpdateWorld(0.0f, true);
         RefPointer<BumpMap> bump = new BumpMap(nullptr, nullptr, light.get(), false);
         bump->ComputeLightVectors(*mesh);
@@ -273,8 +278,7 @@ TEST(BumpMapRenderObjects, DiffuseColourReachesTheAmbientTextureOnlyForCountsUpT
         RefPointer<BumpMap> bump = new BumpMap(nullptr, nullptr, light.get(), true);
         bump->SetDiffuseColor(color, count);
         EXPECT_EQ(bump->GetDiffuseTexture()->blendColor, ColorRGB(0.25f, 0.125f, 1.0f));
-        EXPECT_EQ(bump->GetAmbientTexture()->blendColor,
-                  count <= 2 ? ColorRGB(0.125f, 0.25f, 0.5f) : light->ambient);
+        EXPECT_EQ(bump->GetAmbientTexture()->blendColor, count <= 2 ? ColorRGB(0.125f, 0.25f, 0.5f) : light->ambient);
     }
     RefPointer<BumpMap> bump = new BumpMap(nullptr, nullptr, light.get(), true);
     bump->SetAmbientColor(ColorRGB(2, 2, 2));

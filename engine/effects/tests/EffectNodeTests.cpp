@@ -105,8 +105,8 @@ TEST_P(ForceCullRule, SubtreesStayCulledExceptInsideTheEffectsSlotAndGetTheirFla
         if (kind == EffectKind::Reflection || kind == EffectKind::Shadow) {
             // The caster is not searched by name: take it from the node.
             loadedHeld.insert(loadedHeld.begin(), kind == EffectKind::Reflection
-                                                       ? loaded->CastTo<PlanarReflection>()->GetCaster()
-                                                       : loaded->CastTo<PlanarShadow>()->GetCaster());
+                                                      ? loaded->CastTo<PlanarReflection>()->GetCaster()
+                                                      : loaded->CastTo<PlanarShadow>()->GetCaster());
         } else {
             loadedHeld = {kind == EffectKind::Bump ? loaded->CastTo<BumpMap>()->GetObjects()
                                                    : loaded->CastTo<GlossMap>()->GetObjects()};
@@ -198,9 +198,11 @@ TEST(EffectDraw, MissingMembersDrawTheRestPlainlyAndNeverReachTheSlot)
         {"gloss map in unit -1", [&] { return new GlossMap(o, t, -1); }, {"draw object mesh"}},
         {"gloss map in unit 4", [&] { return new GlossMap(o, t, 4); }, {"draw object mesh"}},
         {"gloss map in unit 7", [&] { return new GlossMap(o, t, 7); }, {"draw object mesh"}},
-        {"projected texture without projector", [&] { return new ProjectedTexture(o, nullptr, t); },
+        {"projected texture without projector",
+         [&] { return new ProjectedTexture(o, nullptr, t); },
          {"draw object mesh"}},
-        {"projected texture without texture", [&] { return new ProjectedTexture(o, new Camera, nullptr); },
+        {"projected texture without texture",
+         [&] { return new ProjectedTexture(o, new Camera, nullptr); },
          {"draw object mesh"}},
     };
     for (const Row& row : rows) {
@@ -264,7 +266,7 @@ TEST(PlanarEffects, ThePlaneComesFromTriangleZeroInModelSpace)
 {
     auto* vertices = new Vector3[4]{{0, 0, 0}, {1, 0, 0}, {0, 0, -1}, {5, 5, 5}};
     RefPointer<TriMesh> floor = new TriMesh(4, vertices, nullptr, nullptr, nullptr, 1, new std::int32_t[3]{0, 1, 2});
-    floor->localTranslate = Vector3(7, 8, 9);  // model space: the transform plays no part
+    floor->localTranslate = Vector3(7, 8, 9); // model space: the transform plays no part
     floor->UpdateWorld(0.0f, true);
     RefPointer<PlanarReflection> reflection = new PlanarReflection(nullptr, floor.get(), 0.5f);
     EXPECT_EQ(reflection->GetPlaneNormal(), Vector3(0, 1, 0));

@@ -70,7 +70,8 @@ RefPointer<Node> BuildScene()
     sun->ambient = ColorRGB(0.2f, 0.2f, 0.2f);
 
     RefPointer<Node> bumped = Holding("bumped", Square("bumped mesh", 0.0f).get());
-    RefPointer<BumpMap> bump = new BumpMap(bumped.get(), TextureWithUnnamedImage("normal map", 128).get(), sun.get(), true);
+    RefPointer<BumpMap> bump =
+        new BumpMap(bumped.get(), TextureWithUnnamedImage("normal map", 128).get(), sun.get(), true);
     bump->SetName("bump");
     bump->AttachChild(bumped.get());
     root->AttachChild(bump.get());

@@ -11,8 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <bit>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 using namespace Tnx;
@@ -33,7 +33,8 @@ std::vector<std::uint8_t> OwnBody(Object& object, int size)
     const std::vector<std::uint8_t> bytes = SaveRecords(&object);
     const std::size_t start = BodyStart(object, size);
     return std::vector<std::uint8_t>(bytes.begin() + static_cast<std::ptrdiff_t>(start),
-                                     bytes.begin() + static_cast<std::ptrdiff_t>(start + static_cast<std::size_t>(size)));
+                                     bytes.begin() +
+                                         static_cast<std::ptrdiff_t>(start + static_cast<std::size_t>(size)));
 }
 
 std::uint32_t WordAt(const std::vector<std::uint8_t>& bytes, std::size_t at)
@@ -84,7 +85,7 @@ TEST(EffectStreams, OwnFieldsInFileOrderWithTheirSizes)
                                             .I32(reflection->GetStencilValue())
                                             .F32(0.5f)
                                             .U32(2)
-                                            .U32(4)  // after the caster's mesh
+                                            .U32(4) // after the caster's mesh
                                             .bytes);
 
     RefPointer<PlanarShadow> shadow = new PlanarShadow(nullptr, plane.get(), new AmbientLight);

@@ -87,8 +87,7 @@ inline bool IsPlanar(EffectKind kind) { return kind == EffectKind::Reflection ||
 inline RefPointer<Node> MakeEffect(EffectKind kind, Node* objects, TriMesh* plane)
 {
     switch (kind) {
-    case EffectKind::Bump:
-        return new BumpMap(objects, new Texture, Directional(Vector3(0, 0, 1)).get(), false);
+    case EffectKind::Bump: return new BumpMap(objects, new Texture, Directional(Vector3(0, 0, 1)).get(), false);
     case EffectKind::Gloss: return new GlossMap(objects, new Texture, 1);
     case EffectKind::Reflection: return new PlanarReflection(objects, plane, 0.5f);
     case EffectKind::Shadow: return new PlanarShadow(objects, plane, Directional(Vector3(0, -1, 0)).get());
