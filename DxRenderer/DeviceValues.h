@@ -64,4 +64,20 @@ inline DWORD AlphaReference(float reference)
     return static_cast<DWORD>(value < 0 ? 0 : (value > 255 ? 255 : value));
 }
 
+// A reflectance 0..1 in the alpha byte of a texture factor (colour 0):
+// rho x 255 truncated, rho clamped into 0..1 first, NaN counting as 0
+// (0.5 gives 0x7F000000, 1 and above 0xFF000000).
+inline DWORD ReflectanceFactor(float reflectance)
+{
+    const float rho = reflectance > 0.0f ? (reflectance < 1.0f ? reflectance : 1.0f) : 0.0f;
+    return static_cast<DWORD>(rho * 255.0f) << 24;
+}
+
+// A stencil value an effect can mark pixels with: 1..255, so that it stays
+// apart from the cleared buffer's 0 in an 8-bit stencil buffer.
+inline bool IsStencilMark(int value)
+{
+    return value >= 1 && value <= 255;
+}
+
 } // namespace Tnx::dx

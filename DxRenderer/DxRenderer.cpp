@@ -2,12 +2,22 @@
 
 #include "DxRenderer/DeviceValues.h"
 #include "DxRenderer/DxException.h"
+#include "engine/core/Node.h"
+#include "engine/core/Particles.h"
+#include "engine/core/Polyline.h"
+#include "engine/core/Polypoint.h"
+#include "engine/core/ScreenPolygon.h"
 #include "engine/core/TriMesh.h"
+#include "engine/effects/AlphaState.h"
+#include "engine/effects/BumpMap.h"
+#include "engine/effects/GlossMap.h"
 #include "engine/effects/Texture.h"
+#include "engine/effects/TextureState.h"
 #include "platform/user32/User32.h"
 #include "platform/win32/DebugOutput.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <iterator>
 
@@ -306,15 +316,19 @@ void DxRenderer::BuildVertexBuffer(Geometry& geometry)
     const ColorRGB* colors = geometry.GetColors();
 
     // ---- Bump-map branch ---------------------------------------------------
-    // While a bump map is drawn (GetActiveBumpMap), the bump map effect
-    // computes its light vectors into the colours of a geometry that has
-    // them, the bump coordinates become the only set (k = 1), and the bump
-    // map's texture state replaces the geometry's once the buffer is bound.
-    // The bump map effect fills this in; without an active bump map none of
-    // it runs, and nothing sets one yet.
+    // While a bump map is drawn (its first pass), it computes its light
+    // vectors into the colours of a mesh that has them, the bump coordinates
+    // become the only set, and its texture state replaces the geometry's
+    // (which SetStates skipped) once the buffer is bound.
+    BumpMap* bumpMap = GetActiveBumpMap();
+    if (bumpMap && colors) {
+        if (auto* mesh = geometry.CastTo<TriMesh>()) bumpMap->ComputeLightVectors(*mesh);
+    }
+    const Vector2* bumpCoordinates = bumpMap ? geometry.GetTextures(Geometry::BUMP_UNIT) : nullptr;
 
     // Sets 0..k-1: up to the highest reserved unit (4 down to 0) or the
-    // highest unit the geometry has coordinates for, whichever is higher.
+    // highest unit the geometry has coordinates for, whichever is higher;
+    // one set of bump coordinates in the bump-map pass.
     int reserved = -1;
     for (int unit = MAX_TEXTURE_UNITS; unit >= 0; --unit) {
         if (IsTextureUnitUsed(unit)) {
@@ -329,7 +343,7 @@ void DxRenderer::BuildVertexBuffer(Geometry& geometry)
             break;
         }
     }
-    const int sets = std::max(reserved, withCoordinates) + 1;
+    const int sets = bumpCoordinates ? 1 : std::max(reserved, withCoordinates) + 1;
 
     DWORD fvf = D3DFVF_XYZ;
     UINT stride = 12;
@@ -368,7 +382,8 @@ void DxRenderer::BuildVertexBuffer(Geometry& geometry)
         }
         for (int set = 0; set < sets; ++set) {
             // A set without coordinates is zero-filled.
-            const Vector2* coordinates = set < MAX_TEXTURE_UNITS ? geometry.GetTextures(set) : nullptr;
+            const Vector2* coordinates =
+                bumpCoordinates ? bumpCoordinates : (set < MAX_TEXTURE_UNITS ? geometry.GetTextures(set) : nullptr);
             const float uv[2] = {coordinates ? coordinates[i].x : 0.0f, coordinates ? coordinates[i].y : 0.0f};
             std::memcpy(vertex, uv, 8);
             vertex += 8;
@@ -377,6 +392,7 @@ void DxRenderer::BuildVertexBuffer(Geometry& geometry)
     DX_CHECK("Unlock", buffer->Unlock());
     DX_CHECK("SetStreamSource", m_device->SetStreamSource(0, buffer.Get(), stride));
     DX_CHECK("SetVertexShader", m_device->SetVertexShader(fvf));
+    if (bumpMap) SetTextureState(bumpMap->GetTextureState());
     // The device keeps the buffer while it is bound; the renderer's
     // reference goes with the scope.
 }
@@ -403,26 +419,221 @@ void DxRenderer::DrawIndexedGeometry(Geometry& geometry, D3DPRIMITIVETYPE type, 
                                             static_cast<UINT>(primitiveCount)));
 }
 
-bool DxRenderer::IsIndexable(const Geometry& geometry)
+bool DxRenderer::IsIndexable(const Object& drawable, int vertexQuantity)
 {
-    if (geometry.GetVertexQuantity() <= MAX_INDEXED_VERTICES) return true;
-    if (m_reportedObjects.insert(geometry.GetID()).second) {
-        const char* name = geometry.GetName();
-        Debug(std::string(geometry.GetTypeInfo().GetName()) + " \"" + (name ? name : "") + "\" has " +
-              std::to_string(geometry.GetVertexQuantity()) +
-              " vertices, more than 16-bit indices reach (65536); it is not drawn");
+    if (vertexQuantity <= MAX_INDEXED_VERTICES) return true;
+    if (m_reportedObjects.insert(drawable.GetID()).second) {
+        const char* name = drawable.GetName();
+        Debug(std::string(drawable.GetTypeInfo().GetName()) + " \"" + (name ? name : "") + "\" has " +
+              std::to_string(vertexQuantity) + " vertices, more than 16-bit indices reach (65536); it is not drawn");
     }
     return false;
 }
 
+namespace {
+
+// An empty mesh draws nothing: the device refuses empty buffers and draws
+// of no primitive.
+bool HasTriangles(const TriMesh& mesh)
+{
+    return mesh.GetVertexQuantity() > 0 && mesh.GetVertices() && mesh.GetTriangleQuantity() > 0 &&
+           mesh.GetConnectivity();
+}
+
+} // namespace
+
 void DxRenderer::Draw(TriMesh& mesh)
 {
-    // An empty mesh draws nothing: the device refuses empty buffers and
-    // draws of no primitive.
+    if (!HasTriangles(mesh) || !IsIndexable(mesh, mesh.GetVertexQuantity())) return;
     const int triangles = mesh.GetTriangleQuantity();
-    if (mesh.GetVertexQuantity() <= 0 || !mesh.GetVertices() || triangles <= 0 || !mesh.GetConnectivity()) return;
-    if (!IsIndexable(mesh)) return;
     DrawIndexedGeometry(mesh, D3DPT_TRIANGLELIST, 3 * triangles, mesh.GetConnectivity(), triangles);
+}
+
+void DxRenderer::Draw(Particles& particles)
+{
+    TriMesh* quads = particles.GetQuadMesh();
+    if (particles.GetVertexQuantity() <= 0 || !quads || !HasTriangles(*quads)) return;
+    if (!IsIndexable(particles, quads->GetVertexQuantity())) return;
+    const int triangles = quads->GetTriangleQuantity();
+    DrawIndexedGeometry(*quads, D3DPT_TRIANGLELIST, 3 * triangles, quads->GetConnectivity(), triangles);
+}
+
+namespace {
+
+// Sets the renderer's active bump map aside while it lives.
+class BumpMapAside {
+public:
+    explicit BumpMapAside(Renderer& renderer) : m_renderer(renderer), m_saved(renderer.GetActiveBumpMap())
+    {
+        renderer.SetActiveBumpMap(nullptr);
+    }
+    ~BumpMapAside() { m_renderer.SetActiveBumpMap(m_saved); }
+    BumpMapAside(const BumpMapAside&) = delete;
+    BumpMapAside& operator=(const BumpMapAside&) = delete;
+
+private:
+    Renderer& m_renderer;
+    BumpMap* m_saved;
+};
+
+} // namespace
+
+void DxRenderer::Draw(Polyline& line)
+{
+    const int n = line.GetVertexQuantity();
+    if (n < 2 || !line.GetVertices() || !IsIndexable(line, n)) return;
+    std::vector<std::int32_t> pairs;
+    pairs.reserve(2 * static_cast<std::size_t>(n));
+    for (int i = 1; i < n; ++i) pairs.insert(pairs.end(), {i - 1, i});
+    if (line.GetClosed()) pairs.insert(pairs.end(), {n - 1, 0});
+    const int segments = static_cast<int>(pairs.size() / 2);
+    BumpMapAside aside(*this);
+    DrawIndexedGeometry(line, D3DPT_LINELIST, 2 * segments, pairs.data(), segments);
+}
+
+void DxRenderer::Draw(Polypoint& points)
+{
+    const int n = points.GetVertexQuantity();
+    if (n <= 0 || !points.GetVertices()) return;
+    BumpMapAside aside(*this);
+    SetWorldTransform(points);
+    BuildVertexBuffer(points);
+    DX_CHECK("DrawPrimitive", m_device->DrawPrimitive(D3DPT_POINTLIST, 0, static_cast<UINT>(n)));
+}
+
+void DxRenderer::Draw(ScreenPolygon& polygon)
+{
+    TriMesh* mesh = polygon.GetMesh();
+    if (!mesh || mesh->GetVertexQuantity() < 3 || !mesh->GetVertices()) return;
+    D3DMATRIX savedView;
+    D3DMATRIX savedProjection;
+    DX_CHECK("GetTransform", m_device->GetTransform(D3DTS_VIEW, &savedView));
+    DX_CHECK("GetTransform", m_device->GetTransform(D3DTS_PROJECTION, &savedProjection));
+    D3DXMATRIX identity;
+    D3DXMatrixIdentity(&identity);
+    DX_CHECK("SetTransform", m_device->SetTransform(D3DTS_WORLD, &identity));
+    // x and y 0..1 from the bottom left; depth 1 - z.
+    D3DXMATRIX projection;
+    D3DXMatrixOrthoOffCenterRH(&projection, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f);
+    const D3DXVECTOR3 eye(0.0f, 0.0f, 1.0f);
+    const D3DXVECTOR3 at(0.0f, 0.0f, 0.0f);
+    const D3DXVECTOR3 up(0.0f, 1.0f, 0.0f);
+    D3DXMATRIX view;
+    D3DXMatrixLookAtRH(&view, &eye, &at, &up);
+    DX_CHECK("SetTransform", m_device->SetTransform(D3DTS_VIEW, &view));
+    DX_CHECK("SetTransform", m_device->SetTransform(D3DTS_PROJECTION, &projection));
+    BuildVertexBuffer(*mesh);
+    DX_CHECK("DrawPrimitive",
+             m_device->DrawPrimitive(D3DPT_TRIANGLEFAN, 0, static_cast<UINT>(mesh->GetVertexQuantity() - 2)));
+    DX_CHECK("SetTransform", m_device->SetTransform(D3DTS_VIEW, &savedView));
+    DX_CHECK("SetTransform", m_device->SetTransform(D3DTS_PROJECTION, &savedProjection));
+}
+
+// ---- Multipass effects ------------------------------------------------------------------------
+
+void DxRenderer::Draw(BumpMap& effect)
+{
+    Node* objects = effect.GetObjects();
+    if (!objects) return;
+    AlphaState* alpha = effect.GetAlphaState();
+    // Drawn plainly: without the capability, inside another bump map's
+    // passes, or with a member the passes need missing.
+    if (!GetCapabilities().bumpMap || GetActiveBumpMap() || m_drawingBumpMap || !effect.GetLight() ||
+        !effect.GetTextureState() || !alpha) {
+        DrawScene(objects);
+        return;
+    }
+    m_drawingBumpMap = true;
+    struct PassesEnd {
+        bool& drawing;
+        ~PassesEnd() { drawing = false; }
+    } passesEnd{m_drawingBumpMap};
+    const int savedMode = GetLightingMode();
+    // Pass 1: the light vectors dotted with the normal map, unlit.
+    SetActiveBumpMap(&effect);
+    SetLightingMode(LM_OFF);
+    SetTextureStateOverride(true);
+    DrawScene(objects);
+    SetTextureStateOverride(false);
+    SetActiveBumpMap(nullptr);
+    // Pass 2: the objects' own rendering multiplied onto pass 1.
+    SetAlphaStateOverride(true);
+    alpha->blendEnabled = true;
+    SetAlphaState(alpha);
+    DrawScene(objects);
+    SetAlphaStateOverride(false);
+    alpha->blendEnabled = false;
+    SetAlphaState(alpha);
+    SetLightingMode(savedMode);
+}
+
+void DxRenderer::Draw(GlossMap& effect)
+{
+    Node* objects = effect.GetObjects();
+    if (!objects) return;
+    TextureState* gloss = effect.GetTextureState();
+    AlphaState* alpha = effect.GetAlphaState();
+    const int unit = effect.GetTextureUnit();
+    // A unit outside 0..3 would reserve any free unit, for good.
+    if (!gloss || !alpha || !GlossMap::IsUsableUnit(unit)) {
+        DrawScene(objects);
+        return;
+    }
+    const int savedMode = GetLightingMode();
+    // Pass 1: the highlights alone.
+    SetLightingMode(LM_NO_AMBIENT_DIFFUSE);
+    DrawScene(objects);
+    // Pass 2: the rest, with the gloss texture kept in its reserved unit,
+    // added onto the highlights weighted by its alpha.
+    alpha->blendEnabled = true;
+    SetAlphaState(alpha);
+    AllocateTextureUnit(unit);
+    SetTextureState(gloss);
+    SetLightingMode(LM_NO_SPECULAR);
+    SetAlphaStateOverride(true);
+    DrawScene(objects);
+    SetAlphaStateOverride(false);
+    SetLightingMode(savedMode);
+    ReleaseTextureUnit(unit);
+    alpha->blendEnabled = false;
+    SetAlphaState(alpha);
+}
+
+// ---- Planar effects: shared steps ----------------------------------------------------------
+
+bool DxRenderer::FindPlanarTarget(int stencil, const TriMesh& plane, const Vector3& normal, const Vector3& point,
+                                  PlanarTarget& target)
+{
+    if (!dx::IsStencilMark(stencil)) return false;
+    const Vector3 n = plane.worldRotate * normal;
+    const Vector3 q = plane.worldTranslate + plane.worldScale * (plane.worldRotate * point);
+    auto finite = [](const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); };
+    if (!finite(n) || !finite(q) || n.SquaredLength() == 0.0f) return false;
+    target.normal = n;
+    target.point = q;
+    const D3DXVECTOR3 devicePoint(q.x, q.y, q.z);
+    const D3DXVECTOR3 deviceNormal(n.x, n.y, n.z);
+    D3DXPlaneFromPointNormal(&target.plane, &devicePoint, &deviceNormal);
+    return true;
+}
+
+void DxRenderer::SetStencil(const char* unit, DWORD function, int reference, DWORD passOperation)
+{
+    IDirect3DDevice8* device = m_device.Get();
+    TNX_DX_CHECK(unit, "SetRenderState", device->SetRenderState(D3DRS_STENCILENABLE, TRUE));
+    TNX_DX_CHECK(unit, "SetRenderState", device->SetRenderState(D3DRS_STENCILFUNC, function));
+    TNX_DX_CHECK(unit, "SetRenderState", device->SetRenderState(D3DRS_STENCILREF, static_cast<DWORD>(reference)));
+    TNX_DX_CHECK(unit, "SetRenderState", device->SetRenderState(D3DRS_STENCILMASK, 0xFFFFFFFFu));
+    TNX_DX_CHECK(unit, "SetRenderState", device->SetRenderState(D3DRS_STENCILFAIL, D3DSTENCILOP_KEEP));
+    TNX_DX_CHECK(unit, "SetRenderState", device->SetRenderState(D3DRS_STENCILZFAIL, D3DSTENCILOP_KEEP));
+    TNX_DX_CHECK(unit, "SetRenderState", device->SetRenderState(D3DRS_STENCILPASS, passOperation));
+    TNX_DX_CHECK(unit, "SetRenderState", device->SetRenderState(D3DRS_STENCILWRITEMASK, 0xFFFFFFFFu));
+}
+
+void DxRenderer::ApplyPlaneStates(TriMesh& plane)
+{
+    // Before the render-state pass reaches the plane its states are empty.
+    if (plane.GetStates()[RenderState::ALPHA]) SetStates(plane.GetStates());
 }
 
 // ---- Debug output ---------------------------------------------------------------------------

@@ -64,7 +64,60 @@ public:
 
     // ---- Drawing -------------------------------------------------------------------
     using Renderer::Draw;
+    // Each draws nothing when it has nothing to draw (no vertices, no
+    // triangle, fewer than two line ends or three polygon corners), and an
+    // indexed drawable of more than 65,536 vertices (16-bit indices) is not
+    // drawn, with one debug line naming it.
+    // The mesh's triangles.
     void Draw(TriMesh& mesh) override;
+    // The polygon's mesh as a fan in normalised screen coordinates (x and y
+    // 0..1 from the bottom left), under an identity world, an orthographic
+    // projection and a view looking down -z; view and projection are put
+    // back afterwards.
+    void Draw(ScreenPolygon& polygon) override;
+    // Every vertex as a point, whatever the active quantity. Points and lines
+    // get neither light vectors nor the bump map's texture state: the active
+    // bump map is set aside for the draw (and put back, also when it throws).
+    void Draw(Polypoint& points) override;
+    // Segments (i - 1, i), and (n - 1, 0) when the line is closed.
+    void Draw(Polyline& line) override;
+    // The set's quad mesh, all its triangles, under the quad mesh's own
+    // world transform (the identity: its corners are world positions).
+    void Draw(Particles& particles) override;
+
+    // ---- Effects ---------------------------------------------------------------------
+    // Each draws its subtrees in several passes, steering the state setters
+    // and the vertex builder through the renderer's flags, and leaves the
+    // flags as it found them (a DxException from a pass leaves them as they
+    // were at the failing call). Without the device capability, or with a
+    // member missing, the subtrees are drawn once, plainly.
+    //
+    // Bump map: pass 1 with lighting off, the bump map active (the vertex
+    // builder computes its light vectors into the colours and applies its
+    // texture state) and the geometries' texture states skipped; pass 2 with
+    // their own states, multiplied onto pass 1 by the effect's alpha state.
+    // A bump map met inside another's passes (either of them) is drawn
+    // plainly within them.
+    void Draw(BumpMap& effect) override;
+    // Gloss map: pass 1 with the lights' specular parts only; pass 2
+    // without them, with the gloss texture in its reserved unit, added onto
+    // pass 1 weighted by the frame (the effect's alpha state). The unit is
+    // free afterwards, also when it was reserved before.
+    void Draw(GlossMap& effect) override;
+    // Projected texture: the texture in the highest free unit, its
+    // coordinates the camera-space positions taken through the inverse view
+    // into the projector's view and frustum.
+    void Draw(ProjectedTexture& effect) override;
+    // Planar reflection: the plane's visible pixels get the effect's
+    // stencil value and the far depth; the caster mirrored in the plane is
+    // drawn there only, clipped to the plane's front side; the plane is
+    // blended over it by the reflectance; then the caster itself.
+    void Draw(PlanarReflection& effect) override;
+    // Planar shadow: the caster, then the plane's visible pixels marked with
+    // the effect's stencil value, then the caster flattened onto the plane
+    // along the light, darkening each marked pixel once. No shadow when the
+    // caster's centre lies behind the plane.
+    void Draw(PlanarShadow& effect) override;
 
     // ---- Textures --------------------------------------------------------------------
     void ReleaseTexture(Texture* texture) override;
@@ -114,9 +167,31 @@ protected:
     void BuildVertexBuffer(Geometry& geometry);
     void DrawIndexedGeometry(Geometry& geometry, D3DPRIMITIVETYPE type, int indexCount, const std::int32_t* indices,
                              int primitiveCount);
-    // False (and one debug line per drawable) for what cannot be drawn with
-    // 16-bit indices.
-    bool IsIndexable(const Geometry& geometry);
+    // False (and one debug line per drawable) when vertexQuantity vertices
+    // cannot be drawn with 16-bit indices.
+    bool IsIndexable(const Object& drawable, int vertexQuantity);
+
+    // Steps the planar effects share; device failures are thrown from unit.
+    // Where a planar effect draws: its plane mesh's world plane, with normal
+    // n (the world rotation applied to the model-space normal), point q (the
+    // model-space point moved into the world) and the device plane through
+    // q with normal n.
+    struct PlanarTarget {
+        Vector3 normal;
+        Vector3 point;
+        D3DXPLANE plane{};
+    };
+    // False, and the effect is to be drawn plainly, when its stencil value
+    // cannot mark pixels apart from the cleared buffer (outside 1..255), or
+    // there is no plane to mirror in or flatten onto (n without length, n or
+    // q not finite).
+    static bool FindPlanarTarget(int stencil, const TriMesh& plane, const Vector3& normal, const Vector3& point,
+                                 PlanarTarget& target);
+    // Stencil test on with the effect's value as reference and the given
+    // comparison and pass operation (fail and depth-fail keep).
+    void SetStencil(const char* unit, DWORD function, int reference, DWORD passOperation);
+    // The plane's effective states, once the render-state pass has set them.
+    void ApplyPlaneStates(TriMesh& plane);
 
     // One texture stage operation, for colour or for alpha.
     struct StageOp {
@@ -181,6 +256,9 @@ private:
     // What has had its one debug line already (object IDs, state fields).
     std::set<std::uint32_t> m_reportedObjects;
     std::set<std::string> m_reportedFields;
+    // While a bump map's passes run (the active bump map is set in the first
+    // only).
+    bool m_drawingBumpMap = false;
 };
 
 } // namespace Tnx

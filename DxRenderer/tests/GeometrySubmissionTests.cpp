@@ -11,20 +11,6 @@ using namespace Tnx::test;
 
 namespace {
 
-float FloatAt(const std::vector<BYTE>& bytes, std::size_t offset)
-{
-    float value;
-    std::memcpy(&value, bytes.data() + offset, 4);
-    return value;
-}
-
-DWORD DwordAt(const std::vector<BYTE>& bytes, std::size_t offset)
-{
-    DWORD value;
-    std::memcpy(&value, bytes.data() + offset, 4);
-    return value;
-}
-
 // A triangle facing the camera of AttachCamera.
 const std::vector<Vector3> TRIANGLE = {Vector3(-1.0f, -1.0f, 0.0f), Vector3(1.0f, -1.0f, 0.0f),
                                        Vector3(0.0f, 1.0f, 0.0f)};

@@ -2,12 +2,14 @@
 
 #include "engine/effects/AlphaState.h"
 #include "engine/effects/BspTree.h"
+#include "engine/effects/BumpMap.h"
 #include "engine/effects/Controller.h"
 #include "engine/effects/ConvexRegion.h"
 #include "engine/effects/ConvexRegionManager.h"
 #include "engine/effects/CullState.h"
 #include "engine/effects/DitherState.h"
 #include "engine/effects/FogState.h"
+#include "engine/effects/GlossMap.h"
 #include "engine/effects/IKController.h"
 #include "engine/effects/IKGoal.h"
 #include "engine/effects/IKJoint.h"
@@ -17,6 +19,8 @@
 #include "engine/effects/MaterialState.h"
 #include "engine/effects/MorphController.h"
 #include "engine/effects/ParticleController.h"
+#include "engine/effects/PlanarReflection.h"
+#include "engine/effects/PlanarShadow.h"
 #include "engine/effects/PointController.h"
 #include "engine/effects/PolygonOffsetState.h"
 #include "engine/effects/Portal.h"
@@ -65,6 +69,10 @@ void RegisterEffectsClasses()
     RegisterClass<Portal>();
     RegisterClass<ConvexRegion>();
     RegisterClass<ConvexRegionManager>();
+    RegisterClass<BumpMap>();
+    RegisterClass<GlossMap>();
+    RegisterClass<PlanarReflection>();
+    RegisterClass<PlanarShadow>();
     // The default states exist before the first scene is loaded or drawn.
     RenderState::GetDefault(RenderState::ALPHA);
 }

@@ -6,7 +6,8 @@
 //               [-background R,G,B] [-time SECONDS]
 //
 // The first top-level object of the file is drawn after its world and
-// render states are brought up to date at the given time (default 0). The
+// render states are brought up to date at the given time (default 0), then
+// the file's top-level screen polygons over it, in the file's order. The
 // picture is 396 x 297 unless a size is given, on a black background unless
 // another colour (fractions 0 to 1) is given. The view is that of the camera
 // of the file named by -camera; or from the eye point towards the target
@@ -26,6 +27,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/OptionParser.h"
 #include "engine/core/SceneStream.h"
+#include "engine/core/ScreenPolygon.h"
 #include "engine/core/Spatial.h"
 #include "engine/geometry/GeometryClasses.h"
 #include "platform/d3d8/DeviceLayer.h"
@@ -202,6 +204,13 @@ int Render(const Options& options)
     }
     scene->UpdateWorld(options.time, true);
     scene->UpdateRenderStates();
+    std::vector<Tnx::ScreenPolygon*> overlays;
+    for (int i = 1; i < stream.GetObjectCount(); ++i) {
+        auto* polygon = stream.GetObjectAt(i)->CastTo<Tnx::ScreenPolygon>();
+        if (!polygon) continue;
+        if (Tnx::TriMesh* mesh = polygon->GetMesh()) mesh->UpdateRenderStates();
+        overlays.push_back(polygon);
+    }
     Tnx::Camera* named = nullptr;
     if (options.camera) {
         named = FindCamera(stream, *options.camera);
@@ -234,6 +243,7 @@ int Render(const Options& options)
         renderer->ClearAllBuffers();
         if (!renderer->BeginScene()) return Fail(options.scene, "the device is lost");
         renderer->DrawScene(scene);
+        for (Tnx::ScreenPolygon* polygon : overlays) renderer->DrawScreenPolygon(polygon);
         renderer->EndScene();
         renderer->PresentBackBuffer();
         const bool read = d3d8::ReadBackBuffer(renderer->GetDevice(), picture);

@@ -9,8 +9,11 @@
 #include "engine/core/Image.h"
 #include "engine/core/Node.h"
 #include "engine/core/TriMesh.h"
+#include "engine/effects/AlphaState.h"
+#include "engine/effects/MaterialState.h"
 #include "engine/effects/Texture.h"
 #include "engine/effects/TextureState.h"
+#include "engine/effects/ZBufferState.h"
 #include "platform/d3d8/DeviceLayer.h"
 #include "platform/d3d8/Recorder.h"
 #include "platform/d3d8/tests/support/DeviceTestSupport.h"
@@ -142,6 +145,40 @@ inline RefPointer<Texture> MakeTexture(Image* image, const char* name = nullptr)
     texture->image = image;
     if (name) texture->SetName(name);
     return texture;
+}
+
+// A material of one colour, ambient and diffuse.
+inline RefPointer<MaterialState> Material(float r, float g, float b)
+{
+    RefPointer<MaterialState> material = new MaterialState;
+    material->diffuse = ColorRGB(r, g, b);
+    material->ambient = ColorRGB(r, g, b);
+    return material;
+}
+
+// Depth testing (LEQUAL) with depth writes.
+inline RefPointer<ZBufferState> DepthTest()
+{
+    RefPointer<ZBufferState> depth = new ZBufferState;
+    depth->enabled = true;
+    depth->writable = true;
+    depth->compare = AlphaState::TF_LEQUAL;
+    return depth;
+}
+
+// The float or word at a byte offset of recorded vertex data.
+inline float FloatAt(const std::vector<BYTE>& bytes, std::size_t offset)
+{
+    float value;
+    std::memcpy(&value, bytes.data() + offset, 4);
+    return value;
+}
+
+inline DWORD DwordAt(const std::vector<BYTE>& bytes, std::size_t offset)
+{
+    DWORD value;
+    std::memcpy(&value, bytes.data() + offset, 4);
+    return value;
 }
 
 // The device state as the renderer left it.

@@ -2,6 +2,7 @@
 
 #include "ControllerGenerators.h"
 #include "DrawableGenerators.h"
+#include "EffectNodeGenerators.h"
 #include "GeometryGenerators.h"
 #include "RendererGenerators.h"
 #include "SceneGraphGenerators.h"
@@ -171,6 +172,7 @@ const std::map<std::string, Generator>& RoundTripGenerators()
         table.insert(DrawableGenerators().begin(), DrawableGenerators().end());
         table.insert(SpatialStructureGenerators().begin(), SpatialStructureGenerators().end());
         table.insert(ControllerGenerators().begin(), ControllerGenerators().end());
+        table.insert(EffectNodeGenerators().begin(), EffectNodeGenerators().end());
         return table;
     }();
     return generators;

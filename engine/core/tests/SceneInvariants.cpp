@@ -5,8 +5,10 @@
 #include "engine/core/Object.h"
 #include "engine/core/SceneStream.h"
 #include "engine/core/ScreenPolygon.h"
-#include "engine/effects/ConvexRegion.h"
+#include "engine/core/TriMesh.h"
+#include "engine/effects/BumpMap.h"
 #include "engine/effects/Controller.h"
+#include "engine/effects/ConvexRegion.h"
 #include "engine/geometry/TerrainPage.h"
 
 #include <cfloat>
@@ -90,6 +92,18 @@ std::string CheckLoaded(SceneStream& stream)
         auto* controller = const_cast<Object*>(saved)->CastTo<Controller>();
         if (!controller) continue;
         for (float time : TIMES) (void)controller->Update(time);
+    }
+    // Bump maps compute their light vectors into every coloured mesh of the
+    // scene, whatever the file holds.
+    std::vector<BumpMap*> bumpMaps;
+    std::vector<TriMesh*> meshes;
+    for (const Object* saved : stream.GetSaveOrder()) {
+        auto* object = const_cast<Object*>(saved);
+        if (auto* bumpMap = object->CastTo<BumpMap>()) bumpMaps.push_back(bumpMap);
+        if (auto* mesh = object->CastTo<TriMesh>()) meshes.push_back(mesh);
+    }
+    for (BumpMap* bumpMap : bumpMaps) {
+        for (TriMesh* mesh : meshes) bumpMap->ComputeLightVectors(*mesh);
     }
     (void)stream.BuildPrintTree("scene")->ToText(2);
     if (stream.GetMemoryUsed() == 0 && stream.GetObjectCount() > 0) return "memory report is 0";

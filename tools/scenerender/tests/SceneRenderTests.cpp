@@ -15,7 +15,11 @@
 #include "DxRenderer/tests/support/RendererTestSupport.h"
 #include "engine/core/CameraNode.h"
 #include "engine/core/EngineClasses.h"
+#include "engine/core/Particles.h"
+#include "engine/core/Polyline.h"
+#include "engine/core/Polypoint.h"
 #include "engine/core/SceneStream.h"
+#include "engine/core/ScreenPolygon.h"
 #include "engine/effects/AlphaState.h"
 #include "engine/effects/CullState.h"
 #include "engine/effects/Light.h"
@@ -186,6 +190,22 @@ Probe Brighter(const std::string& what, std::pair<int, int> bright, std::pair<in
     return {what, [=](const d3d8::Picture& p) { return At(p, bright).Sum() > At(p, dark).Sum() + margin; }};
 }
 
+// Somewhere within two pixels the colour's channel is clearly the strongest
+// (for lines and points a pixel wide).
+Probe NearbyDominant(const std::string& what, std::pair<int, int> xy, int channel)
+{
+    return {what, [xy, channel](const d3d8::Picture& p) {
+                for (int dy = -2; dy <= 2; ++dy) {
+                    for (int dx = -2; dx <= 2; ++dx) {
+                        const Rgb c = At(p, {xy.first + dx, xy.second + dy});
+                        const int v[3] = {c.r, c.g, c.b};
+                        if (v[channel] > 100 && v[(channel + 1) % 3] < 50 && v[(channel + 2) % 3] < 50) return true;
+                    }
+                }
+                return false;
+            }};
+}
+
 std::vector<Probe> Corners(Rgb background)
 {
     return {Near("top-left corner is background", {2, 2}, background, 2),
@@ -270,23 +290,6 @@ void CheckGolden(const std::string& name, const std::string& scene, const std::v
 }
 
 // ---- Scenes ------------------------------------------------------------------------
-
-RefPointer<MaterialState> Material(float r, float g, float b)
-{
-    RefPointer<MaterialState> material = new MaterialState;
-    material->diffuse = ColorRGB(r, g, b);
-    material->ambient = ColorRGB(r, g, b);
-    return material;
-}
-
-RefPointer<ZBufferState> DepthTest()
-{
-    RefPointer<ZBufferState> depth = new ZBufferState;
-    depth->enabled = true;
-    depth->writable = true;
-    depth->compare = AlphaState::TF_LEQUAL;
-    return depth;
-}
 
 Matrix3 TurnAboutZ(float angle)
 {
@@ -573,6 +576,55 @@ TEST_F(GoldenTest, ATubeAroundAHelix)
                           }});
     }
     CheckGolden("tube", scene, view.Options(), probes);
+}
+
+TEST_F(GoldenTest, ParticlesALineAPointSetAndAScreenPolygon)
+{
+    // In the x-z plane seen from +y (+x on the left, +z up): three red
+    // particles in a row above, a green closed line and a row of blue points
+    // below; a yellow screen polygon in the bottom-right corner over it all.
+    RefPointer<Node> root = new Node;
+    auto* locations = new Vector3[3]{{3.0f, 0.0f, 2.5f}, {0.0f, 0.0f, 2.5f}, {-3.0f, 0.0f, 2.5f}};
+    auto* red = new ColorRGB[3]{{1, 0, 0}, {1, 0, 0}, {1, 0, 0}};
+    auto* sizes = new float[3]{0.6f, 0.6f, 0.6f};
+    RefPointer<Particles> sparks = new Particles(3, locations, nullptr, red, sizes, false, false, false, false, false);
+    sparks->SetName("sparks");
+    root->AttachChild(sparks.get());
+    auto* corners = new Vector3[4]{{3.0f, 0.0f, 0.0f}, {-3.0f, 0.0f, 0.0f}, {-3.0f, 0.0f, -1.5f}, {3.0f, 0.0f, -1.5f}};
+    auto* green = new ColorRGB[4]{{0, 1, 0}, {0, 1, 0}, {0, 1, 0}, {0, 1, 0}};
+    RefPointer<Polyline> frame = new Polyline(4, corners, nullptr, green, nullptr, true);
+    frame->SetName("frame");
+    root->AttachChild(frame.get());
+    auto* dots = new Vector3[5];
+    auto* blue = new ColorRGB[5];
+    for (int i = 0; i < 5; ++i) {
+        dots[i] = Vector3(2.0f - static_cast<float>(i), 0.0f, -3.0f);
+        blue[i] = ColorRGB(0.0f, 0.0f, 1.0f);
+    }
+    RefPointer<Polypoint> row = new Polypoint(5, dots, nullptr, blue, nullptr);
+    row->SetName("dots");
+    root->AttachChild(row.get());
+    auto* overlay = new Vector3[3]{{0.8f, 0.05f, 0.5f}, {0.95f, 0.05f, 0.5f}, {0.95f, 0.3f, 0.5f}};
+    auto* yellow = new ColorRGB[3]{{1, 1, 0}, {1, 1, 0}, {1, 1, 0}};
+    RefPointer<ScreenPolygon> badge = new ScreenPolygon(3, overlay, nullptr, yellow, nullptr);
+    const std::string scene = SaveScene(folder, "drawables", {root.get(), badge.get()});
+
+    const View view{Vector3(0.0f, 12.0f, 0.0f), Vector3(0.0f, 0.0f, 0.0f)};
+    std::vector<Probe> probes = Corners({0, 0, 0});
+    for (float x : {3.0f, 0.0f, -3.0f}) {
+        probes.push_back(Dominant("a particle is red", view.Pixel(Vector3(x, 0.0f, 2.5f)), 0));
+    }
+    probes.push_back(Near("between the particles is background", view.Pixel(Vector3(1.5f, 0.0f, 2.5f)), {0, 0, 0}, 2));
+    // Lines and points are a pixel wide: somewhere within two pixels.
+    probes.push_back(NearbyDominant("the line's top edge is green", view.Pixel(Vector3(1.0f, 0.0f, 0.0f)), 1));
+    probes.push_back(NearbyDominant("the line closes on the right", view.Pixel(Vector3(-3.0f, 0.0f, -0.75f)), 1));
+    probes.push_back(Near("inside the line is background", view.Pixel(Vector3(0.0f, 0.0f, -0.75f)), {0, 0, 0}, 2));
+    for (float x : {2.0f, 0.0f, -2.0f}) {
+        probes.push_back(NearbyDominant("a point is blue", view.Pixel(Vector3(x, 0.0f, -3.0f)), 2));
+    }
+    probes.push_back(Near("the screen polygon is yellow", {static_cast<int>(0.92f * WIDTH), static_cast<int>(0.88f * HEIGHT)},
+                          {255, 255, 0}, 2));
+    CheckGolden("drawables", scene, view.Options(), probes);
 }
 
 TEST_F(GoldenTest, ACameraOfTheFileGivesTheView)

@@ -7,11 +7,11 @@
 // "BeginScene", "EndScene", "ClearBackBuffer", "PresentBackBuffer",
 // "ClearDepthBuffer", "ClearAllBuffers", "DrawText ...", "draw <name>" for a mesh (or a test
 // geometry), "draw <Kind> <name>" for the screen polygon, point set, line and
-// particle slots ("draw Particles sparks"), "draw <Kind>" for the effect
-// slots, "ReleaseTexture <name>" and "TextureDestroyed <name>" (unnamed
-// objects are "?"). states holds, for each call, the state, drawable or
-// texture it received (null for the others), so that an onCall callback can
-// look at the drawable at the moment of the call.
+// particle slots ("draw Particles sparks") and for the effect slots ("draw
+// BumpMap bump"), "ReleaseTexture <name>" and "TextureDestroyed <name>"
+// (unnamed objects are "?"). states holds, for each call, the state,
+// drawable, effect node or texture it received (null for the others), so
+// that an onCall callback can look at the drawable at the moment of the call.
 //
 // Header only, so that tests of any module can use it.
 
@@ -21,6 +21,11 @@
 #include "engine/core/Renderer.h"
 #include "engine/core/ScreenPolygon.h"
 #include "engine/core/TriMesh.h"
+#include "engine/effects/BumpMap.h"
+#include "engine/effects/GlossMap.h"
+#include "engine/effects/PlanarReflection.h"
+#include "engine/effects/PlanarShadow.h"
+#include "engine/effects/ProjectedTexture.h"
 #include "engine/effects/Texture.h"
 
 #include <functional>
@@ -48,14 +53,14 @@ public:
     using Renderer::Draw;
     void Draw(TriMesh& mesh) override { RecordDraw(mesh); }
     void Draw(ScreenPolygon& polygon) override { RecordKind("ScreenPolygon", polygon); }
-    void Draw(ProjectedTexture& effect) override { Record("draw ProjectedTexture", &effect); }
+    void Draw(ProjectedTexture& effect) override { RecordKind("ProjectedTexture", effect); }
     void Draw(Polypoint& points) override { RecordKind("Polypoint", points); }
     void Draw(Polyline& line) override { RecordKind("Polyline", line); }
-    void Draw(PlanarShadow& effect) override { Record("draw PlanarShadow", &effect); }
-    void Draw(PlanarReflection& effect) override { Record("draw PlanarReflection", &effect); }
+    void Draw(PlanarShadow& effect) override { RecordKind("PlanarShadow", effect); }
+    void Draw(PlanarReflection& effect) override { RecordKind("PlanarReflection", effect); }
     void Draw(Particles& particles) override { RecordKind("Particles", particles); }
-    void Draw(GlossMap& effect) override { Record("draw GlossMap", &effect); }
-    void Draw(BumpMap& effect) override { Record("draw BumpMap", &effect); }
+    void Draw(GlossMap& effect) override { RecordKind("GlossMap", effect); }
+    void Draw(BumpMap& effect) override { RecordKind("BumpMap", effect); }
 
     // "DrawText x y r,g,b text" (colour components as whole percentages).
     void DrawTextDefault(int x, int y, const ColorRGB& color, const char* text) override
