@@ -1,9 +1,17 @@
 #include "client/scene/Avatar.h"
 
+#include "client/base/DebugLog.h"
+#include "client/base/StringUtil.h"
+#include "client/scene/DustEffect.h"
 #include "client/scene/ShadowSprite.h"
+#include "client/services/DirectoryScanner.h"
+#include "client/services/ResourcePaths.h"
 #include "client/services/SceneHelpers.h"
 #include "engine/core/Math.h"
+#include "engine/core/SceneStream.h"
 #include "engine/geometry/BezierMesh.h"
+#include "platform/paths/Paths.h"
+#include "platform/paths/TextRules.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,13 +44,97 @@ constexpr float FULL_LEAN = 0.25f;
 float g_lean = 0.0f;
 float g_remoteLean = 0.0f;
 
+// Two paths of one file: the same components (either separator, repeated
+// separators counting once), letter case ignored.
+bool SameFile(const std::string& a, const std::string& b)
+{
+    const std::vector<std::string> left = platform::paths::SplitComponents(a);
+    const std::vector<std::string> right = platform::paths::SplitComponents(b);
+    return std::equal(
+        left.begin(), left.end(), right.begin(), right.end(),
+        [](const std::string& x, const std::string& y) { return platform::paths::SameNameIgnoringCase(x, y); });
+}
+
+// The emotion a scene file beside an avatar stands for: the second '_'
+// field of its name, lower-cased, cut before its last '.'; nothing when the
+// name has no second field.
+std::optional<std::string> EmotionName(const std::string& path)
+{
+    const std::vector<std::string> fields = SplitString(GetFileNamePart(path).c_str(), '_');
+    if (fields.size() < 2)
+        return std::nullopt;
+    std::string name = platform::paths::ToLowerCase(fields[1]);
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos)
+        name.erase(dot);
+    return name;
+}
+
 } // namespace
 
 // ---- Avatar -----------------------------------------------------------------
 
 Avatar::Avatar(const float* clock) : Tnx::Node(1, 1), m_clock(clock) {}
 
-Avatar::~Avatar() = default;
+Avatar::~Avatar()
+{
+    m_dust.reset();
+    m_shadow.reset();
+    m_emotions.Clear();
+}
+
+bool Avatar::Load(const std::string& file, Tnx::Node* parent, Tnx::Node* dustParent)
+{
+    DebugLog::Instance() << "**Loading Avatar: " << file << std::endl;
+    SetWorkingFolderFor(file);
+    bool loaded = false;
+    {
+        Tnx::SceneStream stream;
+        Tnx::Node* mesh = nullptr;
+        if (stream.LoadFile(file) && stream.GetObjectCount() > 0)
+            mesh = stream.GetObjectAt(0)->CastTo<Tnx::Node>();
+        if (mesh) {
+            mesh->SetName(MESH_NAME);
+            loaded = LoadEmotions(file, *mesh);
+        }
+        if (loaded) {
+            AttachChild(mesh);
+            localTranslate = LOAD_HEIGHT * Tnx::Vector3::UNIT_Z;
+            if (parent)
+                parent->AttachChild(this);
+            AdjustSceneLighting(this);
+            RemoveSceneLights(this);
+            CreateShadow();
+            CreateDust(dustParent);
+            UpdateRenderStates();
+            UpdateWorld(0.0f, true);
+        }
+    }
+    platform::paths::SetWorkingFolder(ResourcePaths::Instance().GetProgramFolder());
+    return loaded;
+}
+
+bool Avatar::LoadEmotions(const std::string& file, Tnx::Node& mesh)
+{
+    bool found = false;
+    DirectoryScanner scanner(GetFolderPart(file), "*.tnx", SCAN_RECURSIVE | SCAN_FILES_ONLY);
+    while (const char* scanned = scanner.Next()) {
+        const std::string path = scanned;
+        if (SameFile(path, file))
+            continue;
+        const std::optional<std::string> name = EmotionName(path);
+        if (!name)
+            continue;
+        m_emotions.LoadEmotion(&mesh, *name, path);
+        found = true;
+    }
+    return found;
+}
+
+bool Avatar::SetEmotion(const std::string& name)
+{
+    return m_emotions.Activate(name, *m_clock);
+}
 
 void Avatar::Turn(float sign)
 {
@@ -91,6 +183,11 @@ void Avatar::FollowGround(Tnx::Spatial* model)
         m_ground = localTranslate.z;
     localTranslate.z = *m_ground + BOB * std::sin(*m_clock);
 
+    if (Tnx::Spatial* dust = GetDustNode()) {
+        dust->UpdateWorld(*m_clock, true);
+        dust->UpdateRenderStates();
+    }
+
     Tnx::BezierMesh* shadow = m_shadow ? m_shadow->GetNode() : nullptr;
     if (shadow && !shadow->forceCull) {
         const Tnx::Vector3 lowest = FindGroundPoint(localTranslate, model, GROUND_PROBE_HEIGHT, true);
@@ -110,6 +207,11 @@ Tnx::Spatial* Avatar::GetShadowNode() const
     return m_shadow ? m_shadow->GetNode() : nullptr;
 }
 
+Tnx::Spatial* Avatar::GetDustNode() const
+{
+    return m_dust ? m_dust->GetParticles() : nullptr;
+}
+
 float Avatar::GetLean()
 {
     return g_lean;
@@ -121,6 +223,18 @@ void Avatar::CreateShadow()
         return;
     m_shadow = std::make_unique<ShadowSprite>();
     AttachChild(m_shadow->Build());
+}
+
+void Avatar::CreateDust(Tnx::Node* dustParent)
+{
+    if (m_dust)
+        return;
+    m_dust = std::make_unique<DustEffect>();
+    m_dust->Create(this);
+    if (dustParent) {
+        dustParent->AttachChild(m_dust->GetParticles());
+        m_dust->GetParticles()->UpdateRenderStates();
+    }
 }
 
 void Avatar::Lean(float& lean, float fraction)

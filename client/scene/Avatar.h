@@ -13,6 +13,7 @@
 //
 // Avatars are never written to or read from scene files.
 
+#include "client/scene/EmotionSet.h"
 #include "engine/core/Node.h"
 #include "engine/core/Vector2.h"
 
@@ -22,6 +23,7 @@
 
 namespace korvanth::client {
 
+class DustEffect;
 class ShadowSprite;
 
 class Avatar : public Tnx::Node {
@@ -34,7 +36,21 @@ public:
     // clock points at the client's current time in seconds (not owned): the
     // bob, the world updates and emotion start times follow it.
     explicit Avatar(const float* clock);
+    // The shadow and dust records go (the dust's controller stops following
+    // this avatar; the scene graph may keep the flecks), the emotions are
+    // forgotten, then the node.
     ~Avatar() override;
+
+    // Loads the avatar file: its first object, a Node, becomes the mesh
+    // "avatar_mesh"; every other scene file below the file's folder is an
+    // emotion named by the second '_' field of its name (GUY_SMILE.TNX:
+    // "smile"). With at least one emotion file the avatar is assembled: the
+    // mesh as its child, standing 40 up, attached to parent, lighting
+    // adjusted and lights removed, the shadow as its second child, the dust
+    // under dustParent. False (nothing attached) when the file does not
+    // load, its first object is not a Node or no emotion file lies beside
+    // it. The program folder is the working folder again afterwards.
+    bool Load(const std::string& file, Tnx::Node* parent, Tnx::Node* dustParent);
 
     // --- one frame ---
     // heading += sign * turn step.
@@ -55,6 +71,9 @@ public:
     virtual void FollowGround(Tnx::Spatial* model);
 
     // --- what the client sets and reads ---
+    // Starts the named emotion at the clock's time; false when the avatar
+    // has none of that name.
+    bool SetEmotion(const std::string& name);
     bool IsMoving() const { return m_speed != 0.0f; }
     float GetHeading() const { return m_heading; }
     void SetHeading(float heading) { m_heading = heading; }
@@ -69,12 +88,19 @@ public:
     float GetWalkDirection() const { return m_walkDirection; }
     // Null before a successful load.
     Tnx::Spatial* GetShadowNode() const;
+    // The flecks, which hang outside the avatar (in the client's transparent
+    // objects); null before a successful load.
+    Tnx::Spatial* GetDustNode() const;
+    const EmotionSet& GetEmotions() const { return m_emotions; }
     // The lean shared by every LocalAvatar (and plain Avatar) (radians).
     static float GetLean();
 
 protected:
     // The shadow is made and hung under the avatar when missing.
     void CreateShadow();
+    // The dust is made for this avatar when missing and hung under
+    // dustParent (when given), its states updated.
+    void CreateDust(Tnx::Node* dustParent);
     // The lean formula of both kinds: lean = 0.1 * (9 * lean + 0.25 *
     // fraction), then the rotation from heading and lean.
     void Lean(float& lean, float fraction);
@@ -89,9 +115,15 @@ protected:
     float m_speed = 0.0f;
     float m_heading = 0.0f;
     const float* m_clock;
+    EmotionSet m_emotions;
     std::unique_ptr<ShadowSprite> m_shadow;
+    std::unique_ptr<DustEffect> m_dust;
 
 private:
+    // Every scene file below the avatar file's folder but the avatar file
+    // itself is an emotion of the mesh; true when there was one.
+    bool LoadEmotions(const std::string& file, Tnx::Node& mesh);
+
     // The height of the ground last found below the avatar; the bob is added
     // to it, so an avatar over nothing keeps its height instead of drifting.
     std::optional<float> m_ground;

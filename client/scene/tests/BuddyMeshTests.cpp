@@ -206,11 +206,15 @@ TEST_F(BuddyMeshTest, ABadAvatarFileFallsBackToTheDefaultAvatar)
         EXPECT_EQ(list->GetMeshOf("cat@chat.example"), nullptr);
         EXPECT_EQ(Tnx::Object::GetLiveCount(), live) << "the mesh that did not load is freed";
         EXPECT_EQ(platform::paths::GetWorkingFolder(), ResourcePaths::Instance().GetProgramFolder());
+        // The content service hands out the choice it made last to buddies
+        // the rotation misses: make that the good avatar again.
         Settings::Instance().WriteString(SETTINGS_BUDDY_AVATAR_FILES, "cat@chat.example", GuyFile().c_str());
+        ResourcePaths::Instance().GetBuddyAvatarFile("cat@chat.example");
     }
     {
         // A file whose first object is not a Spatial: an empty mesh, listed.
-        const std::filesystem::path odd = AvatarsFolder() / "ODD" / "01_ODD.TNX";
+        // (Outside the avatars folder: no buddy gets it as a default.)
+        const std::filesystem::path odd = WorkFolder() / "others" / "01_ODD.TNX";
         RefPointer<Tnx::MaterialState> material(new Tnx::MaterialState);
         ASSERT_TRUE(SaveScene(odd, {material.get(), MakeGuy().get()}));
         chat::Buddy* dan = AddRosterBuddy("dan@chat.example", ONLINE, Internal(odd), ScenePath("PARK"));
@@ -306,7 +310,7 @@ TEST_F(BuddyMeshTest, ReloadingGoesInRosterOrderOverListedBuddiesOnly)
     EXPECT_LT(eve, ann);
     EXPECT_LT(ann, dan);
     EXPECT_EQ(text.find(bad("cat@chat.example")), std::string::npos) << "not listed: not added";
-    EXPECT_EQ(list->GetEntries().size(), 3u);
+    ASSERT_EQ(list->GetEntries().size(), 3u);
     EXPECT_EQ(list->GetMeshOf("cat@chat.example"), nullptr);
     EXPECT_EQ(list->GetMeshOf("eve@chat.example")->localTranslate, eveAt) << "the start point it held";
     ExpectMapAndChildrenInStep(*list);

@@ -1,6 +1,6 @@
 // Every test process works in a fresh folder of its own, which is both the
 // working folder and the program folder, with the content the figures need
-// written into it before anything builds the content services: the avatar
+// written into it before the content services are built: the avatar
 // "GUY", the shadow's alpha picture and two scenes with walk paths. The
 // engine's classes are registered before anything loads.
 
@@ -37,6 +37,9 @@ int main(int argc, char** argv)
         std::cerr << failure.what() << '\n';
         return 2;
     }
+    // The program folder is fixed now, whichever folder a test works in when
+    // it first asks for it.
+    korvanth::client::ResourcePaths::Instance();
 
     const int result = RUN_ALL_TESTS();
     std::error_code ignored;

@@ -1,6 +1,8 @@
 #include "client/scene/tests/support/SceneFixtures.h"
 
 #include "engine/core/SceneStream.h"
+#include "engine/effects/Light.h"
+#include "engine/effects/LightState.h"
 #include "engine/effects/MaterialState.h"
 #include "engine/effects/Texture.h"
 #include "engine/effects/TextureState.h"
@@ -168,6 +170,13 @@ RefPointer<Tnx::Node> MakeGuy()
     textures->Set(0, texture);
     body->SetRenderState(textures);
 
+    // Content comes with lights of its own, which the client removes.
+    auto* lights = new Tnx::LightState;
+    auto* light = new Tnx::AmbientLight;
+    light->ambient = Tnx::ColorRGB(0.3f, 0.3f, 0.3f);
+    lights->Attach(light);
+    guy->SetRenderState(lights);
+
     guy->AttachChild(body.get());
     guy->AttachChild(MakePart("morph_mouth", MouthVertices()).get());
     guy->AttachChild(MakePart("morph_brow", BrowVertices()).get());
@@ -213,7 +222,7 @@ GuyFiles WriteGuy(const std::filesystem::path& avatarsFolder, const std::string&
     Require(SaveScene(files.avatar, {MakeGuy().get()}), files.avatar);
     Require(SaveScene(files.smile, {MakeGuyEmotion({"morph_mouth"}, SMILE_OFFSET).get()}), files.smile);
     Require(SaveScene(files.wave, {MakeGuyEmotion({"morph_mouth", "morph_brow"}, WAVE_OFFSET).get()}), files.wave);
-    RefPointer<Tnx::Node> odd(new Tnx::Node);
+    RefPointer<Tnx::Node> odd = MakeGuyEmotion({"morph_brow"}, ODD_OFFSET);
     odd->AttachChild(
         MakePart("morph_mouth", {Vector3(0, -5, 38), Vector3(1, -5, 38), Vector3(0, -5, 39), Vector3(1, -5, 39)})
             .get());

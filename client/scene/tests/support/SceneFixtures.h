@@ -43,9 +43,10 @@ struct GuyLayout {
     static constexpr float BROW_Z = 45.0f;
 };
 
-// The avatar model: a node "GUY" holding the body "body" (a box with a
-// MaterialState and a textured skin, image "guy_skin.tnf"), "morph_mouth"
-// and "morph_brow". No vertex colours (a ghost's material must show).
+// The avatar model: a node "GUY" with a light state of one light, holding
+// the body "body" (a box with a MaterialState and a textured skin, image
+// "guy_skin.tnf"), "morph_mouth" and "morph_brow". No vertex colours (a
+// ghost's material must show).
 Tnx::RefPointer<Tnx::Node> MakeGuy();
 // An emotion: a node holding the parts named, each the avatar's part with
 // every vertex moved by offset.
@@ -56,6 +57,7 @@ std::vector<Tnx::Vector3> GuyPartVertices(const std::string& part);
 // The offsets the emotion files move their parts by.
 inline const Tnx::Vector3 SMILE_OFFSET{0.0f, -1.0f, 2.0f};
 inline const Tnx::Vector3 WAVE_OFFSET{0.5f, -0.5f, -1.0f};
+inline const Tnx::Vector3 ODD_OFFSET{0.0f, 0.0f, 1.0f};
 
 // The files of one avatar folder.
 struct GuyFiles {
