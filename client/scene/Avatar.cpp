@@ -336,9 +336,9 @@ void RemoteAvatar::Move()
     beyond.Unitize();
     // -1 when the step passes the target, 1 while it is still ahead.
     const float a = beyond.Dot(u);
-    // Within one step the avatar arrives: the sign of a alone misses some
-    // arrivals, as rounding keeps the dot product of opposite unit vectors
-    // just above -1.
+    // Within one step the avatar arrives. Testing a <= -1 instead misses
+    // arrivals: rounding often keeps the dot product of two opposite unit
+    // vectors just above -1, and the avatar would step past the target.
     const Tnx::Vector2 reached = distance <= m_walkStep ? m_target : next;
     localTranslate.x = reached.x;
     localTranslate.y = reached.y;
