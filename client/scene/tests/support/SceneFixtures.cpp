@@ -50,28 +50,27 @@ RefPointer<Tnx::TriMesh> MakeMesh(const char* name, const std::vector<Vector3>& 
     return mesh;
 }
 
-std::vector<Vector3> MouthVertices()
+// A side x side grid on the face: from (left, bottom), columns step across,
+// rows step up.
+std::vector<Vector3> FaceGrid(int side, float left, float across, float bottom, float up)
 {
-    using L = GuyLayout;
     std::vector<Vector3> vertices;
-    for (int row = 0; row < L::MOUTH_SIDE; ++row) {
-        for (int column = 0; column < L::MOUTH_SIDE; ++column)
-            vertices.emplace_back(-2.0f + 2.0f * static_cast<float>(column), L::FACE_Y,
-                                  L::MOUTH_Z + 1.5f * static_cast<float>(row));
+    for (int row = 0; row < side; ++row) {
+        for (int column = 0; column < side; ++column)
+            vertices.emplace_back(left + across * static_cast<float>(column), GuyLayout::FACE_Y,
+                                  bottom + up * static_cast<float>(row));
     }
     return vertices;
 }
 
+std::vector<Vector3> MouthVertices()
+{
+    return FaceGrid(GuyLayout::MOUTH_SIDE, -2.0f, 2.0f, GuyLayout::MOUTH_Z, 1.5f);
+}
+
 std::vector<Vector3> BrowVertices()
 {
-    using L = GuyLayout;
-    std::vector<Vector3> vertices;
-    for (int row = 0; row < L::BROW_SIDE; ++row) {
-        for (int column = 0; column < L::BROW_SIDE; ++column)
-            vertices.emplace_back(-3.0f + 6.0f * static_cast<float>(column), L::FACE_Y,
-                                  L::BROW_Z + 1.0f * static_cast<float>(row));
-    }
-    return vertices;
+    return FaceGrid(GuyLayout::BROW_SIDE, -3.0f, 6.0f, GuyLayout::BROW_Z, 1.0f);
 }
 
 // A part of grid shape side x side with the given vertices.
