@@ -2,6 +2,7 @@
 // transform, and the picture made from the avatars folder's alpha picture
 // (whose pixel size decides which byte is read, and which types make none).
 
+#include "client/scene/Avatar.h"
 #include "client/scene/ShadowSprite.h"
 #include "client/scene/tests/SceneTestSupport.h"
 
@@ -31,6 +32,24 @@ public:
             WriteShadowAlpha(ShadowAlphaFile(), type, width, height);
     }
     ~ReplacedShadowAlpha() { WriteShadowAlpha(ShadowAlphaFile(), Tnx::Image::IT_RGB888, 16, 16); }
+};
+
+// An avatar whose shadow the test makes as a load would.
+class ShadowedAvatar : public LocalAvatar {
+public:
+    using LocalAvatar::CreateShadow;
+    using LocalAvatar::LocalAvatar;
+};
+
+// A model that counts the rays picked against it.
+class CountingModel : public Tnx::Node {
+public:
+    void Pick(const Vector3& origin, const Vector3& direction, PickArray& results) override
+    {
+        ++picks;
+        Tnx::Node::Pick(origin, direction, results);
+    }
+    int picks = 0;
 };
 
 Tnx::Texture* ShadowTexture(const Tnx::Spatial& node)
@@ -165,6 +184,24 @@ TEST(ShadowSprite, WithoutAPictureTheShadowIsBuiltHiddenAndWithoutTexture)
         EXPECT_NE(text.find("Shadow: Cant make the shadow picture from "), std::string::npos) << text;
         EXPECT_NE(text.find("shadow_alpha.tnf"), std::string::npos) << text;
     }
+
+    // On an avatar such a shadow stays hidden when shown, and is not probed
+    // for: only the avatar's own ground probe reaches the model.
+    const ReplacedShadowAlpha replaced(-1, 0, 0);
+    const float clock = 0.0f;
+    Tnx::RefPointer<ShadowedAvatar> avatar(new ShadowedAvatar(&clock));
+    avatar->CreateShadow();
+    ASSERT_NE(avatar->GetShadowNode(), nullptr);
+    avatar->ShowShadow(true);
+    EXPECT_TRUE(avatar->GetShadowNode()->forceCull);
+    Tnx::RefPointer<CountingModel> model(new CountingModel);
+    model->AttachChild(MakeGroundModel().get());
+    model->UpdateWorld(0.0f, true);
+    avatar->Update(model.get(), 0.0f, 4.0f);
+    EXPECT_EQ(model->picks, 1);
+    avatar->ShowShadow(false);
+    avatar->ShowShadow(true);
+    EXPECT_TRUE(avatar->GetShadowNode()->forceCull);
 }
 
 TEST(ShadowSprite, TheNodeOutlivesTheSpriteAndTheSpriteTheNode)
