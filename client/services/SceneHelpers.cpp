@@ -81,14 +81,19 @@ void DumpSceneTree(const Tnx::Object* object, int depth, int maxDepth)
 
 Tnx::Vector3 FindGroundPoint(const Tnx::Vector3& origin, Tnx::Spatial* model, float height, bool farthest)
 {
+    return ProbeGround(origin, model, height, farthest).value_or(origin);
+}
+
+std::optional<Tnx::Vector3> ProbeGround(const Tnx::Vector3& origin, Tnx::Spatial* model, float height, bool farthest)
+{
     if (!model)
-        return origin;
+        return std::nullopt;
     const Tnx::Vector3 start = origin + Tnx::Vector3::UNIT_Z * height;
     const Tnx::Vector3 direction = -Tnx::Vector3::UNIT_Z;
     Tnx::Spatial::PickArray results;
     model->Pick(start, direction, results);
     if (results.empty())
-        return origin;
+        return std::nullopt;
     float t = results.front()->rayParameter;
     for (const auto& result : results) {
         if (farthest ? result->rayParameter > t : result->rayParameter < t)

@@ -5,6 +5,8 @@
 
 #include "engine/core/Vector3.h"
 
+#include <optional>
+
 namespace Tnx {
 class Object;
 class Spatial;
@@ -31,5 +33,8 @@ void AdjustSceneLighting(Tnx::Spatial* object);
 // above the origin straight down; the nearest surface hit, or with
 // `farthest` the lowest one. The origin itself when nothing is hit.
 Tnx::Vector3 FindGroundPoint(const Tnx::Vector3& origin, Tnx::Spatial* model, float height, bool farthest);
+// The same surface point, or nothing when no surface lies below (for callers
+// that must tell "no ground" from ground at the origin's own height).
+std::optional<Tnx::Vector3> ProbeGround(const Tnx::Vector3& origin, Tnx::Spatial* model, float height, bool farthest);
 
 } // namespace korvanth::client

@@ -60,6 +60,11 @@ TEST(SceneHelpers, GroundPointIsNearestOrLowestSurfaceBelow)
     const Vector3 outside(40, 2, 3);
     EXPECT_EQ(FindGroundPoint(outside, model.get(), 50, false), outside) << "nothing below: the origin";
     EXPECT_EQ(FindGroundPoint(origin, nullptr, 50, false), origin);
+
+    // The probe tells ground at the origin's own height from no ground.
+    EXPECT_EQ(ProbeGround(Vector3(1, 2, 10), model.get(), 50, false), Vector3(1, 2, 10));
+    EXPECT_EQ(ProbeGround(outside, model.get(), 50, false), std::nullopt);
+    EXPECT_EQ(ProbeGround(origin, nullptr, 50, false), std::nullopt);
 }
 
 TEST(SceneHelpers, DumpsTreeWithIndentAndReferenceCounts)
