@@ -11,6 +11,7 @@
 #include "chat/StanzaPorts.h"
 #include "client/EngineAdScene.h"
 #include "client/GuiWindows.h"
+#include "client/SceneFigureFactory.h"
 #include "gui/ConversationPortAdapters.h"
 #include "gui/GuiPorts.h"
 
@@ -19,7 +20,6 @@
 namespace korvanth::client {
 
 class Chat3DClient;
-class FigureFactory;
 
 // The chat module's calls into the running 3D client. A buddy handed in is
 // looked up again in the roster by its JID and never kept past the call.
@@ -119,8 +119,8 @@ public:
 
     // The windows the client is given.
     GuiWindows& Windows() { return m_windows; }
-    // The avatars and buddy meshes; null while the program has none.
-    FigureFactory* Figures() { return m_figures; }
+    // The avatars and buddy meshes.
+    FigureFactory* Figures() { return &m_figures; }
 
     // Every adapter over `client`, which must outlive Reset().
     void Install(Chat3DClient& client);
@@ -129,7 +129,7 @@ public:
 
 private:
     GuiWindows m_windows;
-    FigureFactory* m_figures = nullptr;
+    SceneFigureFactory m_figures;
     std::unique_ptr<SceneHooksAdapter> m_scene;
     std::unique_ptr<ClientShellAdapter> m_shell;
     std::unique_ptr<HostFrameAdapter> m_frame;

@@ -447,8 +447,10 @@ public:
 
     HRESULT TextQuads(IDirect3DTexture8* atlas, const std::vector<TextQuad>& quads, D3DCOLOR color)
     {
+        // Text goes straight onto the back buffer, inside a scene or after
+        // it (a frame's overlay text comes between EndScene and Present).
         Texture* texture = AsTexture(atlas);
-        if (!texture || !m_inScene)
+        if (!texture)
             return D3DERR_INVALIDCALL;
         if (quads.empty())
             return S_OK;

@@ -66,54 +66,101 @@ Tnx::RefPointer<Tnx::TriMesh> Brow(const Expression& e)
     });
 }
 
-ColorRGB Colour(Rgba c)
+std::string LowerCase(std::string text)
 {
-    return ColorRGB(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f);
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
 }
 
-void AddPart(Tnx::Node& root, MeshParts& parts, const char* name, Rgba colour)
+// The avatar's colours live in one picture, a row of flat cells, one per
+// part; every vertex of a part sits on its cell's centre. (The client turns
+// an avatar's materials grey when it adjusts their lighting, so the colour
+// cannot live in the materials.)
+enum Cell { SkinCell, ShirtCell, TrousersCell, HairCell, EyesCell, MouthCell, BrowCell, ShoesCell, CellCount };
+constexpr int CellSize = 16;
+
+const Rgba EyesColour{20, 20, 30, 255};
+const Rgba MouthColour{150, 30, 35, 255};
+const Rgba ShoesColour{35, 30, 28, 255};
+
+Tnx::Vector2 CellCentre(Cell cell)
 {
-    Tnx::RefPointer<Tnx::TriMesh> mesh = parts.Build(name);
-    AttachMaterial(*mesh, Colour(colour), 0.7f * Colour(colour));
-    root.AttachChild(mesh.get());
+    return Tnx::Vector2((static_cast<float>(cell) + 0.5f) / static_cast<float>(CellCount), 0.5f);
+}
+
+// "<name>skin.tnf": picture names are shared by every scene and avatar, so
+// each avatar's is its own.
+Tnx::RefPointer<Tnx::Texture> SkinTexture(const AvatarInfo& avatar)
+{
+    const Rgba colours[CellCount] = {avatar.skin, avatar.shirt, avatar.trousers, avatar.hair,
+                                     EyesColour,  MouthColour,  Shade(avatar.hair, 0.8f), ShoesColour};
+    Canvas canvas(CellSize * CellCount, CellSize);
+    for (int cell = 0; cell < CellCount; ++cell)
+        canvas.FillRect(cell * CellSize, 0, CellSize, CellSize, colours[cell]);
+    Tnx::RefPointer<Tnx::Image> image =
+        MakeImage((LowerCase(avatar.name) + "skin.tnf").c_str(), Tnx::Image::IT_RGB888, canvas);
+    return MakeTexture(image.get(), false);
+}
+
+// A part lit by a grey material (its colour comes from the picture).
+void AddPart(Tnx::Node& root, Tnx::TriMesh& mesh, Cell cell)
+{
+    PaintFlat(mesh, CellCentre(cell));
+    AttachMaterial(mesh, ColorRGB(0.8f, 0.8f, 0.8f), ColorRGB(0.6f, 0.6f, 0.6f));
+    root.AttachChild(&mesh);
+}
+
+void AddPart(Tnx::Node& root, MeshParts& parts, const char* name, Cell cell)
+{
+    AddPart(root, *parts.Build(name), cell);
 }
 
 Tnx::RefPointer<Tnx::Node> AvatarModel(const AvatarInfo& avatar)
 {
-    Tnx::RefPointer<Tnx::Node> root = new Tnx::Node(8, 2);
+    Tnx::RefPointer<Tnx::Node> root = new Tnx::Node(9, 2);
     root->SetName(avatar.name.c_str());
+    AttachTexture(*root, SkinTexture(avatar).get());
     const float w = avatar.build;
 
     MeshParts legs;
-    legs.Box({-5.0f * w, 0.0f, 17.5f}, {8.0f * w, 8.0f, 35.0f});
-    legs.Box({5.0f * w, 0.0f, 17.5f}, {8.0f * w, 8.0f, 35.0f});
-    AddPart(*root, legs, "legs", avatar.trousers);
+    legs.Box({-5.0f * w, 0.0f, 19.5f}, {8.0f * w, 8.0f, 31.0f});
+    legs.Box({5.0f * w, 0.0f, 19.5f}, {8.0f * w, 8.0f, 31.0f});
+    AddPart(*root, legs, "legs", TrousersCell);
+
+    MeshParts shoes;
+    shoes.Box({-5.0f * w, -1.0f, 2.0f}, {9.0f * w, 11.0f, 4.0f});
+    shoes.Box({5.0f * w, -1.0f, 2.0f}, {9.0f * w, 11.0f, 4.0f});
+    AddPart(*root, shoes, "shoes", ShoesCell);
 
     MeshParts body;
     body.Box({0.0f, 0.0f, 48.0f}, {24.0f * w, 14.0f, 26.0f});
     body.Box({-15.0f * w, 0.0f, 48.0f}, {6.0f, 6.0f, 24.0f});
     body.Box({15.0f * w, 0.0f, 48.0f}, {6.0f, 6.0f, 24.0f});
-    AddPart(*root, body, "body", avatar.shirt);
+    AddPart(*root, body, "body", ShirtCell);
 
-    MeshParts head;
-    head.Box({0.0f, 0.0f, 70.0f}, {16.0f, 16.0f, 18.0f});
-    AddPart(*root, head, "head", avatar.skin);
+    // Head, neck and hands.
+    MeshParts skin;
+    skin.Box({0.0f, 0.0f, 70.0f}, {16.0f, 16.0f, 18.0f});
+    skin.Box({0.0f, 0.0f, 62.5f}, {7.0f, 7.0f, 3.0f});
+    skin.Box({-15.0f * w, 0.0f, 33.5f}, {5.0f, 5.0f, 5.0f});
+    skin.Box({15.0f * w, 0.0f, 33.5f}, {5.0f, 5.0f, 5.0f});
+    AddPart(*root, skin, "skin", SkinCell);
 
     MeshParts hair;
     hair.Box({0.0f, 1.0f, 80.0f}, {17.0f, 17.0f, 4.0f});
-    AddPart(*root, hair, "hair", avatar.hair);
+    hair.Box({0.0f, 8.0f, 73.0f}, {17.0f, 2.0f, 12.0f});
+    AddPart(*root, hair, "hair", HairCell);
 
     MeshParts eyes;
     eyes.Box({-3.5f, -8.3f, 71.0f}, {2.5f, 1.0f, 2.5f});
     eyes.Box({3.5f, -8.3f, 71.0f}, {2.5f, 1.0f, 2.5f});
-    AddPart(*root, eyes, "eyes", Rgba{20, 20, 30, 255});
+    AddPart(*root, eyes, "eyes", EyesCell);
 
-    Tnx::RefPointer<Tnx::TriMesh> mouth = Mouth(Neutral);
-    AttachMaterial(*mouth, ColorRGB(0.6f, 0.1f, 0.1f), ColorRGB(0.4f, 0.05f, 0.05f));
-    root->AttachChild(mouth.get());
-    Tnx::RefPointer<Tnx::TriMesh> brow = Brow(Neutral);
-    AttachMaterial(*brow, Colour(avatar.hair), 0.7f * Colour(avatar.hair));
-    root->AttachChild(brow.get());
+    AddPart(*root, *Mouth(Neutral), MouthCell);
+    AddPart(*root, *Brow(Neutral), BrowCell);
     return root;
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 // The generated avatars: one folder per avatar below "avatars/" holding the
 // avatar file "01_<NAME>.TNX" (a node about 80 units tall facing -y, with
-// the deformable face parts "morph_mouth" and "morph_brow"), one emotion
-// file "<NAME>_<EMOTION>.TNX" per emoticon (a node holding the two parts in
-// their changed shape) and "desc.txt" (the avatar's description); plus the
-// shadow's fall-off picture "shadow_alpha.tnf".
+// the deformable face parts "morph_mouth" and "morph_brow"; every part has a
+// material and no vertex colours, and takes its colour from the picture
+// "<name>skin.tnf" beside it), one emotion file "<NAME>_<EMOTION>.TNX" per
+// emoticon (a node holding the two face parts in their changed shape) and
+// "desc.txt" (the avatar's description); plus the shadow's fall-off picture
+// "shadow_alpha.tnf".
 
 #include "tools/mkcontent/Canvas.h"
 

@@ -126,6 +126,16 @@ Tnx::RefPointer<Tnx::TriMesh> MakeGrid(const char* name, int columns, int rows,
     return mesh;
 }
 
+void PaintFlat(Tnx::Geometry& mesh, const Vector2& uv)
+{
+    const int count = mesh.GetVertexQuantity();
+    auto* uvs = new Vector2[static_cast<std::size_t>(count)];
+    for (int i = 0; i < count; ++i)
+        uvs[i] = uv;
+    mesh.SetVertexData(count, mesh.GetVertices(), mesh.GetNormals(), mesh.GetColors(), uvs, mesh.GetTextures(1),
+                       mesh.GetTextures(2), mesh.GetTextures(3), mesh.GetTextures(Tnx::Geometry::BUMP_UNIT));
+}
+
 Tnx::RefPointer<Tnx::Image> MakeImage(const char* name, int type, const Canvas& canvas)
 {
     const int bytesPerPixel = Tnx::Image::BytesPerPixel(type);
@@ -145,6 +155,7 @@ Tnx::RefPointer<Tnx::Texture> MakeTexture(Tnx::Image* image, bool repeat)
     texture->apply = Tnx::Texture::AM_MODULATE;
     texture->filter = Tnx::Texture::FM_LINEAR;
     texture->uvMode = repeat ? Tnx::Texture::WM_WRAP_S_WRAP_T : Tnx::Texture::WM_CLAMP_S_CLAMP_T;
+    texture->mipmap = repeat ? Tnx::Texture::MM_LINEAR_LINEAR : Tnx::Texture::MM_NONE;
     if (image != nullptr && image->GetName() != nullptr)
         texture->SetName((std::string(image->GetName()) + "_texture").c_str());
     return texture;

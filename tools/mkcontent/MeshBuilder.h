@@ -54,9 +54,15 @@ private:
 Tnx::RefPointer<Tnx::TriMesh> MakeGrid(const char* name, int columns, int rows,
                                        const std::function<Tnx::Vector3(int i, int j)>& at);
 
+// Every vertex of `mesh` gets the texture coordinate `uv` in unit 0: the
+// mesh shows the colour of that point of its picture.
+void PaintFlat(Tnx::Geometry& mesh, const Tnx::Vector2& uv);
+
 // A picture of the given type (RGB888 or RGBA8888) drawn on a canvas.
 Tnx::RefPointer<Tnx::Image> MakeImage(const char* name, int type, const Canvas& canvas);
-// A texture of the image: repeating, linear filter, modulating the lit colour.
+// A texture of the image, modulating the lit colour, linear filter; a
+// repeating one (a tiled ground or wall) is mipmapped, so that it does not
+// shimmer in the distance.
 Tnx::RefPointer<Tnx::Texture> MakeTexture(Tnx::Image* image, bool repeat = true);
 
 void AttachTexture(Tnx::Spatial& object, Tnx::Texture* texture);

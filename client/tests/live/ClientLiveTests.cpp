@@ -12,9 +12,12 @@
 #include "chat/tests/support/ChatProgram.h"
 #include "client/ClientApp.h"
 #include "client/ClientWiring.h"
+#include "client/SceneFigureFactory.h"
 #include "client/TnxWxAppFrame.h"
 #include "client/base/Settings.h"
+#include "client/scene/BuddyMesh.h"
 #include "client/services/ResourcePaths.h"
+#include "client/services/WalkPathLibrary.h"
 #include "engine/effects/Light.h"
 #include "engine/effects/LightState.h"
 #include "gui/ConversationManager.h"
@@ -24,8 +27,11 @@
 #include "platform/win32/CredentialStore.h"
 #include "tools/mkcontent/ContentWriter.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <sstream>
 
 namespace korvanth::client::test {
 namespace {
@@ -40,6 +46,44 @@ const std::filesystem::path& ShotFolder()
 {
     static const std::filesystem::path folder = std::filesystem::path(KORVANTH_BINARY_DIR) / "screenshots" / "client";
     return folder;
+}
+
+// Whether the object or anything below it blends (a buddy's figure in
+// another scene is a translucent ghost).
+bool IsGhost(const Tnx::Spatial& object)
+{
+    if (object.GetRenderState(Tnx::RenderState::ALPHA) != nullptr)
+        return true;
+    if (const auto* node = object.CastTo<Tnx::Node>()) {
+        for (int i = 0; i < node->GetQuantity(); ++i) {
+            if (const Tnx::Spatial* child = node->GetChild(i); child != nullptr && IsGhost(*child))
+                return true;
+        }
+    }
+    return false;
+}
+
+// Turns the user's avatar (and so the chase camera) toward a point, a little
+// to one side, so that what stands there shows beside the avatar.
+void FaceToward(Chat3DClient& client, const Tnx::Vector3& target)
+{
+    AvatarFigure* avatar = client.GetLocalAvatar();
+    const Tnx::Vector3 way = target - avatar->GetNode().localTranslate;
+    // The avatar faces (sin h, -cos h) at heading h.
+    avatar->SetHeading(std::atan2(way.x, -way.y) + 0.3f);
+}
+
+// The last line of a program's output holding `text`, or "".
+std::string LastLineWith(ChatProgram& program, const std::string& text)
+{
+    std::istringstream lines(program.Output());
+    std::string line;
+    std::string last;
+    while (std::getline(lines, line)) {
+        if (line.find(text) != std::string::npos)
+            last = line;
+    }
+    return last;
 }
 
 // Mean of the red, green and blue bytes of every pixel.
@@ -60,6 +104,9 @@ protected:
         if (std::getenv("KORVANTH_TEST_CHAT_PORT") != nullptr)
             GTEST_SKIP() << "the client needs the server on port 5222 (a network namespace)";
         KORVANTH_GUI_REQUIRE_DISPLAY();
+        // A fatal error is recorded (and fails the case) instead of waiting
+        // on a message box nobody closes.
+        HostSeams::Install(&fatal);
         WriteGeneratedContent();
         Settings& settings = Settings::Instance();
         settings.WriteString(SETTINGS_CHAT, "username", "alice");
@@ -83,6 +130,8 @@ protected:
             app->OnExit();
             app.reset();
         }
+        EXPECT_EQ(fatal.messages, std::vector<std::string>{});
+        HostSeams::Install(static_cast<FatalPaths*>(nullptr));
         gui::ConversationManager::ResetInstance();
         chat::AdServerLink::Instance().StopServer();
         chat::AdServerLink::Instance().SetAssistantLauncher(nullptr);
@@ -134,6 +183,70 @@ protected:
         return view;
     }
 
+    // Where a world point shows in the 3D view, in pixels from its top left
+    // (the inverse of the pick ray); nothing when it lies outside the view.
+    std::optional<wxPoint> Project(const Tnx::Vector3& point)
+    {
+        const Tnx::Camera& camera = *Application3D::GetCamera();
+        const Tnx::Vector3 v = point - camera.GetLocation();
+        const float depth = v.Dot(camera.GetDirection());
+        if (depth <= camera.GetFrustumNear())
+            return std::nullopt;
+        const float scale = camera.GetFrustumNear() / depth;
+        const float px = (v.Dot(camera.GetLeft()) * scale - camera.GetFrustumLeft()) /
+                         (camera.GetFrustumRight() - camera.GetFrustumLeft());
+        const float py = (v.Dot(camera.GetUp()) * scale - camera.GetFrustumBottom()) /
+                         (camera.GetFrustumTop() - camera.GetFrustumBottom());
+        const int width = Chat3DClient::ViewWidth;
+        const int height = Chat3DClient::ViewHeight;
+        const int x = static_cast<int>(std::lround(static_cast<float>(width - 1) - px * static_cast<float>(width)));
+        const int y = static_cast<int>(std::lround(static_cast<float>(height - 1) - py * static_cast<float>(height)));
+        if (x < 0 || x >= width || y < 0 || y >= height)
+            return std::nullopt;
+        return wxPoint(x, y);
+    }
+
+    // A mouse or key event on the 3D view, as the toolkit delivers them.
+    void Mouse(wxEventType type, const wxPoint& at)
+    {
+        wxWindow* view = app->GetClient()->GetFrame()->GetView();
+        wxMouseEvent event(type);
+        event.m_x = at.x;
+        event.m_y = at.y;
+        event.SetEventObject(view);
+        view->GetEventHandler()->ProcessEvent(event);
+    }
+    void Key(wxEventType type, int code)
+    {
+        wxWindow* view = app->GetClient()->GetFrame()->GetView();
+        wxKeyEvent event(type);
+        event.m_keyCode = code;
+        event.SetEventObject(view);
+        view->GetEventHandler()->ProcessEvent(event);
+    }
+
+    // The figure shows in the view: around its projected centre the picture
+    // differs from one drawn with the figure hidden.
+    void ExpectShown(Tnx::Spatial& figure, const std::string& what)
+    {
+        const std::optional<wxPoint> at = Project(figure.worldBound.center);
+        ASSERT_TRUE(at) << what << ": outside the view";
+        const d3d8::Picture shown = BackBuffer();
+        figure.forceCull = true;
+        Frames(2);
+        const d3d8::Picture hidden = BackBuffer();
+        figure.forceCull = false;
+        Frames(1);
+        int differing = 0;
+        for (int y = at->y - 6; y <= at->y + 6; ++y) {
+            for (int x = at->x - 6; x <= at->x + 6; ++x) {
+                if (x >= 0 && y >= 0 && x < shown.width && y < shown.height)
+                    differing += shown.Pixel(x, y) != hidden.Pixel(x, y);
+            }
+        }
+        EXPECT_GT(differing, 20) << what << " at " << at->x << ", " << at->y;
+    }
+
     Tnx::Light* LampLight()
     {
         Tnx::Object* lamp = app->GetClient()->GetSceneRoot()->FindByName("lamp_1");
@@ -142,10 +255,11 @@ protected:
         return lights->Get(0);
     }
 
+    RecordingFatal fatal;
     std::unique_ptr<ClientApp> app;
 };
 
-TEST_F(ClientLive, AliceSeesBobInHerSceneAndTheViewFollowsDayAndNight)
+TEST_F(ClientLive, AliceMeetsBobInHerSceneWalksWithHimAndTheViewFollowsDayAndNight)
 {
     {
         // Bob on alice's roster, as the demo's provisioning does.
@@ -160,6 +274,8 @@ TEST_F(ClientLive, AliceSeesBobInHerSceneAndTheViewFollowsDayAndNight)
     ASSERT_FALSE(bob.WaitFor({"presence: 1"}).empty()) << bob.Output();
 
     Chat3DClient& client = StartClient();
+    ASSERT_NE(client.GetLocalAvatar(), nullptr);
+    Tnx::Node& alice = client.GetLocalAvatar()->GetNode();
     // (1) Alice is online, and the subscriptions are mutual.
     ASSERT_TRUE(WaitUntil(WithEvents([] { return chat::JabberConnection::Instance().presenceState == 1; }),
                           "alice online"));
@@ -169,13 +285,26 @@ TEST_F(ClientLive, AliceSeesBobInHerSceneAndTheViewFollowsDayAndNight)
                           }),
                           "bob online for alice"));
     EXPECT_FALSE(bob.WaitFor({"NotifyBuddyStatusChanged alice@localhost 1"}).empty()) << bob.Output();
-    // Bob's files arrive: he stands in alice's scene.
+
+    // (2) Bob's files arrive: his figure stands in the world view at his
+    // start point of alice's scene, on the ground, not a ghost.
     const std::string scene = ResourcePaths::Instance().GetSceneSetting();
+    BuddyMesh* figure = nullptr;
     ASSERT_TRUE(WaitUntil(WithEvents([&] {
                               const chat::Buddy* entry = chat::BuddyList::Instance().Find("bob@localhost");
-                              return entry != nullptr && entry->GetSceneFile() == scene;
+                              auto* meshes = dynamic_cast<SceneBuddyFigures*>(client.GetBuddyMeshes());
+                              figure = meshes != nullptr ? meshes->GetList().GetMeshOf("bob@localhost") : nullptr;
+                              return entry != nullptr && entry->GetSceneFile() == scene && figure != nullptr &&
+                                     figure->GetMesh() != nullptr;
                           }),
-                          "bob's scene to arrive"));
+                          "bob's figure in alice's scene"));
+    const Tnx::Vector2* start = WalkPathLibrary::Instance().AssignStartPoint(scene, "bob@localhost");
+    ASSERT_NE(start, nullptr);
+    EXPECT_FLOAT_EQ(figure->localTranslate.x, start->x);
+    EXPECT_FLOAT_EQ(figure->localTranslate.y, start->y);
+    EXPECT_FALSE(IsGhost(*figure));
+    // Alice turns to him, so that he stands in the view beside her.
+    FaceToward(client, figure->worldBound.center);
 
     // (6) Day and night.
     client.SetDayAngle(Pi / 2.0f);
@@ -188,15 +317,75 @@ TEST_F(ClientLive, AliceSeesBobInHerSceneAndTheViewFollowsDayAndNight)
     const double night = MeanBrightness(Screenshot("world-night"));
     EXPECT_GT(day, night * 1.3) << "day " << day << ", night " << night;
     client.SetDayAngle(Pi / 2.0f);
+    Frames(2);
 
-    // The conversation with bob: a same-scene one.
-    app->GetWiring()->Windows().OnCommand(502, "bob@localhost", 0);
+    // The pointer resting on his figure names him.
+    const std::optional<wxPoint> onBob = Project(figure->worldBound.center);
+    ASSERT_TRUE(onBob) << "bob's figure is not in the view";
+    Mouse(wxEVT_MOTION, *onBob);
+    EXPECT_TRUE(WaitUntil(WithEvents([&] { return client.GetHoverName() == "Bob"; }), "bob's name under the pointer"))
+        << client.GetHoverName();
+
+    // (3) A click on his figure opens the conversation with him (502),
+    // (4) a same-scene one: his avatar stands at his start point, the
+    // figures are gone, and it walks toward the positions he sends.
+    Mouse(wxEVT_LEFT_DOWN, *onBob);
+    Mouse(wxEVT_LEFT_UP, *onBob);
     gui::ConversationManager& manager = gui::ConversationManager::Instance();
-    ASSERT_NE(manager.GetCurrentConversation(), nullptr);
+    ASSERT_TRUE(WaitUntil(WithEvents([&] {
+                              const gui::Conversation* current = manager.GetCurrentConversation();
+                              return current != nullptr && current->GetBuddy() != nullptr &&
+                                     current->GetBuddy()->GetJid() == "bob@localhost";
+                          }),
+                          "the conversation with bob"));
     EXPECT_EQ(manager.GetCurrentConversation()->GetState(), 1);
+    EXPECT_EQ(client.GetBuddyMeshes(), nullptr);
+    AvatarFigure* remote = client.GetRemoteAvatar();
+    ASSERT_NE(remote, nullptr);
+    const Tnx::Vector3 arrived = remote->GetNode().localTranslate;
+    EXPECT_FLOAT_EQ(arrived.x, start->x);
+    EXPECT_FLOAT_EQ(arrived.y, start->y);
+    ASSERT_TRUE(WaitUntil(WithEvents([&] { return (remote->GetTarget() - *start).Length() > 1.0f; }),
+                          "bob's positions to reach alice"));
+    ASSERT_TRUE(WaitUntil(WithEvents([&] {
+                              const Tnx::Vector3 now = remote->GetNode().localTranslate;
+                              return (Tnx::Vector2(now.x, now.y) - *start).Length() > 20.0f;
+                          }),
+                          "bob's avatar walking"));
+    const Tnx::Vector3 walked = remote->GetNode().localTranslate;
+    const Tnx::Vector2 way(walked.x - start->x, walked.y - start->y);
+    EXPECT_GT(way.Dot(remote->GetTarget() - *start), 0.0f) << "bob's avatar walks away from his position";
+    FaceToward(client, remote->GetNode().worldBound.center);
     Frames(5);
     Screenshot("conversation");
-    // Alice writes; bob's program answers.
+    ExpectShown(remote->GetNode(), "bob's avatar in the conversation");
+
+    // (5) Alice walks for a second with the up arrow; bob's program gets
+    // her positions.
+    const Tnx::Vector3 before = alice.localTranslate;
+    Key(wxEVT_KEY_DOWN, WXK_UP);
+    WaitUntil(WithEvents([&, begun = std::chrono::steady_clock::now()] {
+                  return std::chrono::steady_clock::now() - begun > std::chrono::seconds(1);
+              }),
+              "a second of walking");
+    Key(wxEVT_KEY_UP, WXK_UP);
+    const Tnx::Vector3 after = alice.localTranslate;
+    EXPECT_GT(Tnx::Vector2(after.x - before.x, after.y - before.y).Length(), 30.0f);
+    std::string received;
+    EXPECT_TRUE(WaitUntil(WithEvents([&] {
+                              received = LastLineWith(bob, "scene: SetRemoteAvatarTarget");
+                              return !received.empty();
+                          }),
+                          "alice's position at bob's"))
+        << bob.Output();
+    float x = 0.0f;
+    float y = 0.0f;
+    const std::string values = received.substr(received.find("SetRemoteAvatarTarget"));
+    ASSERT_EQ(std::sscanf(values.c_str(), "SetRemoteAvatarTarget %f %f", &x, &y), 2) << received;
+    EXPECT_GT(Tnx::Vector2(x - before.x, y - before.y).Length(), 1.0f) << received;
+
+    // Alice writes; bob's program answers, and the answer cuts to a camera
+    // in front of his avatar.
     chat::JabberConnection::Instance().SendChatMessage("bob@localhost", "hello bob");
     EXPECT_FALSE(bob.WaitFor({"incoming: alice@localhost: hello bob"}).empty()) << bob.Output();
     ASSERT_TRUE(WaitUntil(WithEvents([&] {
@@ -204,6 +393,10 @@ TEST_F(ClientLive, AliceSeesBobInHerSceneAndTheViewFollowsDayAndNight)
                                      manager.GetCurrentConsole()->GetTextControl()->GetValue().Contains("[local demo]");
                           }),
                           "bob's answer in the conversation"));
+    EXPECT_GE(client.GetCutStart(), 0.0f);
+    Frames(3);
+    Screenshot("conversation-cut");
+    ExpectShown(remote->GetNode(), "bob's avatar before the cut camera");
     bob.Quit(true);
 }
 
