@@ -3,16 +3,20 @@
 // folder, pictures of power-of-two sizes under unique names, ad slots that
 // name objects of their scene, the avatars' emotions and face parts, every
 // skin picture at its size, wave files the player reads; and the client
-// loads every generated scene.
+// loads every generated scene and avatar.
 
 #include "client/tests/support/ClientTestSupport.h"
 
+#include "client/SceneFigureFactory.h"
+#include "client/scene/Avatar.h"
 #include "client/services/DirectoryScanner.h"
 #include "client/services/ResourcePaths.h"
 #include "engine/core/Geometry.h"
 #include "engine/core/Image.h"
 #include "engine/core/Node.h"
 #include "engine/core/SceneStream.h"
+#include "engine/effects/RenderState.h"
+#include "engine/effects/TextureState.h"
 #include "platform/mmsystem/WaveFile.h"
 #include "platform/paths/Paths.h"
 #include "tools/mkcontent/AvatarContent.h"
@@ -69,6 +73,27 @@ void MorphParts(Tnx::Object* object, std::map<std::string, int>& parts)
             parts[child->GetName()] = geometry->GetVertexQuantity();
         MorphParts(child, parts);
     }
+}
+
+// Every Geometry at or below an object.
+void Geometries(Tnx::Object* object, std::vector<Tnx::Geometry*>& found)
+{
+    if (auto* geometry = object != nullptr ? object->CastTo<Tnx::Geometry>() : nullptr)
+        found.push_back(geometry);
+    if (auto* node = object != nullptr ? object->CastTo<Tnx::Node>() : nullptr) {
+        for (int i = 0; i < node->GetQuantity(); ++i)
+            Geometries(node->GetChild(i), found);
+    }
+}
+
+std::vector<Tnx::Vector3> VerticesOf(const Tnx::Geometry& mesh)
+{
+    return std::vector<Tnx::Vector3>(mesh.GetVertices(), mesh.GetVertices() + mesh.GetVertexQuantity());
+}
+
+std::string AvatarFile(const mkcontent::AvatarInfo& avatar)
+{
+    return ResourcePaths::Instance().GetAvatarsFolder() + "\\" + avatar.name + "\\01_" + avatar.name + ".TNX";
 }
 
 class ContentTest : public ClientFixture {
@@ -167,6 +192,21 @@ TEST_F(ContentTest, EveryAvatarHasItsFifteenEmotionsWithMatchingFaceParts)
         EXPECT_EQ(parts.size(), 2u);
         EXPECT_EQ(parts.count("morph_mouth") + parts.count("morph_brow"), 2u);
         EXPECT_TRUE(model->CastTo<Tnx::Spatial>()->worldBound.radius >= 0.0f);
+        // Lit through materials, never by vertex colours (a buddy in another
+        // scene turns translucent only through its materials), and coloured
+        // by the avatar's picture (the client greys the materials out when
+        // it adjusts an avatar's lighting).
+        auto* textures = static_cast<Tnx::TextureState*>(
+            model->CastTo<Tnx::Spatial>()->GetRenderState(Tnx::RenderState::TEXTURE));
+        ASSERT_TRUE(textures != nullptr && textures->Get(0) != nullptr && textures->Get(0)->image) << avatar.name;
+        std::vector<Tnx::Geometry*> meshes;
+        Geometries(model.get(), meshes);
+        ASSERT_FALSE(meshes.empty());
+        for (const Tnx::Geometry* mesh : meshes) {
+            EXPECT_EQ(mesh->GetColors(), nullptr) << avatar.name << " " << mesh->GetName();
+            EXPECT_NE(mesh->GetRenderState(Tnx::RenderState::MATERIAL), nullptr) << avatar.name << " " << mesh->GetName();
+            EXPECT_NE(mesh->GetTextures(0), nullptr) << avatar.name << " " << mesh->GetName();
+        }
 
         int emotions = 0;
         for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
@@ -189,6 +229,23 @@ TEST_F(ContentTest, EveryAvatarHasItsFifteenEmotionsWithMatchingFaceParts)
             EXPECT_TRUE(fs::exists(folder / (avatar.name + "_" + upper + ".TNX"))) << emotion;
         }
     }
+
+    // Pictures are known by name alone: no two of the scenes' and avatars'
+    // share one, and each is of a power-of-two size.
+    std::set<std::string> pictures;
+    for (const char* tree : {"scenes", "avatars"}) {
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(WorkFolder() / tree)) {
+            if (entry.path().extension() != ".tnf")
+                continue;
+            const std::string name = entry.path().filename().string();
+            EXPECT_TRUE(pictures.insert(name).second) << "picture name used twice: " << name;
+            Tnx::RefPointer<Tnx::Image> image = Tnx::Image::LoadFile(entry.path().string().c_str());
+            ASSERT_TRUE(image) << name;
+            EXPECT_TRUE(Tnx::Image::IsPowerOfTwo(image->GetWidth()) && Tnx::Image::IsPowerOfTwo(image->GetHeight()))
+                << name;
+        }
+    }
+    EXPECT_GT(pictures.size(), avatars.size());
 
     Tnx::RefPointer<Tnx::Image> shadow =
         Tnx::Image::LoadFile((WorkFolder() / "avatars" / "shadow_alpha.tnf").string().c_str());
@@ -238,7 +295,7 @@ TEST_F(ContentTest, EverySkinPictureReadsAtItsSizeAndTheViewsBindingSizesHold)
     EXPECT_GT(about.GetWidth(), 0);
 }
 
-TEST_F(ContentTest, EveryWaveFileIsReadByThePlayerAndTheClientLoadsEveryScene)
+TEST_F(ContentTest, EveryWaveFileIsReadByThePlayerAndTheClientLoadsEverySceneAndAvatar)
 {
     ASSERT_EQ(mkcontent::SoundNames().size(), 10u);
     std::set<std::uint64_t> distinct;
@@ -251,7 +308,10 @@ TEST_F(ContentTest, EveryWaveFileIsReadByThePlayerAndTheClientLoadsEveryScene)
     }
     EXPECT_EQ(distinct.size(), 10u);
 
+    SceneFigureFactory program;
+    figureOverride = &program;
     Start();
+    ASSERT_NE(client->GetLocalAvatar(), nullptr);
     for (const mkcontent::SceneInfo& info : mkcontent::Scenes()) {
         const std::string path = ResourcePaths::Instance().GetScenesFolder() + "\\" + info.folder + "\\" + info.file;
         EXPECT_TRUE(client->LoadScene(path.c_str())) << path;
@@ -260,10 +320,58 @@ TEST_F(ContentTest, EveryWaveFileIsReadByThePlayerAndTheClientLoadsEveryScene)
         EXPECT_FALSE(fs::exists(WorkFolder() / "scenes" / info.folder / "ImageLoadFailed.txt"));
     }
     for (const mkcontent::AvatarInfo& avatar : mkcontent::Avatars()) {
-        const std::string path =
-            ResourcePaths::Instance().GetAvatarsFolder() + "\\" + avatar.name + "\\01_" + avatar.name + ".TNX";
+        const std::string path = AvatarFile(avatar);
         EXPECT_TRUE(client->LoadAvatar(path.c_str(), true, false)) << path;
+        auto* figure = dynamic_cast<SceneAvatarFigure*>(client->GetLocalAvatar());
+        ASSERT_NE(figure, nullptr);
+        EXPECT_EQ(figure->GetAvatar().GetEmotions().GetCount(), mkcontent::EmotionNames().size()) << path;
+        EXPECT_EQ(figure->GetNode().GetParent(), client->GetOpaqueRoot());
+        Frame();
+        EXPECT_TRUE(client->LoadAvatar(path.c_str(), false, true)) << path;
+        ASSERT_NE(client->GetRemoteAvatar(), nullptr);
+        Frame();
     }
+    EXPECT_EQ(debug.find("does NOT contain"), std::string::npos) << debug;
+}
+
+// Each generated avatar loads as a figure of the scene, with its fifteen
+// emotions, and each emotion bends both face parts and gives back their
+// shape when it is over.
+TEST_F(ContentTest, EveryGeneratedAvatarPlaysEachOfItsEmotions)
+{
+    const Tnx::RefPointer<Tnx::Node> parent = new Tnx::Node;
+    const Tnx::RefPointer<Tnx::Node> dustParent = new Tnx::Node;
+    for (const mkcontent::AvatarInfo& info : mkcontent::Avatars()) {
+        float clock = 0.0f;
+        const Tnx::RefPointer<LocalAvatar> avatar = new LocalAvatar(&clock);
+        ASSERT_TRUE(avatar->Load(AvatarFile(info), parent.get(), dustParent.get())) << info.name;
+        EXPECT_EQ(avatar->GetEmotions().GetCount(), mkcontent::EmotionNames().size()) << info.name;
+        auto* mouth = dynamic_cast<Tnx::Geometry*>(avatar->FindByName("morph_mouth"));
+        auto* brow = dynamic_cast<Tnx::Geometry*>(avatar->FindByName("morph_brow"));
+        ASSERT_TRUE(mouth != nullptr && brow != nullptr) << info.name;
+        const std::vector<Tnx::Vector3> mouthBase = VerticesOf(*mouth);
+        const std::vector<Tnx::Vector3> browBase = VerticesOf(*brow);
+
+        float start = 10.0f;
+        for (const std::string& emotion : mkcontent::EmotionNames()) {
+            const EmotionSet::Emotion* parts = avatar->GetEmotions().Find(emotion);
+            ASSERT_NE(parts, nullptr) << info.name << " " << emotion;
+            EXPECT_EQ(parts->size(), 2u) << info.name << " " << emotion;
+            clock = start;
+            ASSERT_TRUE(avatar->SetEmotion(emotion)) << info.name << " " << emotion;
+            clock = start + 3.0f;
+            avatar->UpdateWorld(clock, true);
+            EXPECT_NE(VerticesOf(*mouth), mouthBase) << info.name << " " << emotion;
+            EXPECT_NE(VerticesOf(*brow), browBase) << info.name << " " << emotion;
+            clock = start + 7.5f;
+            avatar->UpdateWorld(clock, true);
+            EXPECT_EQ(VerticesOf(*mouth), mouthBase) << info.name << " " << emotion;
+            EXPECT_EQ(VerticesOf(*brow), browBase) << info.name << " " << emotion;
+            start += 10.0f;
+        }
+        parent->DetachChild(avatar.get());
+    }
+    EXPECT_EQ(debug.find("does NOT contain"), std::string::npos) << debug;
 }
 
 } // namespace

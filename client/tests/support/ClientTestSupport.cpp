@@ -520,7 +520,7 @@ Chat3DClient& ClientFixture::MakeClient(bool withFigures)
     StandInWindows& shell = shellWindows != nullptr ? *shellWindows : windows;
     Chat3DClient::Collaborators collaborators;
     collaborators.windows = &shell;
-    collaborators.figures = withFigures ? &figures : nullptr;
+    collaborators.figures = !withFigures ? nullptr : figureOverride != nullptr ? figureOverride : &figures;
     collaborators.connection = connection.get();
     collaborators.adLink = linkOverride != nullptr ? linkOverride : adLink.get();
     collaborators.buddies = &chat::BuddyList::Instance();

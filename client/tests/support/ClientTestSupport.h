@@ -280,9 +280,11 @@ protected:
     bool writeDefaultContent = true;
     // The generated content in place of the default content.
     bool generatedContent = false;
-    // Other windows or another companion link for the client MakeClient makes.
+    // Other windows, another companion link or other figures for the client
+    // MakeClient makes.
     StandInWindows* shellWindows = nullptr;
     chat::AdServerLink* linkOverride = nullptr;
+    FigureFactory* figureOverride = nullptr;
 
 private:
     platform::win32::DebugSink m_previousSink;
