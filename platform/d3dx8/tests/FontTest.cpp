@@ -115,33 +115,6 @@ TEST(Fonts, RecordingKeepsEachFontsCallsInOrder)
     EXPECT_EQ(d3d8::GetLiveObjects().Total(), 0);
 }
 
-// A frame's overlay text (the name under the pointer) is drawn between
-// EndScene and Present.
-TEST(Fonts, TextDrawsAfterTheSceneHasEnded)
-{
-    TestDevice dev(d3d8::Backend::Gl, 160, 60);
-    PlainStates(dev.get());
-    FontHandle gdi = MakeFont("Arial", 18);
-    Ref<ID3DXFont> font;
-    ASSERT_EQ(D3DXCreateFont(dev.get(), gdi.get(), font.out()), S_OK);
-    dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
-    ASSERT_EQ(dev->BeginScene(), S_OK);
-    ASSERT_EQ(dev->EndScene(), S_OK);
-    RECT rect{10, 10, 10, 10};
-    font->Begin();
-    const INT h = font->DrawTextA("Bob", -1, &rect, DT_CALCRECT | DT_BOTTOM, 0xFFFFFFFF);
-    EXPECT_EQ(font->DrawTextA("Bob", -1, &rect, DT_BOTTOM, 0xFFFFFFFF), h);
-    font->End();
-
-    d3d8::Picture p;
-    ASSERT_TRUE(d3d8::ReadBackBuffer(dev.get(), p));
-    int lit = 0;
-    for (int y = 0; y < p.height; ++y)
-        for (int x = 0; x < p.width; ++x)
-            lit += (p.Pixel(x, y) & 0x00FFFFFF) != 0;
-    EXPECT_GT(lit, 30);
-}
-
 TEST(Fonts, TextIsDrawnInsideTheRectangleItWasMeasuredIn)
 {
     TestDevice dev(d3d8::Backend::Gl, 160, 60);
@@ -193,4 +166,14 @@ TEST(Fonts, TextIsDrawnInsideTheRectangleItWasMeasuredIn)
         }
     EXPECT_TRUE(solid);
     EXPECT_TRUE(nearLeft);
+
+    // The same text drawn after the scene has ended (a frame's overlay text
+    // comes between EndScene and Present) gives the same picture.
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    font->Begin();
+    EXPECT_EQ(font->DrawTextA("Hello & bye", -1, &rect, DT_BOTTOM, 0xFF00FF00), h);
+    font->End();
+    d3d8::Picture after;
+    ASSERT_TRUE(d3d8::ReadBackBuffer(dev.get(), after));
+    EXPECT_TRUE(after.rgba == p.rgba);
 }
