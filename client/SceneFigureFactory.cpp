@@ -59,8 +59,7 @@ Tnx::Vector2 SceneAvatarFigure::GetTarget() const
     return m_remote != nullptr ? m_remote->GetTarget() : Tnx::Vector2::ZERO;
 }
 
-SceneBuddyFigures::SceneBuddyFigures(Tnx::Node* parent, Tnx::Spatial* model)
-    : m_list(new BuddyMeshList(parent, model))
+SceneBuddyFigures::SceneBuddyFigures(Tnx::Node* parent, Tnx::Spatial* model) : m_list(new BuddyMeshList(parent, model))
 {
 }
 
