@@ -88,10 +88,10 @@ bool HostFrameAdapter::IsIconised()
     TnxWxAppFrame* frame = m_client.GetFrame();
     return frame != nullptr && frame->IsIconisedNow();
 }
-void HostFrameAdapter::Iconise()
+void HostFrameAdapter::Iconise(bool iconise)
 {
     if (TnxWxAppFrame* frame = m_client.GetFrame())
-        frame->Iconize(true);
+        frame->Iconize(iconise);
 }
 void HostFrameAdapter::Show()
 {

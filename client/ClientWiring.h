@@ -76,7 +76,7 @@ class HostFrameAdapter : public gui::MainWindowPort, public chat::HostFramePort 
 public:
     explicit HostFrameAdapter(Chat3DClient& client) : m_client(client) {}
     bool IsIconised() override;
-    void Iconise() override;
+    void Iconise(bool iconise) override;
     void Show() override;
     void Hide() override;
     void Raise() override;

@@ -22,10 +22,11 @@ public:
     }
 };
 
+// Without a client there is no main window to act on.
 class QuietMainWindow final : public MainWindowPort {
 public:
     bool IsIconised() override { return false; }
-    void Iconise() override {}
+    void Iconise(bool) override {}
     void Show() override {}
     void Hide() override {}
     void Raise() override {}

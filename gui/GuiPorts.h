@@ -1,14 +1,16 @@
 #pragma once
 // What the windows call outside themselves: the running 3D client (the
-// client shell), the main window as the tray sees it, the chat connection
-// they work with, the sound manager and the accept dialog of file offers. Same rules as the chat module's ports
-// (chat/ChatPorts.h): the program installs adapters over the real objects at
-// start-up, tests install recording fakes; installed objects are not owned,
-// and whoever installs one keeps it alive until it is replaced (installing
-// null restores the default). Nothing installed means a quiet default: the
-// shell has no host frame and ignores every call, the connection is the
-// process-wide JabberConnection::Instance(), the sound manager
-// SoundManager::Instance(), a file offer is dropped with a debug line.
+// client shell), the main window as the tray icon sees it, the chat
+// connection they work with, the sound manager and the accept dialog of file
+// offers. Same rules as the chat module's ports (chat/ChatPorts.h): the
+// program installs adapters over the real objects at start-up, tests install
+// recording fakes; installed objects are not owned, and whoever installs one
+// keeps it alive until it is replaced (installing null restores the
+// default). Nothing installed means a quiet default: the shell has no host
+// frame and ignores every call, the main window is never iconised and
+// ignores every call, the connection is the process-wide
+// JabberConnection::Instance(), the sound manager SoundManager::Instance(),
+// a file offer is dropped with a debug line.
 //
 // One registry for the windows: later ports are added here. What the chat
 // module's own ports already carry (the conversation type, the camera-cut
@@ -125,7 +127,8 @@ class MainWindowPort {
 public:
     virtual ~MainWindowPort() = default;
     virtual bool IsIconised() = 0;
-    virtual void Iconise() = 0;
+    // Iconises the window (true) or brings it back from its icon (false).
+    virtual void Iconise(bool iconise) = 0;
     virtual void Show() = 0;
     virtual void Hide() = 0;
     virtual void Raise() = 0;

@@ -1,0 +1,31 @@
+#pragma once
+// The toolkit's file and folder choosers, behind one install point: the
+// windows ask for a path through these functions, and tests answer them
+// (the GTK choosers cannot be answered through the modal-dialog hook: their
+// path stays empty).
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace korvanth::gui {
+
+// Title, default folder, default file, wildcard; the chosen path (native
+// form), or nothing when the user cancelled.
+using FileChooserFunction = std::function<std::optional<std::string>(
+    const std::string& title, const std::string& folder, const std::string& file, const std::string& wildcard)>;
+// Title; the chosen folder (native form), or nothing when cancelled.
+using FolderChooserFunction = std::function<std::optional<std::string>(const std::string& title)>;
+
+// An open-file chooser without a parent.
+std::optional<std::string> ChooseFile(const std::string& title, const std::string& folder, const std::string& file,
+                                      const std::string& wildcard);
+// A folder chooser without a parent, starting with no folder.
+std::optional<std::string> ChooseFolder(const std::string& title);
+
+// Install `chooser` and return the previous one; an empty function restores
+// the toolkit's chooser.
+FileChooserFunction SetFileChooser(FileChooserFunction chooser);
+FolderChooserFunction SetFolderChooser(FolderChooserFunction chooser);
+
+} // namespace korvanth::gui

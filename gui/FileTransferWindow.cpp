@@ -1,0 +1,112 @@
+#include "gui/FileTransferWindow.h"
+
+#include <algorithm>
+
+#include <wx/combobox.h>
+#include <wx/filedlg.h>
+#include <wx/textctrl.h>
+#include <wx/weakref.h>
+
+#include "chat/BuddyList.h"
+#include "chat/JabberConnection.h"
+#include "gui/Choosers.h"
+#include "gui/GuiPorts.h"
+
+namespace korvanth::gui {
+
+std::vector<std::string> FileRecipients(const chat::BuddyList& roster)
+{
+    std::vector<std::string> recipients;
+    for (unsigned i = 0; i < roster.GetCount(); ++i) {
+        const chat::Buddy* buddy = roster.GetBuddy(i);
+        if (buddy->IsOnline() && buddy->GetTransport() == "KOR")
+            recipients.push_back(buddy->GetJid());
+    }
+    return recipients;
+}
+
+std::string UploadDescription(const std::string& message)
+{
+    std::string text = message;
+    std::replace(text.begin(), text.end(), ',', ';');
+    return "." + text + ".";
+}
+
+// ---- FileSendButton ----------------------------------------------------------------
+
+wxBEGIN_EVENT_TABLE(FileSendButton, SkinnedButton)
+    EVT_LEFT_DOWN(FileSendButton::OnLeftDown)
+wxEND_EVENT_TABLE()
+
+FileSendButton::FileSendButton(FileTransferWindow* window, const std::string& name, const wxPoint& position,
+                               const std::string& texture, const std::string& highlightTexture)
+    : SkinnedButton(window, name, position, texture, highlightTexture), m_window(window)
+{
+}
+
+FileSendButton::~FileSendButton() = default;
+
+void FileSendButton::OnLeftDown(wxMouseEvent&)
+{
+    m_window->OnSend();
+}
+
+// ---- FileTransferWindow ----------------------------------------------------------------
+
+wxBEGIN_EVENT_TABLE(FileTransferWindow, SkinnedFrame)
+    EVT_CLOSE(FileTransferWindow::OnClose)
+wxEND_EVENT_TABLE()
+
+FileTransferWindow::FileTransferWindow(wxWindow* parent, const std::string& name, const wxPoint& position)
+    : SkinnedFrame(parent, name, position, "textures/gui/BDR_TXR_")
+{
+    if (!HasNativeWindow())
+        return;
+    m_close.Hold(
+        new WindowCloseButton(this, "BTN_FTX_Close", wxPoint(274, 5), "BTN_About_Close.tga", "BTN_About_Close_HL.tga"));
+    m_close->Show();
+    m_close->Raise();
+    m_send.Hold(new FileSendButton(this, "BTN_TXR_Send", wxPoint(22, 209), "BTN_TXR_Send.tga", "BTN_TXR_Send_HL.tga"));
+    m_send->Show();
+    m_send->Raise();
+
+    // The labels made below take the window's text colour.
+    SetForegroundColour(*wxWHITE);
+    m_message = new wxTextCtrl(this, wxID_ANY, "Enter Message Here", wxPoint(104, 37), wxSize(180, 54),
+                               wxTE_MULTILINE, wxDefaultValidator, "m_ftx_message");
+    wxArrayString jids;
+    for (const std::string& jid : FileRecipients(chat::BuddyList::Instance()))
+        jids.Add(wxString::FromUTF8(jid));
+    m_recipients = new wxComboBox(this, wxID_ANY, jids.empty() ? wxString() : jids[0], wxPoint(104, 99),
+                                  wxSize(182, 18), jids, wxCB_READONLY | wxCB_DROPDOWN, wxDefaultValidator,
+                                  "m_ftx_buddies");
+    if (!jids.empty())
+        m_recipients->SetSelection(0);
+    AddLabelFor("Message  : ", m_message);
+    AddLabelFor("Send To  : ", m_recipients);
+    MakeLabel(FileTransferHelpText, 8, wxPoint(26, 123), 0);
+}
+
+FileTransferWindow::~FileTransferWindow() = default;
+
+void FileTransferWindow::OnSend()
+{
+    if (!HasNativeWindow())
+        return;
+    // Read before the chooser: its modal loop may close this window.
+    const std::string message = m_message->GetValue().utf8_string();
+    const std::string recipient = m_recipients->GetValue().utf8_string();
+    wxWeakRef<FileTransferWindow> self(this);
+    const std::optional<std::string> path = ChooseFile("Choose a file", ".", "", wxFileSelectorDefaultWildcardStr);
+    if (path)
+        GuiPorts::Connection().StartBackgroundUpload(recipient, UploadDescription(message), *path);
+    if (self)
+        self->Close(true);
+}
+
+void FileTransferWindow::OnClose(wxCloseEvent&)
+{
+    Destroy();
+}
+
+} // namespace korvanth::gui

@@ -1,0 +1,47 @@
+#include "gui/NewVersionUpdate.h"
+
+#include <wx/textctrl.h>
+
+#include "gui/ResourceDialogStandIns.h"
+#include "gui/platform/UrlOpener.h"
+#include "gui/platform/WindowLookup.h"
+
+namespace korvanth::gui {
+
+wxBEGIN_EVENT_TABLE(NewVersionUpdate, wxDialog)
+    EVT_BUTTON(NewVersionUpdate::SkipId, NewVersionUpdate::OnButton)
+    EVT_BUTTON(NewVersionUpdate::DownloadId, NewVersionUpdate::OnButton)
+    EVT_CLOSE(NewVersionUpdate::OnClose)
+wxEND_EVENT_TABLE()
+
+NewVersionUpdate::NewVersionUpdate(wxWindow* parent, const std::string& message, const std::string& address)
+    : m_address(address)
+{
+    m_built = LoadStandInDialog(*this, parent, "NewVersionUpdate");
+    if (!m_built)
+        return;
+    // Looked up in this dialog only: the accept dialog has a control of the
+    // same name.
+    m_message = dynamic_cast<wxTextCtrl*>(FindLiveWindowByName("m_txt_message", this));
+    if (m_message != nullptr)
+        m_message->SetValue(wxString::FromUTF8(message));
+    Centre(wxBOTH);
+}
+
+NewVersionUpdate::~NewVersionUpdate() = default;
+
+void NewVersionUpdate::OnButton(wxCommandEvent& event)
+{
+    // A refused or failed address is logged by the opener; the notice
+    // closes all the same.
+    if (event.GetId() == DownloadId)
+        OpenWebPage(m_address);
+    Close(true);
+}
+
+void NewVersionUpdate::OnClose(wxCloseEvent&)
+{
+    Destroy();
+}
+
+} // namespace korvanth::gui
