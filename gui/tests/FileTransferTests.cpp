@@ -1,0 +1,340 @@
+// The file-transfer windows: which offered names can be saved, the accept
+// dialog's folder questions (run modally, its buttons pressed from inside
+// its loop, the choosers and message boxes answered by the test), and the
+// sending window's upload over a real chat connection with a recording
+// companion link.
+
+#include "gui/AcceptFileDialog.h"
+#include "gui/FileTransferWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <wx/combobox.h>
+#include <wx/filename.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/weakref.h>
+
+#include "chat/BuddyList.h"
+#include "chat/tests/support/ChatFakes.h"
+#include "gui/platform/WindowLookup.h"
+#include "gui/tests/support/GuiTestSupport.h"
+#include "gui/tests/support/ToolWindowFixtures.h"
+
+namespace korvanth::gui::test {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Answers the message boxes shown while it lives from a script (wxID_OK
+// once it is used up) and keeps their texts; other modal dialogs run.
+class AnsweredBoxes : public wxModalDialogHook {
+public:
+    AnsweredBoxes() { Register(); }
+    ~AnsweredBoxes() override { Unregister(); }
+
+    std::deque<int> answers;
+    std::vector<std::string> messages;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        auto* box = dynamic_cast<wxMessageDialog*>(dialog);
+        if (box == nullptr)
+            return wxID_NONE;
+        messages.push_back(box->GetMessage().utf8_string());
+        if (answers.empty())
+            return wxID_OK;
+        const int answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+// A press on the dialog's button `id`, as the button sends it.
+void Click(wxDialog& dialog, int id)
+{
+    wxWindow* button = dialog.FindWindow(id);
+    ASSERT_NE(button, nullptr) << id;
+    wxCommandEvent click(wxEVT_BUTTON, id);
+    click.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(click);
+}
+
+struct Outcome {
+    int result = 0;
+    std::optional<std::string> localPath;
+    std::string label;
+};
+
+// Shows the offer of `file` modally and presses `button` from inside its
+// loop.
+Outcome RunOffer(const std::string& file, int button, const std::string& message = "back to you")
+{
+    AcceptFileDialog dialog(message, file, "bob@localhost");
+    EXPECT_TRUE(dialog.IsBuilt());
+    Outcome outcome;
+    if (auto* text = dynamic_cast<wxStaticText*>(FindLiveWindowByName("m_txt_message", &dialog)))
+        outcome.label = text->GetLabelText().utf8_string();
+    dialog.CallAfter([&dialog, button] { Click(dialog, button); });
+    outcome.result = dialog.ShowModal();
+    outcome.localPath = dialog.GetLocalPath();
+    EXPECT_EQ(FindLiveWindowByName("m_txt_message"), nullptr) << "the ended dialog's text is not found again";
+    return outcome;
+}
+
+class AcceptCase : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        KORVANTH_GUI_REQUIRE_DISPLAY();
+        folder = WorkFolder() / "incoming";
+        fs::create_directories(folder);
+    }
+    void TearDown() override { fs::remove_all(WorkFolder() / "incoming"); }
+
+    fs::path folder;
+    ScriptedChoosers choosers;
+    AnsweredBoxes boxes;
+};
+
+} // namespace
+
+TEST(OfferedNames, OnlyPlainNamesWithoutCommasAreSaved)
+{
+    struct Case {
+        const char* name;
+        bool receivable;
+    } cases[] = {
+        {"report.pdf", true},      {"caf\xc3\xa9 notes.txt", true}, {"..\\..\\evil.exe", false},
+        {"../x", false},           {"/etc/passwd", false},          {".bashrc", false},
+        {"..", false},             {"", false},                     {"a,b.txt", false},
+        {"x\ny", false},           {"dir/name", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsReceivableFileName(c.name), c.receivable) << c.name;
+}
+
+TEST(UploadDescriptions, TheMessageBetweenDotsWithoutCommas)
+{
+    EXPECT_EQ(UploadDescription(""), "..");
+    EXPECT_EQ(UploadDescription("holiday"), ".holiday.");
+    EXPECT_EQ(UploadDescription("a,b"), ".a;b.");
+    EXPECT_EQ(UploadDescription("x~y,,z"), ".x~y;;z.") << "a '~' cannot break the notification";
+}
+
+TEST_F(AcceptCase, AcceptWithAFolderGivesThePathInIt)
+{
+    choosers.folders = {folder.string()};
+    const Outcome outcome = RunOffer("report.pdf", AcceptFileDialog::AcceptId, "a & b");
+    EXPECT_EQ(outcome.result, AcceptFileDialog::AcceptId);
+    EXPECT_EQ(outcome.localPath, (folder / "report.pdf").string());
+    EXPECT_EQ(choosers.folderTitles, std::vector<std::string>{"Choose a directory to save: report.pdf"});
+    EXPECT_EQ(outcome.label, "-----------------\nFrom: bob@localhost\nFile: report.pdf\n-----------------\n\na & b");
+    EXPECT_TRUE(boxes.messages.empty());
+}
+
+TEST_F(AcceptCase, CancelAndACancelledFolderChooserDecline)
+{
+    Outcome outcome = RunOffer("report.pdf", AcceptFileDialog::CancelId);
+    EXPECT_EQ(outcome.result, AcceptFileDialog::CancelId);
+    EXPECT_FALSE(outcome.localPath);
+    EXPECT_TRUE(choosers.folderTitles.empty());
+
+    choosers.folders = {std::nullopt};
+    outcome = RunOffer("report.pdf", AcceptFileDialog::AcceptId);
+    EXPECT_EQ(outcome.result, AcceptFileDialog::CancelId);
+    EXPECT_FALSE(outcome.localPath);
+    EXPECT_EQ(choosers.folderTitles.size(), 1u);
+}
+
+TEST_F(AcceptCase, AFolderThatCannotTakeTheFileIsAskedForAgain)
+{
+    const fs::path comma = WorkFolder() / "incoming" / "a,b";
+    fs::create_directories(comma);
+    choosers.folders = {comma.string(), (folder / "missing").string(), folder.string()};
+    const Outcome outcome = RunOffer("report.pdf", AcceptFileDialog::AcceptId);
+    EXPECT_EQ(outcome.result, AcceptFileDialog::AcceptId);
+    EXPECT_EQ(outcome.localPath, (folder / "report.pdf").string());
+    EXPECT_EQ(boxes.messages,
+              (std::vector<std::string>{
+                  "Files cannot be saved into that folder: its path contains ','. Please choose another.",
+                  "Files cannot be saved into that folder: it is not a folder. Please choose another."}));
+    EXPECT_EQ(choosers.folderTitles.size(), 3u);
+}
+
+TEST_F(AcceptCase, AnExistingFileIsReplacedOnlyWhenTheUserSaysSo)
+{
+    std::ofstream(folder / "report.pdf") << "mine";
+    // No: the folder is asked for again, and a cancel there declines.
+    boxes.answers = {wxID_NO};
+    choosers.folders = {folder.string(), std::nullopt};
+    Outcome outcome = RunOffer("report.pdf", AcceptFileDialog::AcceptId);
+    EXPECT_EQ(outcome.result, AcceptFileDialog::CancelId);
+    EXPECT_FALSE(outcome.localPath);
+    EXPECT_EQ(boxes.messages, std::vector<std::string>{"report.pdf already exists in that folder. Replace it?"});
+    EXPECT_EQ(choosers.folderTitles.size(), 2u);
+
+    boxes.messages.clear();
+    boxes.answers = {wxID_YES};
+    choosers.folders = {folder.string()};
+    outcome = RunOffer("report.pdf", AcceptFileDialog::AcceptId);
+    EXPECT_EQ(outcome.result, AcceptFileDialog::AcceptId);
+    EXPECT_EQ(outcome.localPath, (folder / "report.pdf").string());
+    EXPECT_EQ(boxes.messages.size(), 1u);
+}
+
+TEST_F(AcceptCase, AnOfferedNameThatIsNotPlainIsRefused)
+{
+    choosers.folders = {folder.string()};
+    const Outcome outcome = RunOffer("../evil.sh", AcceptFileDialog::AcceptId);
+    EXPECT_EQ(outcome.result, AcceptFileDialog::CancelId);
+    EXPECT_FALSE(outcome.localPath);
+    EXPECT_TRUE(choosers.folderTitles.empty()) << "no folder is asked for";
+    EXPECT_EQ(boxes.messages,
+              std::vector<std::string>{"This file cannot be received: its name is not a plain file name."});
+}
+
+// ---- The sending window ----------------------------------------------------------------
+
+namespace {
+
+class SendCase : public chat::test::ChatFixture {
+protected:
+    void SetUp() override
+    {
+        ChatFixture::SetUp();
+        KORVANTH_GUI_REQUIRE_DISPLAY();
+        WriteToolWindowSkins();
+        connection = MakeConnection();
+        GuiPorts::Install(connection.get());
+        host.emplace(wxPoint(0, 0), wxSize(200, 100));
+    }
+    void TearDown() override
+    {
+        if (window)
+            DestroyAndWait(window.get());
+        host.reset();
+        GuiPorts::ResetAll();
+        connection.reset();
+        ChatFixture::TearDown();
+    }
+
+    static void AddBuddy(const std::string& jid, int status)
+    {
+        chat::BuddyList::Instance().AddBuddy(jid, jid.substr(0, jid.find('@')))->SetStatus(status);
+    }
+
+    FileTransferWindow* Open()
+    {
+        auto* made = new FileTransferWindow(host->get(), "m_filetxr_window", wxPoint(50, 50));
+        EXPECT_TRUE(made->HasNativeWindow());
+        window = made;
+        return made;
+    }
+
+    // Send with `message` in the box; the window is gone afterwards.
+    void Send(const std::string& message)
+    {
+        window->GetMessageBox()->ChangeValue(wxString::FromUTF8(message));
+        wxWindow* send = FindLiveWindowByName("BTN_TXR_Send", window.get());
+        ASSERT_NE(send, nullptr);
+        wxMouseEvent press(wxEVT_LEFT_DOWN);
+        press.SetEventObject(send);
+        send->GetEventHandler()->ProcessEvent(press);
+        EXPECT_TRUE(WaitUntil(WithEvents([&] { return !window; }), "the window to close"));
+    }
+
+    std::unique_ptr<chat::JabberConnection> connection;
+    std::optional<TestFrame> host;
+    wxWeakRef<FileTransferWindow> window;
+    ScriptedChoosers choosers;
+};
+
+} // namespace
+
+TEST_F(SendCase, RecipientsAreTheOnlineBuddiesOfTheOwnNetwork)
+{
+    AddBuddy("bob@localhost", 1);
+    AddBuddy("al@aim.localhost", 1);
+    AddBuddy("carl@localhost", 2);
+    AddBuddy("dan@localhost", 3);
+    AddBuddy("eve@icq.localhost", 1);
+    AddBuddy("fay@localhost", 1);
+    const std::vector<std::string> expected = {"bob@localhost", "carl@localhost", "fay@localhost"};
+    EXPECT_EQ(FileRecipients(chat::BuddyList::Instance()), expected);
+
+    Open();
+    wxComboBox* recipients = window->GetRecipients();
+    ASSERT_NE(recipients, nullptr);
+    ASSERT_EQ(recipients->GetCount(), 3u);
+    for (unsigned i = 0; i < 3; ++i)
+        EXPECT_EQ(recipients->GetString(i), expected[i]);
+    EXPECT_EQ(recipients->GetSelection(), 0);
+    EXPECT_EQ(recipients->GetValue(), "bob@localhost");
+    EXPECT_EQ(recipients->GetName(), "m_ftx_buddies");
+    EXPECT_TRUE(recipients->HasFlag(wxCB_READONLY));
+    EXPECT_EQ(recipients->GetPosition(), wxPoint(104, 99));
+
+    wxTextCtrl* message = window->GetMessageBox();
+    EXPECT_EQ(message->GetName(), "m_ftx_message");
+    EXPECT_EQ(message->GetValue(), "Enter Message Here");
+    EXPECT_TRUE(message->IsMultiLine());
+    EXPECT_EQ(message->GetPosition(), wxPoint(104, 37));
+    EXPECT_EQ(message->GetSize(), wxSize(180, 54));
+
+    // The two labels and the help text, white.
+    std::vector<std::string> labels;
+    for (wxWindow* child : window->GetChildren())
+        if (auto* label = dynamic_cast<wxStaticText*>(child)) {
+            labels.push_back(label->GetLabelText().utf8_string());
+            EXPECT_EQ(label->GetForegroundColour(), *wxWHITE) << labels.back();
+        }
+    EXPECT_EQ(labels, (std::vector<std::string>{"Message  : ", "Send To  : ", FileTransferHelpText}));
+}
+
+TEST_F(SendCase, SendUploadsTheChosenFileWithTheMessagesDescription)
+{
+    AddBuddy("al@aim.localhost", 1);
+    AddBuddy("bob@localhost", 1);
+    AddBuddy("carl@localhost", 1);
+    struct Case {
+        const char* what;
+        std::optional<std::string> chosen;
+        const char* message;
+        int recipient;
+        std::vector<std::string> requests;
+    } cases[] = {
+        {"a cancelled chooser uploads nothing", std::nullopt, "holiday", 0, {}},
+        {"an empty message", "/home/alice/photo.jpg", "", 0, {"UL,/home/alice/photo.jpg,bob@localhost~photo.jpg~.."}},
+        {"a comma in the message", "/home/alice/photo.jpg", "a,b", 1,
+         {"UL,/home/alice/photo.jpg,carl@localhost~photo.jpg~.a;b."}},
+        {"the chosen recipient and the file's name part", "/tmp/x/report.pdf", "holiday", 1,
+         {"UL,/tmp/x/report.pdf,carl@localhost~report.pdf~.holiday."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        companion.requests.clear();
+        choosers.fileAsks.clear();
+        choosers.files = {c.chosen};
+        Open();
+        window->GetRecipients()->SetSelection(c.recipient);
+        Send(c.message);
+        EXPECT_EQ(companion.requests, c.requests);
+        EXPECT_EQ(choosers.fileAsks, std::vector<std::string>{"Choose a file|.||*"});
+    }
+}
+
+} // namespace korvanth::gui::test
