@@ -70,7 +70,10 @@ FileTransferWindow::FileTransferWindow(wxWindow* parent, const std::string& name
     m_send->Show();
     m_send->Raise();
 
-    // The labels made below take the window's text colour.
+    // The labels made below take the window's text colour, white, drawn on
+    // the grey of the dialogs (this toolkit's own dialog colour is nearly
+    // white).
+    SetBackgroundColour(wxColour(212, 208, 200));
     SetForegroundColour(*wxWHITE);
     m_message = new wxTextCtrl(this, wxID_ANY, "Enter Message Here", wxPoint(104, 37), wxSize(180, 54),
                                wxTE_MULTILINE, wxDefaultValidator, "m_ftx_message");

@@ -295,7 +295,8 @@ TEST_F(SendCase, RecipientsAreTheOnlineBuddiesOfTheOwnNetwork)
     EXPECT_EQ(message->GetPosition(), wxPoint(104, 37));
     EXPECT_EQ(message->GetSize(), wxSize(180, 54));
 
-    // The two labels and the help text, white.
+    // The two labels and the help text, white on the dialogs' grey.
+    EXPECT_EQ(window->GetBackgroundColour(), wxColour(212, 208, 200));
     std::vector<std::string> labels;
     for (wxWindow* child : window->GetChildren())
         if (auto* label = dynamic_cast<wxStaticText*>(child)) {
