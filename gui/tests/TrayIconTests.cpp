@@ -167,8 +167,8 @@ TEST_F(TrayCase, ExitClosesTheMainWindowAndRunsOneIdleStep)
 
 TEST_F(TrayCase, OtherIconEventsDoNothing)
 {
-    for (wxEventType type : {wxEVT_TASKBAR_MOVE, wxEVT_TASKBAR_RIGHT_DOWN, wxEVT_TASKBAR_LEFT_DCLICK,
-                             wxEVT_TASKBAR_RIGHT_DCLICK}) {
+    // (A right press is the toolkit's: it pops the menu up.)
+    for (wxEventType type : {wxEVT_TASKBAR_MOVE, wxEVT_TASKBAR_LEFT_DCLICK, wxEVT_TASKBAR_RIGHT_DCLICK}) {
         wxTaskBarIconEvent event(type, tray.get());
         tray->ProcessEvent(event);
     }
