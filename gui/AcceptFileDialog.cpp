@@ -8,8 +8,9 @@
 
 #include "client/base/DebugLog.h"
 #include "gui/Choosers.h"
-#include "gui/ResourceDialogStandIns.h"
 #include "gui/platform/WindowLookup.h"
+#include "gui/resource/ResourceControls.h"
+#include "gui/resource/ResourceDialogBuilder.h"
 #include "platform/paths/TextRules.h"
 
 namespace korvanth::gui {
@@ -53,12 +54,12 @@ wxEND_EVENT_TABLE()
 AcceptFileDialog::AcceptFileDialog(const std::string& message, const std::string& fileName, const std::string& sender)
     : m_fileName(fileName)
 {
-    m_built = LoadStandInDialog(*this, nullptr, "AcceptFileDialog");
+    m_built = LoadDialogFromResource(*this, nullptr, "AcceptFileDialog");
     if (!m_built)
         return;
     // Looked up in this dialog only: the new-version notice has a control
     // of the same name.
-    m_message = dynamic_cast<wxStaticText*>(FindLiveWindowByName("m_txt_message", this));
+    m_message = FindResourceControl<wxStaticText>(this, "m_txt_message");
     if (m_message != nullptr)
         m_message->SetLabelText(wxString::FromUTF8(FileOfferText(message, fileName, sender)));
     Centre(wxBOTH);
@@ -77,6 +78,12 @@ std::optional<std::string> AcceptFileDialog::Ask(const std::string& fileName, co
     if (dialog.ShowModal() != AcceptId)
         return std::nullopt;
     return dialog.GetLocalPath();
+}
+
+std::optional<std::string> AcceptFileOffer::ShowFileOffer(const std::string& file, const std::string& message,
+                                                          const std::string& sender)
+{
+    return AcceptFileDialog::Ask(file, message, sender);
 }
 
 std::optional<std::string> AcceptFileDialog::ChooseLocalPath()

@@ -11,6 +11,8 @@
 
 #include <wx/dialog.h>
 
+#include "gui/GuiPorts.h"
+
 class wxStaticText;
 
 namespace korvanth::gui {
@@ -57,6 +59,14 @@ private:
     bool m_built = false;
 
     wxDECLARE_EVENT_TABLE();
+};
+
+// The accept dialog behind the file-offer port, which the program installs
+// at start-up (GuiPorts::Install): what GUI command 700 shows.
+class AcceptFileOffer : public FileOfferPort {
+public:
+    std::optional<std::string> ShowFileOffer(const std::string& file, const std::string& message,
+                                             const std::string& sender) override;
 };
 
 } // namespace korvanth::gui

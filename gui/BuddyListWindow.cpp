@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <ostream>
 #include <utility>
 
 #include <wx/app.h>
@@ -10,7 +9,7 @@
 #include <wx/stattext.h>
 
 #include "chat/BuddyList.h"
-#include "client/base/DebugLog.h"
+#include "gui/BuddyConfigDialog.h"
 #include "gui/GuiCommandListener.h"
 #include "gui/SkinnedImage.h"
 #include "platform/paths/TextRules.h"
@@ -29,9 +28,13 @@ BuddyDialogOpener& InstalledOpener()
     return opener;
 }
 
-void ShowBuddyConfigDialog(const std::string& jid, const wxPoint&)
+// The dialog keeps the JID and looks the buddy up again when it is
+// accepted: its modal loop may remove the buddy meanwhile.
+void ShowBuddyConfigDialog(const std::string& jid, const wxPoint& screenPoint)
 {
-    client::DebugLog::Instance() << "Buddy configuration of " << jid << " cannot be shown" << std::endl;
+    BuddyConfigDialog dialog(jid, screenPoint);
+    if (dialog.IsBuilt())
+        dialog.ShowModal();
 }
 
 } // namespace

@@ -4,8 +4,8 @@
 
 #include "client/base/Settings.h"
 #include "gui/GuiCommandListener.h"
-#include "gui/ResourceDialogStandIns.h"
 #include "gui/platform/UrlOpener.h"
+#include "gui/resource/ResourceDialogBuilder.h"
 
 namespace korvanth::gui {
 
@@ -39,7 +39,7 @@ wxEND_EVENT_TABLE()
 
 FirstTimeUserDialog::FirstTimeUserDialog(wxWindow* parent)
 {
-    m_built = LoadStandInDialog(*this, parent, "FirstTimeUserDialog");
+    m_built = LoadDialogFromResource(*this, parent, "FirstTimeUserDialog");
     if (m_built)
         Centre(wxBOTH);
 }

@@ -2,9 +2,9 @@
 
 #include <wx/textctrl.h>
 
-#include "gui/ResourceDialogStandIns.h"
 #include "gui/platform/UrlOpener.h"
-#include "gui/platform/WindowLookup.h"
+#include "gui/resource/ResourceControls.h"
+#include "gui/resource/ResourceDialogBuilder.h"
 
 namespace korvanth::gui {
 
@@ -17,12 +17,12 @@ wxEND_EVENT_TABLE()
 NewVersionUpdate::NewVersionUpdate(wxWindow* parent, const std::string& message, const std::string& address)
     : m_address(address)
 {
-    m_built = LoadStandInDialog(*this, parent, "NewVersionUpdate");
+    m_built = LoadDialogFromResource(*this, parent, "NewVersionUpdate");
     if (!m_built)
         return;
     // Looked up in this dialog only: the accept dialog has a control of the
     // same name.
-    m_message = dynamic_cast<wxTextCtrl*>(FindLiveWindowByName("m_txt_message", this));
+    m_message = FindResourceControl<wxTextCtrl>(this, "m_txt_message");
     if (m_message != nullptr)
         m_message->SetValue(wxString::FromUTF8(message));
     Centre(wxBOTH);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,7 +21,9 @@
 #include "chat/BuddyList.h"
 #include "chat/tests/support/ChatFakes.h"
 #include "gui/platform/WindowLookup.h"
+#include "gui/tests/support/DialogSupport.h"
 #include "gui/tests/support/GuiTestSupport.h"
+#include "gui/tests/support/MainWindowSupport.h"
 #include "gui/tests/support/ToolWindowFixtures.h"
 
 namespace korvanth::gui::test {
@@ -53,11 +56,7 @@ protected:
         KORVANTH_GUI_REQUIRE_DISPLAY();
         WriteToolWindowSkins();
         host.emplace(wxPoint(0, 0), wxSize(200, 100));
-        // What the dialog was given is read when it ends, as a dialog
-        // would read it after its modal loop.
         m_previousOpener = SetBuddyDialogOpener([this](const std::string& jid, const wxPoint& point) {
-            if (whileOpen)
-                whileOpen(jid);
             openedFor.push_back(jid);
             openedAt.push_back(point);
         });
@@ -103,7 +102,6 @@ protected:
     wxWeakRef<BuddyListWindow> window;
     std::vector<std::string> openedFor;
     std::vector<wxPoint> openedAt;
-    std::function<void(const std::string&)> whileOpen;
 
 private:
     BuddyDialogOpener m_previousOpener;
@@ -244,34 +242,6 @@ TEST_F(BuddyListCase, ARightPressOpensTheBuddysDialogAtTheRowsTopRightCorner)
     }
 }
 
-TEST_F(BuddyListCase, ADeletionFromTheDialogThrowsAwayTheRowWhoseHandlerRuns)
-{
-    AddBuddy("ann@localhost", "ann", 1);
-    AddBuddy("bob@localhost", "bob", 1);
-    AddBuddy("cid@localhost", "cid", 1);
-    Open();
-    BuddyRow* second = Rows()[1];
-    wxWeakRef<BuddyRow> pressed(second);
-    wxWeakRef<wxStaticText> pressedText(second->GetNameText());
-    // The dialog deletes the buddy, which refreshes the list; its modal loop
-    // then runs idle time, where the old rows are deleted, before the
-    // dialog returns into the row's handler.
-    whileOpen = [&](const std::string& jid) {
-        chat::BuddyList::Instance().Remove(jid);
-        if (BuddyListWindow* open = dynamic_cast<BuddyListWindow*>(FindLiveWindowByName("m_buddy_window")))
-            open->RefreshBuddies();
-        wxTheApp->ProcessIdle();
-    };
-    Press(second->GetNameText(), wxEVT_RIGHT_DOWN);
-    EXPECT_FALSE(pressed) << "the row was deleted under its handler";
-    EXPECT_FALSE(pressedText);
-    ASSERT_EQ(openedFor, std::vector<std::string>{"bob@localhost"});
-    std::vector<std::string> jids;
-    for (BuddyRow* row : Rows())
-        jids.push_back(row->GetJid());
-    EXPECT_EQ(jids, (std::vector<std::string>{"ann@localhost", "cid@localhost"}));
-}
-
 TEST_F(BuddyListCase, AddSendsItsCommandAndCloseClosesTheWindowSavingItsPlace)
 {
     InstalledCommands commands;
@@ -310,6 +280,106 @@ TEST_F(BuddyListCase, ALeftPressOnARowOrItsTextsSendsTheBuddysJid)
         Press(target, wxEVT_LEFT_DOWN);
     EXPECT_EQ(commands.port.commands, std::vector<std::string>(3, "502:bob@localhost"));
     EXPECT_EQ(commands.port.lengths, std::vector<int>(3, 13));
+}
+
+
+// ---- Deleting a buddy from its dialog ------------------------------------------------
+
+namespace {
+
+// The 3D client's refresh of an open buddy list window, as the client does
+// it: the window looked up by name.
+struct RefreshingScene : chat::test::RecordingScene {
+    void RefreshBuddyWindow() override
+    {
+        RecordingScene::RefreshBuddyWindow();
+        if (auto* open = dynamic_cast<BuddyListWindow*>(FindLiveWindowByName("m_buddy_window")))
+            open->RefreshBuddies();
+    }
+};
+
+// The buddy list on the main window's host frame, with the real dispatcher
+// and the client's refresh.
+class BuddyDeletionCase : public DispatchingWindowCase {
+protected:
+    void SetUp() override
+    {
+        DispatchingWindowCase::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        WriteToolWindowSkins();
+        chat::ChatPorts::Install(&refreshing);
+        AddBuddy("ann@localhost", "ann", 1);
+        AddBuddy("bob@localhost", "bob", 1);
+        AddBuddy("cid@localhost", "cid", 1);
+        list = new BuddyListWindow(Frame(), "m_buddy_window", wxPoint(50, 50));
+        ASSERT_TRUE(list->HasNativeWindow());
+    }
+    void TearDown() override
+    {
+        if (list)
+            DestroyAndWait(list.get());
+        DispatchingWindowCase::TearDown();
+    }
+
+    std::vector<std::string> ListedJids() const
+    {
+        std::vector<std::string> jids;
+        for (BuddyRow* row : list->GetList()->GetRows())
+            jids.push_back(row->GetJid());
+        return jids;
+    }
+
+    RefreshingScene refreshing;
+    wxWeakRef<BuddyListWindow> list;
+};
+
+} // namespace
+
+TEST_F(BuddyDeletionCase, ADeletionFromTheDialogThrowsAwayTheRowWhoseHandlerRuns)
+{
+    BuddyRow* second = list->GetList()->GetRows()[1];
+    wxWeakRef<BuddyRow> pressed(second);
+    wxWeakRef<wxStaticText> pressedText(second->GetNameText());
+    // The dialog deletes the buddy (command 562, which refreshes the list);
+    // its modal loop then runs idle time, where the old rows are deleted,
+    // before it returns into the row's handler and reads what it was given.
+    std::vector<std::string> given;
+    const BuddyDialogOpener previous = SetBuddyDialogOpener([&](const std::string& jid, const wxPoint&) {
+        chat::ChatPorts::Gui().OnCommand(562, jid.c_str(), 0);
+        wxTheApp->ProcessIdle();
+        given.push_back(jid);
+    });
+    Press(second->GetNameText(), wxEVT_RIGHT_DOWN);
+    SetBuddyDialogOpener(previous);
+
+    EXPECT_EQ(given, std::vector<std::string>{"bob@localhost"});
+    EXPECT_FALSE(pressed) << "the row was deleted under its handler";
+    EXPECT_FALSE(pressedText);
+    EXPECT_EQ(ListedJids(), (std::vector<std::string>{"ann@localhost", "cid@localhost"}));
+    EXPECT_EQ(chat::BuddyList::Instance().Find("bob@localhost"), nullptr);
+    EXPECT_NE(sockets->peer.find("<item jid='bob@localhost' subscription='remove'"), std::string::npos)
+        << sockets->peer;
+    EXPECT_EQ(std::count(refreshing.calls.begin(), refreshing.calls.end(), "refresh"), 1);
+}
+
+TEST_F(BuddyDeletionCase, TheRealDialogOpensAtTheRowAndDeletesTheBuddy)
+{
+    BuddyRow* third = list->GetList()->GetRows()[2];
+    wxWeakRef<BuddyRow> pressed(third);
+    list->Move(200, 150);
+    const wxPoint corner = list->GetList()->GetScreenPosition() + wxPoint(BuddyRowWidth, 70);
+    wxPoint placed;
+    WhenModal("BuddyConfigDialog", [&](wxDialog& dialog) {
+        placed = dialog.GetPosition();
+        EXPECT_TRUE(ClickCheckBox(&dialog, "m_cb_delete_buddy", true));
+        EXPECT_TRUE(PressButton(&dialog, "m_btn_accept"));
+    });
+    Press(third, wxEVT_RIGHT_DOWN);
+    EXPECT_EQ(placed, corner);
+    EXPECT_EQ(ListedJids(), (std::vector<std::string>{"ann@localhost", "bob@localhost"}));
+    EXPECT_EQ(chat::BuddyList::Instance().Find("cid@localhost"), nullptr);
+    EXPECT_TRUE(WaitUntil(WithEvents([&] { return !pressed; }), "the pressed row to be deleted"));
 }
 
 } // namespace korvanth::gui::test

@@ -27,7 +27,10 @@
 
 #include "chat/BuddyList.h"
 #include "chat/tests/support/ChatFakes.h"
+#include "gui/GuiCommandDispatcher.h"
 #include "gui/platform/WindowLookup.h"
+#include "gui/resource/ResourceControls.h"
+#include "gui/tests/support/DialogSupport.h"
 #include "gui/tests/support/GuiTestSupport.h"
 #include "gui/tests/support/ToolWindowFixtures.h"
 
@@ -63,15 +66,8 @@ protected:
     void Exit(wxDialog*) override {}
 };
 
-// A press on the dialog's button `id`, as the button sends it.
-void Click(wxDialog& dialog, int id)
-{
-    wxWindow* button = dialog.FindWindow(id);
-    ASSERT_NE(button, nullptr) << id;
-    wxCommandEvent click(wxEVT_BUTTON, id);
-    click.SetEventObject(button);
-    button->GetEventHandler()->ProcessEvent(click);
-}
+constexpr const char* Accept = "m_btn_accept";
+constexpr const char* Cancel = "m_btn_cancel";
 
 struct Outcome {
     int result = 0;
@@ -79,16 +75,16 @@ struct Outcome {
     std::string label;
 };
 
-// Shows the offer of `file` modally and presses `button` from inside its
-// loop.
-Outcome RunOffer(const std::string& file, int button, const std::string& message = "back to you")
+// Shows the offer of `file` modally and presses the button named `button`
+// from inside its loop.
+Outcome RunOffer(const std::string& file, const char* button, const std::string& message = "back to you")
 {
     AcceptFileDialog dialog(message, file, "bob@localhost");
     EXPECT_TRUE(dialog.IsBuilt());
     Outcome outcome;
     if (auto* text = dynamic_cast<wxStaticText*>(FindLiveWindowByName("m_txt_message", &dialog)))
         outcome.label = text->GetLabelText().utf8_string();
-    dialog.CallAfter([&dialog, button] { Click(dialog, button); });
+    WhenModal("AcceptFileDialog", [button](wxDialog& shown) { EXPECT_TRUE(PressButton(&shown, button)); });
     outcome.result = dialog.ShowModal();
     outcome.localPath = dialog.GetLocalPath();
     EXPECT_EQ(FindLiveWindowByName("m_txt_message"), nullptr) << "the ended dialog's text is not found again";
@@ -100,6 +96,7 @@ protected:
     void SetUp() override
     {
         KORVANTH_GUI_REQUIRE_DISPLAY();
+        EnsureDialogResources();
         folder = WorkFolder() / "incoming";
         fs::create_directories(folder);
     }
@@ -138,7 +135,7 @@ TEST(UploadDescriptions, TheMessageBetweenDotsWithoutCommas)
 TEST_F(AcceptCase, AcceptWithAFolderGivesThePathInIt)
 {
     choosers.folders = {folder.string()};
-    const Outcome outcome = RunOffer("report.pdf", AcceptFileDialog::AcceptId, "a & b");
+    const Outcome outcome = RunOffer("report.pdf", Accept, "a & b");
     EXPECT_EQ(outcome.result, AcceptFileDialog::AcceptId);
     EXPECT_EQ(outcome.localPath, (folder / "report.pdf").string());
     EXPECT_EQ(choosers.folderTitles, std::vector<std::string>{"Choose a directory to save: report.pdf"});
@@ -148,13 +145,13 @@ TEST_F(AcceptCase, AcceptWithAFolderGivesThePathInIt)
 
 TEST_F(AcceptCase, CancelAndACancelledFolderChooserDecline)
 {
-    Outcome outcome = RunOffer("report.pdf", AcceptFileDialog::CancelId);
+    Outcome outcome = RunOffer("report.pdf", Cancel);
     EXPECT_EQ(outcome.result, AcceptFileDialog::CancelId);
     EXPECT_FALSE(outcome.localPath);
     EXPECT_TRUE(choosers.folderTitles.empty());
 
     choosers.folders = {std::nullopt};
-    outcome = RunOffer("report.pdf", AcceptFileDialog::AcceptId);
+    outcome = RunOffer("report.pdf", Accept);
     EXPECT_EQ(outcome.result, AcceptFileDialog::CancelId);
     EXPECT_FALSE(outcome.localPath);
     EXPECT_EQ(choosers.folderTitles.size(), 1u);
@@ -165,7 +162,7 @@ TEST_F(AcceptCase, AFolderThatCannotTakeTheFileIsAskedForAgain)
     const fs::path comma = WorkFolder() / "incoming" / "a,b";
     fs::create_directories(comma);
     choosers.folders = {comma.string(), (folder / "missing").string(), folder.string()};
-    const Outcome outcome = RunOffer("report.pdf", AcceptFileDialog::AcceptId);
+    const Outcome outcome = RunOffer("report.pdf", Accept);
     EXPECT_EQ(outcome.result, AcceptFileDialog::AcceptId);
     EXPECT_EQ(outcome.localPath, (folder / "report.pdf").string());
     EXPECT_EQ(boxes.messages,
@@ -181,7 +178,7 @@ TEST_F(AcceptCase, AnExistingFileIsReplacedOnlyWhenTheUserSaysSo)
     // No: the folder is asked for again, and a cancel there declines.
     boxes.answers = {wxID_NO};
     choosers.folders = {folder.string(), std::nullopt};
-    Outcome outcome = RunOffer("report.pdf", AcceptFileDialog::AcceptId);
+    Outcome outcome = RunOffer("report.pdf", Accept);
     EXPECT_EQ(outcome.result, AcceptFileDialog::CancelId);
     EXPECT_FALSE(outcome.localPath);
     EXPECT_EQ(boxes.messages, std::vector<std::string>{"report.pdf already exists in that folder. Replace it?"});
@@ -190,7 +187,7 @@ TEST_F(AcceptCase, AnExistingFileIsReplacedOnlyWhenTheUserSaysSo)
     boxes.messages.clear();
     boxes.answers = {wxID_YES};
     choosers.folders = {folder.string()};
-    outcome = RunOffer("report.pdf", AcceptFileDialog::AcceptId);
+    outcome = RunOffer("report.pdf", Accept);
     EXPECT_EQ(outcome.result, AcceptFileDialog::AcceptId);
     EXPECT_EQ(outcome.localPath, (folder / "report.pdf").string());
     EXPECT_EQ(boxes.messages.size(), 1u);
@@ -199,12 +196,42 @@ TEST_F(AcceptCase, AnExistingFileIsReplacedOnlyWhenTheUserSaysSo)
 TEST_F(AcceptCase, AnOfferedNameThatIsNotPlainIsRefused)
 {
     choosers.folders = {folder.string()};
-    const Outcome outcome = RunOffer("../evil.sh", AcceptFileDialog::AcceptId);
+    const Outcome outcome = RunOffer("../evil.sh", Accept);
     EXPECT_EQ(outcome.result, AcceptFileDialog::CancelId);
     EXPECT_FALSE(outcome.localPath);
     EXPECT_TRUE(choosers.folderTitles.empty()) << "no folder is asked for";
     EXPECT_EQ(boxes.messages,
               std::vector<std::string>{"This file cannot be received: its name is not a plain file name."});
+}
+
+TEST_F(AcceptCase, AnOfferThroughTheDispatcherDownloadsUnderItsOfferedName)
+{
+    chat::test::RecordingCompanion companion;
+    chat::test::RecordingConsole console;
+    chat::ChatPorts::Install(&companion);
+    chat::ChatPorts::Install(&console);
+    AcceptFileOffer offers;
+    GuiPorts::Install(&offers);
+    choosers.folders = {folder.string(), std::nullopt};
+
+    std::string label;
+    WhenModal("AcceptFileDialog", [&](wxDialog& shown) {
+        if (auto* text = FindResourceControl<wxStaticText>(&shown, "m_txt_message"))
+            label = text->GetLabelText().utf8_string();
+        EXPECT_TRUE(PressButton(&shown, Accept));
+    });
+    GuiCommandDispatcher::Instance().OnCommand(700, "report.pdf,back to you,bob@localhost", 0);
+    EXPECT_EQ(label, "-----------------\nFrom: bob@localhost\nFile: report.pdf\n-----------------\n\nback to you");
+    EXPECT_EQ(companion.requests, std::vector<std::string>{"DL,report.pdf," + (folder / "report.pdf").string()});
+
+    // Declined: no download.
+    companion.requests.clear();
+    WhenModal("AcceptFileDialog", [&](wxDialog& shown) { EXPECT_TRUE(PressButton(&shown, Accept)); });
+    GuiCommandDispatcher::Instance().OnCommand(700, "report.pdf,again,bob@localhost", 0);
+    EXPECT_TRUE(companion.requests.empty());
+
+    GuiPorts::Install(static_cast<FileOfferPort*>(nullptr));
+    chat::ChatPorts::ResetAll();
 }
 
 // ---- The sending window ----------------------------------------------------------------

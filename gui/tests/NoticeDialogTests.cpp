@@ -18,6 +18,7 @@
 #include "client/base/Settings.h"
 #include "gui/AcceptFileDialog.h"
 #include "gui/platform/WindowLookup.h"
+#include "gui/tests/support/DialogSupport.h"
 #include "gui/tests/support/GuiTestSupport.h"
 #include "gui/tests/support/ToolWindowFixtures.h"
 
@@ -36,21 +37,12 @@ void SetChatSetting(const char* key, const char* value)
         Settings::Instance().WriteString(SETTINGS_CHAT, key, value);
 }
 
-// A click on the dialog's button `id` as the button sends it.
-void Click(wxDialog* dialog, int id)
-{
-    wxWindow* button = dialog->FindWindow(id);
-    ASSERT_NE(button, nullptr) << id;
-    wxCommandEvent click(wxEVT_BUTTON, id);
-    click.SetEventObject(button);
-    button->GetEventHandler()->ProcessEvent(click);
-}
-
 class NoticeCase : public ::testing::Test {
 protected:
     void SetUp() override
     {
         KORVANTH_GUI_REQUIRE_DISPLAY();
+        EnsureDialogResources();
         host.emplace(wxPoint(0, 0), wxSize(400, 400));
     }
     void TearDown() override
@@ -89,16 +81,16 @@ TEST_F(NoticeCase, EachFirstTimeButtonActsAndClosesTheDialog)
 {
     SetChatSetting("product_url", "https://accounts.example.org/new");
     struct Case {
-        int id;
+        const char* button;
         std::vector<std::string> commands;
         std::vector<std::string> pages;
     } cases[] = {
-        {FirstTimeUserDialog::ExistingUserId, {"501"}, {}},
-        {FirstTimeUserDialog::QuitId, {"554"}, {}},
-        {FirstTimeUserDialog::NewUserId, {}, {"https://accounts.example.org/new"}},
+        {"m_btn_open_config", {"501"}, {}},
+        {"m_btn_quit", {"554"}, {}},
+        {"m_btn_register", {}, {"https://accounts.example.org/new"}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.id);
+        SCOPED_TRACE(c.button);
         commands.port.commands.clear();
         commands.port.lengths.clear();
         pages.opened.clear();
@@ -106,7 +98,7 @@ TEST_F(NoticeCase, EachFirstTimeButtonActsAndClosesTheDialog)
         ASSERT_TRUE(dialog->IsBuilt());
         EXPECT_EQ(dialog->GetName(), "FirstTimeUserDialog");
         EXPECT_EQ(FindLiveWindowByName("FirstTimeUserDialog"), dialog.get());
-        Click(dialog.get(), c.id);
+        ASSERT_TRUE(PressButton(dialog.get(), c.button));
         EXPECT_EQ(commands.port.commands, c.commands);
         if (!c.commands.empty()) {
             EXPECT_EQ(commands.port.lengths, std::vector<int>{0});
@@ -120,16 +112,16 @@ TEST_F(NoticeCase, TheNoticeShowsItsMessageAndOpensOnlyAWebPage)
 {
     struct Case {
         const char* address;
-        int id;
+        const char* button;
         std::vector<std::string> opened;
     } cases[] = {
-        {"https://example.invalid/get", NewVersionUpdate::DownloadId, {"https://example.invalid/get"}},
-        {"https://example.invalid/get", NewVersionUpdate::SkipId, {}},
-        {"javascript:x", NewVersionUpdate::DownloadId, {}},
-        {"", NewVersionUpdate::DownloadId, {}},
+        {"https://example.invalid/get", "m_btn_download", {"https://example.invalid/get"}},
+        {"https://example.invalid/get", "m_btn_skip", {}},
+        {"javascript:x", "m_btn_download", {}},
+        {"", "m_btn_download", {}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.address) + " " + std::to_string(c.id));
+        SCOPED_TRACE(std::string(c.address) + " " + c.button);
         pages.opened.clear();
         wxWeakRef<NewVersionUpdate> notice(
             new NewVersionUpdate(host->get(), "Version 99 is out: caf\xc3\xa9 & more", c.address));
@@ -141,7 +133,7 @@ TEST_F(NoticeCase, TheNoticeShowsItsMessageAndOpensOnlyAWebPage)
         EXPECT_EQ(message->GetValue().utf8_string(), "Version 99 is out: caf\xc3\xa9 & more");
         EXPECT_FALSE(message->IsEditable());
         EXPECT_TRUE(message->IsMultiLine());
-        Click(notice.get(), c.id);
+        ASSERT_TRUE(PressButton(notice.get(), c.button));
         EXPECT_EQ(pages.opened, c.opened);
         EXPECT_TRUE(WaitUntil(WithEvents([&] { return !notice; }), "the notice to close"));
     }

@@ -24,6 +24,7 @@
 #include "gui/NewVersionUpdate.h"
 #include "gui/StatusWindow.h"
 #include "gui/platform/WindowLookup.h"
+#include "gui/tests/support/DialogSupport.h"
 #include "gui/tests/support/GuiTestSupport.h"
 #include "gui/tests/support/ScreenSupport.h"
 #include "gui/tests/support/ToolWindowFixtures.h"
@@ -149,6 +150,7 @@ TEST_F(ToolWindowScreen, APressOnAnEmoticonPlaysItAndClosesThePanel)
 
 TEST_F(ToolWindowScreen, TheOtherWindowsAsTheUserSeesThem)
 {
+    EnsureDialogResources();
     chat::BuddyList::Instance().AddBuddy("bob@localhost", "bob")->SetStatus(1);
     const client::AppVersion version = client::AppVersion::Instance();
     client::AppVersion::Instance().Parse("1", "0", "3");
