@@ -1,8 +1,7 @@
 #include "gui/AvatarChooserDialog.h"
 
-#include <cstdio>
-
 #include "client/base/StringUtil.h"
+#include "gui/SkinnedImage.h"
 #include "gui/SkinnedPulldown.h"
 
 namespace korvanth::gui {
@@ -14,13 +13,6 @@ constexpr std::array<const char*, AvatarPictureCount> ToolTips = {
     "Juicer",  "Mummy",        "Nighter", "Pimp",   "Skater",  "Soccer Dude", "Soldier",     "Viking",
 };
 
-std::string Numbered(const char* format, int number)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, format, number);
-    return text;
-}
-
 } // namespace
 
 AvatarPicture AvatarPicture::For(int k)
@@ -30,8 +22,8 @@ AvatarPicture AvatarPicture::For(int k)
     AvatarPicture picture;
     picture.position = wxPoint(18 + 33 * column, 29 + 33 * row);
     picture.name = std::to_string(k);
-    picture.texture = Numbered("avatars/avatar_%02d.tga", k + 1);
-    picture.highlight = Numbered("avatars/avatar_%02d_hl.tga", k + 1);
+    picture.texture = NumberedSkinName("avatars/avatar_", k + 1, false);
+    picture.highlight = NumberedSkinName("avatars/avatar_", k + 1, true);
     if (k >= 0 && k < AvatarPictureCount)
         picture.toolTip = ToolTips[static_cast<std::size_t>(k)];
     return picture;

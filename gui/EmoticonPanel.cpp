@@ -1,11 +1,11 @@
 #include "gui/EmoticonPanel.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include <wx/weakref.h>
 
 #include "gui/GuiCommandListener.h"
+#include "gui/SkinnedImage.h"
 
 namespace korvanth::gui {
 
@@ -36,13 +36,6 @@ constexpr std::array<Emotion, EmoticonPlace::Count> Emotions = {{
 
 constexpr int Columns = 5;
 
-std::string Numbered(const char* format, int number)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, format, number);
-    return text;
-}
-
 } // namespace
 
 EmoticonPlace EmoticonPlace::Of(int k)
@@ -50,7 +43,7 @@ EmoticonPlace EmoticonPlace::Of(int k)
     const int column = k % Columns;
     const int row = k / Columns;
     return {wxPoint(18 + 33 * column, 29 + 33 * row), Emotions[k].morphName, Emotions[k].toolTip,
-            Numbered("emoticon_%02d.tga", k + 1), Numbered("emoticon_%02d_hl.tga", k + 1)};
+            NumberedSkinName("emoticon_", k + 1, false), NumberedSkinName("emoticon_", k + 1, true)};
 }
 
 // ---- EmoticonButton ------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "gui/SkinnedImage.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include <wx/dcmemory.h>
 #include <wx/log.h>
@@ -13,6 +14,13 @@ namespace korvanth::gui {
 std::string SkinTexturePath(const std::string& name)
 {
     return client::ResourcePaths::Instance().GetProgramFolder() + "\\" + "textures/gui/" + name;
+}
+
+std::string NumberedSkinName(const std::string& stem, int number, bool highlight)
+{
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%02d", number);
+    return stem + digits + (highlight ? "_hl" : "") + ".tga";
 }
 
 bool LoadSkinPicture(const std::string& path, wxImage& image)

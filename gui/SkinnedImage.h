@@ -20,6 +20,10 @@ namespace korvanth::gui {
 // name a subfolder, "avatars/avatar_01.tga"), in the file layer's form.
 std::string SkinTexturePath(const std::string& name);
 
+// A numbered skin picture: `stem`, `number` in at least two digits, "_hl"
+// for the highlight, ".tga" ("emoticon_", 8, true -> "emoticon_08_hl.tga").
+std::string NumberedSkinName(const std::string& stem, int number, bool highlight);
+
 // Loads the picture at `path` (internal or native form; missing folder and
 // file names resolve ignoring case) with automatic format detection, quietly:
 // false, and no log output, for a missing or unreadable file.

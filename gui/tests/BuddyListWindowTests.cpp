@@ -48,14 +48,11 @@ void Press(wxWindow* window, wxEventType type)
     window->GetEventHandler()->ProcessEvent(press);
 }
 
-class BuddyListCase : public chat::test::ChatFixture {
+class BuddyListCase : public ToolWindowCase<BuddyListWindow> {
 protected:
     void SetUp() override
     {
-        ChatFixture::SetUp();
-        KORVANTH_GUI_REQUIRE_DISPLAY();
-        WriteToolWindowSkins();
-        host.emplace(wxPoint(0, 0), wxSize(200, 100));
+        ToolWindowCase::SetUp();
         m_previousOpener = SetBuddyDialogOpener([this](const std::string& jid, const wxPoint& point) {
             openedFor.push_back(jid);
             openedAt.push_back(point);
@@ -65,10 +62,7 @@ protected:
     void TearDown() override
     {
         SetBuddyDialogOpener(m_previousOpener);
-        if (window)
-            DestroyAndWait(window.get());
-        host.reset();
-        ChatFixture::TearDown();
+        ToolWindowCase::TearDown();
     }
 
     static chat::Buddy* AddBuddy(const std::string& jid, const std::string& nickname, int status)
@@ -76,14 +70,6 @@ protected:
         chat::Buddy* buddy = chat::BuddyList::Instance().AddBuddy(jid, nickname);
         buddy->SetStatus(status);
         return buddy;
-    }
-
-    BuddyListWindow* Open()
-    {
-        auto* made = new BuddyListWindow(host->get(), "m_buddy_window", wxPoint(50, 50));
-        EXPECT_TRUE(made->HasNativeWindow());
-        window = made;
-        return made;
     }
 
     std::vector<BuddyRow*> Rows() const { return window->GetList()->GetRows(); }
@@ -98,8 +84,6 @@ protected:
         return listing;
     }
 
-    std::optional<TestFrame> host;
-    wxWeakRef<BuddyListWindow> window;
     std::vector<std::string> openedFor;
     std::vector<wxPoint> openedAt;
 
@@ -153,7 +137,7 @@ TEST_F(BuddyListCase, RowsReadOnlineAwayOfflineWithAlternatingColours)
         chat::BuddyList::Instance().RemoveAll();
         for (const auto& [jid, nickname, status] : c.roster)
             AddBuddy(jid, nickname, status);
-        Open();
+        Open("m_buddy_window");
         const std::vector<Listed> listing = Listing();
         ASSERT_EQ(listing.size(), c.rows.size());
         const std::vector<BuddyRow*> rows = Rows();
@@ -184,7 +168,7 @@ TEST_F(BuddyListCase, TheScrollableHeightCountsEveryRosterEntry)
     for (int i = 0; i < 6; ++i)
         AddBuddy("b" + std::to_string(i) + "@localhost", "b" + std::to_string(i), 1 + i % 3);
     AddBuddy("ghost@localhost", "ghost", 0);
-    Open();
+    Open("m_buddy_window");
     EXPECT_EQ(Rows().size(), 6u);
     EXPECT_EQ(window->GetList()->GetVirtualSize(), wxSize(175, 245));
     int x = 0, y = 0;
@@ -203,7 +187,7 @@ TEST_F(BuddyListCase, ARefreshWhileScrolledDownStartsAtTheTopAgain)
 {
     for (int i = 0; i < 12; ++i)
         AddBuddy("b" + std::to_string(i) + "@localhost", "b" + std::to_string(10 + i), 1);
-    Open();
+    Open("m_buddy_window");
     BuddyScrollWindow* list = window->GetList();
     list->Scroll(0, 8);
     ASSERT_EQ(list->GetViewStart(), wxPoint(0, 8));
@@ -225,7 +209,7 @@ TEST_F(BuddyListCase, ARightPressOpensTheBuddysDialogAtTheRowsTopRightCorner)
     AddBuddy("bob@localhost", "bob", 1);
     AddBuddy("cid@localhost", "cid", 2);
     AddBuddy("dan@localhost", "dan", 3);
-    Open();
+    Open("m_buddy_window");
     BuddyRow* third = Rows()[2];
     ASSERT_EQ(third->GetJid(), "cid@localhost");
     const wxPoint expected = window->GetList()->GetScreenPosition() + wxPoint(BuddyRowWidth, 70);
@@ -247,7 +231,7 @@ TEST_F(BuddyListCase, AddSendsItsCommandAndCloseClosesTheWindowSavingItsPlace)
     InstalledCommands commands;
     SaveFramePosition("m_buddy_window", "120,130");
     AddBuddy("ann@localhost", "ann", 1);
-    Open();
+    Open("m_buddy_window");
     ASSERT_EQ(window->GetPosition(), wxPoint(120, 130));
     wxWindow* add = FindLiveWindowByName("BTN_BDY_Add", window.get());
     wxWindow* close = FindLiveWindowByName("BTN_BDY_Close", window.get());
@@ -273,7 +257,7 @@ TEST_F(BuddyListCase, ALeftPressOnARowOrItsTextsSendsTheBuddysJid)
     InstalledCommands commands;
     AddBuddy("ann@localhost", "ann", 1);
     AddBuddy("bob@localhost", "bob", 3);
-    Open();
+    Open("m_buddy_window");
     BuddyRow* offline = Rows()[1];
     for (wxWindow* target : {static_cast<wxWindow*>(offline), static_cast<wxWindow*>(offline->GetNameText()),
                              static_cast<wxWindow*>(offline->GetProtocolText())})

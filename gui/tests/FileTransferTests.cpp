@@ -238,38 +238,17 @@ TEST_F(AcceptCase, AnOfferThroughTheDispatcherDownloadsUnderItsOfferedName)
 
 namespace {
 
-class SendCase : public chat::test::ChatFixture {
+class SendCase : public ToolWindowCase<FileTransferWindow> {
 protected:
     void SetUp() override
     {
-        ChatFixture::SetUp();
-        KORVANTH_GUI_REQUIRE_DISPLAY();
-        WriteToolWindowSkins();
-        connection = MakeConnection();
-        GuiPorts::Install(connection.get());
-        host.emplace(wxPoint(0, 0), wxSize(200, 100));
-    }
-    void TearDown() override
-    {
-        if (window)
-            DestroyAndWait(window.get());
-        host.reset();
-        GuiPorts::ResetAll();
-        connection.reset();
-        ChatFixture::TearDown();
+        ToolWindowCase::SetUp();
+        UseConnection();
     }
 
     static void AddBuddy(const std::string& jid, int status)
     {
         chat::BuddyList::Instance().AddBuddy(jid, jid.substr(0, jid.find('@')))->SetStatus(status);
-    }
-
-    FileTransferWindow* Open()
-    {
-        auto* made = new FileTransferWindow(host->get(), "m_filetxr_window", wxPoint(50, 50));
-        EXPECT_TRUE(made->HasNativeWindow());
-        window = made;
-        return made;
     }
 
     // Send with `message` in the box; the window is gone afterwards.
@@ -284,9 +263,6 @@ protected:
         EXPECT_TRUE(WaitUntil(WithEvents([&] { return !window; }), "the window to close"));
     }
 
-    std::unique_ptr<chat::JabberConnection> connection;
-    std::optional<TestFrame> host;
-    wxWeakRef<FileTransferWindow> window;
     ScriptedChoosers choosers;
 };
 
@@ -303,7 +279,7 @@ TEST_F(SendCase, RecipientsAreTheOnlineBuddiesOfTheOwnNetwork)
     const std::vector<std::string> expected = {"bob@localhost", "carl@localhost", "fay@localhost"};
     EXPECT_EQ(FileRecipients(chat::BuddyList::Instance()), expected);
 
-    Open();
+    Open("m_filetxr_window");
     wxComboBox* recipients = window->GetRecipients();
     ASSERT_NE(recipients, nullptr);
     ASSERT_EQ(recipients->GetCount(), 3u);
@@ -357,7 +333,7 @@ TEST_F(SendCase, SendUploadsTheChosenFileWithTheMessagesDescription)
         companion.requests.clear();
         choosers.fileAsks.clear();
         choosers.files = {c.chosen};
-        Open();
+        Open("m_filetxr_window");
         window->GetRecipients()->SetSelection(c.recipient);
         Send(c.message);
         EXPECT_EQ(companion.requests, c.requests);

@@ -46,30 +46,15 @@ std::vector<std::string> Received(const std::string& peer)
     return found;
 }
 
-class StatusCase : public chat::test::ChatFixture {
+class StatusCase : public ToolWindowCase<StatusWindow> {
 protected:
     void SetUp() override
     {
-        ChatFixture::SetUp();
-        KORVANTH_GUI_REQUIRE_DISPLAY();
-        WriteToolWindowSkins();
+        ToolWindowCase::SetUp();
         GuiPorts::Install(static_cast<ClientShellPort*>(&client));
-        host.emplace(wxPoint(0, 0), wxSize(200, 100));
-    }
-    void TearDown() override
-    {
-        if (window)
-            DestroyAndWait(window.get());
-        host.reset();
-        GuiPorts::ResetAll();
-        connection.reset();
-        ChatFixture::TearDown();
     }
 
     RecordingClient client;
-    std::optional<TestFrame> host;
-    std::unique_ptr<chat::JabberConnection> connection;
-    wxWeakRef<StatusWindow> window;
 };
 
 } // namespace
@@ -99,15 +84,13 @@ TEST_F(StatusCase, EachPressInEachPresenceState)
     for (const Case& c : cases) {
         SCOPED_TRACE("state " + std::to_string(c.state) + ", button " + std::to_string(static_cast<int>(c.choice)));
         // Logged in, or logged off for state 3 (the next connect succeeds).
-        connection = MakeConnection(c.state != 3);
+        UseConnection(c.state != 3);
         if (c.state == 3)
             sockets->connectScript.push_back(chat::test::Connected());
         connection->presenceState = c.state;
-        GuiPorts::Install(connection.get());
         client.timeline.clear();
 
-        window = new StatusWindow(host->get(), "m_status_window", wxPoint(50, 50));
-        ASSERT_TRUE(window->HasNativeWindow());
+        ASSERT_TRUE(Open("m_status_window")->HasNativeWindow());
         wxMouseEvent press(wxEVT_LEFT_DOWN);
         PresenceButton* button = window->GetButton(c.choice);
         press.SetEventObject(button);
@@ -119,16 +102,14 @@ TEST_F(StatusCase, EachPressInEachPresenceState)
         // later; the state here is what the press left.
         EXPECT_EQ(connection->presenceState, c.stateAfter);
         EXPECT_TRUE(WaitUntil(WithEvents([&] { return !window; }), "every press to close the window"));
-        GuiPorts::Install(static_cast<chat::JabberConnection*>(nullptr));
     }
 }
 
 TEST_F(StatusCase, AnAwayPressWhoseConnectFailsStaysOffline)
 {
-    connection = MakeConnection(false);
+    UseConnection(false);
     sockets->connectScript.push_back(chat::test::Refused());
     connection->presenceState = 3;
-    GuiPorts::Install(connection.get());
     ChoosePresence(PresenceChoice::Away);
     EXPECT_EQ(connection->presenceState, 3);
     EXPECT_TRUE(Received(sockets->peer).empty());
@@ -136,8 +117,7 @@ TEST_F(StatusCase, AnAwayPressWhoseConnectFailsStaysOffline)
 
 TEST_F(StatusCase, TheButtonsAndTheirPlaces)
 {
-    window = new StatusWindow(host->get(), "m_status_window", wxPoint(50, 50));
-    ASSERT_TRUE(window->HasNativeWindow());
+    ASSERT_TRUE(Open("m_status_window")->HasNativeWindow());
     EXPECT_EQ(window->GetBackgroundColour(), *wxWHITE);
     struct Place {
         const char* name;

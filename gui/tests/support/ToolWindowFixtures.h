@@ -5,13 +5,18 @@
 // icon; scripted file and folder choosers; a recording web-page opener.
 
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <wx/weakref.h>
+
+#include "chat/tests/support/ChatFakes.h"
 #include "gui/Choosers.h"
 #include "gui/GuiPorts.h"
 #include "gui/platform/UrlOpener.h"
+#include "gui/tests/support/GuiTestSupport.h"
 
 namespace korvanth::gui::test {
 
@@ -91,6 +96,53 @@ public:
 
 private:
     UrlOpenerFunction m_previous;
+};
+
+// A case on one tool window of class `Window` over the chat fakes: the skin
+// pictures written, a host frame for the window, and after the case the
+// window destroyed, the GUI's ports reset and the connection gone.
+template <typename Window>
+class ToolWindowCase : public chat::test::ChatFixture {
+protected:
+    void SetUp() override
+    {
+        ChatFixture::SetUp();
+        KORVANTH_GUI_REQUIRE_DISPLAY();
+        WriteToolWindowSkins();
+        host.emplace(wxPoint(0, 0), wxSize(200, 100));
+    }
+    void TearDown() override
+    {
+        if (window)
+            DestroyAndWait(window.get());
+        host.reset();
+        GuiPorts::ResetAll();
+        connection.reset();
+        ChatFixture::TearDown();
+    }
+
+    // A connection over the scripted socket layer (logged in as
+    // alice@localhost when `connect` is true), installed as the GUI's.
+    void UseConnection(bool connect = true)
+    {
+        GuiPorts::Install(static_cast<chat::JabberConnection*>(nullptr));
+        connection = MakeConnection(connect);
+        GuiPorts::Install(connection.get());
+    }
+
+    // The window `name` at (50, 50) on the host frame, built with a native
+    // window.
+    Window* Open(const std::string& name)
+    {
+        auto* made = new Window(host->get(), name, wxPoint(50, 50));
+        EXPECT_TRUE(made->HasNativeWindow());
+        window = made;
+        return made;
+    }
+
+    std::optional<TestFrame> host;
+    std::unique_ptr<chat::JabberConnection> connection;
+    wxWeakRef<Window> window;
 };
 
 } // namespace korvanth::gui::test
