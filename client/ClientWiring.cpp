@@ -170,6 +170,7 @@ void ClientWiring::Install(Chat3DClient& client)
     gui::GuiPorts::Install(m_shell.get());
     gui::GuiPorts::Install(static_cast<gui::MainWindowPort*>(m_frame.get()));
     gui::GuiPorts::Install(&chat::JabberConnection::Instance());
+    gui::GuiPorts::Install(&m_fileOffers);
     chat::AdServerLink::Instance().SetScene(m_adScene.get());
     m_installed = true;
 }

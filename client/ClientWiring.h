@@ -12,6 +12,7 @@
 #include "client/EngineAdScene.h"
 #include "client/GuiWindows.h"
 #include "client/SceneFigureFactory.h"
+#include "gui/AcceptFileDialog.h"
 #include "gui/ConversationPortAdapters.h"
 #include "gui/GuiPorts.h"
 
@@ -139,6 +140,7 @@ private:
     ContentAdapter m_content;
     gui::ConversationPortAdapter m_conversations;
     gui::ChatConsolePortAdapter m_consoles;
+    gui::AcceptFileOffer m_fileOffers;
     bool m_installed = false;
 };
 

@@ -1,11 +1,21 @@
 #include "client/GuiWindows.h"
 
+#include "gui/AboutDialog.h"
+#include "gui/BuddyListWindow.h"
 #include "gui/ConfigDialog.h"
 #include "gui/ConversationManager.h"
+#include "gui/EmoticonPanel.h"
+#include "gui/FileTransferWindow.h"
+#include "gui/FirstTimeUserDialog.h"
 #include "gui/GuiCommandDispatcher.h"
+#include "gui/NewVersionUpdate.h"
+#include "gui/StatusWindow.h"
+#include "gui/TrayIcon.h"
 #include "gui/resource/DialogResources.h"
 
+#include <wx/bmpbndl.h>
 #include <wx/frame.h>
+#include <wx/icon.h>
 
 namespace korvanth::client {
 
@@ -22,6 +32,26 @@ std::optional<ConversationView> ViewOf(const gui::Conversation* conversation)
         return std::nullopt;
     const int state = conversation->GetState();
     return ConversationView{state == gui::Conversation::World ? nullptr : conversation->GetBuddy(), state};
+}
+
+// A skinned tool window whose pictures are missing cannot be shown.
+template <typename Window>
+wxWindow* Skinned(Window* window)
+{
+    if (window->HasNativeWindow())
+        return window;
+    delete window;
+    return nullptr;
+}
+
+// Nor can a resource dialog that could not be built.
+template <typename Dialog>
+wxWindow* Built(Dialog* dialog)
+{
+    if (dialog->IsBuilt())
+        return dialog;
+    delete dialog;
+    return nullptr;
 }
 
 } // namespace
@@ -88,16 +118,40 @@ void GuiWindows::OnCommand(short code, const char* payload, int length)
 
 wxWindow* GuiWindows::CreateToolWindow(const std::string& name, wxWindow* parent, int x, int y)
 {
-    if (name == "m_config_window") {
-        auto* dialog = new gui::ConfigDialog(parent, name, wxPoint(x, y));
-        if (!dialog->HasNativeWindow()) {
-            // Its pictures are missing: it cannot be shown.
-            delete dialog;
-            return nullptr;
-        }
-        return dialog;
-    }
+    const wxPoint position(x, y);
+    if (name == "m_config_window")
+        return Skinned(new gui::ConfigDialog(parent, name, position));
+    if (name == "m_about_window")
+        return Skinned(new gui::AboutDialog(parent, name, position));
+    if (name == "m_status_window")
+        return Skinned(new gui::StatusWindow(parent, name, position));
+    if (name == "m_emoticon_window")
+        return Skinned(new gui::EmoticonPanel(parent, name, position));
+    if (name == "m_buddy_window")
+        return Skinned(new gui::BuddyListWindow(parent, name, position));
+    if (name == "m_filetxr_window")
+        return Skinned(new gui::FileTransferWindow(parent, name, position));
+    if (name == "FirstTimeUserDialog")
+        return Built(new gui::FirstTimeUserDialog(parent));
     return StandInWindows::CreateToolWindow(name, parent, x, y);
+}
+
+wxWindow* GuiWindows::CreateNewVersionDialog(wxWindow* parent, const std::string& message, const std::string& address)
+{
+    return Built(new gui::NewVersionUpdate(parent, message, address));
+}
+
+void GuiWindows::RefreshBuddies(wxWindow* window)
+{
+    if (auto* list = dynamic_cast<gui::BuddyListWindow*>(window))
+        list->RefreshBuddies();
+}
+
+std::unique_ptr<wxTaskBarIcon> GuiWindows::CreateTrayIcon(const wxIcon& icon, const std::string& toolTip)
+{
+    auto tray = std::make_unique<gui::TrayIcon>();
+    tray->SetIcon(icon, wxString::FromUTF8(toolTip));
+    return tray;
 }
 
 } // namespace korvanth::client

@@ -6,9 +6,8 @@
 // Over the conversation manager: the main window and its conversations, the
 // viewport and the render size, the status display. Over the command
 // dispatcher: GUI commands. Over the resource dialogs: their texts. Over the
-// configuration window: its toggle.
-// Still standing in: the other tool windows, the new-version dialog, the
-// buddy list refresh and the tray icon.
+// tool windows: their toggles, the new-version dialog and the buddy list's
+// refresh. Over the tray icon: the icon.
 
 #include "client/StandInWindows.h"
 
@@ -33,6 +32,10 @@ public:
     void UpdateStatusDisplay(float time) override;
     void OnCommand(short code, const char* payload, int length) override;
     wxWindow* CreateToolWindow(const std::string& name, wxWindow* parent, int x, int y) override;
+    wxWindow* CreateNewVersionDialog(wxWindow* parent, const std::string& message,
+                                     const std::string& address) override;
+    void RefreshBuddies(wxWindow* window) override;
+    std::unique_ptr<wxTaskBarIcon> CreateTrayIcon(const wxIcon& icon, const std::string& toolTip) override;
 };
 
 } // namespace korvanth::client

@@ -1,7 +1,8 @@
 // The program's wiring over the generated content: the chat module's
 // stanzas reach the 3D client and the content folders through the
 // installed adapters, the ad rotation runs on the program clock, ad
-// pictures reach the scene, a stream conflict logs the user off, and the
+// pictures reach the scene, a stream conflict logs the user off, the tool
+// windows, the tray icon and the accept dialog are the real ones, and the
 // ports go back to their defaults.
 
 #include "client/tests/support/ClientTestSupport.h"
@@ -11,16 +12,29 @@
 #include "chat/StanzaPorts.h"
 #include "chat/XMLCommandParser.h"
 #include "client/ClientWiring.h"
+#include "client/ProgramIcon.h"
 #include "client/TnxWxAppFrame.h"
 #include "engine/core/Node.h"
 #include "engine/effects/TextureState.h"
+#include "gui/AboutDialog.h"
+#include "gui/AcceptFileDialog.h"
+#include "gui/BuddyListWindow.h"
 #include "gui/ChatConsole.h"
+#include "gui/EmoticonPanel.h"
+#include "gui/FileTransferWindow.h"
+#include "gui/FirstTimeUserDialog.h"
+#include "gui/NewVersionUpdate.h"
+#include "gui/StatusWindow.h"
+#include "gui/TrayIcon.h"
+#include "gui/platform/WindowLookup.h"
 #include "gui/ConversationManager.h"
 #include "gui/GuiPorts.h"
+#include "gui/tests/support/DialogSupport.h"
 #include "gui/tests/support/GuiTestSupport.h"
 #include "tools/mkcontent/ContentWriter.h"
 
 #include <wx/image.h>
+#include <wx/textctrl.h>
 
 namespace korvanth::client::test {
 namespace {
@@ -188,6 +202,66 @@ TEST_F(WiringTest, TheMainWindowIsBuiltOnTheHostFrameAndFollowsTheConversations)
     EXPECT_EQ(client->GetRemoteAvatar(), nullptr);
     EXPECT_NE(client->GetBuddyMeshes(), nullptr);
     Frame();
+}
+
+TEST_F(WiringTest, TheToolWindowsTheTrayAndTheFileOffersAreTheRealOnes)
+{
+    // The dialog resource texts, as the program's start-up registers them.
+    gui::test::EnsureDialogResources();
+    AddBuddy("bob@localhost", "Bob", 1);
+    chat::GuiCommandPort& commands = chat::ChatPorts::Gui();
+    struct Row {
+        short code;
+        const char* name;
+        bool (*isReal)(wxWindow*);
+    } rows[] = {
+        {556, "m_about_window", [](wxWindow* w) { return dynamic_cast<gui::AboutDialog*>(w) != nullptr; }},
+        {557, "m_emoticon_window", [](wxWindow* w) { return dynamic_cast<gui::EmoticonPanel*>(w) != nullptr; }},
+        {558, "m_buddy_window", [](wxWindow* w) { return dynamic_cast<gui::BuddyListWindow*>(w) != nullptr; }},
+        {565, "m_status_window", [](wxWindow* w) { return dynamic_cast<gui::StatusWindow*>(w) != nullptr; }},
+        {567, "m_filetxr_window", [](wxWindow* w) { return dynamic_cast<gui::FileTransferWindow*>(w) != nullptr; }},
+        {555, "FirstTimeUserDialog",
+         [](wxWindow* w) { return dynamic_cast<gui::FirstTimeUserDialog*>(w) != nullptr; }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        commands.OnCommand(row.code, nullptr, 0);
+        wxWindow* window = gui::FindLiveWindowByName(row.name);
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(row.isReal(window));
+        EXPECT_EQ(window->GetParent(), client->GetFrame());
+        EXPECT_TRUE(window->IsShown());
+        commands.OnCommand(row.code, nullptr, 0);
+        EXPECT_EQ(gui::FindLiveWindowByName(row.name), nullptr);
+    }
+
+    // An open buddy list follows the roster.
+    commands.OnCommand(558, nullptr, 0);
+    auto* list = dynamic_cast<gui::BuddyListWindow*>(gui::FindLiveWindowByName("m_buddy_window"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetList()->GetRows().size(), 1u);
+    AddBuddy("carol@localhost", "Carol", 2);
+    client->RefreshBuddyWindow();
+    ASSERT_EQ(list->GetList()->GetRows().size(), 2u);
+    EXPECT_EQ(list->GetList()->GetRows()[1]->GetJid(), "carol@localhost");
+    commands.OnCommand(558, nullptr, 0);
+
+    // Two version notices in one go, without idle time between: the second
+    // closes the first.
+    commands.OnCommand(559, "Version 99 is out,https://example.invalid/get", 0);
+    auto* notice = dynamic_cast<gui::NewVersionUpdate*>(gui::FindLiveWindowByName("NewVersionUpdate"));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->GetMessageBox()->GetValue(), "Version 99 is out");
+    EXPECT_EQ(notice->GetAddress(), "https://example.invalid/get");
+    commands.OnCommand(559, "Version 100 is out,https://example.invalid/get", 0);
+    EXPECT_EQ(gui::FindLiveWindowByName("NewVersionUpdate"), nullptr);
+
+    EXPECT_NE(dynamic_cast<gui::AcceptFileOffer*>(&gui::GuiPorts::FileOffer()), nullptr);
+    std::unique_ptr<wxTaskBarIcon> tray =
+        wiring->Windows().CreateTrayIcon(MakeProgramIcon(), "Korvanth - 1.0.3");
+    EXPECT_NE(dynamic_cast<gui::TrayIcon*>(tray.get()), nullptr);
+    EXPECT_TRUE(tray->IsIconInstalled());
+    gui::test::Pump();
 }
 
 TEST_F(WiringTest, ResettingTheWiringPutsEveryPortBackToItsDefault)
