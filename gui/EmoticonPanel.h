@@ -18,10 +18,10 @@ namespace korvanth::gui {
 // k % 5; its window name is its morph name.
 struct EmoticonPlace {
     wxPoint position;
-    std::string name;              // the morph name
+    std::string name; // the morph name
     std::string toolTip;
-    std::string texture;           // "emoticon_<k + 1, two digits>.tga"
-    std::string highlightTexture;  // "emoticon_<k + 1, two digits>_hl.tga"
+    std::string texture; // "emoticon_<k + 1, two digits>.tga"
+    std::string highlightTexture; // "emoticon_<k + 1, two digits>_hl.tga"
 
     static constexpr int Count = 15;
     static EmoticonPlace Of(int k);

@@ -34,13 +34,12 @@ std::vector<std::string> FileRecipients(const chat::BuddyList& roster);
 std::string UploadDescription(const std::string& message);
 
 // The help text under the controls.
-inline constexpr const char* FileTransferHelpText =
-    "Step 1 : Enter a message in the top box\n"
-    "Step 2 : Select a Recipient in the pulldown\n"
-    "Step 3 : Click Send to select a file and send\n"
-    "Files are transferred in the background to a\n"
-    "secure location. The recipient is notified \n"
-    "when download is ready.";
+inline constexpr const char* FileTransferHelpText = "Step 1 : Enter a message in the top box\n"
+                                                    "Step 2 : Select a Recipient in the pulldown\n"
+                                                    "Step 3 : Click Send to select a file and send\n"
+                                                    "Files are transferred in the background to a\n"
+                                                    "secure location. The recipient is notified \n"
+                                                    "when download is ready.";
 
 // A press sends: FileTransferWindow::OnSend.
 class FileSendButton : public SkinnedButton {

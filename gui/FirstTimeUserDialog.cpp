@@ -5,6 +5,7 @@
 #include "client/base/Settings.h"
 #include "gui/GuiCommandListener.h"
 #include "gui/platform/UrlOpener.h"
+#include "gui/platform/WindowLookup.h"
 #include "gui/resource/ResourceDialogBuilder.h"
 
 namespace korvanth::gui {
@@ -40,8 +41,10 @@ wxEND_EVENT_TABLE()
 FirstTimeUserDialog::FirstTimeUserDialog(wxWindow* parent)
 {
     m_built = LoadDialogFromResource(*this, parent, "FirstTimeUserDialog");
-    if (m_built)
-        Centre(wxBOTH);
+    if (!m_built)
+        return;
+    Centre(wxBOTH);
+    KeepAboveOnceShown(*this);
 }
 
 FirstTimeUserDialog::~FirstTimeUserDialog() = default;

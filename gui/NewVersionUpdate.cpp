@@ -26,6 +26,7 @@ NewVersionUpdate::NewVersionUpdate(wxWindow* parent, const std::string& message,
     if (m_message != nullptr)
         m_message->SetValue(wxString::FromUTF8(message));
     Centre(wxBOTH);
+    KeepAboveOnceShown(*this);
 }
 
 NewVersionUpdate::~NewVersionUpdate() = default;

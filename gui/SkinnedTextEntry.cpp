@@ -9,7 +9,6 @@ SkinnedTextEntry::SkinnedTextEntry() = default;
 SkinnedTextEntry::SkinnedTextEntry(wxWindow* parent, const std::string& name, const wxPoint& position, int fontSize,
                                    const wxColour& textColour, const wxSize& size, const wxColour& outlineColour,
                                    const wxColour& backgroundColour, const std::string& texture)
-    : m_textName(name + "m_txt_textentry")
 {
     Create(parent, name, position, fontSize, textColour, size, outlineColour, backgroundColour, texture);
 }
@@ -27,6 +26,8 @@ bool SkinnedTextEntry::Create(wxWindow* parent, const std::string& name, const w
 {
     SetRequestedPosition(position);
     SetName(wxString::FromUTF8(name));
+    // Also when made in two steps (the password entry sets its style first).
+    m_textName = name + "m_txt_textentry";
     if (!CreatePictureControl(this, parent, name, position, BoxPicture(texture, size, backgroundColour), wxID_ANY))
         return false;
 

@@ -42,6 +42,15 @@ wxWindow* FindLiveWindowByName(const std::string& name, wxWindow* scope)
     return FindIn(wxTopLevelWindows, wanted);
 }
 
+void KeepAboveOnceShown(wxWindow& window)
+{
+    window.Bind(wxEVT_SHOW, [&window](wxShowEvent& event) {
+        event.Skip();
+        if (event.IsShown())
+            window.CallAfter([&window] { window.Raise(); });
+    });
+}
+
 void MarkDestroyed(wxWindow* window)
 {
     if (window == nullptr)

@@ -19,6 +19,13 @@ inline constexpr const char* DestroyedWindowName = "[-destroyed-]";
 // DestroyedWindowName is skipped together with its children. Null when none.
 wxWindow* FindLiveWindowByName(const std::string& name, wxWindow* scope = nullptr);
 
+// Raises `window` once more after it has been shown, when the events queued
+// before its showing have run: the host frame gives its 3D view the
+// keyboard just after it appears, which on a desktop without a window
+// manager also brings the frame to the front, over a dialog opened with
+// its first picture.
+void KeepAboveOnceShown(wxWindow& window);
+
 // Renames `window` (window name, and its title or label) to
 // DestroyedWindowName. Nothing for null.
 void MarkDestroyed(wxWindow* window);

@@ -101,8 +101,8 @@ TEST(BuddyListOrder, GroupsByStatusThenLowerCasedNicknameKeepingRosterOrderOnTie
         const char* nickname;
         int status;
     } entries[] = {
-        {"d@x", "dora", 3},  {"z@x", "Zed", 1}, {"q@x", "quiet", 0}, {"a@x", "ann", 2},
-        {"y@x", "zED", 1},   {"b@x", "Bob", 1}, {"c@x", "[x]", 1},   {"e@x", "eve", 4},
+        {"d@x", "dora", 3}, {"z@x", "Zed", 1}, {"q@x", "quiet", 0}, {"a@x", "ann", 2},
+        {"y@x", "zED", 1},  {"b@x", "Bob", 1}, {"c@x", "[x]", 1},   {"e@x", "eve", 4},
     };
     for (const Entry& entry : entries)
         roster.AddBuddy(entry.jid, entry.nickname)->SetStatus(entry.status);
@@ -116,7 +116,7 @@ TEST_F(BuddyListCase, RowsReadOnlineAwayOfflineWithAlternatingColours)
 {
     struct Case {
         const char* what;
-        std::vector<std::tuple<std::string, std::string, int>> roster;  // JID, nickname, status
+        std::vector<std::tuple<std::string, std::string, int>> roster; // JID, nickname, status
         std::vector<Listed> rows;
     } cases[] = {
         {"online, offline, online",
@@ -129,7 +129,8 @@ TEST_F(BuddyListCase, RowsReadOnlineAwayOfflineWithAlternatingColours)
          {{"Zed", "KOR", "IMG_BDY_Online_Blue.tga", Blue},
           {"zED", "ICQ", "IMG_BDY_Online_White.tga", White},
           {"ann", "AIM", "IMG_BDY_Idle_Blue.tga", Blue}}},
-        {"texts shown as sent", {{"cafe@localhost", "caf\xc3\xa9 & co", 1}},
+        {"texts shown as sent",
+         {{"cafe@localhost", "caf\xc3\xa9 & co", 1}},
          {{"caf\xc3\xa9 & co", "KOR", "IMG_BDY_Online_Blue.tga", Blue}}},
     };
     for (const Case& c : cases) {
@@ -265,7 +266,6 @@ TEST_F(BuddyListCase, ALeftPressOnARowOrItsTextsSendsTheBuddysJid)
     EXPECT_EQ(commands.port.commands, std::vector<std::string>(3, "502:bob@localhost"));
     EXPECT_EQ(commands.port.lengths, std::vector<int>(3, 13));
 }
-
 
 // ---- Deleting a buddy from its dialog ------------------------------------------------
 

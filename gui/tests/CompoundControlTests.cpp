@@ -425,6 +425,7 @@ TEST_F(ControlCase, TextEntryGeometryStyleAndText)
     SkinnedTextEntry* created = password.release();
     ASSERT_NE(created->GetTextControl(), nullptr);
     EXPECT_TRUE(created->GetTextControl()->HasFlag(wxTE_PASSWORD));
+    EXPECT_EQ(created->GetTextControl()->GetName(), "m_cfg_pwordsm_txt_textentry");
     EXPECT_EQ(created->GetTextControl()->GetSize(), wxSize(88, 14));
     created->SetText("s3cret");
     EXPECT_EQ(created->GetText(), "s3cret");

@@ -115,10 +115,17 @@ TEST(OfferedNames, OnlyPlainNamesWithoutCommasAreSaved)
         const char* name;
         bool receivable;
     } cases[] = {
-        {"report.pdf", true},      {"caf\xc3\xa9 notes.txt", true}, {"..\\..\\evil.exe", false},
-        {"../x", false},           {"/etc/passwd", false},          {".bashrc", false},
-        {"..", false},             {"", false},                     {"a,b.txt", false},
-        {"x\ny", false},           {"dir/name", false},
+        {"report.pdf", true},
+        {"caf\xc3\xa9 notes.txt", true},
+        {"..\\..\\evil.exe", false},
+        {"../x", false},
+        {"/etc/passwd", false},
+        {".bashrc", false},
+        {"..", false},
+        {"", false},
+        {"a,b.txt", false},
+        {"x\ny", false},
+        {"dir/name", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsReceivableFileName(c.name), c.receivable) << c.name;
@@ -323,9 +330,15 @@ TEST_F(SendCase, SendUploadsTheChosenFileWithTheMessagesDescription)
     } cases[] = {
         {"a cancelled chooser uploads nothing", std::nullopt, "holiday", 0, {}},
         {"an empty message", "/home/alice/photo.jpg", "", 0, {"UL,/home/alice/photo.jpg,bob@localhost~photo.jpg~.."}},
-        {"a comma in the message", "/home/alice/photo.jpg", "a,b", 1,
+        {"a comma in the message",
+         "/home/alice/photo.jpg",
+         "a,b",
+         1,
          {"UL,/home/alice/photo.jpg,carl@localhost~photo.jpg~.a;b."}},
-        {"the chosen recipient and the file's name part", "/tmp/x/report.pdf", "holiday", 1,
+        {"the chosen recipient and the file's name part",
+         "/tmp/x/report.pdf",
+         "holiday",
+         1,
          {"UL,/tmp/x/report.pdf,carl@localhost~report.pdf~.holiday."}},
     };
     for (const Case& c : cases) {

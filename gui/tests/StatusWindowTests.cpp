@@ -28,9 +28,9 @@ namespace {
 // <show or online>", "roster"; other texts as "other".
 std::vector<std::string> Received(const std::string& peer)
 {
-    static const std::regex stanza(
-        "<stream:stream|<iq [^>]*type='set'[^>]*>\\s*<query xmlns='jabber:iq:auth'>|<presence[^>]*>(<show>([a-z]+)</show>)?|"
-        "<iq [^>]*type='get'[^>]*><query xmlns='jabber:iq:roster'");
+    static const std::regex stanza("<stream:stream|<iq [^>]*type='set'[^>]*>\\s*<query "
+                                   "xmlns='jabber:iq:auth'>|<presence[^>]*>(<show>([a-z]+)</show>)?|"
+                                   "<iq [^>]*type='get'[^>]*><query xmlns='jabber:iq:roster'");
     std::vector<std::string> found;
     for (std::sregex_iterator it(peer.begin(), peer.end(), stanza), end; it != end; ++it) {
         const std::string text = (*it)[0].str();

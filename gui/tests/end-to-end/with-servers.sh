@@ -7,9 +7,10 @@
 #
 #   with-servers.sh <program> [arguments...]
 #
-# The X server stays reachable: its socket file is inherited with DISPLAY.
-# No desktop message bus is passed on, so no password can reach the
-# desktop's secret store.
+# The program runs on an X server of its own (gui/tests/private-display.sh),
+# so that no other test's window lies under the pointer it moves; X clients
+# inside the namespace reach it through its socket file. No desktop message
+# bus is passed on, so no password can reach the desktop's secret store.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -25,7 +26,8 @@ if [ "${1:-}" = "--inside-chat-server" ]; then
   else
     export KORVANTH_IN_PRIVATE_NET=shared
   fi
-  exec bash "$root/platform/wininet/tests/servers/with-transfer-servers.sh" "$@"
+  exec bash "$root/platform/wininet/tests/servers/with-transfer-servers.sh" \
+    bash "$root/gui/tests/private-display.sh" "$@"
 fi
 
 exec bash "$root/chat/tests/prosody-service.sh" run bash "$here/with-servers.sh" --inside-chat-server "$@"

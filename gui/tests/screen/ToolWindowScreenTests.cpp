@@ -173,12 +173,24 @@ TEST_F(ToolWindowScreen, TheOtherWindowsAsTheUserSeesThem)
     SaveFramePosition("m_status_window", "400,20");
     SaveFramePosition("m_filetxr_window", "20,200");
     const Shown shown[] = {
-        {"about", {20, 20}, {340, 130}, new AboutDialog(host.get(), "m_about_window", wxPoint(50, 50)), {249, 13},
+        {"about",
+         {20, 20},
+         {340, 130},
+         new AboutDialog(host.get(), "m_about_window", wxPoint(50, 50)),
+         {249, 13},
          "200,40,40"},
-        {"status", {400, 20}, {135, 120}, new StatusWindow(host.get(), "m_status_window", wxPoint(50, 50)),
-         {23, 86}, "120,120,120"},
-        {"file-transfer", {20, 200}, {300, 250},
-         new FileTransferWindow(host.get(), "m_filetxr_window", wxPoint(50, 50)), {27, 214}, "30,150,150"},
+        {"status",
+         {400, 20},
+         {135, 120},
+         new StatusWindow(host.get(), "m_status_window", wxPoint(50, 50)),
+         {23, 86},
+         "120,120,120"},
+        {"file-transfer",
+         {20, 200},
+         {300, 250},
+         new FileTransferWindow(host.get(), "m_filetxr_window", wxPoint(50, 50)),
+         {27, 214},
+         "30,150,150"},
     };
     for (const Shown& one : shown) {
         ASSERT_TRUE(ShowAt(one.window, one.at));
@@ -195,8 +207,8 @@ TEST_F(ToolWindowScreen, TheOtherWindowsAsTheUserSeesThem)
     ASSERT_TRUE(WaitUntilMapped("New Version Notification"));
     ASSERT_TRUE(WaitUntilMapped("First Time User"));
     // Their grey backgrounds (the notice's has a red of 213).
-    EXPECT_TRUE(WaitUntil(WithEvents([&] { return ScreenPixel(wxPoint(402, 380)) == "213,208,200"; }),
-                          "the notice drawn"));
+    EXPECT_TRUE(
+        WaitUntil(WithEvents([&] { return ScreenPixel(wxPoint(402, 380)) == "213,208,200"; }), "the notice drawn"));
     EXPECT_TRUE(WaitUntil(WithEvents([&] { return ScreenPixel(wxPoint(752, 330)) == "212,208,200"; }),
                           "the first-time dialog drawn"));
     EXPECT_NE(SavePng(GrabScreen(), "notices"), "");

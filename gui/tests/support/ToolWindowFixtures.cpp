@@ -19,9 +19,9 @@ constexpr Rgba Slate{60, 70, 90, 255}, Red{200, 40, 40, 255}, Green{40, 170, 60,
 const std::map<std::string, Rgba>& RowColours()
 {
     static const std::map<std::string, Rgba> colours = {
-        {"IMG_BDY_Online_Blue.tga", {100, 140, 250, 255}},  {"IMG_BDY_Online_White.tga", {250, 250, 200, 255}},
-        {"IMG_BDY_Idle_Blue.tga", {90, 120, 200, 255}},     {"IMG_BDY_Idle_White.tga", {240, 230, 160, 255}},
-        {"IMG_BDY_Offline_Blue.tga", {70, 90, 160, 255}},   {"IMG_BDY_Offline_White.tga", {220, 220, 220, 255}},
+        {"IMG_BDY_Online_Blue.tga", {100, 140, 250, 255}}, {"IMG_BDY_Online_White.tga", {250, 250, 200, 255}},
+        {"IMG_BDY_Idle_Blue.tga", {90, 120, 200, 255}},    {"IMG_BDY_Idle_White.tga", {240, 230, 160, 255}},
+        {"IMG_BDY_Offline_Blue.tga", {70, 90, 160, 255}},  {"IMG_BDY_Offline_White.tga", {220, 220, 220, 255}},
     };
     return colours;
 }
@@ -140,8 +140,8 @@ void RecordingMainWindow::Close()
 
 ScriptedChoosers::ScriptedChoosers()
 {
-    m_previousFile = SetFileChooser([this](const std::string& title, const std::string& folder,
-                                           const std::string& file, const std::string& wildcard) {
+    m_previousFile = SetFileChooser([this](const std::string& title, const std::string& folder, const std::string& file,
+                                           const std::string& wildcard) {
         fileAsks.push_back(title + "|" + folder + "|" + file + "|" + wildcard);
         if (files.empty())
             return std::optional<std::string>();

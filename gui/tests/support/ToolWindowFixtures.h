@@ -51,7 +51,7 @@ struct RecordingMainWindow : MainWindowPort {
 
     bool iconised = false;
     bool shown = true;
-    bool onTop = false;  // raised since the last change
+    bool onTop = false; // raised since the last change
     std::vector<std::string> calls;
     // The calls that change something (everything but IsIconised).
     std::vector<std::string> Changes() const;
