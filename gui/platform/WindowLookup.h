@@ -1,6 +1,7 @@
 #pragma once
 // Finding windows by their window name, the way windows find each other
-// across the program (window toggles, resource dialogs).
+// across the program (window toggles, resource dialogs), and keeping a
+// dialog above the host frame.
 
 #include <string>
 
