@@ -216,6 +216,11 @@ void JabberConnection::Disconnect()
 {
     if (m_state == State::Connected) {
         SendPresence(3);
+        // The server reads the whole session, the last requests included,
+        // before the socket goes.
+        if (m_socket != InvalidSocket)
+            m_sockets->CloseAfterSending(m_socket, m_outgoing, ClosingSeconds);
+        m_socket = InvalidSocket;
     }
     CloseSocket();
     m_buffer.clear();

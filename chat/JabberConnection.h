@@ -26,6 +26,8 @@ public:
     static constexpr std::uint16_t ServerPort = 5222;
     static constexpr std::size_t BufferSize = 1048576;
     static constexpr int ReceiveBufferBytes = 65536;
+    // How long a log-off waits for the server to take the last requests.
+    static constexpr double ClosingSeconds = 2.0;
     static constexpr double ReceivePeriod = 0.5;
 
     enum class State {

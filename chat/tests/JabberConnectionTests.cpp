@@ -221,9 +221,14 @@ TEST_F(Connection, DisconnectStaysOfflineUntilTheNextConnect)
     auto c = MakeConnection();
     c->presenceState = 1;
     const int resetsBefore = sink.resets;
+    // The end of the stream is still queued (the socket would block): the
+    // orderly close takes it, so the server reads the session to its end.
+    sockets->sendScript = {{platform::winsock::IoStatus::WouldBlock, 0, 11}};
     c->Disconnect();
     EXPECT_EQ(sockets->peer, "</stream:stream>");
     EXPECT_EQ(sockets->closed, 1);
+    EXPECT_EQ(sockets->closedAfterSending, 1);
+    EXPECT_EQ(sockets->closingSeconds, JabberConnection::ClosingSeconds);
     EXPECT_EQ(c->presenceState, 3);
     EXPECT_EQ(sink.resets, resetsBefore + 1);
     EXPECT_EQ(c->GetState(), JabberConnection::State::LoggedOff);

@@ -1,7 +1,9 @@
 #include "platform/winsock/Socket.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <fcntl.h>
 #include <netdb.h>
@@ -142,6 +144,42 @@ public:
     {
         if (socket != InvalidSocket)
             ::close(socket);
+    }
+
+    void CloseAfterSending(SocketHandle socket, std::string_view unsent, double seconds) override
+    {
+        if (socket == InvalidSocket)
+            return;
+        using Clock = std::chrono::steady_clock;
+        const Clock::time_point deadline =
+            Clock::now() + std::chrono::milliseconds(static_cast<long long>(std::max(seconds, 0.0) * 1000.0));
+        const auto left = [&] {
+            const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            return static_cast<int>(std::clamp<long long>(ms, 0, 2000000000));
+        };
+        bool broken = false;
+        while (!unsent.empty() && !broken) {
+            pollfd entry{socket, POLLOUT, 0};
+            if (::poll(&entry, 1, left()) <= 0)
+                break;  // the time is up (or the wait failed): what is left is dropped
+            const ssize_t sent = ::send(socket, unsent.data(), unsent.size(), MSG_NOSIGNAL);
+            if (sent > 0)
+                unsent.remove_prefix(static_cast<std::size_t>(sent));
+            else if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+                broken = true;
+        }
+        if (!broken && ::shutdown(socket, SHUT_WR) == 0) {
+            char scratch[4096];
+            for (;;) {
+                pollfd entry{socket, POLLIN, 0};
+                if (::poll(&entry, 1, left()) <= 0)
+                    break;
+                const ssize_t received = ::recv(socket, scratch, sizeof scratch, 0);
+                if (received == 0 || (received < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+                    break;  // the peer has closed too, or the connection is gone
+            }
+        }
+        ::close(socket);
     }
 
 private:

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace platform::winsock {
 
@@ -80,6 +81,19 @@ public:
     virtual IoResult Receive(SocketHandle socket, char* buffer, std::size_t capacity) = 0;
 
     virtual void Close(SocketHandle socket) = 0;
+
+    // The orderly end of a connection that stands: sends `unsent`, tells the
+    // peer nothing more will come, reads and drops what still arrives until
+    // the peer closes too or `seconds` have passed, then closes. Closing with
+    // unread input resets the connection instead, and the peer may then lose
+    // what it had not read yet (the last requests of a session). Layers
+    // without a network close at once.
+    virtual void CloseAfterSending(SocketHandle socket, std::string_view unsent, double seconds)
+    {
+        (void)unsent;
+        (void)seconds;
+        Close(socket);
+    }
 };
 
 // The operating system's sockets.

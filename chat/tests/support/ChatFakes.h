@@ -12,6 +12,7 @@
 #include <deque>
 #include <gtest/gtest.h>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -103,6 +104,8 @@ public:
     std::vector<double> waits;  // seconds asked of each WaitConnect
     int created = 0;
     int closed = 0;
+    int closedAfterSending = 0;
+    double closingSeconds = 0;
     int startConnects = 0;
 
     int Startup() override { return 0; }
@@ -174,6 +177,14 @@ public:
         return result;
     }
     void Close(SocketHandle) override { ++closed; }
+    // The orderly close sends the unsent tail (the server takes it all).
+    void CloseAfterSending(SocketHandle socket, std::string_view unsent, double seconds) override
+    {
+        peer.append(unsent);
+        closingSeconds = seconds;
+        ++closedAfterSending;
+        Close(socket);
+    }
 
     // Stages received text.
     void Arrive(const std::string& text)

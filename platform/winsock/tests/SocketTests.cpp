@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <string>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -208,4 +209,44 @@ TEST(SocketLayer, WaitConnectGivesUpAfterItsTime)
     layer->Close(pending);
     for (SocketHandle socket : fillers)
         layer->Close(socket);
+}
+
+// A session's last requests reach a peer that answers each of them: the
+// orderly close sends what is queued and ends with an end of stream, even
+// with the peer's answers still unread (a plain close would reset the
+// connection, and the peer could lose what it had not read yet).
+TEST_F(ConnectedSocket, CloseAfterSendingDeliversEverythingAndEndsCleanly)
+{
+    ASSERT_EQ(::send(peer, "answer-1", 8, 0), 8);  // left unread on our side
+    ASSERT_TRUE(WaitUntil([&] { return Readable(socket); }, "the answer arrives"));
+    ASSERT_EQ(layer->Send(socket, "request-1;", 10).status, IoStatus::Done);
+    const std::string queued = "request-2;</end>";
+    std::thread closer([&] { layer->CloseAfterSending(socket, queued, WaitBoundSeconds); });
+
+    std::string got;
+    char buffer[64];
+    for (;;) {
+        const ssize_t n = ::recv(peer, buffer, sizeof buffer, 0);
+        if (n < 0)
+            ADD_FAILURE() << "the connection was reset: errno " << errno;
+        if (n <= 0)
+            break;
+        got.append(buffer, static_cast<std::size_t>(n));
+    }
+    EXPECT_EQ(got, "request-1;request-2;</end>");
+    ::close(peer);  // the peer's own end lets the close finish
+    closer.join();
+    socket = InvalidSocket;
+}
+
+// A peer that never closes holds the close no longer than its time.
+TEST_F(ConnectedSocket, CloseAfterSendingGivesUpAfterItsTime)
+{
+    const auto start = std::chrono::steady_clock::now();
+    layer->CloseAfterSending(socket, "bye", 0.2);
+    socket = InvalidSocket;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::duration<double>(WaitBoundSeconds));
+    char buffer[8];
+    EXPECT_EQ(::recv(peer, buffer, sizeof buffer, 0), 3);
+    EXPECT_EQ(::recv(peer, buffer, sizeof buffer, 0), 0);
 }
