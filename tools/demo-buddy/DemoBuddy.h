@@ -53,6 +53,10 @@ class DemoConversations : public chat_tool::PrintingConversations {
 public:
     DemoConversations(Outbox& outbox, Partner& partner) : m_outbox(outbox), m_partner(partner) {}
     void AddIncomingLine(const std::string& jid, const std::string& text) override;
+    // Every buddy of the list may write at once, also one whose presence has
+    // not arrived yet (a user who logs in and writes before approving the
+    // buddy's request to see it): the line is taken and answered all the same.
+    bool HasConsole(const std::string&) override { return true; }
 
 private:
     Outbox& m_outbox;

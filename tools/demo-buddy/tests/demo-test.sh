@@ -28,6 +28,10 @@ cleanup() {
 trap cleanup EXIT
 fail() {
   echo "demo-test: $*" >&2
+  local log
+  for log in "$work"/*.out "$work/build/demo/buddy.log"; do
+    [ -f "$log" ] && { echo "--- $log" >&2; tail -n 40 "$log" >&2; }
+  done
   exit 1
 }
 
@@ -69,9 +73,20 @@ grep -q '^gui: 560 demobuddy@localhost,Demo Buddy (local demo)$' "$work/chat.out
 grep -q '^scene: NotifyBuddyStatusChanged demobuddy@localhost 1$' "$work/chat.out" || fail "the buddy is not online"
 grep -q '^incoming: demobuddy@localhost: \[local demo\]' "$work/chat.out" || fail "the buddy did not answer"
 
+# demo2 writes at once, before the buddy has seen it come online (the buddy
+# asked demo2 for its presence while demo2 was away): the answer comes all
+# the same.
+{
+  wait_until "demo2 online" grep -q '^presence: 1$' "$work/chat2.out" || true
+  echo "msg demobuddy@localhost hello early"
+  wait_until "the buddy's answer to demo2" grep -q 'You wrote: hello early' "$work/chat2.out" || true
+  echo quit
+} | "$work/program/korvanth-chat" --user demo2 --server localhost --password-file "$d/passwords/demo2" >"$work/chat2.out" 2>&1
+grep -q 'You wrote: hello early' "$work/chat2.out" || fail "the buddy did not answer demo2's first message"
+
 # No password in any log.
 for user in demo1 demo2 demobuddy; do
-  if grep -rqF -- "$(cat "$d/passwords/$user")" "$d"/*.log "$work/chat.out"; then fail "a password reached a log"; fi
+  if grep -rqF -- "$(cat "$d/passwords/$user")" "$d"/*.log "$work"/*.out; then fail "a password reached a log"; fi
 done
 
 bash "$demo" stop "$work/build"
