@@ -222,6 +222,7 @@ struct BareScene {
         material.Emissive = {0.0f, 0.0f, 0.0f, 1.0f};
         material.Power = 1.0f;
 
+        // clang-format off
         before = {{D3DRS_ALPHABLENDENABLE, FALSE}, {D3DRS_ALPHATESTENABLE, FALSE}, {D3DRS_DITHERENABLE, FALSE},
                   {D3DRS_CULLMODE, D3DCULL_CW},   {D3DRS_FOGENABLE, FALSE}};
         after = {{D3DRS_COLORVERTEX, TRUE},
@@ -238,6 +239,7 @@ struct BareScene {
                     {0, D3DTSS_MIPFILTER, D3DTEXF_NONE},     {0, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP},
                     {0, D3DTSS_ADDRESSV, D3DTADDRESS_CLAMP}, {0, D3DTSS_TEXCOORDINDEX, 0},
                     {0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE}};
+        // clang-format on
     }
 
     void DrawBox(IDirect3DDevice8* device, int i) const

@@ -10,6 +10,7 @@ namespace {
 
 const std::unordered_map<int, int>& KeyTable()
 {
+    // clang-format off
     static const std::unordered_map<int, int> table = {
         {WXK_START, 300}, {WXK_LBUTTON, 301}, {WXK_RBUTTON, 302}, {WXK_CANCEL, 303},
         {WXK_MBUTTON, 304}, {WXK_CLEAR, 305}, {WXK_SHIFT, 306}, {WXK_ALT, 307},
@@ -37,6 +38,7 @@ const std::unordered_map<int, int>& KeyTable()
         {WXK_NUMPAD_MULTIPLY, 336}, {WXK_NUMPAD_ADD, 337}, {WXK_NUMPAD_SEPARATOR, 338},
         {WXK_NUMPAD_SUBTRACT, 339}, {WXK_NUMPAD_DECIMAL, 340}, {WXK_NUMPAD_DIVIDE, 341},
     };
+    // clang-format on
     return table;
 }
 

@@ -113,6 +113,7 @@ TEST(DxRendererDevice, CapabilityFlagsFollowTheDeviceCaps)
         int units;
         bool stage4Disabled;
     };
+    // clang-format off
     const Row rows[] = {
         {"eight units with every bit", [](D3DCAPS8&) {}, {true, true, true, true, true, true, true, true}, 8, true},
         {"four units", [](D3DCAPS8& c) { c.MaxSimultaneousTextures = 4; },
@@ -138,6 +139,7 @@ TEST(DxRendererDevice, CapabilityFlagsFollowTheDeviceCaps)
          },
          {true, true, true, false, false, false, false, false}, 8, true},
     };
+    // clang-format on
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         d3d8::RecordConfig config = d3d8::RecordConfig::Default();

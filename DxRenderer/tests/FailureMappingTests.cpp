@@ -76,6 +76,7 @@ TEST(FailureMapping, EveryUnitNamesItsFailingCall)
     RefPointer<ShadeState> shade = new ShadeState;
     RefPointer<WireframeState> wireframe = new WireframeState;
     RefPointer<ZBufferState> zbuffer = new ZBufferState;
+    // clang-format off
     const Row rows[] = {
         {"SetRenderState", 1, "alpha setter", [&](Fixture& f) { f.renderer->SetAlphaState(alpha.get()); },
          "TnxDxAlphaState", "SetRenderState"},
@@ -121,6 +122,7 @@ TEST(FailureMapping, EveryUnitNamesItsFailingCall)
         {"D3DXCreateFont", 1, "font load", [](Fixture& f) { f.renderer->LoadFont(FontInfo()); }, "TnxDxRenderer",
          "D3DXCreateFont"},
     };
+    // clang-format on
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << row.call << " #" << row.occurrence << " in the " << row.operation);
         {

@@ -83,11 +83,13 @@ TEST(StateTranslation, AlphaBlendingAndTheAlphaTest)
     }
 
     // References outside 0..1 (and NaN) stay inside the device's range.
+    // clang-format off
     const struct {
         float reference;
         DWORD value;
     } references[] = {{1.0f, 255}, {0.0f, 0}, {0.999f, 254}, {2.0f, 255}, {-1.0f, 0},
                       {std::numeric_limits<float>::quiet_NaN(), 0}, {std::numeric_limits<float>::infinity(), 255}};
+    // clang-format on
     for (const auto& row : references) {
         alpha->reference = row.reference;
         f.renderer->SetAlphaState(alpha.get());

@@ -49,6 +49,7 @@ std::string TSS(int stage, const char* type, const char* value)
 Calls DefaultTail(int u)
 {
     const std::string tci = std::to_string(u);
+    // clang-format off
     return {"SetRenderState(D3DRS_TEXTUREFACTOR, 0x00000000)",
             TSS(u, "D3DTSS_MAGFILTER", "D3DTEXF_POINT"),
             TSS(u, "D3DTSS_MINFILTER", "D3DTEXF_NONE"),
@@ -57,6 +58,7 @@ Calls DefaultTail(int u)
             TSS(u, "D3DTSS_ADDRESSV", "D3DTADDRESS_CLAMP"),
             TSS(u, "D3DTSS_TEXCOORDINDEX", tci.c_str()),
             TSS(u, "D3DTSS_TEXTURETRANSFORMFLAGS", "D3DTTFF_DISABLE")};
+    // clang-format on
 }
 
 Calls Join(std::initializer_list<Calls> parts)
@@ -114,10 +116,12 @@ TEST(TextureStages, StagesBelowTheLastTexturedOneHandOnTheColourAndTheNextOneEnd
     f.state->Set(2, texture.get());
     auto cleaned = [](int u) {
         const std::string tci = std::to_string(u);
+        // clang-format off
         return Calls{TSS(u, "D3DTSS_COLOROP", "D3DTOP_SELECTARG1"), TSS(u, "D3DTSS_ALPHAOP", "D3DTOP_SELECTARG1"),
                      TSS(u, "D3DTSS_COLORARG1", "D3DTA_CURRENT"),   TSS(u, "D3DTSS_ALPHAARG1", "D3DTA_CURRENT"),
                      TSS(u, "D3DTSS_TEXCOORDINDEX", tci.c_str()),   TSS(u, "D3DTSS_TEXTURETRANSFORMFLAGS", "D3DTTFF_DISABLE"),
                      "SetTexture(" + tci + ", NULL)"};
+        // clang-format on
     };
     EXPECT_EQ(f.Apply(), Join({{"SetTexture(2, Texture#)", "SetPriority(Texture#, 0xFFFFFFFF)",
                                 TSS(2, "D3DTSS_COLOROP", "D3DTOP_SELECTARG1"),
@@ -148,6 +152,7 @@ TEST(TextureStages, ApplyModesAndCombineSettingsBecomeStageOperations)
         bool addCapability;
         Calls operations;
     };
+    // clang-format off
     const Row rows[] = {
         {"ADD without the add operation", [](Texture& t) { t.apply = Texture::AM_ADD; }, false,
          {TSS(0, "D3DTSS_COLOROP", "D3DTOP_SELECTARG1"), TSS(0, "D3DTSS_COLORARG1", "D3DTA_CURRENT"),
@@ -212,6 +217,7 @@ TEST(TextureStages, ApplyModesAndCombineSettingsBecomeStageOperations)
           TSS(0, "D3DTSS_COLORARG2", "D3DTA_CURRENT"), TSS(0, "D3DTSS_ALPHAOP", "D3DTOP_MODULATE"),
           TSS(0, "D3DTSS_ALPHAARG1", "D3DTA_TEXTURE"), TSS(0, "D3DTSS_ALPHAARG2", "D3DTA_CURRENT")}},
     };
+    // clang-format on
     RefPointer<Image> image = MakeImage(Image::IT_RGBA8888, 2, 2, RGBA_2X2);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -293,6 +299,7 @@ TEST(TextureStages, PriorityAndBlendColourStayInsideTheDeviceRange)
     RefPointer<Image> image = MakeImage(Image::IT_RGBA8888, 2, 2, RGBA_2X2);
     RefPointer<Texture> texture = MakeTexture(image.get());
     f.state->Set(0, texture.get());
+    // clang-format off
     const struct {
         float priority;
         DWORD device;
@@ -302,6 +309,7 @@ TEST(TextureStages, PriorityAndBlendColourStayInsideTheDeviceRange)
                 {std::numeric_limits<float>::quiet_NaN(), 0u},
                 {0.0f, 0u},
                 {7.0f, 0xFFFFFFFFu}};
+    // clang-format on
     for (const auto& row : rows) {
         texture->priority = row.priority;
         f.renderer->SetTextureState(f.state.get());

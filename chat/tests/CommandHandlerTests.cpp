@@ -106,6 +106,7 @@ TEST_F(CommandHandlerTest, RosterItemsComeOnlyFromTheServerOrTheOwnAccount)
 TEST_F(CommandHandlerTest, PresenceChangesTheBuddysStatus)
 {
     const char* bobFiles = "<message from = 'alice@localhost' to='bob@localhost'><x xmlns='korvanth'><files/>";
+    // clang-format off
     const struct {
         const char* name;
         int bobBefore;
@@ -151,6 +152,7 @@ TEST_F(CommandHandlerTest, PresenceChangesTheBuddysStatus)
         {"the own presence reflected", 3, "<presence from='alice@localhost/korvanth'><status>Online</status></presence>",
          3, {}, {}, {}, {}, false},
     };
+    // clang-format on
     for (const auto& c : cases) {
         BuddyList::Instance().RemoveAll();
         AddBuddy("bob@localhost", "Bob", c.bobBefore);
@@ -196,6 +198,7 @@ TEST_F(CommandHandlerTest, MessagesReachTheBuddysConversation)
         Lines flashed;
         Lines scene;
     };
+    // clang-format off
     const Case cases[] = {
         {"first message", "<message from='bob@localhost/korvanth'><body>hi</body></message>", {}, "", 1, false, 1,
          {"bob@localhost: hi"}, {"502:bob@localhost/korvanth"}, {"First Incoming Message.wav"}, {}, {"bob@localhost"},
@@ -234,6 +237,7 @@ TEST_F(CommandHandlerTest, MessagesReachTheBuddysConversation)
          {"Going Away or Offline State.wav", "First Incoming Message.wav"},
          {"User Bob going away or offline", "Bob: hello again"}, {"bob@localhost"}, {"status bob@localhost"}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         BuddyList::Instance().RemoveAll();
         AddBuddy("bob@localhost", "Bob", c.bobStatus);
@@ -330,6 +334,7 @@ TEST_F(ExtensionTest, AvatarAndSceneNamesResolveOnlyToFilesInsideTheirFolders)
 TEST_F(ExtensionTest, EachExtensionElementActsOnlyForWhoMaySendIt)
 {
     const std::string bobFull = "bob@localhost/korvanth";
+    // clang-format off
     const struct {
         const char* name;
         std::string stanza;
@@ -379,6 +384,7 @@ TEST_F(ExtensionTest, EachExtensionElementActsOnlyForWhoMaySendIt)
          "xmlns='urn:ietf:params:xml:ns:xmpp-stanzas'/></error></message>",
          {"status bob@localhost"}, {"503:" + bobFull}, {}, {"Going Away or Offline State.wav"}},
     };
+    // clang-format on
     for (const auto& c : cases) {
         ClearRecords();
         Feed(c.stanza);

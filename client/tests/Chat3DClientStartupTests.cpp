@@ -53,6 +53,7 @@ TEST_F(StartupTest, AFirstStartWritesEverySettingBackInOrderAndNoUserName)
     sound.reset();  // saves the master volume, as the process's exit does
 
     const std::string work = WorkPath();
+    // clang-format off
     EXPECT_EQ(SettingsText(), "[Chat]\n"
                               "scene=" + work + "\\scenes/\\ONE\\ONE.TNX\n"
                               "camera_fov=37.849300\n"
@@ -66,6 +67,7 @@ TEST_F(StartupTest, AFirstStartWritesEverySettingBackInOrderAndNoUserName)
                               "mute_audio=false\n"
                               "[Sound]\n"
                               "MasterVolume=0.500000\n");
+    // clang-format on
     // The password is only read.
     EXPECT_EQ(counting->stores, 0);
     EXPECT_EQ(counting->lookups, std::vector<std::string>{"zizuzad"});

@@ -191,6 +191,7 @@ TEST_F(EngineAdSceneTest, NamesOfNothingOrOfObjectsWithoutRenderStatesLeaveTheSc
         const char* name;
         const char* what;
     };
+    // clang-format off
     const Case cases[] = {
         {"nowhere", "no such object"},
         {"House", "letter case differs"},
@@ -199,6 +200,7 @@ TEST_F(EngineAdSceneTest, NamesOfNothingOrOfObjectsWithoutRenderStatesLeaveTheSc
         {"brick", "a texture"},
         {"brick.tnf", "an image"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_FALSE(m_scene.HasSpatial(c.name));
@@ -252,8 +254,10 @@ TEST_F(EngineAdSceneTest, APictureFileReachesTheNamedObjectUpsideDown)
     const Image* image = TextureStateOf(*m_board)->Get(0)->image.get();
     EXPECT_EQ(DrawnTexture(*m_board), TextureStateOf(*m_board)->Get(0));
     // Mirrored on the way in: the image's first row is the file's last.
+    // clang-format off
     const std::vector<unsigned char> expected = {0, 0, 255, 0, 1, 255, 0, 2, 255, 0, 3, 255,
                                                  255, 0, 0, 255, 1, 0, 255, 2, 0, 255, 3, 0};
+    // clang-format on
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), image->GetPixels()));
 }
 

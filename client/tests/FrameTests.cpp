@@ -169,6 +169,7 @@ TEST_F(FrameTest, DayAndNightSetTheLightTheShadowAndTheSpotLights)
     ASSERT_NE(lamp, nullptr);
     Tnx::Light* spot = lamp->Get(0);
 
+    // clang-format off
     struct Case {
         float angle;
         bool day;
@@ -182,6 +183,7 @@ TEST_F(FrameTest, DayAndNightSetTheLightTheShadowAndTheSpotLights)
         {3.0f * Pi / 2.0f, false, {0.0f, 0.0f, 0.0f}, 0.6f},
         {0.0f, false, {0.0f, 0.0f, 0.0f}, 0.8f},
     };
+    // clang-format on
     for (const Case& c : cases) {
         client->SetDayAngle(c.angle);
         Frame(0.0);

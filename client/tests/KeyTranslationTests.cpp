@@ -12,6 +12,7 @@ namespace {
 
 TEST(KeyTranslation, ToolkitKeysArriveInTheClientsNumbering)
 {
+    // clang-format off
     struct Case {
         int toolkit;
         int client;
@@ -36,6 +37,7 @@ TEST(KeyTranslation, ToolkitKeysArriveInTheClientsNumbering)
         {WXK_NUMPAD_ADD, 337, false}, {WXK_NUMPAD_SEPARATOR, 338, false}, {WXK_NUMPAD_SUBTRACT, 339, false},
         {WXK_NUMPAD_DECIMAL, 340, false}, {WXK_NUMPAD_DIVIDE, 341, false},
     };
+    // clang-format on
     for (const Case& c : cases) {
         EXPECT_EQ(TranslateKeyCode(c.toolkit), c.client) << "toolkit key " << c.toolkit;
         EXPECT_EQ(IsSpecialKey(TranslateKeyCode(c.toolkit)), c.special) << "toolkit key " << c.toolkit;

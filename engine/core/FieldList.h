@@ -164,8 +164,10 @@ template <class P>
 using ElementOf = typename std::remove_cvref_t<P>::element_type;
 
 // Values with a print form.
+// clang-format off
 template <class T>
 concept Printable = requires(const T& value) { FormatEntry("", value); };
+// clang-format on
 
 // Count words hold what fits a 32-bit count; negative quantities are none.
 inline std::int64_t Elements(std::int64_t quantity) { return quantity > 0 ? quantity : 0; }
@@ -176,6 +178,7 @@ constexpr const char* ARRAY_DOES_NOT_FIT = "an array does not fit in the bytes l
 // The composite entries are written once here in terms of the others.
 template <class V>
 struct Visitor {
+    // clang-format off
     template <class T>
     void Field(const char*, T&) {}
     template <class E>
@@ -215,6 +218,7 @@ struct Visitor {
     // the class) and the object's link ID.
     template <class S>
     void RecordHead(S&) {}
+    // clang-format on
 
     template <class P>
     void OptionalArray(P& values, std::int64_t quantity, const char* message = ARRAY_DOES_NOT_FIT)
@@ -639,6 +643,7 @@ void Walk(T& self, V&& visitor)
 
 // The operations Streamed runs after the parent's, for hand-written code
 // that needs one of them.
+// clang-format off
 template <class T>
 void Load(T& self, SceneStream& stream, ObjectLink& link) { Walk(self, Loader(stream, link)); }
 template <class T>
@@ -651,6 +656,7 @@ template <class T>
 void ForEachCountedLink(const T& self, const std::function<void(Object*)>& fn) { Walk(self, CountedLinks(fn)); }
 template <class T>
 void ReleaseLinks(T& self) { Walk(self, Releaser()); }
+// clang-format on
 
 // The bytes Save writes for the list.
 template <class T>

@@ -117,9 +117,11 @@ TEST_F(ChatConsoleCase, TextFromTheNetworkStaysUtf8)
 {
     ChatConsole* console = MakeConsole();
     console->buddyJid = "j\xc3\xb6rg@srv";
+    // clang-format off
     console->AddText(IncomingLine, "gr\xc3\xbc\xc3\x9f" "e \xe2\x9c\x93");
     EXPECT_EQ(console->GetTextControl()->GetValue().utf8_string(),
               "j\xc3\xb6rg: gr\xc3\xbc\xc3\x9f" "e \xe2\x9c\x93\n");
+    // clang-format on
 }
 
 TEST_F(ChatConsoleCase, TheTextControlCoversTheConsoleUnderItsName)

@@ -74,6 +74,7 @@ TEST_F(EntryCase, ALineGoesToTheCurrentBuddyAndIsEchoed)
     EXPECT_EQ(entry->GetForegroundColour(), *wxWHITE);
     EXPECT_EQ(entry->GetBackgroundColour(), *wxBLACK);
 
+    // clang-format off
     struct Case {
         const char* what;
         bool world;
@@ -87,6 +88,7 @@ TEST_F(EntryCase, ALineGoesToTheCurrentBuddyAndIsEchoed)
         {"UTF-8", false, "gr\xc3\xbc\xc3\x9f" "e", {Stanza("gr\xc3\xbc\xc3\x9f" "e"), "alice: gr\xc3\xbc\xc3\x9f" "e\n", "", ""}},
         {"escaped for XML", false, "a<b & 'c'", {Stanza("a&lt;b &amp; &apos;c&apos;"), "alice: a<b & 'c'\n", "", ""}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const Outcome bySendLine = Send(c.typed, c.world, [&] { entry->SendLine(); });

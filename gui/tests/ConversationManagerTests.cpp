@@ -60,6 +60,7 @@ TEST_F(ManagerCase, SwitchesFollowTheSelectionAndTheShellSeesEachOnce)
         RecordingShell& shell;
         void Forget() { shell.switches.clear(); }
     };
+    // clang-format off
     struct Row {
         const char* what;
         std::function<void(Steps&)> steps;
@@ -129,6 +130,7 @@ TEST_F(ManagerCase, SwitchesFollowTheSelectionAndTheShellSeesEachOnce)
          },
          "world", {}, 3},
     };
+    // clang-format on
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         chat::BuddyList::Instance().RemoveAll();

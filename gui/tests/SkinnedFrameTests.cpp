@@ -57,6 +57,7 @@ TEST(SkinnedFrameLayout, PiecesHangFromTheTopPiece)
 
 TEST(SkinnedFrameLayout, SavedPositionsReadLikeTheSettingsAreWritten)
 {
+    // clang-format off
     struct Case {
         const char* value;
         std::optional<wxPoint> position;  // none: centred
@@ -71,6 +72,7 @@ TEST(SkinnedFrameLayout, SavedPositionsReadLikeTheSettingsAreWritten)
         {"12,34,56", wxPoint(12, 34)},
         {"12px,3.9", wxPoint(12, 3)},
     };
+    // clang-format on
     for (const Case& c : cases)
         EXPECT_EQ(ParseSavedPosition(c.value), c.position) << "\"" << c.value << "\"";
 }

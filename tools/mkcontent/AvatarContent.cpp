@@ -209,12 +209,14 @@ bool WriteShadowAlpha(const std::string& folder)
 
 const std::vector<AvatarInfo>& Avatars()
 {
+    // clang-format off
     static const std::vector<AvatarInfo> avatars = {
         {"AGUY", "70s Guy", {225, 180, 140, 255}, {200, 120, 40, 255}, {90, 60, 40, 255}, {60, 35, 20, 255}, 1.0f},
         {"BALLER", "Basketballer", {150, 100, 70, 255}, {240, 130, 30, 255}, {230, 230, 230, 255}, {20, 20, 20, 255}, 1.1f},
         {"BREAKER", "Breaker", {200, 160, 120, 255}, {40, 90, 200, 255}, {50, 50, 60, 255}, {200, 30, 40, 255}, 0.95f},
         {"DIABLO", "Diablo", {200, 50, 40, 255}, {40, 20, 20, 255}, {30, 10, 10, 255}, {10, 10, 10, 255}, 1.05f},
     };
+    // clang-format on
     return avatars;
 }
 

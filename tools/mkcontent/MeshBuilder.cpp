@@ -52,12 +52,14 @@ void MeshParts::Box(const Vector3& c, const Vector3& size, float uvScale)
     const float u = uvScale;
     auto uv = [u](float a, float b) { return Vector2(a * u, b * u); };
     // Each face counter-clockwise seen from outside.
+    // clang-format off
     Quad({x0, y0, z0}, {x1, y0, z0}, {x1, y0, z1}, {x0, y0, z1}, uv(0, 0), uv(size.x, 0), uv(size.x, size.z), uv(0, size.z));  // -y
     Quad({x1, y1, z0}, {x0, y1, z0}, {x0, y1, z1}, {x1, y1, z1}, uv(0, 0), uv(size.x, 0), uv(size.x, size.z), uv(0, size.z));  // +y
     Quad({x1, y0, z0}, {x1, y1, z0}, {x1, y1, z1}, {x1, y0, z1}, uv(0, 0), uv(size.y, 0), uv(size.y, size.z), uv(0, size.z));  // +x
     Quad({x0, y1, z0}, {x0, y0, z0}, {x0, y0, z1}, {x0, y1, z1}, uv(0, 0), uv(size.y, 0), uv(size.y, size.z), uv(0, size.z));  // -x
     Quad({x0, y0, z1}, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z1}, uv(0, 0), uv(size.x, 0), uv(size.x, size.y), uv(0, size.y));  // +z
     Quad({x0, y1, z0}, {x1, y1, z0}, {x1, y0, z0}, {x0, y0, z0}, uv(0, 0), uv(size.x, 0), uv(size.x, size.y), uv(0, size.y));  // -z
+    // clang-format on
 }
 
 void MeshParts::Cylinder(const Vector3& base, float radius, float height, int segments)

@@ -160,10 +160,12 @@ TEST(TargaImageHandler, CannotSave)
 TEST(TargaImageHandler, WrittenPicturesReadBackWithTheirMask)
 {
     // 3 x 2, rows top to bottom: red, transparent, blue / white, half alpha, black.
+    // clang-format off
     const std::vector<std::uint8_t> rgba = {
         255, 0, 0, 255,   9, 9, 9, 0,      0, 0, 255, 255,
         255, 255, 255, 7, 40, 50, 60, 128, 0, 0, 0, 255,
     };
+    // clang-format on
     const std::string bytes = EncodeTarga32(3, 2, rgba);
     ASSERT_EQ(bytes.size(), 18u + 3 * 2 * 4);
     EXPECT_EQ(bytes[2], 2) << "uncompressed true colour";

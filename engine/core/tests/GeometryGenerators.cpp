@@ -130,6 +130,7 @@ Object* MakeClodMesh(Rng& rng, Graph& graph)
 
 const std::map<std::string, Generator>& GeometryGenerators()
 {
+    // clang-format off
     static const std::map<std::string, Generator> generators = {
         {"TnxBezierTriangle2", &MakePatch<BezierTriangle2>},   {"TnxBezierTriangle3", &MakePatch<BezierTriangle3>},
         {"TnxBezierRectangle2", &MakePatch<BezierRectangle2>}, {"TnxBezierRectangle3", &MakePatch<BezierRectangle3>},
@@ -138,6 +139,7 @@ const std::map<std::string, Generator>& GeometryGenerators()
         {"TnxTerrainPage", &MakeTerrainPage},
         {"TnxClodMesh", &MakeClodMesh},
     };
+    // clang-format on
     return generators;
 }
 

@@ -46,6 +46,7 @@ TEST(SwitchNode, DrawsAndPicksTheActiveChildOnly)
     s.node->UpdateWorld(0, true);
     EXPECT_EQ(s.Updates(), (std::vector<int>{1, 1, 1})) << "the world pass reaches every child";
 
+    // clang-format off
     const struct {
         int active;
         std::vector<int> drawn;
@@ -56,6 +57,7 @@ TEST(SwitchNode, DrawsAndPicksTheActiveChildOnly)
         {-2, {0, 0, 0}},  // below -1
         {2, {0, 0, 1}},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.active);
         for (auto& child : s.child) {

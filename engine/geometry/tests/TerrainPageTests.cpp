@@ -345,11 +345,13 @@ TEST(TerrainHeight, GridVerticesInteriorPointsAndOutside)
     const float far = origin.x + 8 * spacing;
     const float nan = std::nanf("");
     const float inf = std::numeric_limits<float>::infinity();
+    // clang-format off
     const std::pair<float, float> outside[] = {
         {far, origin.y + 1.0f}, {origin.x + 1.0f, origin.y + 8 * spacing}, {far, origin.y + 8 * spacing},
         {origin.x - 0.01f, origin.y}, {origin.x, origin.y - 0.01f}, {far + 5.0f, origin.y},
         {nan, origin.y}, {origin.x, nan}, {inf, origin.y}, {-inf, origin.y}, {origin.x, inf}, {origin.x, -inf},
     };
+    // clang-format on
     for (const auto& [x, y] : outside) EXPECT_EQ(page->GetHeight(x, y), 3.4028235e38f) << x << "," << y;
 
     // An empty page has no height anywhere.

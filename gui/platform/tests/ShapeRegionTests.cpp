@@ -37,6 +37,7 @@ int CountRuns(const OpacityGrid& grid)
 
 TEST(ShapeRegion, OpaqueRunsBecomeOneRowRectangles)
 {
+    // clang-format off
     struct Case {
         const char* what;
         OpacityGrid grid;
@@ -52,6 +53,7 @@ TEST(ShapeRegion, OpaqueRunsBecomeOneRowRectangles)
         {"rows top to bottom, runs left to right", Grid({"OTOT", "TTTT", "TOOO"}), 0, 0,
          {{0, 0, 1, 1}, {2, 0, 3, 1}, {1, 2, 4, 3}}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const ShapeRegion region = ShapeRegion::OpaqueRuns(c.grid, c.x, c.y);

@@ -690,6 +690,7 @@ TEST_F(GoldenTest, BadInputGivesOneLineAndNoPicture)
         std::vector<std::string> settings;
         std::string lineStart;
     };
+    // clang-format off
     const Row rows[] = {
         {"a missing file", {folder.Native() + "/missing.tnx", picture}, {}, "scenerender: " + folder.Native() + "/missing.tnx: "},
         {"a cut file", {cut, picture}, {}, "scenerender: " + cut + ": "},
@@ -702,6 +703,7 @@ TEST_F(GoldenTest, BadInputGivesOneLineAndNoPicture)
         {"an unknown option", {good, picture, "-zoom", "2"}, {}, "scenerender: -zoom: unknown option"},
         {"no output", {good}, {}, "scenerender: usage: "},
     };
+    // clang-format on
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         const ToolRun run = RunTool(row.arguments, row.settings);

@@ -59,13 +59,16 @@ public:
     // Waits, running events, until the probe has reported `line`.
     ::testing::AssertionResult WaitFor(const std::string& line)
     {
+        // clang-format off
         return paths::test::WaitUntil(WithEvents([&] { Read(); return Has(line); }),
                                       "the probe reports \"" + line + "\"");
+        // clang-format on
     }
     // Waits, running events, for the probe to end; its exit status (nothing
     // when it did not end within the bound).
     std::optional<int> WaitExit()
     {
+        // clang-format off
         EXPECT_TRUE(paths::test::WaitUntil(WithEvents([&] {
             Read();
             int status = 0;
@@ -73,6 +76,7 @@ public:
                 m_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
             return m_status.has_value();
         }), "the probe ends"));
+        // clang-format on
         Read();
         return m_status;
     }
