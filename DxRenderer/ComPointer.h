@@ -28,7 +28,8 @@ public:
     // A new reference to object.
     static ComPointer Share(T* object)
     {
-        if (object) object->AddRef();
+        if (object)
+            object->AddRef();
         return ComPointer(object);
     }
 
@@ -43,7 +44,8 @@ public:
     }
     void Reset()
     {
-        if (T* object = std::exchange(m_object, nullptr)) object->Release();
+        if (T* object = std::exchange(m_object, nullptr))
+            object->Release();
     }
     // Hands the reference to the caller.
     T* Detach() { return std::exchange(m_object, nullptr); }

@@ -15,9 +15,12 @@ namespace Tnx::dx {
 // v truncated toward zero, clamped to the int range; NaN gives 0.
 inline int TruncateToInt(double v)
 {
-    if (!(v == v)) return 0;
-    if (v >= static_cast<double>(INT_MAX)) return INT_MAX;
-    if (v <= static_cast<double>(INT_MIN)) return INT_MIN;
+    if (!(v == v))
+        return 0;
+    if (v >= static_cast<double>(INT_MAX))
+        return INT_MAX;
+    if (v <= static_cast<double>(INT_MIN))
+        return INT_MIN;
     return static_cast<int>(v);
 }
 
@@ -52,8 +55,10 @@ inline DWORD FloatBits(float value)
 // gives 0, 1 and above 0xFFFFFFFF, else p x 2^32 truncated.
 inline DWORD DevicePriority(float priority)
 {
-    if (!(priority > 0.0f)) return 0;
-    if (priority >= 1.0f) return 0xFFFFFFFFu;
+    if (!(priority > 0.0f))
+        return 0;
+    if (priority >= 1.0f)
+        return 0xFFFFFFFFu;
     return static_cast<DWORD>(static_cast<double>(priority) * 4294967296.0);
 }
 

@@ -13,19 +13,20 @@ constexpr const char* UNIT = "TnxDxAlphaState";
 #define DX_CHECK(callName, expression) TNX_DX_CHECK(UNIT, callName, expression)
 
 // By AlphaState::SourceBlend.
-constexpr DWORD SOURCE_BLEND[] = {D3DBLEND_ZERO,     D3DBLEND_ONE,         D3DBLEND_DESTCOLOR,
-                                  D3DBLEND_INVDESTCOLOR, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA,
-                                  D3DBLEND_DESTALPHA, D3DBLEND_INVDESTALPHA, D3DBLEND_SRCALPHASAT};
+constexpr DWORD SOURCE_BLEND[] = {D3DBLEND_ZERO,         D3DBLEND_ONE,          D3DBLEND_DESTCOLOR,
+                                  D3DBLEND_INVDESTCOLOR, D3DBLEND_SRCALPHA,     D3DBLEND_INVSRCALPHA,
+                                  D3DBLEND_DESTALPHA,    D3DBLEND_INVDESTALPHA, D3DBLEND_SRCALPHASAT};
 // By AlphaState::DestinationBlend.
-constexpr DWORD DESTINATION_BLEND[] = {D3DBLEND_ZERO,     D3DBLEND_ONE,         D3DBLEND_SRCCOLOR,
-                                       D3DBLEND_INVSRCCOLOR, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA,
-                                       D3DBLEND_DESTALPHA, D3DBLEND_INVDESTALPHA};
+constexpr DWORD DESTINATION_BLEND[] = {D3DBLEND_ZERO,        D3DBLEND_ONE,         D3DBLEND_SRCCOLOR,
+                                       D3DBLEND_INVSRCCOLOR, D3DBLEND_SRCALPHA,    D3DBLEND_INVSRCALPHA,
+                                       D3DBLEND_DESTALPHA,   D3DBLEND_INVDESTALPHA};
 
 } // namespace
 
 void DxRenderer::SetAlphaState(AlphaState* state)
 {
-    if (!state) state = static_cast<AlphaState*>(RenderState::GetDefault(RenderState::ALPHA));
+    if (!state)
+        state = static_cast<AlphaState*>(RenderState::GetDefault(RenderState::ALPHA));
     const AlphaState& defaults = *static_cast<AlphaState*>(RenderState::GetDefault(RenderState::ALPHA));
     IDirect3DDevice8* device = GetDevice();
     if (state->blendEnabled) {

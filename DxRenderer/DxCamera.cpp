@@ -19,8 +19,10 @@ constexpr const char* UNIT = "TnxDxCamera";
 // ends of the device's range first.
 DWORD Pixels(float value)
 {
-    if (!(value > 0.0f)) return 0;
-    if (value >= 4294967295.0f) return 0xFFFFFFFFu;
+    if (!(value > 0.0f))
+        return 0;
+    if (value >= 4294967295.0f)
+        return 0xFFFFFFFFu;
     return static_cast<DWORD>(value);
 }
 
@@ -48,18 +50,21 @@ void DxCamera::OnResize(int width, int height)
 void DxCamera::OnFrustumChanged()
 {
     Camera::OnFrustumChanged();
-    if (!m_device) return;
+    if (!m_device)
+        return;
     D3DXMATRIX projection;
     D3DXMatrixPerspectiveOffCenterRH(&projection, m_frustumLeft, m_frustumRight, m_frustumBottom, m_frustumTop,
                                      m_frustumNear, m_frustumFar);
-    for (int column = 0; column < 4; ++column) projection.m[2][column] = -projection.m[2][column];
+    for (int column = 0; column < 4; ++column)
+        projection.m[2][column] = -projection.m[2][column];
     DX_CHECK("SetTransform", m_device->SetTransform(D3DTS_PROJECTION, &projection));
 }
 
 void DxCamera::OnViewportChanged()
 {
     Camera::OnViewportChanged();
-    if (!m_device) return;
+    if (!m_device)
+        return;
     // Y comes from the bottom fraction.
     D3DVIEWPORT8 viewport{};
     viewport.X = Pixels(m_portLeft * m_width);
@@ -74,13 +79,15 @@ void DxCamera::OnViewportChanged()
 void DxCamera::OnFrameChanged()
 {
     Camera::OnFrameChanged();
-    if (!m_device) return;
+    if (!m_device)
+        return;
     const D3DXVECTOR3 eye(m_location.x, m_location.y, m_location.z);
     const D3DXVECTOR3 at(m_location.x + m_direction.x, m_location.y + m_direction.y, m_location.z + m_direction.z);
     const D3DXVECTOR3 up(m_up.x, m_up.y, m_up.z);
     D3DXMATRIX view;
     D3DXMatrixLookAtRH(&view, &eye, &at, &up);
-    for (int row = 0; row < 4; ++row) view.m[row][2] = -view.m[row][2];
+    for (int row = 0; row < 4; ++row)
+        view.m[row][2] = -view.m[row][2];
     DX_CHECK("SetTransform", m_device->SetTransform(D3DTS_VIEW, &view));
 }
 

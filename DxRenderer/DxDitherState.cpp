@@ -10,7 +10,8 @@ constexpr const char* UNIT = "TnxDxDitherState";
 
 void DxRenderer::SetDitherState(DitherState* state)
 {
-    if (!state) state = static_cast<DitherState*>(RenderState::GetDefault(RenderState::DITHER));
+    if (!state)
+        state = static_cast<DitherState*>(RenderState::GetDefault(RenderState::DITHER));
     TNX_DX_CHECK(UNIT, "SetRenderState",
                  GetDevice()->SetRenderState(D3DRS_DITHERENABLE, state->enabled ? TRUE : FALSE));
 }

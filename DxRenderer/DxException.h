@@ -16,11 +16,8 @@ namespace Tnx {
 class DxException : public std::runtime_error {
 public:
     DxException(const char* file, int line, const char* callName, HRESULT result)
-        : std::runtime_error(Describe(file, line, callName, result)),
-          m_file(file ? file : ""),
-          m_line(line),
-          m_message(std::string("\n") + (callName ? callName : "")),
-          m_result(result)
+        : std::runtime_error(Describe(file, line, callName, result)), m_file(file ? file : ""), m_line(line),
+          m_message(std::string("\n") + (callName ? callName : "")), m_result(result)
     {
     }
 
@@ -48,8 +45,9 @@ private:
 } // namespace Tnx
 
 // Throws a DxException from `unit` when the device call's result is a failure.
-#define TNX_DX_CHECK(unit, callName, expression)                                 \
-    do {                                                                         \
-        const HRESULT tnxDxResult_ = (expression);                               \
-        if (FAILED(tnxDxResult_)) throw ::Tnx::DxException(unit, __LINE__, callName, tnxDxResult_); \
+#define TNX_DX_CHECK(unit, callName, expression)                              \
+    do {                                                                      \
+        const HRESULT tnxDxResult_ = (expression);                            \
+        if (FAILED(tnxDxResult_))                                             \
+            throw ::Tnx::DxException(unit, __LINE__, callName, tnxDxResult_); \
     } while (false)

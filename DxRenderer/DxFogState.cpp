@@ -19,7 +19,8 @@ constexpr DWORD FOG_MODE[] = {D3DFOG_LINEAR, D3DFOG_EXP, D3DFOG_EXP2};
 
 void DxRenderer::SetFogState(FogState* state)
 {
-    if (!state) state = static_cast<FogState*>(RenderState::GetDefault(RenderState::FOG));
+    if (!state)
+        state = static_cast<FogState*>(RenderState::GetDefault(RenderState::FOG));
     const FogState& defaults = *static_cast<FogState*>(RenderState::GetDefault(RenderState::FOG));
     IDirect3DDevice8* device = GetDevice();
     if (!state->enabled) {

@@ -39,12 +39,12 @@ D3DLIGHT8 DeviceLight(const Light& light, int lightingMode, bool& specular)
     const bool ambientLight = light.GetType() == Light::LT_AMBIENT;
     D3DLIGHT8 record{};
     record.Ambient = lightingMode == Renderer::LM_NO_AMBIENT_DIFFUSE ? black : Scaled(intensity, light.ambient);
-    record.Diffuse = lightingMode == Renderer::LM_NO_AMBIENT_DIFFUSE || ambientLight
-                         ? black
-                         : Scaled(intensity, light.diffuse);
-    record.Specular = lightingMode == Renderer::LM_NO_SPECULAR || ambientLight ? black
-                                                                                : Scaled(intensity, light.specular);
-    if (record.Specular.r > 0.0f || record.Specular.g > 0.0f || record.Specular.b > 0.0f) specular = true;
+    record.Diffuse =
+        lightingMode == Renderer::LM_NO_AMBIENT_DIFFUSE || ambientLight ? black : Scaled(intensity, light.diffuse);
+    record.Specular =
+        lightingMode == Renderer::LM_NO_SPECULAR || ambientLight ? black : Scaled(intensity, light.specular);
+    if (record.Specular.r > 0.0f || record.Specular.g > 0.0f || record.Specular.b > 0.0f)
+        specular = true;
     record.Range = LIGHT_RANGE;
     record.Falloff = 1.0f;
     if (light.attenuate) {
@@ -88,14 +88,16 @@ D3DLIGHT8 DeviceLight(const Light& light, int lightingMode, bool& specular)
 
 void DxRenderer::SetLightState(LightState* state)
 {
-    if (!state) state = static_cast<LightState*>(RenderState::GetDefault(RenderState::LIGHT));
+    if (!state)
+        state = static_cast<LightState*>(RenderState::GetDefault(RenderState::LIGHT));
     IDirect3DDevice8* device = GetDevice();
     // Effective light states are packed from slot 0; an empty slot below the
     // count (a state with holes) counts as a light that is off.
     const int count = state->GetQuantity();
     bool anyOn = false;
     for (int k = 0; k < count; ++k) {
-        if (const Light* light = state->Get(k); light && light->on) anyOn = true;
+        if (const Light* light = state->Get(k); light && light->on)
+            anyOn = true;
     }
     if (GetLightingMode() == LM_OFF || count < 1 || !anyOn) {
         DX_CHECK("SetRenderState", device->SetRenderState(D3DRS_LIGHTING, FALSE));
@@ -110,7 +112,8 @@ void DxRenderer::SetLightState(LightState* state)
             continue;
         }
         DX_CHECK("LightEnable", device->LightEnable(static_cast<DWORD>(k), TRUE));
-        if (light->specularAfterTexture) specular = true;
+        if (light->specularAfterTexture)
+            specular = true;
         const D3DLIGHT8 record = DeviceLight(*light, GetLightingMode(), specular);
         DX_CHECK("SetLight", device->SetLight(static_cast<DWORD>(k), &record));
     }

@@ -18,7 +18,8 @@ D3DCOLORVALUE ColorValue(const ColorRGB& color, float alpha)
 
 void DxRenderer::SetMaterialState(MaterialState* state)
 {
-    if (!state) state = static_cast<MaterialState*>(RenderState::GetDefault(RenderState::MATERIAL));
+    if (!state)
+        state = static_cast<MaterialState*>(RenderState::GetDefault(RenderState::MATERIAL));
     D3DMATERIAL8 material{};
     material.Diffuse = ColorValue(state->diffuse, state->alpha);
     material.Ambient = ColorValue(state->ambient, state->alpha);

@@ -53,7 +53,8 @@ DxRenderer::DxRenderer(bool fullscreen, HWND window, int width, int height) : Re
     // What is made here is held by members, so a failing step leaves nothing
     // behind.
     m_d3d = ComPointer<IDirect3D8>(Direct3DCreate8(SDK_VERSION));
-    if (!m_d3d) throw DxException(UNIT, __LINE__, "Direct3DCreate8", 0);
+    if (!m_d3d)
+        throw DxException(UNIT, __LINE__, "Direct3DCreate8", 0);
 
     D3DDISPLAYMODE mode{};
     DX_CHECK("GetAdapterDisplayMode", m_d3d->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &mode));
@@ -86,19 +87,22 @@ DxRenderer::DxRenderer(bool fullscreen, HWND window, int width, int height) : Re
 DxRenderer::~DxRenderer()
 {
     // Results are of no use here: the renderer goes whatever the device says.
-    for (int unit = 0; unit < GetTextureUnitCount(); ++unit) m_device->SetTexture(static_cast<DWORD>(unit), nullptr);
+    for (int unit = 0; unit < GetTextureUnitCount(); ++unit)
+        m_device->SetTexture(static_cast<DWORD>(unit), nullptr);
     std::fill(std::begin(m_stageTextures), std::end(m_stageTextures), nullptr);
     // The device textures still held for engine textures go with the
     // renderer; their handles are emptied so nothing points at them.
     for (auto& [texture, deviceTexture] : m_deviceTextures) {
-        if (texture->rendererHandle == deviceTexture) texture->rendererHandle = nullptr;
+        if (texture->rendererHandle == deviceTexture)
+            texture->rendererHandle = nullptr;
         deviceTexture->Release();
     }
     m_deviceTextures.clear();
     m_defaultFont.Reset();
     m_defaultGdiFont.reset();
     m_fonts.clear();
-    if (!m_cursorVisible) ShowCursor(true);
+    if (!m_cursorVisible)
+        ShowCursor(true);
     m_device.Reset();
     m_d3d.Reset();
 }
@@ -161,7 +165,8 @@ void DxRenderer::PresentBackBuffer()
 {
     const HRESULT result = m_device->Present(nullptr, nullptr, nullptr, nullptr);
     // A lost device is handled by the next BeginScene.
-    if (FAILED(result) && result != D3DERR_DEVICELOST) throw DxException(UNIT, __LINE__, "Present", result);
+    if (FAILED(result) && result != D3DERR_DEVICELOST)
+        throw DxException(UNIT, __LINE__, "Present", result);
 }
 
 D3DCOLOR DxRenderer::DeviceColor(const ColorRGB& color)
@@ -196,7 +201,8 @@ bool DxRenderer::IsWindowed() const
 void DxRenderer::OnDeviceLost()
 {
     m_defaultFont->OnLostDevice();
-    for (auto& [id, loaded] : m_fonts) loaded->font->OnLostDevice();
+    for (auto& [id, loaded] : m_fonts)
+        loaded->font->OnLostDevice();
 }
 
 void DxRenderer::ResetDevice()
@@ -205,16 +211,19 @@ void DxRenderer::ResetDevice()
     // A reset device holds no texture.
     std::fill(std::begin(m_stageTextures), std::end(m_stageTextures), nullptr);
     m_defaultFont->OnResetDevice();
-    for (auto& [id, loaded] : m_fonts) loaded->font->OnResetDevice();
+    for (auto& [id, loaded] : m_fonts)
+        loaded->font->OnResetDevice();
     RestoreDefaultStates();
-    if (Camera* camera = GetCamera()) camera->Refresh();
+    if (Camera* camera = GetCamera())
+        camera->Refresh();
 }
 
 void DxRenderer::ToggleFullscreen(int& width, int& height)
 {
     const bool wasWindowed = IsWindowed();
     m_present.Windowed = wasWindowed ? FALSE : TRUE;
-    if (wasWindowed) platform::user32::GetWindowRect(m_present.hDeviceWindow, &m_savedWindow);
+    if (wasWindowed)
+        platform::user32::GetWindowRect(m_present.hDeviceWindow, &m_savedWindow);
     m_present.FullScreen_RefreshRateInHz = 0;
     OnDeviceLost();
     ResetDevice();
@@ -230,7 +239,8 @@ void DxRenderer::ToggleFullscreen(int& width, int& height)
 
 void DxRenderer::ShowCursor(bool visible)
 {
-    if (visible == m_cursorVisible) return;
+    if (visible == m_cursorVisible)
+        return;
     m_cursorVisible = visible;
     platform::user32::ShowCursor(visible ? TRUE : FALSE);
 }
@@ -242,7 +252,8 @@ void DxRenderer::MakeFont(const FontInfo& info, GdiFontPointer& gdiFont, ComPoin
     gdiFont.reset(CreateFontA(info.GetHeight(), 0, 0, 0, info.IsBold() ? FW_BOLD : FW_NORMAL,
                               info.IsItalic() ? TRUE : FALSE, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                               CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, VARIABLE_PITCH, info.GetFace().c_str()));
-    if (!gdiFont) throw DxException(UNIT, __LINE__, "CreateFont", 0);
+    if (!gdiFont)
+        throw DxException(UNIT, __LINE__, "CreateFont", 0);
     DX_CHECK("D3DXCreateFont", D3DXCreateFont(m_device.Get(), gdiFont.get(), font.Out()));
 }
 
@@ -270,9 +281,11 @@ void DxRenderer::DrawTextWith(ID3DXFont& font, int x, int y, D3DCOLOR color, con
         ~Ender() { font.End(); }
     } ender{font};
     const INT measured = font.DrawTextA(text, -1, &rect, DT_CALCRECT | DT_BOTTOM, color);
-    if (measured < 0) throw DxException(UNIT, __LINE__, "DrawTextA", measured);
+    if (measured < 0)
+        throw DxException(UNIT, __LINE__, "DrawTextA", measured);
     const INT drawn = font.DrawTextA(text, -1, &rect, DT_BOTTOM, color);
-    if (drawn < 0) throw DxException(UNIT, __LINE__, "DrawTextA", drawn);
+    if (drawn < 0)
+        throw DxException(UNIT, __LINE__, "DrawTextA", drawn);
 }
 
 void DxRenderer::DrawTextDefault(int x, int y, const ColorRGB& color, const char* text)
@@ -283,7 +296,8 @@ void DxRenderer::DrawTextDefault(int x, int y, const ColorRGB& color, const char
 void DxRenderer::DrawTextWithFont(int x, int y, const FontInfo& info, const char* text)
 {
     auto found = m_fonts.find(info.GetID());
-    if (found == m_fonts.end()) return;
+    if (found == m_fonts.end())
+        return;
     // Held for the duration, whatever the drawing does to the map.
     ComPointer<ID3DXFont> font = ComPointer<ID3DXFont>::Share(found->second->font.Get());
     DrawTextWith(*font.Get(), x, y, DeviceColor(info.GetColor()), text);
@@ -300,7 +314,8 @@ void DxRenderer::SetWorldTransform(Geometry& geometry)
     const Vector3& t = geometry.worldTranslate;
     D3DMATRIX world{};
     for (int row = 0; row < 3; ++row) {
-        for (int column = 0; column < 3; ++column) world.m[row][column] = s * r[column][row];
+        for (int column = 0; column < 3; ++column)
+            world.m[row][column] = s * r[column][row];
     }
     world.m[3][0] = t.x;
     world.m[3][1] = t.y;
@@ -322,7 +337,8 @@ void DxRenderer::BuildVertexBuffer(Geometry& geometry)
     // (which SetStates skipped) once the buffer is bound.
     BumpMap* bumpMap = GetActiveBumpMap();
     if (bumpMap && colors) {
-        if (auto* mesh = geometry.CastTo<TriMesh>()) bumpMap->ComputeLightVectors(*mesh);
+        if (auto* mesh = geometry.CastTo<TriMesh>())
+            bumpMap->ComputeLightVectors(*mesh);
     }
     const Vector2* bumpCoordinates = bumpMap ? geometry.GetTextures(Geometry::BUMP_UNIT) : nullptr;
 
@@ -359,9 +375,9 @@ void DxRenderer::BuildVertexBuffer(Geometry& geometry)
     stride += 8 * static_cast<UINT>(sets);
 
     ComPointer<IDirect3DVertexBuffer8> buffer;
-    DX_CHECK("CreateVertexBuffer", m_device->CreateVertexBuffer(static_cast<UINT>(quantity) * stride,
-                                                                D3DUSAGE_WRITEONLY, fvf, D3DPOOL_MANAGED,
-                                                                buffer.Out()));
+    DX_CHECK("CreateVertexBuffer",
+             m_device->CreateVertexBuffer(static_cast<UINT>(quantity) * stride, D3DUSAGE_WRITEONLY, fvf,
+                                          D3DPOOL_MANAGED, buffer.Out()));
     BYTE* bytes = nullptr;
     DX_CHECK("Lock", buffer->Lock(0, 0, &bytes, 0));
     const Vector3* vertices = geometry.GetVertices();
@@ -392,7 +408,8 @@ void DxRenderer::BuildVertexBuffer(Geometry& geometry)
     DX_CHECK("Unlock", buffer->Unlock());
     DX_CHECK("SetStreamSource", m_device->SetStreamSource(0, buffer.Get(), stride));
     DX_CHECK("SetVertexShader", m_device->SetVertexShader(fvf));
-    if (bumpMap) SetTextureState(bumpMap->GetTextureState());
+    if (bumpMap)
+        SetTextureState(bumpMap->GetTextureState());
     // The device keeps the buffer while it is bound; the renderer's
     // reference goes with the scope.
 }
@@ -421,7 +438,8 @@ void DxRenderer::DrawIndexedGeometry(Geometry& geometry, D3DPRIMITIVETYPE type, 
 
 bool DxRenderer::IsIndexable(const Object& drawable, int vertexQuantity)
 {
-    if (vertexQuantity <= MAX_INDEXED_VERTICES) return true;
+    if (vertexQuantity <= MAX_INDEXED_VERTICES)
+        return true;
     if (m_reportedObjects.insert(drawable.GetID()).second) {
         const char* name = drawable.GetName();
         Debug(std::string(drawable.GetTypeInfo().GetName()) + " \"" + (name ? name : "") + "\" has " +
@@ -444,7 +462,8 @@ bool HasTriangles(const TriMesh& mesh)
 
 void DxRenderer::Draw(TriMesh& mesh)
 {
-    if (!HasTriangles(mesh) || !IsIndexable(mesh, mesh.GetVertexQuantity())) return;
+    if (!HasTriangles(mesh) || !IsIndexable(mesh, mesh.GetVertexQuantity()))
+        return;
     const int triangles = mesh.GetTriangleQuantity();
     DrawIndexedGeometry(mesh, D3DPT_TRIANGLELIST, 3 * triangles, mesh.GetConnectivity(), triangles);
 }
@@ -452,8 +471,10 @@ void DxRenderer::Draw(TriMesh& mesh)
 void DxRenderer::Draw(Particles& particles)
 {
     TriMesh* quads = particles.GetQuadMesh();
-    if (particles.GetVertexQuantity() <= 0 || !quads || !HasTriangles(*quads)) return;
-    if (!IsIndexable(particles, quads->GetVertexQuantity())) return;
+    if (particles.GetVertexQuantity() <= 0 || !quads || !HasTriangles(*quads))
+        return;
+    if (!IsIndexable(particles, quads->GetVertexQuantity()))
+        return;
     const int triangles = quads->GetTriangleQuantity();
     DrawIndexedGeometry(*quads, D3DPT_TRIANGLELIST, 3 * triangles, quads->GetConnectivity(), triangles);
 }
@@ -481,11 +502,14 @@ private:
 void DxRenderer::Draw(Polyline& line)
 {
     const int n = line.GetVertexQuantity();
-    if (n < 2 || !line.GetVertices() || !IsIndexable(line, n)) return;
+    if (n < 2 || !line.GetVertices() || !IsIndexable(line, n))
+        return;
     std::vector<std::int32_t> pairs;
     pairs.reserve(2 * static_cast<std::size_t>(n));
-    for (int i = 1; i < n; ++i) pairs.insert(pairs.end(), {i - 1, i});
-    if (line.GetClosed()) pairs.insert(pairs.end(), {n - 1, 0});
+    for (int i = 1; i < n; ++i)
+        pairs.insert(pairs.end(), {i - 1, i});
+    if (line.GetClosed())
+        pairs.insert(pairs.end(), {n - 1, 0});
     const int segments = static_cast<int>(pairs.size() / 2);
     BumpMapAside aside(*this);
     DrawIndexedGeometry(line, D3DPT_LINELIST, 2 * segments, pairs.data(), segments);
@@ -494,7 +518,8 @@ void DxRenderer::Draw(Polyline& line)
 void DxRenderer::Draw(Polypoint& points)
 {
     const int n = points.GetVertexQuantity();
-    if (n <= 0 || !points.GetVertices()) return;
+    if (n <= 0 || !points.GetVertices())
+        return;
     BumpMapAside aside(*this);
     SetWorldTransform(points);
     BuildVertexBuffer(points);
@@ -504,7 +529,8 @@ void DxRenderer::Draw(Polypoint& points)
 void DxRenderer::Draw(ScreenPolygon& polygon)
 {
     TriMesh* mesh = polygon.GetMesh();
-    if (!mesh || mesh->GetVertexQuantity() < 3 || !mesh->GetVertices()) return;
+    if (!mesh || mesh->GetVertexQuantity() < 3 || !mesh->GetVertices())
+        return;
     D3DMATRIX savedView;
     D3DMATRIX savedProjection;
     DX_CHECK("GetTransform", m_device->GetTransform(D3DTS_VIEW, &savedView));
@@ -534,7 +560,8 @@ void DxRenderer::Draw(ScreenPolygon& polygon)
 void DxRenderer::Draw(BumpMap& effect)
 {
     Node* objects = effect.GetObjects();
-    if (!objects) return;
+    if (!objects)
+        return;
     AlphaState* alpha = effect.GetAlphaState();
     // Drawn plainly: without the capability, inside another bump map's
     // passes, or with a member the passes need missing.
@@ -570,7 +597,8 @@ void DxRenderer::Draw(BumpMap& effect)
 void DxRenderer::Draw(GlossMap& effect)
 {
     Node* objects = effect.GetObjects();
-    if (!objects) return;
+    if (!objects)
+        return;
     TextureState* gloss = effect.GetTextureState();
     AlphaState* alpha = effect.GetAlphaState();
     const int unit = effect.GetTextureUnit();
@@ -604,11 +632,13 @@ void DxRenderer::Draw(GlossMap& effect)
 bool DxRenderer::FindPlanarTarget(int stencil, const TriMesh& plane, const Vector3& normal, const Vector3& point,
                                   PlanarTarget& target)
 {
-    if (!dx::IsStencilMark(stencil)) return false;
+    if (!dx::IsStencilMark(stencil))
+        return false;
     const Vector3 n = plane.worldRotate * normal;
     const Vector3 q = plane.worldTranslate + plane.worldScale * (plane.worldRotate * point);
     auto finite = [](const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); };
-    if (!finite(n) || !finite(q) || n.SquaredLength() == 0.0f) return false;
+    if (!finite(n) || !finite(q) || n.SquaredLength() == 0.0f)
+        return false;
     target.normal = n;
     target.point = q;
     const D3DXVECTOR3 devicePoint(q.x, q.y, q.z);
@@ -633,14 +663,16 @@ void DxRenderer::SetStencil(const char* unit, DWORD function, int reference, DWO
 void DxRenderer::ApplyPlaneStates(TriMesh& plane)
 {
     // Before the render-state pass reaches the plane its states are empty.
-    if (plane.GetStates()[RenderState::ALPHA]) SetStates(plane.GetStates());
+    if (plane.GetStates()[RenderState::ALPHA])
+        SetStates(plane.GetStates());
 }
 
 // ---- Debug output ---------------------------------------------------------------------------
 
 int DxRenderer::CheckedEnum(int value, int count, int fallback, const char* type, const char* field)
 {
-    if (value >= 0 && value < count) return value;
+    if (value >= 0 && value < count)
+        return value;
     const std::string key = std::string(type) + "." + field;
     if (m_reportedFields.insert(key).second) {
         Debug(std::string(type) + " " + field + " " + std::to_string(value) +

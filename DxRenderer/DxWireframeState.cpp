@@ -10,7 +10,8 @@ constexpr const char* UNIT = "TnxDxWireframeState";
 
 void DxRenderer::SetWireframeState(WireframeState* state)
 {
-    if (!state) state = static_cast<WireframeState*>(RenderState::GetDefault(RenderState::WIREFRAME));
+    if (!state)
+        state = static_cast<WireframeState*>(RenderState::GetDefault(RenderState::WIREFRAME));
     TNX_DX_CHECK(UNIT, "SetRenderState",
                  GetDevice()->SetRenderState(D3DRS_FILLMODE, state->enabled ? D3DFILL_WIREFRAME : D3DFILL_SOLID));
 }

@@ -11,14 +11,16 @@ constexpr const char* UNIT = "TnxDxZBufferState";
 
 void DxRenderer::SetZBufferState(ZBufferState* state)
 {
-    if (!state) state = static_cast<ZBufferState*>(RenderState::GetDefault(RenderState::ZBUFFER));
+    if (!state)
+        state = static_cast<ZBufferState*>(RenderState::GetDefault(RenderState::ZBUFFER));
     const ZBufferState& defaults = *static_cast<ZBufferState*>(RenderState::GetDefault(RenderState::ZBUFFER));
     // Depth testing stays on (RestoreDefaultStates); a disabled state lets
     // every fragment pass.
     DWORD function = D3DCMP_ALWAYS;
     if (state->enabled) {
-        function = static_cast<DWORD>(CheckedEnum(state->compare, 8, defaults.compare, "ZBufferState",
-                                                  "compare function")) + 1;
+        function =
+            static_cast<DWORD>(CheckedEnum(state->compare, 8, defaults.compare, "ZBufferState", "compare function")) +
+            1;
     }
     IDirect3DDevice8* device = GetDevice();
     DX_CHECK("SetRenderState", device->SetRenderState(D3DRS_ZFUNC, function));

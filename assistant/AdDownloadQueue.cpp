@@ -11,11 +11,10 @@ namespace inet = platform::wininet;
 
 const char* const TransferAgent = "Microsoft Internet Explorer";
 
-AdDownload::AdDownload(inet::Internet* internet, std::string webHost, std::string fileName,
-                       std::string folderName, std::string nodeName, std::string campaign)
+AdDownload::AdDownload(inet::Internet* internet, std::string webHost, std::string fileName, std::string folderName,
+                       std::string nodeName, std::string campaign)
     : m_internet(internet), m_webHost(std::move(webHost)), m_fileName(std::move(fileName)),
-      m_folderName(std::move(folderName)), m_nodeName(std::move(nodeName)),
-      m_campaign(std::move(campaign))
+      m_folderName(std::move(folderName)), m_nodeName(std::move(nodeName)), m_campaign(std::move(campaign))
 {
 }
 
@@ -34,8 +33,7 @@ int AdDownload::Step()
         if (size && *size > CachedPictureMinimum) {
             result = STEP_DONE;
         } else if (m_internet) {
-            const std::string url =
-                "http://" + m_webHost + "/dav/ads/" + inet::EscapeUrlPart(m_fileName);
+            const std::string url = "http://" + m_webHost + "/dav/ads/" + inet::EscapeUrlPart(m_fileName);
             m_url = inet::InternetOpenUrl(*m_internet, url);
             WriteLogLine("Openning connection to " + url);
             if (m_url) {
@@ -57,8 +55,8 @@ int AdDownload::Step()
             const bool ok = inet::InternetReadFile(*m_url, chunk.data(), available, &read);
             WriteLogLine("Read complete ");
             if (ok) {
-                WriteLogLine("Read [" + std::to_string(available) + "," + std::to_string(read) +
-                             "] of file " + m_fileName);
+                WriteLogLine("Read [" + std::to_string(available) + "," + std::to_string(read) + "] of file " +
+                             m_fileName);
                 if (read > 0) {
                     chunk.resize(read);
                     m_chunks.push_back(std::move(chunk));
@@ -109,8 +107,7 @@ void AdDownloadQueue::OpenSession()
 void AdDownloadQueue::Add(const std::string& file, const std::string& node, const std::string& campaign)
 {
     OpenSession();
-    m_jobs.push_back(
-        std::make_unique<AdDownload>(m_internet.get(), m_webHost, file, m_folderName, node, campaign));
+    m_jobs.push_back(std::make_unique<AdDownload>(m_internet.get(), m_webHost, file, m_folderName, node, campaign));
 }
 
 bool AdDownloadQueue::Process(std::string& answer)
@@ -123,11 +120,8 @@ bool AdDownloadQueue::Process(std::string& answer)
         answer = m_jobs.front()->Answer();
         m_jobs.pop_front();
         return true;
-    case STEP_BUSY:
-        return true;
-    default:
-        ClearAll();
-        return false;
+    case STEP_BUSY: return true;
+    default: ClearAll(); return false;
     }
 }
 

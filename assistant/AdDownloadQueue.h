@@ -23,8 +23,8 @@ constexpr unsigned long CachedPictureMinimum = 1024;
 
 class AdDownload {
 public:
-    AdDownload(platform::wininet::Internet* internet, std::string webHost, std::string fileName,
-               std::string folderName, std::string nodeName, std::string campaign);
+    AdDownload(platform::wininet::Internet* internet, std::string webHost, std::string fileName, std::string folderName,
+               std::string nodeName, std::string campaign);
     virtual ~AdDownload();
 
     // One step: the cache test or opening the URL first, then one piece of

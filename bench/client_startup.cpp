@@ -147,7 +147,12 @@ void BM_ClientStartup(benchmark::State& state)
     state.counters["avatar_load_ms"] = last.avatar;
     state.counters["connect_ms"] = last.connect;
 }
-BENCHMARK(BM_ClientStartup)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ClientStartup)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
 
 } // namespace
 
@@ -157,8 +162,8 @@ int main(int argc, char** argv)
     if ((display == nullptr || *display == '\0') && std::getenv("KORVANTH_BENCH_UNDER_XVFB") == nullptr) {
         std::fprintf(stderr, "client_startup: no display: running under xvfb-run\n");
         ::setenv("KORVANTH_BENCH_UNDER_XVFB", "1", 1);
-        std::vector<char*> arguments = {const_cast<char*>("xvfb-run"), const_cast<char*>("-a"),
-                                        const_cast<char*>("-s"), const_cast<char*>("-screen 0 1280x1024x24")};
+        std::vector<char*> arguments = {const_cast<char*>("xvfb-run"), const_cast<char*>("-a"), const_cast<char*>("-s"),
+                                        const_cast<char*>("-screen 0 1280x1024x24")};
         for (int i = 0; i < argc; ++i)
             arguments.push_back(argv[i]);
         arguments.push_back(nullptr);

@@ -64,8 +64,8 @@ Vector3 PlaceOf(int i, int count)
 {
     const int columns = Columns(count);
     const float offset = 0.5f * SPACING * static_cast<float>(columns - 1);
-    return Vector3(SPACING * static_cast<float>(i % columns) - offset, SPACING * static_cast<float>(i / columns) - offset,
-                   0.0f);
+    return Vector3(SPACING * static_cast<float>(i % columns) - offset,
+                   SPACING * static_cast<float>(i / columns) - offset, 0.0f);
 }
 
 Matrix3 TurnOf(int i)
@@ -162,17 +162,17 @@ D3DCOLOR Rgb(float r, float g, float b)
 // Everything the renderer works out per box, worked out once.
 struct BareScene {
     std::vector<D3DMATRIX> worlds;
-    std::vector<BYTE> vertexBytes;  // one box, device layout
+    std::vector<BYTE> vertexBytes; // one box, device layout
     std::vector<WORD> indices;
     DWORD fvf = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1;
     UINT stride = 32;
     D3DLIGHT8 lights[2]{};
     D3DMATERIAL8 material{};
-    std::vector<RenderStateWrite> before;   // alpha, dither, cull, fog
-    std::vector<RenderStateWrite> after;    // material sources, shade
-    std::vector<StageWrite> stages;         // stage 0 operations
-    std::vector<StageWrite> sampling;       // stage 0 filters, addressing, coordinates
-    IDirect3DTexture8* texture = nullptr;   // the renderer's device texture
+    std::vector<RenderStateWrite> before; // alpha, dither, cull, fog
+    std::vector<RenderStateWrite> after; // material sources, shade
+    std::vector<StageWrite> stages; // stage 0 operations
+    std::vector<StageWrite> sampling; // stage 0 filters, addressing, coordinates
+    IDirect3DTexture8* texture = nullptr; // the renderer's device texture
     int count = 0;
 
     BareScene(const Scene& scene, int boxes, IDirect3DTexture8* deviceTexture) : texture(deviceTexture), count(boxes)
@@ -182,7 +182,8 @@ struct BareScene {
             const Vector3 t = PlaceOf(i, boxes);
             D3DMATRIX w{};
             for (int row = 0; row < 3; ++row) {
-                for (int column = 0; column < 3; ++column) w.m[row][column] = r[column][row];
+                for (int column = 0; column < 3; ++column)
+                    w.m[row][column] = r[column][row];
             }
             w._41 = t.x;
             w._42 = t.y;
@@ -197,7 +198,8 @@ struct BareScene {
             const auto* bytes = reinterpret_cast<const BYTE*>(data);
             vertexBytes.insert(vertexBytes.end(), bytes, bytes + sizeof data);
         }
-        for (std::int32_t index : box.indices) indices.push_back(static_cast<WORD>(index));
+        for (std::int32_t index : box.indices)
+            indices.push_back(static_cast<WORD>(index));
 
         const float range = std::sqrt(3.4028235e38f);
         D3DLIGHT8& sun = lights[0];
@@ -244,22 +246,27 @@ struct BareScene {
 
     void DrawBox(IDirect3DDevice8* device, int i) const
     {
-        for (const RenderStateWrite& w : before) device->SetRenderState(w.state, w.value);
+        for (const RenderStateWrite& w : before)
+            device->SetRenderState(w.state, w.value);
         device->SetRenderState(D3DRS_LIGHTING, TRUE);
         for (DWORD k = 0; k < 2; ++k) {
             device->LightEnable(k, TRUE);
             device->SetLight(k, &lights[k]);
         }
-        for (DWORD k = 2; k < 8; ++k) device->LightEnable(k, FALSE);
+        for (DWORD k = 2; k < 8; ++k)
+            device->LightEnable(k, FALSE);
         device->SetRenderState(D3DRS_AMBIENT, 0xFF000000u);
         device->SetRenderState(D3DRS_SPECULARENABLE, FALSE);
         device->SetMaterial(&material);
-        for (const RenderStateWrite& w : after) device->SetRenderState(w.state, w.value);
+        for (const RenderStateWrite& w : after)
+            device->SetRenderState(w.state, w.value);
         device->SetTexture(0, texture);
         texture->SetPriority(0xFFFFFFFFu);
-        for (const StageWrite& w : stages) device->SetTextureStageState(w.stage, w.type, w.value);
+        for (const StageWrite& w : stages)
+            device->SetTextureStageState(w.stage, w.type, w.value);
         device->SetRenderState(D3DRS_TEXTUREFACTOR, Rgb(0.0f, 0.0f, 0.0f));
-        for (const StageWrite& w : sampling) device->SetTextureStageState(w.stage, w.type, w.value);
+        for (const StageWrite& w : sampling)
+            device->SetTextureStageState(w.stage, w.type, w.value);
         device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
         device->SetTexture(1, nullptr);
         device->SetRenderState(D3DRS_FILLMODE, D3DFILL_SOLID);
@@ -295,7 +302,8 @@ struct BareScene {
         device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFF000000u, 1.0f, 0);
         device->TestCooperativeLevel();
         device->BeginScene();
-        for (int i = 0; i < count; ++i) DrawBox(device, i);
+        for (int i = 0; i < count; ++i)
+            DrawBox(device, i);
         device->EndScene();
         device->Present(nullptr, nullptr, nullptr, nullptr);
         d3d8::Finish(device);
@@ -327,8 +335,8 @@ struct Setup {
         renderer->SetBackgroundColor(ColorRGB(0.0f, 0.0f, 0.0f));
         camera = MakeCamera(*renderer, count);
         RendererFrame(*renderer, scene);
-        bare = std::make_unique<BareScene>(scene, count,
-                                           static_cast<IDirect3DTexture8*>(scene.texture->rendererHandle));
+        bare =
+            std::make_unique<BareScene>(scene, count, static_cast<IDirect3DTexture8*>(scene.texture->rendererHandle));
     }
     ~Setup() { renderer->ReleaseTextures(scene.root.get()); }
 };
@@ -337,7 +345,8 @@ struct Setup {
 std::map<std::string, int> Census(const d3d8::Recorder& recorder)
 {
     std::map<std::string, int> census;
-    for (const d3d8::RecordedCall& call : recorder.Calls()) ++census[call.name];
+    for (const d3d8::RecordedCall& call : recorder.Calls())
+        ++census[call.name];
     return census;
 }
 
@@ -364,7 +373,8 @@ std::string CompareLoops()
                     break;
                 }
             }
-            if (difference.empty()) difference = "the bare loop makes calls the renderer does not";
+            if (difference.empty())
+                difference = "the bare loop makes calls the renderer does not";
         }
     }
     d3d8::StopRecording();

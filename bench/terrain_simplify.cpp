@@ -60,16 +60,14 @@ enum Layout { ONE_129, GRID_65 };
 enum Path { FLY_OVER, GROUND_WALK, JUMPS };
 
 struct Scene {
-    explicit Scene(int layout)
-        : host(renderer, MakePages(layout), layout == ONE_129 ? 1 : 2), width(128.0f)
-    {
-    }
+    explicit Scene(int layout) : host(renderer, MakePages(layout), layout == ONE_129 ? 1 : 2), width(128.0f) {}
 
     static std::vector<RefPointer<TerrainPage>> MakePages(int layout)
     {
         std::vector<RefPointer<TerrainPage>> pages;
         if (layout == ONE_129) {
-            pages.emplace_back(new TerrainPage(129, Tnx::test::FractalHeights(129, 1), Vector2(0, 0), 0.0f, RELIEF, 1.0f));
+            pages.emplace_back(
+                new TerrainPage(129, Tnx::test::FractalHeights(129, 1), Vector2(0, 0), 0.0f, RELIEF, 1.0f));
             return pages;
         }
         for (int i = 0; i < 4; ++i) {
@@ -83,7 +81,8 @@ struct Scene {
     {
         for (int i = 0; i < host.GetPageQuantity(); ++i) {
             const float h = host.GetPage(i).GetHeight(x, y);
-            if (h != FLT_MAX) return h;
+            if (h != FLT_MAX)
+                return h;
         }
         return 0.0f;
     }
@@ -120,10 +119,7 @@ struct Scene {
         }
     }
 
-    void Place(std::size_t frame)
-    {
-        host.LookAt(eyes[frame % eyes.size()], targets[frame % targets.size()]);
-    }
+    void Place(std::size_t frame) { host.LookAt(eyes[frame % eyes.size()], targets[frame % targets.size()]); }
 
     NullRenderer renderer;
     Tnx::test::TerrainHost host;
@@ -157,7 +153,8 @@ void Run(benchmark::State& state, Measure measure)
         } else {
             scene.host.Reset();
             scene.host.Simplify();
-            if (measure == Measure::FRAME) scene.host.Draw();
+            if (measure == Measure::FRAME)
+                scene.host.Draw();
         }
         if (measure == Measure::UPDATE) {
             // The active mesh is what the update chose; count it untimed.
@@ -182,9 +179,18 @@ void Run(benchmark::State& state, Measure measure)
     state.counters["mean_queue"] = queued / (iterations * pages);
 }
 
-void BM_Frame(benchmark::State& state) { Run(state, Measure::FRAME); }
-void BM_Update(benchmark::State& state) { Run(state, Measure::UPDATE); }
-void BM_Triangulate(benchmark::State& state) { Run(state, Measure::TRIANGULATE); }
+void BM_Frame(benchmark::State& state)
+{
+    Run(state, Measure::FRAME);
+}
+void BM_Update(benchmark::State& state)
+{
+    Run(state, Measure::UPDATE);
+}
+void BM_Triangulate(benchmark::State& state)
+{
+    Run(state, Measure::TRIANGULATE);
+}
 
 void Cases(benchmark::internal::Benchmark* b)
 {
@@ -192,7 +198,8 @@ void Cases(benchmark::internal::Benchmark* b)
     for (int layout = ONE_129; layout <= GRID_65; ++layout) {
         for (int path = FLY_OVER; path <= JUMPS; ++path) {
             for (int tolerance = 0; tolerance < 5; ++tolerance) {
-                for (int close = 0; close <= 1; ++close) b->Args({layout, path, tolerance, close});
+                for (int close = 0; close <= 1; ++close)
+                    b->Args({layout, path, tolerance, close});
             }
         }
     }

@@ -155,8 +155,8 @@ std::optional<std::string> AdServerLink::FormatRequest(const std::vector<std::st
 {
     std::string text;
     for (const auto& field : fields) {
-        if (field.empty() || field.find(',') != std::string::npos ||
-            platform::paths::IsAsciiSpace(field.front()) || platform::paths::IsAsciiSpace(field.back()))
+        if (field.empty() || field.find(',') != std::string::npos || platform::paths::IsAsciiSpace(field.front()) ||
+            platform::paths::IsAsciiSpace(field.back()))
             return std::nullopt;
         if (!text.empty())
             text += ',';

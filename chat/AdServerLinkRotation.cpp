@@ -24,8 +24,7 @@ void AdServerLink::Tick(std::uint32_t now, bool paused)
     if (!m_zip.empty() && !m_ageGroup.empty() && !m_country.empty() && !m_state.empty() && !m_gender.empty()) {
         if (!m_adSlots.empty()) {
             const AdSlot& slot = m_adSlots[m_rotationIndex % m_adSlots.size()];
-            Sender().SendAdRequest(slot.size, slot.node, m_campaign, m_zip, m_ageGroup, m_country, m_state,
-                                   m_gender);
+            Sender().SendAdRequest(slot.size, slot.node, m_campaign, m_zip, m_ageGroup, m_country, m_state, m_gender);
             m_rotationIndex = static_cast<std::uint32_t>((m_rotationIndex + 1) % m_adSlots.size());
         }
     } else {

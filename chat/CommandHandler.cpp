@@ -470,8 +470,8 @@ void CommandHandler::AdTexture(Attributes& attributes)
         Ignore("an ad picture");
         return;
     }
-    if (!IsPlainNameField(*file) || object->empty() || campaign->empty() ||
-        object->find(',') != std::string::npos || campaign->find(',') != std::string::npos) {
+    if (!IsPlainNameField(*file) || object->empty() || campaign->empty() || object->find(',') != std::string::npos ||
+        campaign->find(',') != std::string::npos) {
         Ignore("an ad picture named [" + *file + "]");
         return;
     }

@@ -130,7 +130,7 @@ private:
     bool m_loginRefused = false;
     bool m_availablePresence = false;
     bool m_presenceApplied = false;
-    bool m_bounced = false;  // the stanza is a message of type "error"
+    bool m_bounced = false; // the stanza is a message of type "error"
     std::deque<Command> m_deferred;
     bool m_loggedInElsewhere = false;
 };

@@ -16,7 +16,6 @@ namespace korvanth::chat {
 
 namespace {
 
-
 std::string A(const std::string& value)
 {
     return EscapeXmlAttribute(value);
@@ -61,7 +60,8 @@ std::string JabberConnection::MessageStart(const std::string& to) const
 
 void JabberConnection::SendStreamHeader()
 {
-    Send("<stream:stream to='" + A(m_server) + "' xmlns='jabber:client' xmlns:stream='http://etherx.jabber.org/streams'>");
+    Send("<stream:stream to='" + A(m_server) +
+         "' xmlns='jabber:client' xmlns:stream='http://etherx.jabber.org/streams'>");
 }
 
 void JabberConnection::SendLogin()

@@ -210,10 +210,22 @@ void MoveCameraBy(const Tnx::Vector3& offset)
 
 } // namespace
 
-void Application3D::MoveForward() { MoveCameraBy(m_moveStep * m_directionAxis); }
-void Application3D::MoveBackward() { MoveCameraBy(-m_moveStep * m_directionAxis); }
-void Application3D::MoveUp() { MoveCameraBy(m_moveStep * m_upAxis); }
-void Application3D::MoveDown() { MoveCameraBy(-m_moveStep * m_upAxis); }
+void Application3D::MoveForward()
+{
+    MoveCameraBy(m_moveStep * m_directionAxis);
+}
+void Application3D::MoveBackward()
+{
+    MoveCameraBy(-m_moveStep * m_directionAxis);
+}
+void Application3D::MoveUp()
+{
+    MoveCameraBy(m_moveStep * m_upAxis);
+}
+void Application3D::MoveDown()
+{
+    MoveCameraBy(-m_moveStep * m_upAxis);
+}
 
 void Application3D::TurnLeft()
 {
@@ -312,18 +324,57 @@ void Application3D::CopyCameraAxes()
         SetMotionAxes(camera->GetLeft(), camera->GetUp(), camera->GetDirection());
 }
 
-Application3D* Application3D::GetApplication() { return Record().application; }
-const std::string& Application3D::GetTitle() { return Record().title; }
-int Application3D::GetWindowX() { return Record().x; }
-int Application3D::GetWindowY() { return Record().y; }
-int Application3D::GetWindowWidth() { return Record().width; }
-int Application3D::GetWindowHeight() { return Record().height; }
-const Tnx::ColorRGB& Application3D::GetBackground() { return Record().background; }
-wxWindow* Application3D::GetWindow() { return Record().window.get(); }
-void Application3D::SetWindow(wxWindow* window) { Record().window = window; }
-Tnx::Renderer* Application3D::GetRenderer() { return Record().renderer.get(); }
-Tnx::Camera* Application3D::GetCamera() { return Record().camera.get(); }
-void Application3D::SetRenderer(Tnx::Renderer* renderer) { Record().renderer = renderer; }
-void Application3D::SetCamera(Tnx::Camera* camera) { Record().camera = camera; }
+Application3D* Application3D::GetApplication()
+{
+    return Record().application;
+}
+const std::string& Application3D::GetTitle()
+{
+    return Record().title;
+}
+int Application3D::GetWindowX()
+{
+    return Record().x;
+}
+int Application3D::GetWindowY()
+{
+    return Record().y;
+}
+int Application3D::GetWindowWidth()
+{
+    return Record().width;
+}
+int Application3D::GetWindowHeight()
+{
+    return Record().height;
+}
+const Tnx::ColorRGB& Application3D::GetBackground()
+{
+    return Record().background;
+}
+wxWindow* Application3D::GetWindow()
+{
+    return Record().window.get();
+}
+void Application3D::SetWindow(wxWindow* window)
+{
+    Record().window = window;
+}
+Tnx::Renderer* Application3D::GetRenderer()
+{
+    return Record().renderer.get();
+}
+Tnx::Camera* Application3D::GetCamera()
+{
+    return Record().camera.get();
+}
+void Application3D::SetRenderer(Tnx::Renderer* renderer)
+{
+    Record().renderer = renderer;
+}
+void Application3D::SetCamera(Tnx::Camera* camera)
+{
+    Record().camera = camera;
+}
 
 } // namespace korvanth::client

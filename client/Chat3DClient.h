@@ -52,7 +52,7 @@ class Chat3DClient : public WxApplication3D {
 public:
     // What the client works with; a null entry is the process-wide object.
     struct Collaborators {
-        ShellWindows* windows = nullptr;  // required
+        ShellWindows* windows = nullptr; // required
         FigureFactory* figures = nullptr; // none: no avatars or buddy meshes
         chat::JabberConnection* connection = nullptr;
         chat::AdServerLink* adLink = nullptr;

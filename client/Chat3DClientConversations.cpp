@@ -209,12 +209,30 @@ void Chat3DClient::ToggleWindow(const std::string& name, int x, int y)
     }
 }
 
-void Chat3DClient::ToggleConfigWindow() { ToggleWindow("m_config_window", 50, 50); }
-void Chat3DClient::ToggleFirstTimeUserDialog() { ToggleWindow("FirstTimeUserDialog", -1, -1); }
-void Chat3DClient::ToggleAboutWindow() { ToggleWindow("m_about_window", 50, 50); }
-void Chat3DClient::ToggleEmoticonWindow() { ToggleWindow("m_emoticon_window", 50, 50); }
-void Chat3DClient::ToggleBuddyWindow() { ToggleWindow("m_buddy_window", 50, 50); }
-void Chat3DClient::ToggleStatusWindow() { ToggleWindow("m_status_window", 50, 50); }
+void Chat3DClient::ToggleConfigWindow()
+{
+    ToggleWindow("m_config_window", 50, 50);
+}
+void Chat3DClient::ToggleFirstTimeUserDialog()
+{
+    ToggleWindow("FirstTimeUserDialog", -1, -1);
+}
+void Chat3DClient::ToggleAboutWindow()
+{
+    ToggleWindow("m_about_window", 50, 50);
+}
+void Chat3DClient::ToggleEmoticonWindow()
+{
+    ToggleWindow("m_emoticon_window", 50, 50);
+}
+void Chat3DClient::ToggleBuddyWindow()
+{
+    ToggleWindow("m_buddy_window", 50, 50);
+}
+void Chat3DClient::ToggleStatusWindow()
+{
+    ToggleWindow("m_status_window", 50, 50);
+}
 
 void Chat3DClient::ToggleNewVersionDialog(const std::string& message, const std::string& address)
 {
@@ -242,7 +260,7 @@ void Chat3DClient::ToggleFileTransferWindow()
     }
     auto* notice = new wxDialog(nullptr, wxID_ANY, "No Korvanth Buddies Online", wxDefaultPosition, wxSize(190, 70),
                                 wxCAPTION | wxSTAY_ON_TOP, "NOBUDDIES");
-    notice->SetAutoLayout(true);  // the button keeps its place and size
+    notice->SetAutoLayout(true); // the button keeps its place and size
     new wxButton(notice, wxID_OK, "Ok", wxPoint(54, 8), wxDefaultSize, 0, wxDefaultValidator, "BTN_Ok");
     notice->ShowModal();
     // Whatever ended the modal run, the notice goes.

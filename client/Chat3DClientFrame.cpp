@@ -66,9 +66,10 @@ void Chat3DClient::FrameSteps()
 
     const std::int64_t counter = HostSeams::Clock().Counter();
     if (m_counterFrequency != 0)
-        m_dt = static_cast<float>(static_cast<double>(counter - m_lastCounter) / static_cast<double>(m_counterFrequency));
+        m_dt =
+            static_cast<float>(static_cast<double>(counter - m_lastCounter) / static_cast<double>(m_counterFrequency));
     else
-        m_dt = previous >= 0.0f ? m_now - previous : 0.0f;  // without the counter, the program clock
+        m_dt = previous >= 0.0f ? m_now - previous : 0.0f; // without the counter, the program clock
     m_lastCounter = counter;
 
     UpdateDayNight();
@@ -210,9 +211,9 @@ void Chat3DClient::UpdateCutCamera()
     const Tnx::Vector3 avatar = m_remoteAvatar->GetNode().localTranslate;
     const float bob = 2.0f * std::sin(m_now);
     const float cos25 = std::cos(Degrees(25.0f));
-    const Tnx::Vector3 position = avatar + Tnx::Vector3(0.0f, 0.0f, 30.0f - bob) +
-                                  Tnx::Vector3(-104.0f * std::sin(a) * cos25, 104.0f * std::cos(a) * cos25,
-                                               104.0f * std::sin(Degrees(25.0f)));
+    const Tnx::Vector3 position =
+        avatar + Tnx::Vector3(0.0f, 0.0f, 30.0f - bob) +
+        Tnx::Vector3(-104.0f * std::sin(a) * cos25, 104.0f * std::cos(a) * cos25, 104.0f * std::sin(Degrees(25.0f)));
     const Tnx::Vector3 target = avatar + Tnx::Vector3(0.0f, 0.0f, 40.0f - bob);
     const Tnx::Vector3 direction = Unitized(target - position);
     const Tnx::Vector3 up = Unitized(std::cos(m_pitch) * Tnx::Vector3::UNIT_Z + std::sin(m_pitch) * direction);

@@ -75,15 +75,9 @@ void Chat3DClient::OnSpecialKeyDown(int key, int x, int y)
         if (!IsControlHeld() && m_localAvatar)
             m_localAvatar->SetWalking(AvatarFigure::Walk::Backward, true);
         break;
-    case KeyPageUp:
-        m_distance = std::min(m_distance * 1.1f, 600.0f);
-        break;
-    case KeyPageDown:
-        m_distance = std::max(m_distance * 0.9f, 100.0f);
-        break;
-    case KeyF1:
-        PostCommand(567);
-        break;
+    case KeyPageUp: m_distance = std::min(m_distance * 1.1f, 600.0f); break;
+    case KeyPageDown: m_distance = std::max(m_distance * 0.9f, 100.0f); break;
+    case KeyF1: PostCommand(567); break;
     case KeyF4:
         if (IsControlHeld()) {
             if (const std::optional<ConversationView> current = m_windows.GetCurrentConversation();
@@ -99,8 +93,7 @@ void Chat3DClient::OnSpecialKeyDown(int key, int x, int y)
                 frame->Show(false);
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

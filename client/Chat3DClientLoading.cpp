@@ -84,17 +84,15 @@ long Chat3DClient::FrameStyle(bool trayIconShown)
     return style;
 }
 
-Chat3DClient::Chat3DClient(wxApp* app, const std::string& title, int width, int height,
-                           const Tnx::ColorRGB& background, const Collaborators& collaborators)
+Chat3DClient::Chat3DClient(wxApp* app, const std::string& title, int width, int height, const Tnx::ColorRGB& background,
+                           const Collaborators& collaborators)
     : WxApplication3D(app, title, 100, 100, width, height, background, FrameStyle(false)),
       m_connection(collaborators.connection ? *collaborators.connection : chat::JabberConnection::Instance()),
       m_adLink(collaborators.adLink ? *collaborators.adLink : chat::AdServerLink::Instance()),
       m_buddies(collaborators.buddies ? *collaborators.buddies : chat::BuddyList::Instance()),
       m_sound(collaborators.sound ? *collaborators.sound : SoundManager::Instance()),
       m_walkPaths(collaborators.walkPaths ? *collaborators.walkPaths : WalkPathLibrary::Instance()),
-      m_windows(*collaborators.windows),
-      m_figures(collaborators.figures),
-      m_pitch(Degrees(20.0f))
+      m_windows(*collaborators.windows), m_figures(collaborators.figures), m_pitch(Degrees(20.0f))
 {
     m_trayIconShown = HostSeams::Tray().CanShowTrayIcon();
     SetFrameStyle(FrameStyle(m_trayIconShown));

@@ -23,8 +23,14 @@ chat::Buddy* InRoster(const chat::Buddy& buddy)
 
 } // namespace
 
-void SceneHooksAdapter::SetRemoteAvatarTarget(float x, float y) { m_client.SetRemoteAvatarTarget(x, y); }
-void SceneHooksAdapter::PlayRemoteEmoticon(const std::string& emotion) { m_client.PlayRemoteEmoticon(emotion.c_str()); }
+void SceneHooksAdapter::SetRemoteAvatarTarget(float x, float y)
+{
+    m_client.SetRemoteAvatarTarget(x, y);
+}
+void SceneHooksAdapter::PlayRemoteEmoticon(const std::string& emotion)
+{
+    m_client.PlayRemoteEmoticon(emotion.c_str());
+}
 void SceneHooksAdapter::NotifyBuddyAvatarChanged(const chat::Buddy& buddy)
 {
     if (chat::Buddy* entry = InRoster(buddy))
@@ -43,20 +49,44 @@ void SceneHooksAdapter::NotifyBuddyStatusChanged(const chat::Buddy& buddy)
     if (chat::Buddy* entry = InRoster(buddy))
         m_client.NotifyBuddyStatusChanged(entry);
 }
-void SceneHooksAdapter::RefreshBuddyWindow() { m_client.RefreshBuddyWindow(); }
-void SceneHooksAdapter::StartCutCamera() { m_client.StartCutCamera(); }
-int SceneHooksAdapter::GetCameraCuts() { return m_client.GetCameraCuts(); }
-void SceneHooksAdapter::LogOut(bool keepRoster) { m_client.LogOut(keepRoster); }
+void SceneHooksAdapter::RefreshBuddyWindow()
+{
+    m_client.RefreshBuddyWindow();
+}
+void SceneHooksAdapter::StartCutCamera()
+{
+    m_client.StartCutCamera();
+}
+int SceneHooksAdapter::GetCameraCuts()
+{
+    return m_client.GetCameraCuts();
+}
+void SceneHooksAdapter::LogOut(bool keepRoster)
+{
+    m_client.LogOut(keepRoster);
+}
 
 void ClientShellAdapter::SwitchConversation(gui::Conversation& target)
 {
     const int state = target.GetState();
     m_client.SwitchConversation(state == gui::Conversation::World ? nullptr : target.GetBuddy(), state);
 }
-wxFrame* ClientShellAdapter::GetHostFrame() { return m_client.GetFrame(); }
-void ClientShellAdapter::RelayoutBuddyMeshes() { m_client.RelayoutBuddyMeshes(); }
-void ClientShellAdapter::LogOut(bool keepRoster) { m_client.LogOut(keepRoster); }
-bool ClientShellAdapter::LoadScene(const std::string& file) { return m_client.LoadScene(file.c_str()); }
+wxFrame* ClientShellAdapter::GetHostFrame()
+{
+    return m_client.GetFrame();
+}
+void ClientShellAdapter::RelayoutBuddyMeshes()
+{
+    m_client.RelayoutBuddyMeshes();
+}
+void ClientShellAdapter::LogOut(bool keepRoster)
+{
+    m_client.LogOut(keepRoster);
+}
+bool ClientShellAdapter::LoadScene(const std::string& file)
+{
+    return m_client.LoadScene(file.c_str());
+}
 bool ClientShellAdapter::LoadAvatar(const std::string& file, bool keepPosition, bool remote)
 {
     return m_client.LoadAvatar(file.c_str(), keepPosition, remote);
@@ -66,18 +96,54 @@ void ClientShellAdapter::PlayOwnEmotion(const std::string& name)
     if (AvatarFigure* avatar = m_client.GetLocalAvatar())
         avatar->SetEmotion(name);
 }
-void ClientShellAdapter::SetCameraCuts(int mode) { m_client.SetCameraCuts(mode); }
-float ClientShellAdapter::GetDayNightSpeed() { return m_client.GetDayNightSpeed(); }
-void ClientShellAdapter::SetDayNightSpeed(float speed) { m_client.SetDayNightSpeed(speed); }
-void ClientShellAdapter::OnKeyDown(int key) { m_client.OnKeyDown(key, 0, 0); }
-void ClientShellAdapter::OnSpecialKeyDown(int key) { m_client.OnSpecialKeyDown(key, 0, 0); }
-void ClientShellAdapter::ToggleConfigWindow() { m_client.ToggleConfigWindow(); }
-void ClientShellAdapter::ToggleFirstTimeUserDialog() { m_client.ToggleFirstTimeUserDialog(); }
-void ClientShellAdapter::ToggleAboutWindow() { m_client.ToggleAboutWindow(); }
-void ClientShellAdapter::ToggleEmoticonWindow() { m_client.ToggleEmoticonWindow(); }
-void ClientShellAdapter::ToggleBuddyWindow() { m_client.ToggleBuddyWindow(); }
-void ClientShellAdapter::ToggleStatusWindow() { m_client.ToggleStatusWindow(); }
-void ClientShellAdapter::ToggleFileTransferWindow() { m_client.ToggleFileTransferWindow(); }
+void ClientShellAdapter::SetCameraCuts(int mode)
+{
+    m_client.SetCameraCuts(mode);
+}
+float ClientShellAdapter::GetDayNightSpeed()
+{
+    return m_client.GetDayNightSpeed();
+}
+void ClientShellAdapter::SetDayNightSpeed(float speed)
+{
+    m_client.SetDayNightSpeed(speed);
+}
+void ClientShellAdapter::OnKeyDown(int key)
+{
+    m_client.OnKeyDown(key, 0, 0);
+}
+void ClientShellAdapter::OnSpecialKeyDown(int key)
+{
+    m_client.OnSpecialKeyDown(key, 0, 0);
+}
+void ClientShellAdapter::ToggleConfigWindow()
+{
+    m_client.ToggleConfigWindow();
+}
+void ClientShellAdapter::ToggleFirstTimeUserDialog()
+{
+    m_client.ToggleFirstTimeUserDialog();
+}
+void ClientShellAdapter::ToggleAboutWindow()
+{
+    m_client.ToggleAboutWindow();
+}
+void ClientShellAdapter::ToggleEmoticonWindow()
+{
+    m_client.ToggleEmoticonWindow();
+}
+void ClientShellAdapter::ToggleBuddyWindow()
+{
+    m_client.ToggleBuddyWindow();
+}
+void ClientShellAdapter::ToggleStatusWindow()
+{
+    m_client.ToggleStatusWindow();
+}
+void ClientShellAdapter::ToggleFileTransferWindow()
+{
+    m_client.ToggleFileTransferWindow();
+}
 void ClientShellAdapter::ToggleNewVersionDialog(const std::string& message, const std::string& address)
 {
     m_client.ToggleNewVersionDialog(message, address);
@@ -131,15 +197,30 @@ double ClockAdapter::Now()
     return Application3D::GetTimeInSeconds();
 }
 
-std::string ContentAdapter::GetAvatarsFolder() { return ResourcePaths::Instance().GetAvatarsFolder(); }
-std::string ContentAdapter::GetScenesFolder() { return ResourcePaths::Instance().GetScenesFolder(); }
-std::string ContentAdapter::GetAvatarSetting() { return Settings::Instance().ReadString(SETTINGS_CHAT, "avatar"); }
-std::string ContentAdapter::GetSceneSetting() { return ResourcePaths::Instance().GetSceneSetting(); }
+std::string ContentAdapter::GetAvatarsFolder()
+{
+    return ResourcePaths::Instance().GetAvatarsFolder();
+}
+std::string ContentAdapter::GetScenesFolder()
+{
+    return ResourcePaths::Instance().GetScenesFolder();
+}
+std::string ContentAdapter::GetAvatarSetting()
+{
+    return Settings::Instance().ReadString(SETTINGS_CHAT, "avatar");
+}
+std::string ContentAdapter::GetSceneSetting()
+{
+    return ResourcePaths::Instance().GetSceneSetting();
+}
 std::string ContentAdapter::GetBuddyAvatarFile(const std::string& jid)
 {
     return ResourcePaths::Instance().GetBuddyAvatarFile(jid);
 }
-std::string ContentAdapter::GetDefaultScene() { return ResourcePaths::Instance().GetDefaultScene(); }
+std::string ContentAdapter::GetDefaultScene()
+{
+    return ResourcePaths::Instance().GetDefaultScene();
+}
 
 ClientWiring::ClientWiring() = default;
 

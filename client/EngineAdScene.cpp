@@ -45,8 +45,8 @@ void EngineAdScene::ApplyPicture(const std::string& nodeName, chat::AdPicture pi
     auto pixels = std::make_unique<std::uint8_t[]>(picture.rgb.size());
     std::memcpy(pixels.get(), picture.rgb.data(), picture.rgb.size());
     Tnx::RefPointer<Tnx::Texture> texture = new Tnx::Texture;
-    texture->image = new Tnx::Image(Tnx::Image::IT_RGB888, picture.width, picture.height, std::move(pixels),
-                                    picture.name.c_str());
+    texture->image =
+        new Tnx::Image(Tnx::Image::IT_RGB888, picture.width, picture.height, std::move(pixels), picture.name.c_str());
     texture->uvMode = Tnx::Texture::WM_CLAMP_S_CLAMP_T;
     texture->filter = Tnx::Texture::FM_LINEAR;
     texture->mipmap = Tnx::Texture::MM_NONE;

@@ -99,12 +99,30 @@ void GuiWindows::CloseAll()
     Manager().CloseAll();
 }
 
-float GuiWindows::GetViewportLeft() { return Manager().GetViewportLeft(); }
-float GuiWindows::GetViewportRight() { return Manager().GetViewportRight(); }
-float GuiWindows::GetViewportTop() { return Manager().GetViewportTop(); }
-float GuiWindows::GetViewportBottom() { return Manager().GetViewportBottom(); }
-int GuiWindows::GetRenderWidth() { return Manager().GetRenderWidth(); }
-int GuiWindows::GetRenderHeight() { return Manager().GetRenderHeight(); }
+float GuiWindows::GetViewportLeft()
+{
+    return Manager().GetViewportLeft();
+}
+float GuiWindows::GetViewportRight()
+{
+    return Manager().GetViewportRight();
+}
+float GuiWindows::GetViewportTop()
+{
+    return Manager().GetViewportTop();
+}
+float GuiWindows::GetViewportBottom()
+{
+    return Manager().GetViewportBottom();
+}
+int GuiWindows::GetRenderWidth()
+{
+    return Manager().GetRenderWidth();
+}
+int GuiWindows::GetRenderHeight()
+{
+    return Manager().GetRenderHeight();
+}
 
 void GuiWindows::UpdateStatusDisplay(float)
 {

@@ -32,8 +32,7 @@ public:
     void UpdateStatusDisplay(float time) override;
     void OnCommand(short code, const char* payload, int length) override;
     wxWindow* CreateToolWindow(const std::string& name, wxWindow* parent, int x, int y) override;
-    wxWindow* CreateNewVersionDialog(wxWindow* parent, const std::string& message,
-                                     const std::string& address) override;
+    wxWindow* CreateNewVersionDialog(wxWindow* parent, const std::string& message, const std::string& address) override;
     void RefreshBuddies(wxWindow* window) override;
     std::unique_ptr<wxTaskBarIcon> CreateTrayIcon(const wxIcon& icon, const std::string& toolTip) override;
 };

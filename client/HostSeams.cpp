@@ -80,17 +80,47 @@ chat::PortSlot<TrayAvailability, TrayAvailability> g_tray;
 
 } // namespace
 
-HostClock& HostSeams::Clock() { return g_clock.Get(); }
-ModifierKeys& HostSeams::Keys() { return g_keys.Get(); }
-FatalPaths& HostSeams::Fatal() { return g_fatal.Get(); }
-ViewFactory& HostSeams::Views() { return g_views.Get(); }
-TrayAvailability& HostSeams::Tray() { return g_tray.Get(); }
+HostClock& HostSeams::Clock()
+{
+    return g_clock.Get();
+}
+ModifierKeys& HostSeams::Keys()
+{
+    return g_keys.Get();
+}
+FatalPaths& HostSeams::Fatal()
+{
+    return g_fatal.Get();
+}
+ViewFactory& HostSeams::Views()
+{
+    return g_views.Get();
+}
+TrayAvailability& HostSeams::Tray()
+{
+    return g_tray.Get();
+}
 
-void HostSeams::Install(HostClock* clock) { g_clock.installed = clock; }
-void HostSeams::Install(ModifierKeys* keys) { g_keys.installed = keys; }
-void HostSeams::Install(FatalPaths* fatal) { g_fatal.installed = fatal; }
-void HostSeams::Install(ViewFactory* views) { g_views.installed = views; }
-void HostSeams::Install(TrayAvailability* tray) { g_tray.installed = tray; }
+void HostSeams::Install(HostClock* clock)
+{
+    g_clock.installed = clock;
+}
+void HostSeams::Install(ModifierKeys* keys)
+{
+    g_keys.installed = keys;
+}
+void HostSeams::Install(FatalPaths* fatal)
+{
+    g_fatal.installed = fatal;
+}
+void HostSeams::Install(ViewFactory* views)
+{
+    g_views.installed = views;
+}
+void HostSeams::Install(TrayAvailability* tray)
+{
+    g_tray.installed = tray;
+}
 
 void HostSeams::ResetAll()
 {

@@ -33,8 +33,7 @@ wxGLAttributes RenderPanelAttributes()
 }
 
 RenderPanel::RenderPanel(TnxWxAppFrame* frame, const wxPoint& position, const wxSize& size)
-    : wxGLCanvas(frame, RenderPanelAttributes(), wxID_ANY, position, size, wxWANTS_CHARS | wxBORDER_NONE,
-                 WindowName),
+    : wxGLCanvas(frame, RenderPanelAttributes(), wxID_ANY, position, size, wxWANTS_CHARS | wxBORDER_NONE, WindowName),
       m_frame(frame)
 {
 }

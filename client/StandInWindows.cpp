@@ -146,9 +146,7 @@ void StandInWindows::OnCommand(short code, const char* payload, int length)
     const std::vector<std::string> fields = SplitString(payload, ',');
     gui::ClientShellPort& shell = gui::GuiPorts::Shell();
     switch (code) {
-    case 101:
-        gui::GuiPorts::Connection().presenceState = 1;
-        return;
+    case 101: gui::GuiPorts::Connection().presenceState = 1; return;
     case 102:
         gui::GuiPorts::Connection().presenceState = 3;
         chat::ChatPorts::Console().AddWorldLine(RefusedLoginText);
@@ -210,8 +208,7 @@ void StandInWindows::OnCommand(short code, const char* payload, int length)
     case 565: shell.ToggleStatusWindow(); return;
     case 567: shell.ToggleFileTransferWindow(); return;
     default:
-        DebugLog::Instance() << "Unknown message received" << std::endl
-                             << " Data " << length << " bytes" << std::endl;
+        DebugLog::Instance() << "Unknown message received" << std::endl << " Data " << length << " bytes" << std::endl;
         return;
     }
 }

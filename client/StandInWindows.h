@@ -87,7 +87,7 @@ protected:
     int FindIndex(const std::string& jid) const;
     static void LogLine(const std::string& text);
 
-    std::vector<Conversation> m_conversations;  // [0] the world conversation
+    std::vector<Conversation> m_conversations; // [0] the world conversation
     int m_current = -1;
     chat::Buddy m_worldBuddy;
 

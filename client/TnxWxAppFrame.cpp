@@ -91,7 +91,7 @@ bool TnxWxAppFrame::CreateView(int width, int height, wxWindow* view)
         Application3D::SetRenderer(nullptr);
         if (m_host != nullptr)
             m_host->SetStartupProblem(std::string("unable to create the 3D view (") + error.what() + ")");
-        m_application = nullptr;  // nothing to terminate
+        m_application = nullptr; // nothing to terminate
         Close(true);
         return false;
     }
@@ -241,7 +241,9 @@ void TnxWxAppFrame::OnMouseUp(wxMouseEvent& event)
 void TnxWxAppFrame::OnMouseButton(wxMouseEvent& event, int state)
 {
     if (m_application != nullptr)
-        Guarded([&] { m_application->OnMouseClick(ButtonOf(event), state, event.GetX(), event.GetY(), MouseModifiers(event)); });
+        Guarded([&] {
+            m_application->OnMouseClick(ButtonOf(event), state, event.GetX(), event.GetY(), MouseModifiers(event));
+        });
     event.Skip();
 }
 

@@ -14,8 +14,7 @@ class TnxWxAppFrame : public wxFrame {
 public:
     TnxWxAppFrame();
     TnxWxAppFrame(Application3D* application, WxApplication3D* host, wxWindow* parent, wxWindowID id,
-                  const wxString& title, const wxPoint& position, const wxSize& size, long style,
-                  const wxString& name);
+                  const wxString& title, const wxPoint& position, const wxSize& size, long style, const wxString& name);
     ~TnxWxAppFrame() override;
 
     // Stores the frame as the module's window; without `view` creates a

@@ -17,7 +17,7 @@ namespace {
 // its name resolves whatever its letter case on disk.
 bool LoadAboutPicture(wxImage& image)
 {
-    wxLogNull quiet;  // a missing picture only leaves the window without it
+    wxLogNull quiet; // a missing picture only leaves the window without it
     const std::string path = SkinTexturePath("BG_About.bmp");
     if (!platform::paths::FileExists(path))
         return false;

@@ -89,8 +89,8 @@ std::optional<std::string> AcceptFileOffer::ShowFileOffer(const std::string& fil
 std::optional<std::string> AcceptFileDialog::ChooseLocalPath()
 {
     if (!IsReceivableFileName(m_fileName)) {
-        wxMessageBox("This file cannot be received: its name is not a plain file name.", Caption,
-                     wxOK | wxICON_ERROR, this);
+        wxMessageBox("This file cannot be received: its name is not a plain file name.", Caption, wxOK | wxICON_ERROR,
+                     this);
         return std::nullopt;
     }
     const wxString name = wxString::FromUTF8(m_fileName);
@@ -99,9 +99,9 @@ std::optional<std::string> AcceptFileDialog::ChooseLocalPath()
         if (!folder)
             return std::nullopt;
         if (const std::optional<std::string> problem = FolderProblem(*folder)) {
-            wxMessageBox(wxString::FromUTF8("Files cannot be saved into that folder: " + *problem +
-                                            ". Please choose another."),
-                         Caption, wxOK | wxICON_ERROR, this);
+            wxMessageBox(
+                wxString::FromUTF8("Files cannot be saved into that folder: " + *problem + ". Please choose another."),
+                Caption, wxOK | wxICON_ERROR, this);
             continue;
         }
         const wxFileName target(wxString::FromUTF8(*folder), name);

@@ -12,11 +12,13 @@
 
 namespace korvanth::gui {
 
-wxBEGIN_EVENT_TABLE(AddBuddyDialog, wxDialog) EVT_BUTTON(AddBuddyDialog::CancelId, AddBuddyDialog::OnButton)
-    EVT_BUTTON(AddBuddyDialog::AcceptId, AddBuddyDialog::OnButton) wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(AddBuddyDialog, wxDialog)
+    EVT_BUTTON(AddBuddyDialog::CancelId, AddBuddyDialog::OnButton)
+    EVT_BUTTON(AddBuddyDialog::AcceptId, AddBuddyDialog::OnButton)
+wxEND_EVENT_TABLE()
 
-        std::optional<BuddyAddress> ComposeBuddyAddress(const std::string& name, const std::string& nickname,
-                                                        const std::string& serverPart)
+std::optional<BuddyAddress> ComposeBuddyAddress(const std::string& name, const std::string& nickname,
+                                                const std::string& serverPart)
 {
     const std::string trimmedName = platform::paths::Trimmed(name);
     if (trimmedName.empty())

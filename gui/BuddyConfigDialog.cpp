@@ -15,11 +15,13 @@
 
 namespace korvanth::gui {
 
-wxBEGIN_EVENT_TABLE(BuddyConfigDialog, wxDialog) EVT_BUTTON(BuddyConfigDialog::AcceptId, BuddyConfigDialog::OnButton)
+wxBEGIN_EVENT_TABLE(BuddyConfigDialog, wxDialog)
+    EVT_BUTTON(BuddyConfigDialog::AcceptId, BuddyConfigDialog::OnButton)
     EVT_BUTTON(BuddyConfigDialog::CancelId, BuddyConfigDialog::OnButton)
-        EVT_CHECKBOX(BuddyConfigDialog::DeleteBoxId, BuddyConfigDialog::OnDeleteBox) wxEND_EVENT_TABLE()
+    EVT_CHECKBOX(BuddyConfigDialog::DeleteBoxId, BuddyConfigDialog::OnDeleteBox)
+wxEND_EVENT_TABLE()
 
-            wxPoint KeepInsideDesktop(const wxPoint& position, const wxSize& size, const std::optional<wxSize>& desktop)
+wxPoint KeepInsideDesktop(const wxPoint& position, const wxSize& size, const std::optional<wxSize>& desktop)
 {
     if (!desktop)
         return position;

@@ -50,7 +50,8 @@ std::vector<unsigned> BuddyListOrder(const chat::BuddyList& roster)
         const chat::Buddy* buddy = roster.GetBuddy(i);
         const int status = buddy->GetStatus();
         if (status >= 1 && status <= 3)
-            groups[static_cast<std::size_t>(status - 1)].push_back({platform::paths::ToLowerCase(buddy->GetNickname()), i});
+            groups[static_cast<std::size_t>(status - 1)].push_back(
+                {platform::paths::ToLowerCase(buddy->GetNickname()), i});
     }
     std::vector<unsigned> order;
     for (std::vector<Entry>& group : groups) {
@@ -231,7 +232,8 @@ BuddyListWindow::BuddyListWindow(wxWindow* parent, const std::string& name, cons
         new WindowCloseButton(this, "BTN_BDY_Close", wxPoint(184, 5), "BTN_About_Close.tga", "BTN_About_Close_HL.tga"));
     m_close->Show();
     m_close->Raise();
-    m_add.Hold(new CommandButton(this, "BTN_BDY_Add", "BTN_BDY_Add.tga", "BTN_BDY_Add_HL.tga", 13, 250, 561, nullptr, 0));
+    m_add.Hold(
+        new CommandButton(this, "BTN_BDY_Add", "BTN_BDY_Add.tga", "BTN_BDY_Add_HL.tga", 13, 250, 561, nullptr, 0));
     m_add->Show();
     m_add->Raise();
     m_list = new BuddyScrollWindow(this);

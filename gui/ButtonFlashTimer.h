@@ -18,7 +18,7 @@ class SkinnedButton;
 class ButtonFlashTimer : public wxEvtHandler {
 public:
     static constexpr int TimerId = 880;
-    static constexpr int DefaultInterval = 250;  // milliseconds
+    static constexpr int DefaultInterval = 250; // milliseconds
 
     // The flash timer of the process, made on first use. The toolkit must be
     // running; its shutdown deletes the flash timer before the toolkit goes.
@@ -57,8 +57,8 @@ private:
     void StopTimer();
     void OnTick(wxTimerEvent& event);
 
-    std::vector<SkinnedButton*> m_buttons;  // subscription order, not owned
-    std::unique_ptr<wxTimer> m_timer;       // made at the first start
+    std::vector<SkinnedButton*> m_buttons; // subscription order, not owned
+    std::unique_ptr<wxTimer> m_timer; // made at the first start
     int m_interval = DefaultInterval;
     TimerHooks m_hooks;
     bool m_hookedRunning = false;

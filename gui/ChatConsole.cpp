@@ -34,18 +34,10 @@ ConsoleLine FormatConsoleLine(int kind, std::string_view buddyJid, std::string_v
         return line;
     body += "\n";
     switch (kind) {
-    case SystemLine:
-        line = {body, 200, 0, 0};
-        break;
-    case IncomingLine:
-        line = {std::string(SenderName(buddyJid)) + ": " + body, 0, 128, 255};
-        break;
-    case OwnLine:
-        line = {std::string(userName) + ": " + body, 255, 255, 255};
-        break;
-    default:
-        line = {body, 255, 255, 255};
-        break;
+    case SystemLine: line = {body, 200, 0, 0}; break;
+    case IncomingLine: line = {std::string(SenderName(buddyJid)) + ": " + body, 0, 128, 255}; break;
+    case OwnLine: line = {std::string(userName) + ": " + body, 255, 255, 255}; break;
+    default: line = {body, 255, 255, 255}; break;
     }
     return line;
 }

@@ -15,9 +15,9 @@ namespace korvanth::gui {
 
 // Kinds of console lines.
 enum ConsoleLineKind : int {
-    SystemLine = 0,    // (200, 0, 0), no prefix
-    IncomingLine = 1,  // (0, 128, 255), the buddy's JID before its last '@' + ": "
-    OwnLine = 2,       // white, the user name + ": "
+    SystemLine = 0, // (200, 0, 0), no prefix
+    IncomingLine = 1, // (0, 128, 255), the buddy's JID before its last '@' + ": "
+    OwnLine = 2, // white, the user name + ": "
 };
 
 // One line as the console writes it: the text with its prefix and line end
@@ -56,7 +56,7 @@ public:
     std::string buddyJid;
 
 private:
-    wxTextCtrl* m_text = nullptr;  // a child: deleted with the console
+    wxTextCtrl* m_text = nullptr; // a child: deleted with the console
 };
 
 } // namespace korvanth::gui

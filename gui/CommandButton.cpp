@@ -15,10 +15,8 @@ wxEND_EVENT_TABLE()
 CommandButton::CommandButton(wxWindow* parent, const std::string& name, const std::string& texture,
                              const std::string& highlightTexture, int x, int y, short code, const char* payload,
                              int payloadLength, const char* label, int labelMaxWidth)
-    : SkinnedButton(parent, name, wxPoint(x, y), texture, highlightTexture),
-      m_code(code),
-      m_hasPayload(payload != nullptr),
-      m_payload(payload != nullptr ? payload : ""),
+    : SkinnedButton(parent, name, wxPoint(x, y), texture, highlightTexture), m_code(code),
+      m_hasPayload(payload != nullptr), m_payload(payload != nullptr ? payload : ""),
       m_payloadLength(payload != nullptr ? payloadLength : 0)
 {
     if (label != nullptr)

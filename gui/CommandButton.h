@@ -15,8 +15,8 @@ public:
     // none: then the length passed on is 0). With a label, SetLabel(label,
     // labelMaxWidth) runs; the button is shown.
     CommandButton(wxWindow* parent, const std::string& name, const std::string& texture,
-                  const std::string& highlightTexture, int x, int y, short code, const char* payload,
-                  int payloadLength, const char* label = nullptr, int labelMaxWidth = 0);
+                  const std::string& highlightTexture, int x, int y, short code, const char* payload, int payloadLength,
+                  const char* label = nullptr, int labelMaxWidth = 0);
     ~CommandButton() override;
 
     // Makes the button as wide as the text plus 10 pixels (pictures scaled)

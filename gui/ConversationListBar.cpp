@@ -43,8 +43,8 @@ void ConversationScrollButton::OnLeftDown(wxMouseEvent&)
 
 ConversationTab::ConversationTab(ConversationListBar& bar, const std::string& jid, const std::string& label,
                                  int labelMaxWidth)
-    : CommandButton(&bar, "BTN_Convo_Btn_" + jid, "BTN_Convo.tga", "BTN_Convo_HL.tga", 0, 0, SelectCommand,
-                    jid.c_str(), static_cast<int>(jid.size()) + 1, label.c_str(), labelMaxWidth),
+    : CommandButton(&bar, "BTN_Convo_Btn_" + jid, "BTN_Convo.tga", "BTN_Convo_HL.tga", 0, 0, SelectCommand, jid.c_str(),
+                    static_cast<int>(jid.size()) + 1, label.c_str(), labelMaxWidth),
       m_bar(&bar)
 {
 }
@@ -60,7 +60,7 @@ void ConversationTab::StartFlash()
 
 ConversationListPage::ConversationListPage(wxWindow* bar, const wxPoint& position, const wxSize& size)
 {
-    Hide();  // created hidden
+    Hide(); // created hidden
     Create(bar, wxID_ANY, position, size, wxBORDER_NONE, "convo_list_window");
     SetBackgroundColour(wxColour(128, 128, 128));
     SetCanFocus(false);

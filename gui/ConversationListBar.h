@@ -124,7 +124,7 @@ public:
     ConversationScrollButton* GetScrollButton(bool left) const { return left ? m_left.Get() : m_right.Get(); }
 
 private:
-    std::vector<wxPanel*> m_pages;  // children of the bar
+    std::vector<wxPanel*> m_pages; // children of the bar
     int m_currentPage = 0;
     int m_pageLeft = 0;
     int m_pageWidth = 0;

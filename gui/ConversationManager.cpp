@@ -24,7 +24,7 @@ struct ChromeButton {
     const char* highlight;
     wxPoint position;
     short command;
-    const char* tooltip;  // null: none
+    const char* tooltip; // null: none
 };
 
 const ChromeButton ChromeButtons[] = {
@@ -76,14 +76,10 @@ const wxPoint PresencePosition(295, 443);
 const char* PresenceText(int state)
 {
     switch (state) {
-    case 1:
-        return "Online";
-    case 2:
-        return "Away";
-    case 3:
-        return "Offline";
-    default:
-        return "Unknown";
+    case 1: return "Online";
+    case 2: return "Away";
+    case 3: return "Offline";
+    default: return "Unknown";
     }
 }
 
@@ -103,8 +99,8 @@ std::unique_ptr<ConversationManager>& Holder()
 wxStaticText* StatusLabel(wxWindow* parent, const std::string& name, const std::string& label, const wxPoint& at,
                           const wxFont& font)
 {
-    auto* text = new wxStaticText(parent, wxID_ANY, wxString::FromUTF8(label), at, wxDefaultSize, 0,
-                                  wxString::FromUTF8(name));
+    auto* text =
+        new wxStaticText(parent, wxID_ANY, wxString::FromUTF8(label), at, wxDefaultSize, 0, wxString::FromUTF8(name));
     text->SetFont(font);
     text->SetForegroundColour(*wxWHITE);
     text->SetBackgroundColour(*wxBLACK);
@@ -371,7 +367,7 @@ ChatConsole* ConversationManager::FindConsole(const chat::Buddy* buddy) const
 Conversation* ConversationManager::GetConversation(int index) const
 {
     return index >= 0 && index < GetConversationCount() ? m_conversations[static_cast<std::size_t>(index)].get()
-                                                         : nullptr;
+                                                        : nullptr;
 }
 
 int ConversationManager::IndexOf(const Conversation* conversation) const

@@ -197,7 +197,7 @@ private:
     std::array<HeldWindow<CommandButton>, 14> m_buttons;
     HeldWindow<ConversationListBar> m_listBar;
     HeldWindow<SkinnedImage> m_renderSeparator;
-    wxWeakRef<wxFrame> m_hostFrame;  // the parent of every window
+    wxWeakRef<wxFrame> m_hostFrame; // the parent of every window
     int m_lastPresenceShown = -1;
     int m_lastPictureState = -1;
 };

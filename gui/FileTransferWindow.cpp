@@ -75,14 +75,14 @@ FileTransferWindow::FileTransferWindow(wxWindow* parent, const std::string& name
     // white).
     SetBackgroundColour(wxColour(212, 208, 200));
     SetForegroundColour(*wxWHITE);
-    m_message = new wxTextCtrl(this, wxID_ANY, "Enter Message Here", wxPoint(104, 37), wxSize(180, 54),
-                               wxTE_MULTILINE, wxDefaultValidator, "m_ftx_message");
+    m_message = new wxTextCtrl(this, wxID_ANY, "Enter Message Here", wxPoint(104, 37), wxSize(180, 54), wxTE_MULTILINE,
+                               wxDefaultValidator, "m_ftx_message");
     wxArrayString jids;
     for (const std::string& jid : FileRecipients(chat::BuddyList::Instance()))
         jids.Add(wxString::FromUTF8(jid));
-    m_recipients = new wxComboBox(this, wxID_ANY, jids.empty() ? wxString() : jids[0], wxPoint(104, 99),
-                                  wxSize(182, 18), jids, wxCB_READONLY | wxCB_DROPDOWN, wxDefaultValidator,
-                                  "m_ftx_buddies");
+    m_recipients =
+        new wxComboBox(this, wxID_ANY, jids.empty() ? wxString() : jids[0], wxPoint(104, 99), wxSize(182, 18), jids,
+                       wxCB_READONLY | wxCB_DROPDOWN, wxDefaultValidator, "m_ftx_buddies");
     if (!jids.empty())
         m_recipients->SetSelection(0);
     AddLabelFor("Message  : ", m_message);

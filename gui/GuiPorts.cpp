@@ -41,8 +41,14 @@ client::SoundManager* g_sound = nullptr;
 
 } // namespace
 
-ClientShellPort& GuiPorts::Shell() { return g_shell.Get(); }
-MainWindowPort& GuiPorts::MainWindow() { return g_mainWindow.Get(); }
+ClientShellPort& GuiPorts::Shell()
+{
+    return g_shell.Get();
+}
+MainWindowPort& GuiPorts::MainWindow()
+{
+    return g_mainWindow.Get();
+}
 
 chat::JabberConnection& GuiPorts::Connection()
 {
@@ -54,13 +60,31 @@ client::SoundManager& GuiPorts::Sound()
     return g_sound != nullptr ? *g_sound : client::SoundManager::Instance();
 }
 
-FileOfferPort& GuiPorts::FileOffer() { return g_fileOffer.Get(); }
+FileOfferPort& GuiPorts::FileOffer()
+{
+    return g_fileOffer.Get();
+}
 
-void GuiPorts::Install(ClientShellPort* port) { g_shell.installed = port; }
-void GuiPorts::Install(MainWindowPort* port) { g_mainWindow.installed = port; }
-void GuiPorts::Install(chat::JabberConnection* connection) { g_connection = connection; }
-void GuiPorts::Install(client::SoundManager* sound) { g_sound = sound; }
-void GuiPorts::Install(FileOfferPort* port) { g_fileOffer.installed = port; }
+void GuiPorts::Install(ClientShellPort* port)
+{
+    g_shell.installed = port;
+}
+void GuiPorts::Install(MainWindowPort* port)
+{
+    g_mainWindow.installed = port;
+}
+void GuiPorts::Install(chat::JabberConnection* connection)
+{
+    g_connection = connection;
+}
+void GuiPorts::Install(client::SoundManager* sound)
+{
+    g_sound = sound;
+}
+void GuiPorts::Install(FileOfferPort* port)
+{
+    g_fileOffer.installed = port;
+}
 
 void GuiPorts::ResetAll()
 {

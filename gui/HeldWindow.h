@@ -51,7 +51,7 @@ public:
 
 private:
     wxWeakRef<Window> m_window;
-    std::unique_ptr<Window> m_orphan;  // destroyed first: the watch above sees it go
+    std::unique_ptr<Window> m_orphan; // destroyed first: the watch above sees it go
 };
 
 } // namespace korvanth::gui

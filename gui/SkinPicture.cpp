@@ -219,7 +219,7 @@ void SkinPicture::DoSetToolTip(wxToolTip* tip)
     if (HasNativeWindow())
         wxWindow::DoSetToolTip(tip);
     else
-        wxWindowBase::DoSetToolTip(tip);  // kept (and freed) without reaching the native side
+        wxWindowBase::DoSetToolTip(tip); // kept (and freed) without reaching the native side
 }
 #endif
 

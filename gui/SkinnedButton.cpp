@@ -38,8 +38,7 @@ SkinnedButton::SkinnedButton(wxWindow* parent, const std::string& name, const wx
     Create(parent, name, position, image, lit ? &highlight : nullptr, wxID_ANY);
 }
 
-SkinnedButton::SkinnedButton(wxWindow* parent, const std::string& name, const wxPoint& position,
-                             const wxImage& image)
+SkinnedButton::SkinnedButton(wxWindow* parent, const std::string& name, const wxPoint& position, const wxImage& image)
 {
     SetRequestedPosition(position);
     SetName(wxString::FromUTF8(name));

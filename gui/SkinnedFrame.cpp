@@ -83,8 +83,7 @@ SkinnedFrame::SkinnedFrame(wxWindow* parent, const std::string& name, const wxPo
     if (BuildBorders(borderPrefix, set) &&
         Create(parent, wxID_ANY, windowName, position, wxSize(set.layout.frameWidth, set.layout.frameHeight),
                wxFRAME_SHAPED, windowName)) {
-        const std::array<ShapePoint, 4> places = {set.layout.left, set.layout.top, set.layout.right,
-                                                  set.layout.bottom};
+        const std::array<ShapePoint, 4> places = {set.layout.left, set.layout.top, set.layout.right, set.layout.bottom};
         for (std::size_t side = 0; side < places.size(); ++side)
             m_borders.push_back(new SkinBorder(this, wxBitmap(set.pictures[side]), ToPoint(places[side])));
         const wxSize size = GetSize();
@@ -112,9 +111,9 @@ bool SkinnedFrame::BuildBorders(const std::string& borderPrefix, BorderSet& set)
     }
     const wxImage& left = set.pictures[BorderSet::Left];
     const wxImage& top = set.pictures[BorderSet::Top];
-    set.layout = BorderLayout::From(left.GetWidth(), left.GetHeight(), top.GetWidth(), top.GetHeight(),
-                                    set.pictures[BorderSet::Right].GetWidth(),
-                                    set.pictures[BorderSet::Bottom].GetHeight());
+    set.layout =
+        BorderLayout::From(left.GetWidth(), left.GetHeight(), top.GetWidth(), top.GetHeight(),
+                           set.pictures[BorderSet::Right].GetWidth(), set.pictures[BorderSet::Bottom].GetHeight());
     set.region.AddRect(set.layout.interior);
     const std::array<ShapePoint, 4> places = {set.layout.left, set.layout.top, set.layout.right, set.layout.bottom};
     for (std::size_t side = 0; side < SideWords.size(); ++side) {
@@ -126,7 +125,8 @@ bool SkinnedFrame::BuildBorders(const std::string& borderPrefix, BorderSet& set)
 
 void SkinnedFrame::RestorePosition()
 {
-    const std::string value = client::Settings::Instance().ReadString(client::SETTINGS_DIALOGS, PositionKey(*this).c_str());
+    const std::string value =
+        client::Settings::Instance().ReadString(client::SETTINGS_DIALOGS, PositionKey(*this).c_str());
     if (!HasNativeWindow())
         return;
     if (const std::optional<wxPoint> saved = ParseSavedPosition(value))
@@ -138,7 +138,7 @@ void SkinnedFrame::RestorePosition()
 void SkinnedFrame::SavePosition()
 {
     if (!HasNativeWindow())
-        return;  // it never had a position of its own: an earlier value stays
+        return; // it never had a position of its own: an earlier value stays
     const wxPoint position = GetScreenPosition();
     const std::string value = client::FormatInt(position.x) + "," + client::FormatInt(position.y);
     client::Settings::Instance().WriteString(client::SETTINGS_DIALOGS, PositionKey(*this).c_str(), value.c_str());

@@ -45,7 +45,7 @@ struct BorderLayout {
     int frameWidth = 0;
     int frameHeight = 0;
     ShapePoint left, top, right, bottom;
-    ShapeRect interior;  // right and bottom exclusive
+    ShapeRect interior; // right and bottom exclusive
 
     static BorderLayout From(int leftWidth, int leftHeight, int topWidth, int topHeight, int rightWidth,
                              int bottomHeight);

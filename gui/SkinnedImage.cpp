@@ -25,7 +25,7 @@ std::string NumberedSkinName(const std::string& stem, int number, bool highlight
 
 bool LoadSkinPicture(const std::string& path, wxImage& image)
 {
-    wxLogNull quiet;  // a missing picture is the caller's to report
+    wxLogNull quiet; // a missing picture is the caller's to report
     const std::string native = platform::paths::ToNative(path);
     if (native.empty() || !platform::paths::FileExists(path))
         return false;

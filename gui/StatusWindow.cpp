@@ -45,9 +45,7 @@ void ChoosePresence(PresenceChoice choice)
             connection.SendPresence(Away);
         }
         break;
-    case PresenceChoice::Offline:
-        GuiPorts::Shell().LogOut(true);
-        break;
+    case PresenceChoice::Offline: GuiPorts::Shell().LogOut(true); break;
     }
 }
 
@@ -58,8 +56,7 @@ wxBEGIN_EVENT_TABLE(PresenceButton, SkinnedButton)
 wxEND_EVENT_TABLE()
 
 PresenceButton::PresenceButton(StatusWindow* window, PresenceChoice choice, const std::string& name,
-                               const wxPoint& position, const std::string& texture,
-                               const std::string& highlightTexture)
+                               const wxPoint& position, const std::string& texture, const std::string& highlightTexture)
     : SkinnedButton(window, name, position, texture, highlightTexture), m_window(window), m_choice(choice)
 {
 }

@@ -28,7 +28,8 @@ std::vector<std::string> FontCalls(const Recording& recording)
 {
     std::vector<std::string> calls;
     for (const d3d8::RecordedCall& call : recording->Calls()) {
-        if (call.name.rfind("Font", 0) != 0 || call.name.find('.') == std::string::npos) continue;
+        if (call.name.rfind("Font", 0) != 0 || call.name.find('.') == std::string::npos)
+            continue;
         d3d8::RecordedCall generic = call;
         generic.name = "Font" + call.name.substr(call.name.find('.'));
         calls.push_back(generic.Text());
@@ -44,7 +45,8 @@ std::vector<std::string> CallsFrom(const Recording& recording, const std::string
     bool found = false;
     for (const d3d8::RecordedCall& call : recording->Calls()) {
         found = found || call.name == from;
-        if (found) texts.push_back(call.Text());
+        if (found)
+            texts.push_back(call.Text());
     }
     return texts;
 }
@@ -147,15 +149,15 @@ TEST(DxRendererDevice, CapabilityFlagsFollowTheDeviceCaps)
         Recording recording(config);
         RefPointer<DxRenderer> renderer = MakeRenderer();
         const Renderer::Capabilities& c = renderer->GetCapabilities();
-        const bool flags[8] = {c.multitexture, c.clampToBorder, c.combine, c.dotProduct,
+        const bool flags[8] = {c.multitexture, c.clampToBorder, c.combine,      c.dotProduct,
                                c.addOperation, c.bumpMap,       c.planarShadow, c.planarReflection};
-        for (int i = 0; i < 8; ++i) EXPECT_EQ(flags[i], row.flags[i]) << "flag " << i;
+        for (int i = 0; i < 8; ++i)
+            EXPECT_EQ(flags[i], row.flags[i]) << "flag " << i;
         EXPECT_EQ(renderer->GetTextureUnitCount(), row.units);
         const std::vector<std::string> stage4 =
-            CallsFrom(recording, "SetTextureStageState");  // the texture state's, then maybe stage 4
-        const bool disabled =
-            std::find(stage4.begin(), stage4.end(), "SetTextureStageState(4, D3DTSS_COLOROP, D3DTOP_DISABLE)") !=
-            stage4.end();
+            CallsFrom(recording, "SetTextureStageState"); // the texture state's, then maybe stage 4
+        const bool disabled = std::find(stage4.begin(), stage4.end(),
+                                        "SetTextureStageState(4, D3DTSS_COLOROP, D3DTOP_DISABLE)") != stage4.end();
         EXPECT_EQ(disabled, row.stage4Disabled);
     }
 }
@@ -213,19 +215,21 @@ TEST(DxRendererDevice, ALostDeviceSkipsFramesUntilItIsResetOnce)
     for (int frame = 0; frame < 4; ++frame) {
         const bool drawing = renderer->BeginScene();
         began.push_back(drawing);
-        if (drawing) renderer->EndScene();
+        if (drawing)
+            renderer->EndScene();
     }
     EXPECT_EQ(began, (std::vector<bool>{false, false, true, true}));
     // Every font lets go once; the reset brings them back.
     EXPECT_EQ(FontCalls(recording), (std::vector<std::string>{"Font.OnLostDevice()", "Font.OnLostDevice()",
-                                                                "Font.OnResetDevice()", "Font.OnResetDevice()"}));
+                                                              "Font.OnResetDevice()", "Font.OnResetDevice()"}));
     EXPECT_EQ(recording.Texts({"Reset"}).size(), 1u);
     EXPECT_EQ(recording.Texts({"BeginScene"}).size(), 2u);
 
     // After the reset: the default states, then projection, viewport, view.
     std::vector<std::string> afterReset;
     for (const std::string& text : CallsFrom(recording, "Reset")) {
-        if (text.rfind("Font", 0) != 0) afterReset.push_back(text);
+        if (text.rfind("Font", 0) != 0)
+            afterReset.push_back(text);
     }
     std::vector<std::string> expected = {"Reset(64x48)"};
     expected.insert(expected.end(), DEFAULT_STATES.begin(), DEFAULT_STATES.end());
@@ -273,11 +277,11 @@ TEST(DxRendererDevice, ClearsUseTheBackgroundColourWithChannelsWrappedAndNothing
         renderer->ClearDepthBuffer();
         const std::string color = row.color;
         EXPECT_EQ(recording.Texts(),
-                  (std::vector<std::string>{
-                      "SetRenderState(D3DRS_STENCILMASK, 0xFFFFFFFF)",
-                      "Clear(0, NULL, D3DCLEAR_TARGET|D3DCLEAR_ZBUFFER|D3DCLEAR_STENCIL, " + color + ", 1, 0)",
-                      "Clear(0, NULL, D3DCLEAR_TARGET, " + color + ", 1, 0)",
-                      "Clear(0, NULL, D3DCLEAR_ZBUFFER, " + color + ", 1, 0)"}));
+                  (std::vector<std::string>{"SetRenderState(D3DRS_STENCILMASK, 0xFFFFFFFF)",
+                                            "Clear(0, NULL, D3DCLEAR_TARGET|D3DCLEAR_ZBUFFER|D3DCLEAR_STENCIL, " +
+                                                color + ", 1, 0)",
+                                            "Clear(0, NULL, D3DCLEAR_TARGET, " + color + ", 1, 0)",
+                                            "Clear(0, NULL, D3DCLEAR_ZBUFFER, " + color + ", 1, 0)"}));
     }
     EXPECT_EQ(DxRenderer::DeviceColor(ColorRGB(0.5f, 0.25f, 1.0f)), 0xFF7F3FFFu);
 }
@@ -327,8 +331,9 @@ TEST(DxRendererDevice, LoadedFontsAreKeptByIdAndDescribedByTheirInfo)
     bold.Color() = ColorRGB(0.0f, 1.0f, 0.0f);
     EXPECT_TRUE(renderer->LoadFont(bold));
     EXPECT_TRUE(renderer->LoadFont(bold));
-    EXPECT_EQ(recording.Texts({"D3DXCreateFont"}), (std::vector<std::string>{"D3DXCreateFont(\"Arial\" 24 700 italic)",
-                                                                             "D3DXCreateFont(\"Arial\" 24 700 italic)"}));
+    EXPECT_EQ(recording.Texts({"D3DXCreateFont"}),
+              (std::vector<std::string>{"D3DXCreateFont(\"Arial\" 24 700 italic)",
+                                        "D3DXCreateFont(\"Arial\" 24 700 italic)"}));
     // The second load replaced the first: one font under the id.
     EXPECT_EQ(d3d8::GetLiveObjects().fonts, 2);
 
@@ -427,7 +432,6 @@ TEST(DxRendererDevice, RestoringDefaultsWhileStatesAreSuspendedStillSwitchesDept
     renderer->SetStatesSuspended(true);
     recording->ClearCalls();
     renderer->RestoreDefaultStates();
-    EXPECT_EQ(recording.Texts(),
-              (std::vector<std::string>{"SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE)",
-                                        "SetTextureStageState(4, D3DTSS_COLOROP, D3DTOP_DISABLE)"}));
+    EXPECT_EQ(recording.Texts(), (std::vector<std::string>{"SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE)",
+                                                           "SetTextureStageState(4, D3DTSS_COLOROP, D3DTOP_DISABLE)"}));
 }

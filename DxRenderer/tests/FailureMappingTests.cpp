@@ -41,7 +41,8 @@ struct Fixture : RecordedRenderer {
     }
     void DrawScene()
     {
-        if (!renderer->BeginScene()) return;
+        if (!renderer->BeginScene())
+            return;
         renderer->DrawScene(scene.get());
         renderer->EndScene();
     }

@@ -50,8 +50,10 @@ TEST(GeometrySubmission, TheVertexLayoutFollowsTheArraysAndTheReservedUnits)
         SCOPED_TRACE(row.what);
         Fixture f;
         MeshParts parts;
-        if (row.normals) parts.normals = {Vector3(0, 0, 1), Vector3(0, 0, 1), Vector3(0, 0, 1)};
-        if (row.colors) parts.colors = {ColorRGB(1.0f, 0.5f, 0.0f), ColorRGB(0, 0, 0), ColorRGB(1, 1, 1)};
+        if (row.normals)
+            parts.normals = {Vector3(0, 0, 1), Vector3(0, 0, 1), Vector3(0, 0, 1)};
+        if (row.colors)
+            parts.colors = {ColorRGB(1.0f, 0.5f, 0.0f), ColorRGB(0, 0, 0), ColorRGB(1, 1, 1)};
         for (int unit : row.coordinateUnits) {
             const float u = 0.1f * static_cast<float>(unit + 1);
             parts.texture[unit] = {Vector2(u, 0.25f), Vector2(u, 0.5f), Vector2(u, 0.75f)};
@@ -82,8 +84,8 @@ TEST(GeometrySubmission, TheVertexLayoutFollowsTheArraysAndTheReservedUnits)
                 offset += 4;
             }
             for (int set = 0; set < row.sets; ++set, offset += 8) {
-                const bool filled = std::find(row.coordinateUnits.begin(), row.coordinateUnits.end(), set) !=
-                                    row.coordinateUnits.end();
+                const bool filled =
+                    std::find(row.coordinateUnits.begin(), row.coordinateUnits.end(), set) != row.coordinateUnits.end();
                 EXPECT_EQ(FloatAt(draw.vertices, offset), filled ? 0.1f * static_cast<float>(set + 1) : 0.0f)
                     << "set " << set;
                 EXPECT_EQ(FloatAt(draw.vertices, offset + 4), filled ? 0.25f * static_cast<float>(v + 1) : 0.0f)
@@ -157,11 +159,12 @@ TEST(GeometrySubmission, SixteenBitIndicesReachAll65536VerticesAndNoMore)
     auto strip = [](int vertices) {
         std::vector<Vector3> points(static_cast<std::size_t>(vertices));
         for (int i = 0; i < vertices; ++i) {
-            points[static_cast<std::size_t>(i)] =
-                Vector3(-1.0f + 2.0f * static_cast<float>(i % 256) / 255.0f, -1.0f + 2.0f * static_cast<float>(i / 256) / 256.0f, 0.0f);
+            points[static_cast<std::size_t>(i)] = Vector3(-1.0f + 2.0f * static_cast<float>(i % 256) / 255.0f,
+                                                          -1.0f + 2.0f * static_cast<float>(i / 256) / 256.0f, 0.0f);
         }
         std::vector<std::int32_t> triangles;
-        for (int i = 0; i + 2 < vertices; i += 3) triangles.insert(triangles.end(), {i, i + 1, i + 2});
+        for (int i = 0; i + 2 < vertices; i += 3)
+            triangles.insert(triangles.end(), {i, i + 1, i + 2});
         // The last vertex too.
         triangles.insert(triangles.end(), {vertices - 3, vertices - 2, vertices - 1});
         return MakeMesh(points, triangles, {}, vertices > 65536 ? "too big" : "just fits");
@@ -191,8 +194,8 @@ TEST(GeometrySubmission, EmptyMeshesDrawNothingAndALoweredTriangleCountIsHonoure
     RefPointer<Node> scene = new Node;
     RefPointer<TriMesh> noTriangles = MakeMesh(TRIANGLE, {});
     RefPointer<TriMesh> noVertices = new TriMesh;
-    RefPointer<TriMesh> lowered = MakeMesh({Vector3(-1, -1, 0), Vector3(1, -1, 0), Vector3(0, 1, 0), Vector3(0, 2, 0)},
-                                           {0, 1, 2, 0, 2, 3});
+    RefPointer<TriMesh> lowered =
+        MakeMesh({Vector3(-1, -1, 0), Vector3(1, -1, 0), Vector3(0, 1, 0), Vector3(0, 2, 0)}, {0, 1, 2, 0, 2, 3});
     lowered->SetTriangleQuantity(1);
     scene->AttachChild(noTriangles.get());
     scene->AttachChild(noVertices.get());
@@ -221,7 +224,8 @@ TEST(GeometrySubmission, BuffersDoNotPileUpOverAThousandFrames)
     Prepare(*scene);
     for (int frame = 0; frame < 1000; ++frame) {
         DrawFrame(*f.renderer, *scene);
-        if (frame % 100 == 0) f.recording->ClearCalls();
+        if (frame % 100 == 0)
+            f.recording->ClearCalls();
     }
     // Only the buffers still bound are alive.
     EXPECT_LE(d3d8::GetLiveObjects().vertexBuffers, 1);

@@ -55,9 +55,8 @@ TEST(Pixels, TheViewIsNotMirroredAndBackFacesAreCulledThroughTheWholeChain)
     green.colors = Colors(3, ColorRGB(0.0f, 1.0f, 0.0f));
     MeshParts red;
     red.colors = Colors(3, ColorRGB(1.0f, 0.0f, 0.0f));
-    RefPointer<TriMesh> facing =
-        MakeMesh({Vector3(-5.0f, -3.0f, 0.0f), Vector3(-1.0f, -3.0f, 0.0f), Vector3(-3.0f, 3.0f, 0.0f)}, {0, 1, 2},
-                 green);
+    RefPointer<TriMesh> facing = MakeMesh(
+        {Vector3(-5.0f, -3.0f, 0.0f), Vector3(-1.0f, -3.0f, 0.0f), Vector3(-3.0f, 3.0f, 0.0f)}, {0, 1, 2}, green);
     RefPointer<TriMesh> reversed =
         MakeMesh({Vector3(1.0f, -3.0f, 0.0f), Vector3(3.0f, 3.0f, 0.0f), Vector3(5.0f, -3.0f, 0.0f)}, {0, 1, 2}, red);
     RefPointer<Node> scene = new Node;
@@ -96,8 +95,7 @@ TEST(Pixels, ATwoByTwoTextureKeepsItsColoursRowsAndSides)
         SCOPED_TRACE(type == Image::IT_RGB888 ? "RGB888" : "RGBA8888");
         Fixture f;
         RefPointer<TriMesh> quad = MakeQuad(-8.0f, -6.0f, 8.0f, 6.0f, 0.0f, nullptr, false);
-        RefPointer<Texture> texture =
-            MakeTexture(MakeImage(type, 2, 2, type == Image::IT_RGB888 ? rgb : rgba).get());
+        RefPointer<Texture> texture = MakeTexture(MakeImage(type, 2, 2, type == Image::IT_RGB888 ? rgb : rgba).get());
         texture->apply = Texture::AM_REPLACE;
         texture->filter = Texture::FM_NEAREST;
         RefPointer<TextureState> state = new TextureState;
@@ -113,7 +111,7 @@ TEST(Pixels, ATwoByTwoTextureKeepsItsColoursRowsAndSides)
     // A texel of alpha 0 under a blending alpha state shows what is behind.
     Fixture f;
     std::vector<std::uint8_t> holed = rgba;
-    holed[7] = 0;  // the green texel
+    holed[7] = 0; // the green texel
     RefPointer<TriMesh> quad = MakeQuad(-8.0f, -6.0f, 8.0f, 6.0f, 0.0f, nullptr, false);
     RefPointer<Texture> texture = MakeTexture(MakeImage(Image::IT_RGBA8888, 2, 2, holed).get());
     RefPointer<TextureState> state = new TextureState;
@@ -132,7 +130,7 @@ TEST(Pixels, ADirectionalLightGivesTheFixedFunctionResult)
     Fixture f;
     RefPointer<TriMesh> quad = MakeQuad(-8.0f, -6.0f, 8.0f, 6.0f);
     RefPointer<DirectionalLight> light = new DirectionalLight;
-    light->direction = Vector3(0.0f, 0.0f, -1.0f);  // straight onto the quad
+    light->direction = Vector3(0.0f, 0.0f, -1.0f); // straight onto the quad
     light->ambient = ColorRGB(0.5f, 0.5f, 0.5f);
     light->diffuse = ColorRGB(1.0f, 0.5f, 0.25f);
     light->intensity = 0.8f;
@@ -146,8 +144,8 @@ TEST(Pixels, ADirectionalLightGivesTheFixedFunctionResult)
         const float lit = 0.0f + 0.2f * 0.8f * ambient + 0.8f * 1.0f * 0.8f * diffuse;
         return static_cast<std::uint32_t>(std::min(lit, 1.0f) * 255.0f + 0.5f);
     };
-    const std::uint32_t expected = 0xFF000000u | channel(0.5f, 1.0f) << 16 | channel(0.5f, 0.5f) << 8 |
-                                   channel(0.5f, 0.25f);
+    const std::uint32_t expected =
+        0xFF000000u | channel(0.5f, 1.0f) << 16 | channel(0.5f, 0.5f) << 8 | channel(0.5f, 0.25f);
     d3d8::Picture picture = f.Draw(*quad);
     EXPECT_TRUE(ColorNear(picture.Pixel(W / 2, H / 2), expected));
     EXPECT_TRUE(ColorNear(picture.Pixel(3, 3), expected));
@@ -222,7 +220,8 @@ TEST(Pixels, TextStaysInsideTheRectangleItMeasuresAndClearsGiveTheBackground)
     int lit = 0;
     for (int y = 0; y < picture.height; ++y) {
         for (int x = 0; x < picture.width; ++x) {
-            if ((picture.Pixel(x, y) & 0x00FFFFFFu) == 0) continue;
+            if ((picture.Pixel(x, y) & 0x00FFFFFFu) == 0)
+                continue;
             ++lit;
             EXPECT_TRUE(x >= measured.left && x < measured.right && y >= measured.top && y < measured.bottom)
                 << "lit pixel (" << x << ", " << y << ") outside (" << measured.left << ", " << measured.top << ", "

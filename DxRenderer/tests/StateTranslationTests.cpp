@@ -115,7 +115,7 @@ TEST(StateTranslation, CullZBufferShadeWireframeAndDither)
     };
     EXPECT_EQ(cullMode(false), (Calls{RS("D3DRS_CULLMODE", "D3DCULL_CW")}));
     EXPECT_EQ(cullMode(true), (Calls{RS("D3DRS_CULLMODE", "D3DCULL_CCW")}));
-    cull->frontFace = CullState::FT_CW;  // not used by this renderer
+    cull->frontFace = CullState::FT_CW; // not used by this renderer
     EXPECT_EQ(cullMode(false), (Calls{RS("D3DRS_CULLMODE", "D3DCULL_CW")}));
     cull->cullFace = CullState::CT_FRONT;
     EXPECT_EQ(cullMode(false), (Calls{RS("D3DRS_CULLMODE", "D3DCULL_CCW")}));
@@ -219,9 +219,7 @@ TEST(StateTranslation, LightsBecomeDeviceLightsInWorldSpace)
 {
     Fixture f;
     const float range = std::sqrt(std::numeric_limits<float>::max());
-    auto lightCalls = [&](LightState* state) {
-        return f.Calls([&](DxRenderer& r) { r.SetLightState(state); });
-    };
+    auto lightCalls = [&](LightState* state) { return f.Calls([&](DxRenderer& r) { r.SetLightState(state); }); };
     auto names = [](const Calls& calls) {
         Calls result;
         for (const std::string& call : calls) {

@@ -5,8 +5,8 @@
 #include "DxRenderer/tests/support/RendererTestSupport.h"
 
 #include "engine/core/SceneStream.h"
-#include "platform/paths/tests/support/TempFolder.h"
 #include "platform/paths/ScopedWorkingFolder.h"
+#include "platform/paths/tests/support/TempFolder.h"
 
 #include <map>
 
@@ -48,14 +48,16 @@ struct TexturedScene {
         SceneStream stream;
         platform::paths::ScopedWorkingFolder folder(file);
         EXPECT_TRUE(stream.LoadFile(file)) << stream.GetLastError();
-        if (stream.GetObjectCount() < 1) return;
+        if (stream.GetObjectCount() < 1)
+            return;
         root = stream.GetObjectAt(0)->CastTo<Node>();
         for (const char* name : {"texture 1", "texture 2", "texture 3"}) {
             Object* found = root ? root->FindByName(name) : nullptr;
             textures.emplace_back(found ? found->CastTo<Texture>() : nullptr);
             EXPECT_NE(textures.back(), nullptr) << name;
         }
-        if (root) Prepare(*root);
+        if (root)
+            Prepare(*root);
     }
     void Save(const std::string& file) const
     {
@@ -82,7 +84,8 @@ struct Fixture : RecordedRenderer {
     {
         std::map<std::string, int> count;
         for (const std::string& text : recording.Texts({"Release"})) {
-            if (text.find("Texture#") != std::string::npos) ++count[text];
+            if (text.find("Texture#") != std::string::npos)
+                ++count[text];
         }
         return count;
     }
@@ -92,7 +95,8 @@ struct Fixture : RecordedRenderer {
 void ExpectEachOnce(const std::map<std::string, int>& releases, std::size_t textures)
 {
     EXPECT_EQ(releases.size(), textures);
-    for (const auto& [name, count] : releases) EXPECT_EQ(count, 1) << name;
+    for (const auto& [name, count] : releases)
+        EXPECT_EQ(count, 1) << name;
 }
 
 } // namespace
@@ -120,7 +124,8 @@ TEST(TextureLifetime, TexturesAreUploadedOnceAndReleasedOnceThroughReleaseTextur
         f.renderer->ReleaseTextures(scene.root.get());
         ExpectEachOnce(f.Releases(), 3);
         EXPECT_EQ(d3d8::GetLiveObjects().textures, 0);
-        for (const RefPointer<Texture>& texture : scene.textures) EXPECT_EQ(texture->rendererHandle, nullptr);
+        for (const RefPointer<Texture>& texture : scene.textures)
+            EXPECT_EQ(texture->rendererHandle, nullptr);
         scene.Release();
         ExpectEachOnce(f.Releases(), 3);
     }
@@ -154,7 +159,8 @@ TEST(TextureLifetime, ARendererThatGoesFirstReleasesItsTexturesAndEmptiesTheHand
     f.renderer = nullptr;
     f.camera = nullptr;
     ExpectEachOnce(f.Releases(), 3);
-    for (const RefPointer<Texture>& texture : scene.textures) EXPECT_EQ(texture->rendererHandle, nullptr);
+    for (const RefPointer<Texture>& texture : scene.textures)
+        EXPECT_EQ(texture->rendererHandle, nullptr);
     EXPECT_EQ(d3d8::GetLiveObjects().Total(), 0);
     scene.Release();
     ExpectEachOnce(f.Releases(), 3);
@@ -186,7 +192,8 @@ TEST(TextureLifetime, AHundredPictureReplacementsLeaveNothingBehind)
     const int texturesAfterFirst = d3d8::GetLiveObjects().textures;
     const std::int64_t objectsAfterFirst = Object::GetLiveCount();
     EXPECT_EQ(texturesAfterFirst, 1);
-    for (int round = 1; round <= 100; ++round) replace(round);
+    for (int round = 1; round <= 100; ++round)
+        replace(round);
     EXPECT_EQ(d3d8::GetLiveObjects().textures, texturesAfterFirst);
     EXPECT_EQ(Object::GetLiveCount(), objectsAfterFirst);
     EXPECT_EQ(f.Uploads(), 101u);
@@ -200,7 +207,8 @@ TEST(TextureLifetime, ATextureOfAnotherRendererIsLeftAlone)
     TexturedScene scene;
     DrawFrame(*f.renderer, *scene.root);
     std::vector<void*> handles;
-    for (const RefPointer<Texture>& texture : scene.textures) handles.push_back(texture->rendererHandle);
+    for (const RefPointer<Texture>& texture : scene.textures)
+        handles.push_back(texture->rendererHandle);
 
     {
         RefPointer<DxRenderer> other = MakeRenderer();
@@ -219,7 +227,8 @@ TEST(TextureLifetime, ATextureOfAnotherRendererIsLeftAlone)
     }
     // The other renderer's end changed nothing either.
     EXPECT_TRUE(f.Releases().empty());
-    for (std::size_t i = 0; i < handles.size(); ++i) EXPECT_EQ(scene.textures[i]->rendererHandle, handles[i]);
+    for (std::size_t i = 0; i < handles.size(); ++i)
+        EXPECT_EQ(scene.textures[i]->rendererHandle, handles[i]);
     f.renderer->ReleaseTextures(scene.root.get());
     ExpectEachOnce(f.Releases(), 3);
     EXPECT_EQ(d3d8::GetLiveObjects().textures, 0);

@@ -20,7 +20,8 @@ d3d8::RecordConfig FourStages(bool add = true)
 {
     d3d8::RecordConfig config = d3d8::RecordConfig::Default();
     config.caps.MaxSimultaneousTextures = 4;
-    if (!add) config.caps.TextureOpCaps &= ~D3DTEXOPCAPS_ADD;
+    if (!add)
+        config.caps.TextureOpCaps &= ~D3DTEXOPCAPS_ADD;
     return config;
 }
 
@@ -64,7 +65,8 @@ Calls DefaultTail(int u)
 Calls Join(std::initializer_list<Calls> parts)
 {
     Calls all;
-    for (const Calls& part : parts) all.insert(all.end(), part.begin(), part.end());
+    for (const Calls& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
     return all;
 }
 
@@ -74,8 +76,10 @@ Calls Operations(const Calls& calls)
     Calls ops;
     bool inside = false;
     for (const std::string& call : calls) {
-        if (call.rfind("SetRenderState(D3DRS_TEXTUREFACTOR", 0) == 0) break;
-        if (inside) ops.push_back(call);
+        if (call.rfind("SetRenderState(D3DRS_TEXTUREFACTOR", 0) == 0)
+            break;
+        if (inside)
+            ops.push_back(call);
         inside = inside || call.rfind("SetPriority(", 0) == 0;
     }
     return ops;
@@ -89,23 +93,21 @@ TEST(TextureStages, ReplaceInUnitZeroForBothPixelTypes)
     RefPointer<Image> image = MakeImage(Image::IT_RGBA8888, 2, 2, RGBA_2X2);
     RefPointer<Texture> texture = MakeTexture(image.get());
     f.state->Set(0, texture.get());
-    EXPECT_EQ(f.Apply(), Join({{"SetTexture(0, Texture#)", "SetPriority(Texture#, 0xFFFFFFFF)",
-                                TSS(0, "D3DTSS_COLOROP", "D3DTOP_SELECTARG1"),
-                                TSS(0, "D3DTSS_COLORARG1", "D3DTA_TEXTURE"),
-                                TSS(0, "D3DTSS_ALPHAOP", "D3DTOP_SELECTARG1"),
-                                TSS(0, "D3DTSS_ALPHAARG1", "D3DTA_TEXTURE")},
-                               DefaultTail(0),
-                               {TSS(1, "D3DTSS_COLOROP", "D3DTOP_DISABLE"), "SetTexture(1, NULL)"}}));
+    EXPECT_EQ(f.Apply(),
+              Join({{"SetTexture(0, Texture#)", "SetPriority(Texture#, 0xFFFFFFFF)",
+                     TSS(0, "D3DTSS_COLOROP", "D3DTOP_SELECTARG1"), TSS(0, "D3DTSS_COLORARG1", "D3DTA_TEXTURE"),
+                     TSS(0, "D3DTSS_ALPHAOP", "D3DTOP_SELECTARG1"), TSS(0, "D3DTSS_ALPHAARG1", "D3DTA_TEXTURE")},
+                    DefaultTail(0),
+                    {TSS(1, "D3DTSS_COLOROP", "D3DTOP_DISABLE"), "SetTexture(1, NULL)"}}));
 
     // A picture without alpha hands on the alpha it gets.
     Fixture g;
     RefPointer<Image> rgb = MakeImage(Image::IT_RGB888, 2, 2, RGB_2X2);
     RefPointer<Texture> opaque = MakeTexture(rgb.get());
     g.state->Set(0, opaque.get());
-    EXPECT_EQ(Operations(g.Apply()), (Calls{TSS(0, "D3DTSS_COLOROP", "D3DTOP_SELECTARG1"),
-                                            TSS(0, "D3DTSS_COLORARG1", "D3DTA_TEXTURE"),
-                                            TSS(0, "D3DTSS_ALPHAOP", "D3DTOP_SELECTARG1"),
-                                            TSS(0, "D3DTSS_ALPHAARG1", "D3DTA_CURRENT")}));
+    EXPECT_EQ(Operations(g.Apply()),
+              (Calls{TSS(0, "D3DTSS_COLOROP", "D3DTOP_SELECTARG1"), TSS(0, "D3DTSS_COLORARG1", "D3DTA_TEXTURE"),
+                     TSS(0, "D3DTSS_ALPHAOP", "D3DTOP_SELECTARG1"), TSS(0, "D3DTSS_ALPHAARG1", "D3DTA_CURRENT")}));
 }
 
 TEST(TextureStages, StagesBelowTheLastTexturedOneHandOnTheColourAndTheNextOneEndsTheProgram)
@@ -123,13 +125,14 @@ TEST(TextureStages, StagesBelowTheLastTexturedOneHandOnTheColourAndTheNextOneEnd
                      "SetTexture(" + tci + ", NULL)"};
         // clang-format on
     };
-    EXPECT_EQ(f.Apply(), Join({{"SetTexture(2, Texture#)", "SetPriority(Texture#, 0xFFFFFFFF)",
-                                TSS(2, "D3DTSS_COLOROP", "D3DTOP_SELECTARG1"),
-                                TSS(2, "D3DTSS_COLORARG1", "D3DTA_TEXTURE"),
-                                TSS(2, "D3DTSS_ALPHAOP", "D3DTOP_SELECTARG1"),
-                                TSS(2, "D3DTSS_ALPHAARG1", "D3DTA_TEXTURE")},
-                               DefaultTail(2), cleaned(0), cleaned(1),
-                               {TSS(3, "D3DTSS_COLOROP", "D3DTOP_DISABLE"), "SetTexture(3, NULL)"}}));
+    EXPECT_EQ(f.Apply(),
+              Join({{"SetTexture(2, Texture#)", "SetPriority(Texture#, 0xFFFFFFFF)",
+                     TSS(2, "D3DTSS_COLOROP", "D3DTOP_SELECTARG1"), TSS(2, "D3DTSS_COLORARG1", "D3DTA_TEXTURE"),
+                     TSS(2, "D3DTSS_ALPHAOP", "D3DTOP_SELECTARG1"), TSS(2, "D3DTSS_ALPHAARG1", "D3DTA_TEXTURE")},
+                    DefaultTail(2),
+                    cleaned(0),
+                    cleaned(1),
+                    {TSS(3, "D3DTSS_COLOROP", "D3DTOP_DISABLE"), "SetTexture(3, NULL)"}}));
 
     // A unit an effect reserved and the state leaves empty is neither
     // cleaned nor disabled: it keeps what the effect put there.
@@ -141,7 +144,8 @@ TEST(TextureStages, StagesBelowTheLastTexturedOneHandOnTheColourAndTheNextOneEnd
     ASSERT_GE(calls.size(), 2u);
     EXPECT_EQ(Calls(calls.end() - 2, calls.end()),
               (Calls{TSS(2, "D3DTSS_COLOROP", "D3DTOP_DISABLE"), "SetTexture(2, NULL)"}));
-    for (const std::string& call : calls) EXPECT_EQ(call.find("(1, "), std::string::npos) << call;
+    for (const std::string& call : calls)
+        EXPECT_EQ(call.find("(1, "), std::string::npos) << call;
 }
 
 TEST(TextureStages, ApplyModesAndCombineSettingsBecomeStageOperations)
@@ -238,7 +242,8 @@ TEST(TextureStages, FiltersAddressingAndSphereMapping)
     const DWORD addresses[5][2] = {{3, 3}, {3, 1}, {1, 3}, {1, 1}, {4, 4}};
     for (bool border : {true, false}) {
         d3d8::RecordConfig config = FourStages();
-        if (!border) config.caps.TextureAddressCaps &= ~D3DPTADDRESSCAPS_BORDER;
+        if (!border)
+            config.caps.TextureAddressCaps &= ~D3DPTADDRESSCAPS_BORDER;
         Fixture f(config);
         RefPointer<Texture> texture = MakeTexture(image.get());
         texture->filter = Texture::FM_LINEAR;
@@ -333,7 +338,8 @@ TEST(TextureStages, TheBitmapIsByteExact)
     ASSERT_EQ(bitmap.size(), 138u);
     std::vector<std::uint8_t> header(122, 0);
     auto put = [&header](std::size_t at, std::uint32_t value, int bytes = 4) {
-        for (int i = 0; i < bytes; ++i) header[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
+        for (int i = 0; i < bytes; ++i)
+            header[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
     };
     header[0] = 'B';
     header[1] = 'M';
@@ -355,7 +361,8 @@ TEST(TextureStages, TheBitmapIsByteExact)
 
     // 4 x 2 RGBA8888: B, G, R, A; compression 3 and the image size.
     std::vector<std::uint8_t> pixels(32);
-    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i + 1);
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = static_cast<std::uint8_t>(i + 1);
     RefPointer<Image> rgba = MakeImage(Image::IT_RGBA8888, 4, 2, pixels);
     const std::vector<std::uint8_t> bitmap32 = DxRenderer::BuildBitmap(*rgba);
     ASSERT_EQ(bitmap32.size(), 154u);
@@ -383,7 +390,8 @@ TEST(TextureStages, EveryPixelComesBackThroughTheRealLoaderWhateverTheRowPadding
             const int height = 3;
             const int bpp = Image::BytesPerPixel(type);
             std::vector<std::uint8_t> bytes(static_cast<std::size_t>(width * height * bpp));
-            for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(17 * i + 3);
+            for (std::size_t i = 0; i < bytes.size(); ++i)
+                bytes[i] = static_cast<std::uint8_t>(17 * i + 3);
             RefPointer<Image> image = MakeImage(type, width, height, bytes);
             IDirect3DTexture8* texture = f.renderer->CreateTexture(*image);
             ASSERT_NE(texture, nullptr);

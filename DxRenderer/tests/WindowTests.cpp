@@ -26,7 +26,8 @@ std::uint32_t ShownPixel(wxWindow* window, int x, int y)
 
 TEST(Window, ARendererOnAGlCanvasPresentsItsClearColour)
 {
-    if (!wxGetenv("DISPLAY")) GTEST_SKIP() << "no X display (the test command runs under a virtual X server)";
+    if (!wxGetenv("DISPLAY"))
+        GTEST_SKIP() << "no X display (the test command runs under a virtual X server)";
     Toolkit toolkit;
     ASSERT_TRUE(toolkit.Ok());
     // Clear of the other window tests' windows: tests run side by side on one
@@ -55,7 +56,8 @@ TEST(Window, ARendererOnAGlCanvasPresentsItsClearColour)
             [&] {
                 renderer->ClearAllBuffers();
                 began = renderer->BeginScene();
-                if (!began) return true;
+                if (!began)
+                    return true;
                 renderer->EndScene();
                 renderer->PresentBackBuffer();
                 Pump(1);

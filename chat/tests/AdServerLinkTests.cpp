@@ -13,10 +13,10 @@
 #include <wx/image.h>
 
 #include <algorithm>
-#include <functional>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 namespace korvanth::chat::test {
 

@@ -319,15 +319,17 @@ std::string ReadAtLeast(int fd, std::size_t expected)
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
     std::string data;
     bool ended = false;
-    EXPECT_TRUE(WaitUntil([&] {
-        char buffer[4096];
-        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-        if (n > 0)
-            data.append(buffer, static_cast<std::size_t>(n));
-        else if (n == 0)
-            ended = true;
-        return ended || data.size() >= expected;
-    }, std::to_string(expected) + " bytes arrive"));
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            char buffer[4096];
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n > 0)
+                data.append(buffer, static_cast<std::size_t>(n));
+            else if (n == 0)
+                ended = true;
+            return ended || data.size() >= expected;
+        },
+        std::to_string(expected) + " bytes arrive"));
     return data;
 }
 
@@ -364,11 +366,13 @@ TEST_F(Connection, LoginBurstOverLoopback)
     ASSERT_EQ(::send(peer, "<?xml version='1.0'?>", 21, MSG_NOSIGNAL), 21);
     ::close(peer);
     // The close may reach the client's socket late on a loaded machine.
-    EXPECT_TRUE(WaitUntil([&] {
-        clock.now += 0.5;
-        c.Poll();
-        return !c.IsConnected();
-    }, "the client sees the close"));
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            clock.now += 0.5;
+            c.Poll();
+            return !c.IsConnected();
+        },
+        "the client sees the close"));
     EXPECT_EQ(sink.chunks, std::vector<std::string>{"<?xml version='1.0'?>"});
     EXPECT_FALSE(c.IsConnected());
     EXPECT_EQ(c.presenceState, 3);

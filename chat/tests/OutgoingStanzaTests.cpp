@@ -1,5 +1,5 @@
-#include "chat/tests/support/ChatFakes.h"
 #include "chat/XmlText.h"
+#include "chat/tests/support/ChatFakes.h"
 
 #include <fstream>
 #include <functional>

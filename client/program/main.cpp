@@ -39,7 +39,7 @@ bool TakePasswordFile()
     if (path == nullptr)
         return true;
     const std::string file = path;
-    ::unsetenv("KORVANTH_PASSWORD_FILE");  // nothing the client starts inherits it
+    ::unsetenv("KORVANTH_PASSWORD_FILE"); // nothing the client starts inherits it
 
     struct stat info {};
     if (::stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {

@@ -37,7 +37,7 @@ std::string ProgramFolderOf(const std::string& programPath)
         return platform::paths::GetWorkingFolder();
     path.erase(cut);
     if (path.empty())
-        return path;  // a program in the root folder
+        return path; // a program in the root folder
     if (path.front() == '\\' || path.front() == '/')
         return path;
     // Relative to the working folder; a leading "./" (a program started as
@@ -101,7 +101,7 @@ std::string ResourcePaths::GetBuddyAvatarFile(const std::string& jid)
         }
     }
     if (!found)
-        m_rotation = 0;  // this buddy keeps the latest choice; the next one starts over
+        m_rotation = 0; // this buddy keeps the latest choice; the next one starts over
 
     // The settings writer refuses JIDs that cannot be keys of the file.
     settings.WriteString(SETTINGS_BUDDY_AVATAR_FILES, jid.c_str(), m_avatarChoice.c_str());
@@ -121,7 +121,7 @@ bool ResourcePaths::GetDesktopSize(int* width, int* height) const
         return false;
     const wxRect area = wxDisplay(0u).GetGeometry();
     if (area.IsEmpty())
-        return true;  // the outputs stay as they were
+        return true; // the outputs stay as they were
     *width = area.GetWidth();
     *height = area.GetHeight();
     return true;
@@ -142,7 +142,7 @@ bool SetWorkingFolderFor(const std::string& path)
     if (path.empty())
         return false;
     if (path.find_last_of("\\/") == std::string::npos)
-        return true;  // a bare file name lies in the working folder
+        return true; // a bare file name lies in the working folder
     const std::string folder = platform::paths::GetFolderPart(path);
     return platform::paths::SetWorkingFolder(folder.empty() ? std::string("\\") : folder);
 }
@@ -178,8 +178,7 @@ std::optional<std::string> ReadContentDescription(const std::string& contentPath
     // The scanner's folder part is the caller's text plus upper-cased names;
     // the path module opens "desc.txt" in whatever case it has.
     const std::size_t cut = contentPath.rfind('\\');
-    const std::string descPath =
-        (cut == std::string::npos ? std::string() : contentPath.substr(0, cut)) + "\\desc.txt";
+    const std::string descPath = (cut == std::string::npos ? std::string() : contentPath.substr(0, cut)) + "\\desc.txt";
     std::FILE* file = platform::paths::OpenFile(descPath, "r");
     if (file == nullptr)
         return std::nullopt;

@@ -127,13 +127,13 @@ std::string EncodeTarga32(int width, int height, const std::vector<std::uint8_t>
         return {};
 
     std::string bytes(HeaderSize, '\0');
-    bytes[2] = 2;  // uncompressed true colour
+    bytes[2] = 2; // uncompressed true colour
     bytes[12] = static_cast<char>(width & 0xFF);
     bytes[13] = static_cast<char>(width >> 8);
     bytes[14] = static_cast<char>(height & 0xFF);
     bytes[15] = static_cast<char>(height >> 8);
     bytes[16] = 32;
-    bytes[17] = 8;  // alpha bits; origin at the bottom left
+    bytes[17] = 8; // alpha bits; origin at the bottom left
     bytes.reserve(bytes.size() + rgba.size());
     for (std::size_t row = h; row-- > 0;) {
         const std::uint8_t* p = rgba.data() + row * w * 4;

@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "client/base/StringUtil.h"
-#include "client/services/ResourcePaths.h"
 #include "client/services/DirectoryScanner.h"
+#include "client/services/ResourcePaths.h"
 #include "platform/crt/Random.h"
 #include "platform/paths/Paths.h"
 
@@ -96,7 +96,7 @@ WalkPathLibrary::WalkPathLibrary(const std::string& scenesFolder)
         const std::string spnPath = spn;
         const char* scene = sceneFiles.Next();
         if (!scene)
-            break;  // no scene left for this or any later walk-path file
+            break; // no scene left for this or any later walk-path file
         LoadWalkPath(spnPath, scene);
     }
 }
@@ -118,9 +118,9 @@ bool WalkPathLibrary::LoadWalkPath(const std::string& spnPath, const std::string
         std::string line = contents->substr(start, end - start);
         start = end + 1;
         if (!line.empty() && line.back() == '\r')
-            line.pop_back();  // a line end written as CR LF
+            line.pop_back(); // a line end written as CR LF
         if (line.size() > MaxLineLength)
-            return false;  // an overlong line ends the reading
+            return false; // an overlong line ends the reading
 
         if (!path) {
             const std::vector<std::string> fields = SplitString(line.c_str(), '=');

@@ -22,10 +22,10 @@
 namespace korvanth::client::test {
 
 namespace fs = std::filesystem;
+using chat::test::AdServerLinkTest;
 using platform::dde::test::WithEvents;
 using platform::paths::test::ReadAll;
 using platform::paths::test::WaitUntil;
-using chat::test::AdServerLinkTest;
 
 TEST_F(AdServerLinkTest, TheRealAssistantAnswersAnAdRequestAndEndsWithTheServer)
 {
@@ -49,9 +49,8 @@ TEST_F(AdServerLinkTest, TheRealAssistantAnswersAnAdRequestAndEndsWithTheServer)
     Tnx::RegisterEngineClasses();
     Tnx::RefPointer<Tnx::Node> root = new Tnx::Node;
     root->SetName("scene");
-    Tnx::RefPointer<Tnx::TriMesh> board =
-        new Tnx::TriMesh(3, new Tnx::Vector3[3]{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, nullptr, nullptr, nullptr, 1,
-                         new std::int32_t[3]{0, 1, 2});
+    Tnx::RefPointer<Tnx::TriMesh> board = new Tnx::TriMesh(3, new Tnx::Vector3[3]{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}},
+                                                           nullptr, nullptr, nullptr, 1, new std::int32_t[3]{0, 1, 2});
     board->SetName("board");
     root->AttachChild(board);
     root->UpdateWorld(0.0f, true);
@@ -64,7 +63,10 @@ TEST_F(AdServerLinkTest, TheRealAssistantAnswersAnAdRequestAndEndsWithTheServer)
 
     chat::AdServerLink& link = chat::AdServerLink::Instance();
     link.SetScene(&scene);
-    link.SetAssistantLauncher([this] { ++m_launches; LaunchAssistant(); });
+    link.SetAssistantLauncher([this] {
+        ++m_launches;
+        LaunchAssistant();
+    });
     link.StartServer();
     ASSERT_EQ(m_launches, 1);
     ASSERT_TRUE(WaitUntil(WithEvents([&] { return link.IsAssistantReady(); }), "the assistant is ready"));

@@ -50,7 +50,7 @@ TEST_F(StartupTest, AFirstStartWritesEverySettingBackInOrderAndNoUserName)
     Frame();
     client->OnTerminate();
     client.reset();
-    sound.reset();  // saves the master volume, as the process's exit does
+    sound.reset(); // saves the master volume, as the process's exit does
 
     const std::string work = WorkPath();
     // clang-format off

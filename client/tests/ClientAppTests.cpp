@@ -15,9 +15,9 @@
 #include "engine/core/Object.h"
 #include "engine/effects/RenderState.h"
 #include "gui/GuiPorts.h"
+#include "gui/platform/WindowLookup.h"
 #include "gui/resource/DialogResources.h"
 #include "gui/resource/ResourceTable.h"
-#include "gui/platform/WindowLookup.h"
 #include "gui/tests/support/GuiTestSupport.h"
 #include "platform/d3d8/DeviceLayer.h"
 #include "platform/d3d8/Recorder.h"
@@ -212,7 +212,8 @@ TEST_F(ClientAppTest, ASceneThatDoesNotLoadEndsStartUpWithOneBoxNamingIt)
     app = MakeClientApp();
     EXPECT_FALSE(app->OnInit());
     ASSERT_EQ(fatal.messages.size(), 1u);
-    EXPECT_EQ(fatal.messages[0], "Korvanth: Korvanth could not start: unable to load scene " + WorkPath() + "\\broken.tnx");
+    EXPECT_EQ(fatal.messages[0],
+              "Korvanth: Korvanth could not start: unable to load scene " + WorkPath() + "\\broken.tnx");
     EXPECT_EQ(fatal.exits, std::vector<int>{1});
     EXPECT_EQ(d3d8::GetLiveObjects().Total(), 0);
 }
@@ -247,7 +248,10 @@ TEST(Display16, AShallowDisplayIsRefusedWithTheColourDepthBox)
 // An application recording the calls the frame makes.
 class RecordingApplication : public WxApplication3D {
 public:
-    RecordingApplication() : WxApplication3D(nullptr, "events", 600, 100, 437, 494, Tnx::ColorRGB(0, 0, 0), wxBORDER_NONE) {}
+    RecordingApplication()
+        : WxApplication3D(nullptr, "events", 600, 100, 437, 494, Tnx::ColorRGB(0, 0, 0), wxBORDER_NONE)
+    {
+    }
     bool OnInitialize() override
     {
         calls.push_back("OnInitialize");
@@ -266,10 +270,13 @@ public:
     void OnSpecialKeyUp(int key, int, int) override { calls.push_back("SpecialKeyUp " + std::to_string(key)); }
     void OnMouseClick(int button, int state, int x, int y, int modifiers) override
     {
-        calls.push_back("Click " + std::to_string(button) + " " + std::to_string(state) + " " + std::to_string(x) + " " +
-                        std::to_string(y) + " " + std::to_string(modifiers));
+        calls.push_back("Click " + std::to_string(button) + " " + std::to_string(state) + " " + std::to_string(x) +
+                        " " + std::to_string(y) + " " + std::to_string(modifiers));
     }
-    void OnMotion(int x, int y, int) override { calls.push_back("Motion " + std::to_string(x) + " " + std::to_string(y)); }
+    void OnMotion(int x, int y, int) override
+    {
+        calls.push_back("Motion " + std::to_string(x) + " " + std::to_string(y));
+    }
     void OnPassiveMotion(int x, int y) override
     {
         calls.push_back("PassiveMotion " + std::to_string(x) + " " + std::to_string(y));
@@ -336,7 +343,7 @@ TEST_F(FrameEventsTest, KeysAreTranslatedAndSplitIntoSpecialAndPlainOnes)
     Key(frame, wxEVT_KEY_DOWN, WXK_CONTROL);
     Key(frame, wxEVT_KEY_DOWN, WXK_ESCAPE);
     EXPECT_EQ(application->calls, (std::vector<std::string>{"SpecialKeyDown 342", "SpecialKeyUp 342", "KeyDown 65",
-                                                           "SpecialKeyDown 317", "KeyDown 27"}));
+                                                            "SpecialKeyDown 317", "KeyDown 27"}));
 }
 
 TEST_F(FrameEventsTest, ThePanelHandsItsEventsToTheFrame)
@@ -348,7 +355,8 @@ TEST_F(FrameEventsTest, ThePanelHandsItsEventsToTheFrame)
     Mouse(panel, wxEVT_MIDDLE_UP, 12, 22);
     Mouse(panel, wxEVT_MOTION, 30, 40);
     Mouse(panel, wxEVT_MOTION, 31, 41, true);
-    ASSERT_TRUE(WaitUntil(WithEvents([&] { return application->calls.size() >= 7; }), "the panel's events at the frame"));
+    ASSERT_TRUE(
+        WaitUntil(WithEvents([&] { return application->calls.size() >= 7; }), "the panel's events at the frame"));
     Pump();
     std::vector<std::string> routed;
     for (const std::string& call : application->calls) {
@@ -357,8 +365,8 @@ TEST_F(FrameEventsTest, ThePanelHandsItsEventsToTheFrame)
             routed.push_back(call);
     }
     EXPECT_EQ(routed, (std::vector<std::string>{"SpecialKeyDown 317", "Click 0 1 10 20 0", "Click 0 0 10 20 0",
-                                               "Click 2 1 11 21 0", "Click 1 0 12 22 0", "PassiveMotion 30 40",
-                                               "Motion 31 41"}));
+                                                "Click 2 1 11 21 0", "Click 1 0 12 22 0", "PassiveMotion 30 40",
+                                                "Motion 31 41"}));
 
     application->calls.clear();
     wxFocusEvent lost(wxEVT_KILL_FOCUS);
@@ -481,7 +489,7 @@ TEST_F(ToggleTest, AToggleOpensClosesAndOpensANewWindowAtOnce)
     wxWeakRef<wxWindow> firstAlive(first);
 
     client->ToggleAboutWindow();
-    ASSERT_TRUE(firstAlive);  // on its way out, deleted at idle time
+    ASSERT_TRUE(firstAlive); // on its way out, deleted at idle time
     EXPECT_EQ(static_cast<wxTopLevelWindow*>(first)->GetTitle(), "[-destroyed-]");
     EXPECT_EQ(gui::FindLiveWindowByName("m_about_window"), nullptr);
 
@@ -538,7 +546,7 @@ TEST_F(ToggleTest, WithOnlyGatewayBuddiesOnlineTheFileWindowGivesWayToANoticeTha
             ASSERT_NE(ok, nullptr);
             EXPECT_EQ(ok->GetId(), 5100);
             EXPECT_EQ(ok->GetPosition(), wxPoint(54, 8));
-            dialog->EndModal(wxID_CANCEL);  // whatever ends it
+            dialog->EndModal(wxID_CANCEL); // whatever ends it
         }
     });
     client->ToggleFileTransferWindow();

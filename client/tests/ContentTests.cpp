@@ -196,15 +196,16 @@ TEST_F(ContentTest, EveryAvatarHasItsFifteenEmotionsWithMatchingFaceParts)
         // scene turns translucent only through its materials), and coloured
         // by the avatar's picture (the client greys the materials out when
         // it adjusts an avatar's lighting).
-        auto* textures = static_cast<Tnx::TextureState*>(
-            model->CastTo<Tnx::Spatial>()->GetRenderState(Tnx::RenderState::TEXTURE));
+        auto* textures =
+            static_cast<Tnx::TextureState*>(model->CastTo<Tnx::Spatial>()->GetRenderState(Tnx::RenderState::TEXTURE));
         ASSERT_TRUE(textures != nullptr && textures->Get(0) != nullptr && textures->Get(0)->image) << avatar.name;
         std::vector<Tnx::Geometry*> meshes;
         Geometries(model.get(), meshes);
         ASSERT_FALSE(meshes.empty());
         for (const Tnx::Geometry* mesh : meshes) {
             EXPECT_EQ(mesh->GetColors(), nullptr) << avatar.name << " " << mesh->GetName();
-            EXPECT_NE(mesh->GetRenderState(Tnx::RenderState::MATERIAL), nullptr) << avatar.name << " " << mesh->GetName();
+            EXPECT_NE(mesh->GetRenderState(Tnx::RenderState::MATERIAL), nullptr)
+                << avatar.name << " " << mesh->GetName();
             EXPECT_NE(mesh->GetTextures(0), nullptr) << avatar.name << " " << mesh->GetName();
         }
 
@@ -269,8 +270,8 @@ TEST_F(ContentTest, EverySkinPictureReadsAtItsSizeAndTheViewsBindingSizesHold)
         const char* name;
         int width;
         int height;
-    } bindings[] = {{"BDR_Left.tga", 20, -1}, {"BDR_Right.tga", 21, -1}, {"BDR_Top.tga", 437, 30},
-                    {"IMG_Sep_Render.tga", 396, -1}};
+    } bindings[] = {
+        {"BDR_Left.tga", 20, -1}, {"BDR_Right.tga", 21, -1}, {"BDR_Top.tga", 437, 30}, {"IMG_Sep_Render.tga", 396, -1}};
     for (const Binding& binding : bindings) {
         wxImage image((gui / binding.name).string(), wxBITMAP_TYPE_ANY);
         ASSERT_TRUE(image.IsOk()) << binding.name;

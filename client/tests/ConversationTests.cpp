@@ -138,7 +138,7 @@ TEST_F(ConversationTest, LoggingOutClosesBuddyConversationsFirstThenKeepsOrEmpti
         AddBuddy("bob@localhost", "Bob", 1);
         AddBuddy("eve@localhost", "Eve", 2);
         Start();
-        windows.OnCommand(502, "bob@localhost", 0);  // an open, current conversation
+        windows.OnCommand(502, "bob@localhost", 0); // an open, current conversation
         windows.OnCommand(504, "Buddies", 0);
         windows.OnCommand(502, "eve@localhost", 0);
         windows.calls.clear();
@@ -215,7 +215,7 @@ TEST_F(ConversationTest, ClosingTheCurrentConversationSwitchesToTheNextBuddyOrTh
     windows.OnCommand(502, "bob@localhost", 0);
     windows.OnCommand(502, "eve@localhost", 0);
     figures.log.clear();
-    windows.OnCommand(503, nullptr, 0);  // the current one
+    windows.OnCommand(503, nullptr, 0); // the current one
     EXPECT_EQ(windows.GetCurrentBuddyJid(), "bob@localhost");
     ASSERT_NE(client->GetRemoteAvatar(), nullptr);
     // The buddy goes offline: the chat closes that conversation.

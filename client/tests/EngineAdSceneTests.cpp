@@ -13,8 +13,8 @@
 #include "platform/paths/tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
-#include <wx/image.h>
 #include <wx/app.h>
+#include <wx/image.h>
 
 #include <algorithm>
 #include <cstdint>

@@ -46,8 +46,7 @@ protected:
     {
         for (int y = 0; y < 297; y += 3) {
             for (int x = 0; x < 396; x += 3) {
-                const chat::Buddy* hit =
-                    figures.lastMeshes->Pick(Application3D::GetCamera(), x, y, 396, 297);
+                const chat::Buddy* hit = figures.lastMeshes->Pick(Application3D::GetCamera(), x, y, 396, 297);
                 if (hit != nullptr && hit->GetJid() == jid)
                     return {x, y};
             }
@@ -134,7 +133,7 @@ TEST_F(FrameTest, ALostDeviceSkipsTheDrawingButNotTheHoverTextOrThePresent)
     const auto [x, y] = StartWithBobsFigure();
     ASSERT_GE(x, 0);
     client->OnPassiveMotion(x, y);
-    Frame(0.6);  // the pick
+    Frame(0.6); // the pick
     Renderer().Clear();
     Renderer().beginSceneResult = false;
     Frame(0.02);
@@ -221,13 +220,13 @@ TEST_F(FrameTest, PositionsGoToASameSceneBuddyOnlyAfterARealMoveAndAtMostOnceASe
         return count;
     };
 
-    Frame(1.1);  // standing still
+    Frame(1.1); // standing still
     EXPECT_EQ(sentPositions(), 0u);
     position.x += 0.00001f;
     Frame(1.1);
     EXPECT_EQ(sentPositions(), 0u);
     position.x = 0.001f;
-    Frame(0.5);  // inside the second since the last check
+    Frame(0.5); // inside the second since the last check
     EXPECT_EQ(sentPositions(), 0u);
     Frame(0.6);
     EXPECT_EQ(sentPositions(), 1u);
@@ -314,7 +313,7 @@ TEST_F(FrameTest, EmotionsAndPositionsOfTheBuddyFollowTheConversationsState)
     AddBuddy("gate@aim.localhost", "Gate", 1);
     Start();
     struct Conversation {
-        const char* jid;  // null: the world conversation
+        const char* jid; // null: the world conversation
         int state;
     } conversations[] = {{"same@localhost", 1}, {"other@localhost", 2}, {"gate@aim.localhost", 3}, {nullptr, 4}};
     for (const Conversation& conversation : conversations) {
@@ -330,10 +329,11 @@ TEST_F(FrameTest, EmotionsAndPositionsOfTheBuddyFollowTheConversationsState)
             figures.log.clear();
             client->PlayRemoteEmoticon("smile");
             const bool plays = conversation.state == 1 || conversation.state == 2;
-            EXPECT_EQ(figures.log, plays ? std::vector<std::string>{"remote emotion smile"} : std::vector<std::string>{})
+            EXPECT_EQ(figures.log,
+                      plays ? std::vector<std::string>{"remote emotion smile"} : std::vector<std::string>{})
                 << conversation.state << " " << cuts;
             EXPECT_EQ(client->GetCutStart() != -1.0f, plays && cuts >= 2) << conversation.state << " " << cuts;
-            Frame(6.0);  // the cut is over
+            Frame(6.0); // the cut is over
 
             figures.log.clear();
             client->SetRemoteAvatarTarget(12.5f, -4.0f);
@@ -422,7 +422,7 @@ TEST_F(FrameTest, TheHoverNameShowsAfterHalfASecondOfRestWithOnePickPerRest)
     client->OnPassiveMotion(x, y);
     Renderer().Clear();
     Frame(0.25);
-    Frame(0.25);  // 0.5 s: still moving
+    Frame(0.25); // 0.5 s: still moving
     EXPECT_EQ(figures.lastMeshes->picks, picksBefore);
     Frame(0.1);
     EXPECT_EQ(figures.lastMeshes->picks, picksBefore + 1);

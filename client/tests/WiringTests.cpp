@@ -20,15 +20,15 @@
 #include "gui/AcceptFileDialog.h"
 #include "gui/BuddyListWindow.h"
 #include "gui/ChatConsole.h"
+#include "gui/ConversationManager.h"
 #include "gui/EmoticonPanel.h"
 #include "gui/FileTransferWindow.h"
 #include "gui/FirstTimeUserDialog.h"
+#include "gui/GuiPorts.h"
 #include "gui/NewVersionUpdate.h"
 #include "gui/StatusWindow.h"
 #include "gui/TrayIcon.h"
 #include "gui/platform/WindowLookup.h"
-#include "gui/ConversationManager.h"
-#include "gui/GuiPorts.h"
 #include "gui/tests/support/DialogSupport.h"
 #include "gui/tests/support/GuiTestSupport.h"
 #include "tools/mkcontent/ContentWriter.h"
@@ -220,8 +220,7 @@ TEST_F(WiringTest, TheToolWindowsTheTrayAndTheFileOffersAreTheRealOnes)
         {558, "m_buddy_window", [](wxWindow* w) { return dynamic_cast<gui::BuddyListWindow*>(w) != nullptr; }},
         {565, "m_status_window", [](wxWindow* w) { return dynamic_cast<gui::StatusWindow*>(w) != nullptr; }},
         {567, "m_filetxr_window", [](wxWindow* w) { return dynamic_cast<gui::FileTransferWindow*>(w) != nullptr; }},
-        {555, "FirstTimeUserDialog",
-         [](wxWindow* w) { return dynamic_cast<gui::FirstTimeUserDialog*>(w) != nullptr; }},
+        {555, "FirstTimeUserDialog", [](wxWindow* w) { return dynamic_cast<gui::FirstTimeUserDialog*>(w) != nullptr; }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -257,8 +256,7 @@ TEST_F(WiringTest, TheToolWindowsTheTrayAndTheFileOffersAreTheRealOnes)
     EXPECT_EQ(gui::FindLiveWindowByName("NewVersionUpdate"), nullptr);
 
     EXPECT_NE(dynamic_cast<gui::AcceptFileOffer*>(&gui::GuiPorts::FileOffer()), nullptr);
-    std::unique_ptr<wxTaskBarIcon> tray =
-        wiring->Windows().CreateTrayIcon(MakeProgramIcon(), "Korvanth - 1.0.3");
+    std::unique_ptr<wxTaskBarIcon> tray = wiring->Windows().CreateTrayIcon(MakeProgramIcon(), "Korvanth - 1.0.3");
     EXPECT_NE(dynamic_cast<gui::TrayIcon*>(tray.get()), nullptr);
     EXPECT_TRUE(tray->IsIconInstalled());
     gui::test::Pump();

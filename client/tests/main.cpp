@@ -21,7 +21,6 @@
 
 #include <sys/stat.h>
 
-
 namespace korvanth::client::test {
 
 namespace {

@@ -29,7 +29,7 @@ void BillboardNode::FaceCamera(const Camera& camera)
     if (worldScale == 0.0f) return;
     const Vector3 d = ((camera.GetLocation() - worldTranslate) * worldRotate) * (1.0f / worldScale);
     const float e = d.x * d.x + d.z * d.z;
-    if (!(e >= 1e-6f)) return;  // on the up axis (or not a number)
+    if (!(e >= 1e-6f)) return; // on the up axis (or not a number)
     const float root = std::sqrt(e);
     const float x = d.x / root;
     const float z = d.z / root;

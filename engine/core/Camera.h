@@ -33,13 +33,13 @@ public:
     template <class Self, class V>
     static void Fields(Self& s, V& v)
     {
-        for (auto* value : {&s.m_frustumNear, &s.m_frustumFar, &s.m_frustumLeft, &s.m_frustumRight,
-                            &s.m_frustumTop, &s.m_frustumBottom}) {
+        for (auto* value : {&s.m_frustumNear, &s.m_frustumFar, &s.m_frustumLeft, &s.m_frustumRight, &s.m_frustumTop,
+                            &s.m_frustumBottom}) {
             v.Field(nullptr, *value);
         }
         v.Show("frustum =", [&s] {
-            return FormatText("n: %f, f:%f, l:%f, r:%f, t:%f, b:%f", s.m_frustumNear, s.m_frustumFar,
-                              s.m_frustumLeft, s.m_frustumRight, s.m_frustumTop, s.m_frustumBottom);
+            return FormatText("n: %f, f:%f, l:%f, r:%f, t:%f, b:%f", s.m_frustumNear, s.m_frustumFar, s.m_frustumLeft,
+                              s.m_frustumRight, s.m_frustumTop, s.m_frustumBottom);
         });
         for (auto* value : {&s.m_portLeft, &s.m_portRight, &s.m_portTop, &s.m_portBottom}) v.Field(nullptr, *value);
         v.Show("viewport =", [&s] {
@@ -51,9 +51,9 @@ public:
         v.Field("direction vec =", s.m_direction);
         // The array holds 32 planes and the first six are the frustum's.
         v.Field(nullptr, s.m_planeQuantity);
-        v.Check([&s] { return s.m_planeQuantity >= FRUSTUM_PLANES && s.m_planeQuantity <= MAX_PLANES; }, [&s] {
-            return "a camera has " + std::to_string(s.m_planeQuantity) + " culling planes (6 to 32 allowed)";
-        });
+        v.Check(
+            [&s] { return s.m_planeQuantity >= FRUSTUM_PLANES && s.m_planeQuantity <= MAX_PLANES; },
+            [&s] { return "a camera has " + std::to_string(s.m_planeQuantity) + " culling planes (6 to 32 allowed)"; });
         for (int i = 0; i < s.m_planeQuantity && i < MAX_PLANES; ++i) v.Field(nullptr, s.m_planes[i]);
     }
 

@@ -106,9 +106,6 @@ void DlodNode::Draw(Renderer& renderer)
 
 // ---- Size -------------------------------------------------------------------------
 
-int DlodNode::GetMemorySize() const
-{
-    return Streamed::GetMemorySize() + 16 * GetMinDistanceQuantity();
-}
+int DlodNode::GetMemorySize() const { return Streamed::GetMemorySize() + 16 * GetMinDistanceQuantity(); }
 
 } // namespace Tnx

@@ -246,8 +246,10 @@ struct Loader : Visitor<Loader> {
     template <class T>
     void Field(const char*, T& value)
     {
-        if constexpr (std::is_same_v<T, bool>) value = stream.ReadBool();
-        else value = stream.ReadValue<T>();
+        if constexpr (std::is_same_v<T, bool>)
+            value = stream.ReadBool();
+        else
+            value = stream.ReadValue<T>();
     }
     template <class E>
     void Enum(const char*, E& value, const NameTable&)
@@ -257,8 +259,10 @@ struct Loader : Visitor<Loader> {
     void String(const char*, std::optional<std::string>& text)
     {
         const std::optional<std::string> read = stream.ReadString();
-        if (read && (*read)[0] != '\0') text.emplace(read->c_str());
-        else text.reset();
+        if (read && (*read)[0] != '\0')
+            text.emplace(read->c_str());
+        else
+            text.reset();
     }
     template <class Q>
     void Count(const char*, Q& quantity, std::size_t elementSize)
@@ -322,8 +326,10 @@ struct Loader : Visitor<Loader> {
     void Check(F&& isPossible, M&& message)
     {
         if (stream.HasFailed() || isPossible()) return;
-        if constexpr (std::is_invocable_v<M>) stream.Fail(message());
-        else stream.Fail(message);
+        if constexpr (std::is_invocable_v<M>)
+            stream.Fail(message());
+        else
+            stream.Fail(message);
     }
     template <class S, class F>
     void AfterLoad(S& self, F&& fn)
@@ -345,8 +351,10 @@ struct Saver : Visitor<Saver> {
     template <class T>
     void Field(const char*, const T& value)
     {
-        if constexpr (std::is_same_v<T, bool>) stream.WriteBool(value);
-        else stream.WriteValue(value);
+        if constexpr (std::is_same_v<T, bool>)
+            stream.WriteBool(value);
+        else
+            stream.WriteValue(value);
     }
     template <class E>
     void Enum(const char*, E value, const NameTable&)
@@ -599,8 +607,10 @@ struct Printer : Visitor<Printer> {
     template <class T>
     void Show(const char* label, const T& value)
     {
-        if constexpr (std::is_invocable_v<const T&>) Line(label, value());
-        else Line(label, value);
+        if constexpr (std::is_invocable_v<const T&>)
+            Line(label, value());
+        else
+            Line(label, value);
     }
     template <class E>
     void Show(const char* label, E value, const NameTable& names)
@@ -627,8 +637,10 @@ private:
     void Named(const char* label, E value, const NameTable& names)
     {
         const char* name = names.Find(static_cast<std::int32_t>(value));
-        if (name) lines.emplace_back(std::string(label) + " " + name);
-        else lines.emplace_back(std::nullopt);
+        if (name)
+            lines.emplace_back(std::string(label) + " " + name);
+        else
+            lines.emplace_back(std::nullopt);
     }
 };
 

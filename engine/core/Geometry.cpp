@@ -26,6 +26,7 @@ void Replace(std::unique_ptr<T[]>& held, T* given)
 
 } // namespace
 
+// clang-format off
 Geometry::Geometry(int vertexQuantity, Vector3* vertices, Vector3* normals, ColorRGB* colors, Vector2* texture0,
                    Vector2* texture1, Vector2* texture2, Vector2* texture3, Vector2* textureBump)
     : m_vertexQuantity(vertexQuantity), m_vertexCapacity(vertexQuantity > 0 ? vertexQuantity : 0),
@@ -38,6 +39,7 @@ Geometry::Geometry(int vertexQuantity, Vector3* vertices, Vector3* normals, Colo
     if (textureBump && !colors) m_colors = Zeroed<ColorRGB>(m_vertexCapacity);
     ComputeBoundFromVertices();
 }
+// clang-format on
 
 Geometry::~Geometry() = default;
 

@@ -123,7 +123,7 @@ void Object::Fields(Self& s, V& v)
     // before its first character is no name (it saves with length 0 and so
     // loads back as none).
     v.String(nullptr, s.m_name);
-    v.Link(s.m_controllers, fields::Hidden);  // the chain's head
+    v.Link(s.m_controllers, fields::Hidden); // the chain's head
     if (s.m_controllers) v.ShowChild([&s] { return ControllerList(s.m_controllers.get()); });
 }
 
@@ -147,14 +147,14 @@ int Object::GetMemorySize() const
     return static_cast<int>(sizeof(Object)) + (m_name ? static_cast<int>(m_name->size()) + 1 : 0);
 }
 
-std::unique_ptr<PrintTree> Object::BuildPrintTree() const { return fields::BuildPrintTree(*this, Object::TYPE, nullptr); }
+std::unique_ptr<PrintTree> Object::BuildPrintTree() const
+{
+    return fields::BuildPrintTree(*this, Object::TYPE, nullptr);
+}
 
 // ---- Load checks ---------------------------------------------------------------
 
-void Object::ForEachCountedLink(const std::function<void(Object*)>& fn) const
-{
-    fields::ForEachCountedLink(*this, fn);
-}
+void Object::ForEachCountedLink(const std::function<void(Object*)>& fn) const { fields::ForEachCountedLink(*this, fn); }
 
 void Object::ReleaseLinks() { fields::ReleaseLinks(*this); }
 

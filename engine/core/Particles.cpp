@@ -21,10 +21,7 @@ Particles::Particles(int quantity, Vector3* locations, Vector3* normals, ColorRG
 
 Particles::~Particles() = default;
 
-int Particles::ActiveInRange() const
-{
-    return std::clamp(m_activeQuantity, 0, std::max(GetVertexQuantity(), 0));
-}
+int Particles::ActiveInRange() const { return std::clamp(m_activeQuantity, 0, std::max(GetVertexQuantity(), 0)); }
 
 void Particles::BuildQuads()
 {

@@ -78,9 +78,6 @@ void Polyline::Draw(Renderer& renderer)
     renderer.Draw(*this);
 }
 
-int Polyline::GetMemorySize() const
-{
-    return Streamed::GetMemorySize() + 4 * std::max(GetVertexQuantity(), 0);
-}
+int Polyline::GetMemorySize() const { return Streamed::GetMemorySize() + 4 * std::max(GetVertexQuantity(), 0); }
 
 } // namespace Tnx

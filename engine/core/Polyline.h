@@ -17,8 +17,7 @@ public:
     // The stream's default object: no vertices, open.
     Polyline();
     // Takes over the arrays (no texture units beyond 0, no bump coordinates).
-    Polyline(int vertexQuantity, Vector3* vertices, Vector3* normals, ColorRGB* colors, Vector2* texture0,
-             bool closed);
+    Polyline(int vertexQuantity, Vector3* vertices, Vector3* normals, ColorRGB* colors, Vector2* texture0, bool closed);
     ~Polyline() override;
 
     template <class Self, class V>
@@ -43,8 +42,8 @@ public:
 
     // Geometry's SetVertexData with units 1-3 and bump coordinates removed;
     // the index array is rebuilt.
-    void SetVertexData(int vertexQuantity, Vector3* vertices, Vector3* normals, ColorRGB* colors,
-                       Vector2* texture0, bool closed);
+    void SetVertexData(int vertexQuantity, Vector3* vertices, Vector3* normals, ColorRGB* colors, Vector2* texture0,
+                       bool closed);
 
     bool GetClosed() const { return m_closed; }
     void SetClosed(bool closed) { m_closed = closed; }

@@ -26,10 +26,7 @@ void Polypoint::BuildIndices()
     std::iota(m_indices.get(), m_indices.get() + n, 0);
 }
 
-int Polypoint::ActiveInRange() const
-{
-    return std::clamp(m_activeQuantity, 0, std::max(GetVertexQuantity(), 0));
-}
+int Polypoint::ActiveInRange() const { return std::clamp(m_activeQuantity, 0, std::max(GetVertexQuantity(), 0)); }
 
 void Polypoint::ComputeModelNormals() {}
 
@@ -39,9 +36,6 @@ void Polypoint::Draw(Renderer& renderer)
     renderer.Draw(*this);
 }
 
-int Polypoint::GetMemorySize() const
-{
-    return Streamed::GetMemorySize() + 4 * std::max(GetVertexQuantity(), 0);
-}
+int Polypoint::GetMemorySize() const { return Streamed::GetMemorySize() + 4 * std::max(GetVertexQuantity(), 0); }
 
 } // namespace Tnx

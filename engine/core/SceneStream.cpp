@@ -274,8 +274,7 @@ bool SceneStream::CheckLoadedGraph()
 {
     if (!HasNoCountedCycle()) return false;
     const std::unordered_set<const Object*> alive = FindSurvivors();
-    return BackPointersNameSurvivors(alive) && SurvivorsAgreeWithTheirLinks(alive) &&
-           ControllersSitInChains(alive);
+    return BackPointersNameSurvivors(alive) && SurvivorsAgreeWithTheirLinks(alive) && ControllersSitInChains(alive);
 }
 
 bool SceneStream::HasNoCountedCycle()

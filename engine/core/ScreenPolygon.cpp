@@ -38,7 +38,7 @@ std::int32_t* ScreenPolygon::BuildFan(int corners)
 void ScreenPolygon::Draw(Renderer& renderer)
 {
     if (!m_mesh) return;
-    m_mesh->Geometry::Draw(renderer);  // the states only, not the mesh's own draw
+    m_mesh->Geometry::Draw(renderer); // the states only, not the mesh's own draw
     renderer.Draw(*this);
 }
 

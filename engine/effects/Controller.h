@@ -29,7 +29,7 @@ public:
         v.Field("frequency =", s.m_frequency);
         // Stored directly: SetObject of some controllers resizes loaded arrays.
         v.RawLink(s.m_object);
-        v.Link(s.m_next, fields::Hidden);  // the chain is printed by its owner
+        v.Link(s.m_next, fields::Hidden); // the chain is printed by its owner
     }
 
     // The list's links (object, next) in a loop over the chain, in the

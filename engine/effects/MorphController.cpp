@@ -87,7 +87,7 @@ void MorphController::SetWeights(int k, float* weights)
     if (m_weightsHeld >= 0 && m_weightsHeld != want) {
         ReleaseRepeats(m_weights);
         for (std::unique_ptr<float[]>& entry : m_weights) {
-            auto fitted = std::make_unique<float[]>(static_cast<std::size_t>(want));  // missing weights are 0
+            auto fitted = std::make_unique<float[]>(static_cast<std::size_t>(want)); // missing weights are 0
             if (entry) std::copy_n(entry.get(), std::min(m_weightsHeld, want), fitted.get());
             entry = std::move(fitted);
         }
@@ -142,9 +142,7 @@ bool MorphController::Update(float time)
     const float* weights0 = m_weights[static_cast<std::size_t>(i0)].get();
     const float* weights1 = m_weights[static_cast<std::size_t>(i1)].get();
     const int held = WeightsHeld();
-    auto weightOf = [held](const float* weights, int index) {
-        return weights && index < held ? weights[index] : 0.0f;
-    };
+    auto weightOf = [held](const float* weights, int index) { return weights && index < held ? weights[index] : 0.0f; };
     for (int i = 1; i < m_targetQuantity; ++i) {
         const Vector3* target = m_targets[static_cast<std::size_t>(i)].get();
         if (!target) continue;

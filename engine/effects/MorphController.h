@@ -153,7 +153,7 @@ private:
     int m_keyQuantity = 0;
     std::unique_ptr<float[]> m_times;
     std::vector<std::unique_ptr<float[]>> m_weights;
-    int m_weightsHeld = -1;  // -1: T - 1
+    int m_weightsHeld = -1; // -1: T - 1
     int m_last = 0;
 };
 

@@ -13,11 +13,11 @@ const char* const APPLY_TEXTS[] = {"REPLACE", "DECAL", "MODULATE", "BLEND", "ADD
 const char* const WRAP_TEXTS[] = {"CLAMP_S_CLAMP_T", "CLAMP_S_WRAP_T", "WRAP_S_CLAMP_T", "WRAP_S_WRAP_T",
                                   "CLAMP_BORDER_S_CLAMP_BORDER_T"};
 const char* const FILTER_TEXTS[] = {"NEAREST", "LINEAR"};
-const char* const MIPMAP_TEXTS[] = {"NONE",           "NEAREST",        "LINEAR",        "NEAREST_NEAREST",
+const char* const MIPMAP_TEXTS[] = {"NONE",           "NEAREST",        "LINEAR",       "NEAREST_NEAREST",
                                     "NEAREST_LINEAR", "LINEAR_NEAREST", "LINEAR_LINEAR"};
 const char* const ENVMAP_TEXTS[] = {"NONE", "IGNORE", "SPHERE"};
-const char* const FUNCTION_TEXTS[] = {"REPLACE",     "MODULATE", "ADD",      "ADD_SIGNED",
-                                      "SUBTRACT",    "INTERPOLATE", "DOT3_RGB", "DOT3_RGBA"};
+const char* const FUNCTION_TEXTS[] = {"REPLACE",  "MODULATE",    "ADD",      "ADD_SIGNED",
+                                      "SUBTRACT", "INTERPOLATE", "DOT3_RGB", "DOT3_RGBA"};
 const char* const SOURCE_TEXTS[] = {"TEXTURE", "PRIMARY_COLOR", "CONSTANT", "PREVIOUS"};
 const char* const OPERAND_TEXTS[] = {"SRC_COLOR", "ONE_MINUS_SRC_COLOR", "SRC_ALPHA", "ONE_MINUS_SRC_ALPHA"};
 const char* const SCALE_TEXTS[] = {"ONE", "TWO", "FOUR"};

@@ -21,8 +21,7 @@ T* ZeroedArray(std::int64_t quantity)
 
 BezierMesh::BezierMesh(int controlQuantity, Vector3* controlPoints, bool wantNormals, ColorRGB* controlColors,
                        Vector2* controlTextures, std::vector<RefPointer<BezierPatch>> patches)
-    : Streamed(controlQuantity, controlPoints, nullptr, controlColors, controlTextures),
-      m_patches(std::move(patches))
+    : Streamed(controlQuantity, controlPoints, nullptr, controlColors, controlTextures), m_patches(std::move(patches))
 {
     // The level-0 arrays, zeroed, replaced at once by the level-0 tessellation.
     std::int64_t vertices = 0;

@@ -38,9 +38,9 @@ public:
     float dMax = 2.0f;
 
 private:
-    float m_dRatio = 2.0f;   // dMax / dMin
-    float m_mTwoLF = -4.0f;  // -2 lBound dMax
-    float m_mTwoUF = -4.0f;  // -2 uBound dMax
+    float m_dRatio = 2.0f; // dMax / dMin
+    float m_mTwoLF = -4.0f; // -2 lBound dMax
+    float m_mTwoUF = -4.0f; // -2 uBound dMax
 };
 
 // A box with centre, three orthonormal axes and the half-lengths along them.

@@ -140,7 +140,8 @@ void TerrainBlock::ComputeInterval(const Vector3& eye, float tolerance)
     // [near, far] and dz^2 in [hz, Hz].
     const float hz = SquaredDistanceTo(eye.z, m_boxMin.z, m_boxMax.z);
     const float bigHz = SquaredFarthest(eye.z, m_boxMin.z, m_boxMax.z);
-    const float nearSq = SquaredDistanceTo(eye.x, m_boxMin.x, m_boxMax.x) + SquaredDistanceTo(eye.y, m_boxMin.y, m_boxMax.y);
+    const float nearSq =
+        SquaredDistanceTo(eye.x, m_boxMin.x, m_boxMax.x) + SquaredDistanceTo(eye.y, m_boxMin.y, m_boxMax.y);
     const float farSq = SquaredFarthest(eye.x, m_boxMin.x, m_boxMax.x) + SquaredFarthest(eye.y, m_boxMin.y, m_boxMax.y);
 
     // Factor falls with b and, in a, rises up to a = b and falls after it.
@@ -157,8 +158,8 @@ void TerrainBlock::ComputeInterval(const Vector3& eye, float tolerance)
     m_deltaHigh = gMin > 0.0f ? tolerance / gMin : FLT_MAX;
 }
 
-void TerrainBlock::ComputeInterval(const Vector3& eye, const Vector3& direction, float tolerance,
-                                   const Vector2& corner, float spacing)
+void TerrainBlock::ComputeInterval(const Vector3& eye, const Vector3& direction, float tolerance, const Vector2& corner,
+                                   float spacing)
 {
     if (tolerance <= 0.0f) {
         m_deltaLow = 0.0f;

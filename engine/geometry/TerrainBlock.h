@@ -34,7 +34,10 @@ public:
 
     static std::uint16_t GetParentIndex(std::uint16_t child) { return static_cast<std::uint16_t>((child - 1) / 4); }
     // k = 1..4.
-    static std::uint16_t GetChildIndex(std::uint16_t parent, int k) { return static_cast<std::uint16_t>(4 * parent + k); }
+    static std::uint16_t GetChildIndex(std::uint16_t parent, int k)
+    {
+        return static_cast<std::uint16_t>(4 * parent + k);
+    }
     static bool IsFirstChild(std::uint16_t index) { return index > 0 && (index - 1) % 4 == 0; }
 
     // Stores the corner and stride, sets the flags to the even flag and the

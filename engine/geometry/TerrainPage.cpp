@@ -135,15 +135,9 @@ float TerrainPage::GetElevation(std::uint16_t index) const
     return static_cast<float>(m_heights[index]) * m_heightScale + m_minElevation;
 }
 
-int TerrainPage::GetStreamedVertexQuantity() const
-{
-    return m_size ? FullVertexQuantity() : GetVertexQuantity();
-}
+int TerrainPage::GetStreamedVertexQuantity() const { return m_size ? FullVertexQuantity() : GetVertexQuantity(); }
 
-int TerrainPage::GetStreamedTriangleQuantity() const
-{
-    return m_size ? FullTriangleQuantity() : GetTriangleQuantity();
-}
+int TerrainPage::GetStreamedTriangleQuantity() const { return m_size ? FullTriangleQuantity() : GetTriangleQuantity(); }
 
 // ---- Queue -------------------------------------------------------------------------
 

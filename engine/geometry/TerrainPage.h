@@ -69,9 +69,12 @@ public:
     {
         v.Field(nullptr, s.m_size);
         v.Check([&s] { return IsSupportedSize(s.m_size); }, [&s] { return SizeRefused(s.m_size); });
-        v.Check([&s] { return s.GetVertexQuantity() == s.FullVertexQuantity() &&
-                              s.GetTriangleQuantity() == s.FullTriangleQuantity(); },
-                [&s] { return ShapeRefused(s); });
+        v.Check(
+            [&s] {
+                return s.GetVertexQuantity() == s.FullVertexQuantity() &&
+                       s.GetTriangleQuantity() == s.FullTriangleQuantity();
+            },
+            [&s] { return ShapeRefused(s); });
         v.Check([&s] { return s.GetTextures(0) != nullptr; }, "a terrain page has no texture coordinates");
         v.Array(s.m_heights, s.FullVertexQuantity(), "a terrain page's heights do not fit in the bytes left");
         v.Field(nullptr, s.m_origin);
@@ -212,8 +215,7 @@ private:
 
     void SimplifyBlocks(const Camera& camera, const Vector3& eye, const Vector3& direction, bool closeAssumption);
     void SimplifyVertices(const Vector3& eye, const Vector3& direction, bool closeAssumption);
-    void ComputeBlockInterval(std::uint16_t block, const Vector3& eye, const Vector3& direction,
-                              bool closeAssumption);
+    void ComputeBlockInterval(std::uint16_t block, const Vector3& eye, const Vector3& direction, bool closeAssumption);
 
     void Retriangulate();
     void AddTriangle(std::uint16_t t, std::uint16_t l, std::uint16_t r);

@@ -10,8 +10,7 @@
 namespace korvanth::gui {
 
 OpacityGrid::OpacityGrid(int width, int height)
-    : m_width(std::max(width, 0)),
-      m_height(std::max(height, 0)),
+    : m_width(std::max(width, 0)), m_height(std::max(height, 0)),
       m_opaque(static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height), 0)
 {
 }
@@ -38,7 +37,8 @@ void OpacityGrid::SetOpaque(int x, int y, bool opaque)
 {
     if (!m_masked || x < 0 || y < 0 || x >= m_width || y >= m_height)
         return;
-    m_opaque[static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) + static_cast<std::size_t>(x)] = opaque ? 1 : 0;
+    m_opaque[static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) + static_cast<std::size_t>(x)] =
+        opaque ? 1 : 0;
 }
 
 void ShapeRegion::Add(const ShapeRegion& other)
@@ -48,9 +48,8 @@ void ShapeRegion::Add(const ShapeRegion& other)
 
 bool ShapeRegion::Contains(int x, int y) const
 {
-    return std::any_of(m_rects.begin(), m_rects.end(), [x, y](const ShapeRect& r) {
-        return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
-    });
+    return std::any_of(m_rects.begin(), m_rects.end(),
+                       [x, y](const ShapeRect& r) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; });
 }
 
 ShapeRegion ShapeRegion::OpaqueRuns(const OpacityGrid& grid, int x, int y)
@@ -159,8 +158,7 @@ wxRegion ShapeRegion::ToRegion() const
 
 bool ApplyShape(wxNonOwnedWindow* window, const wxRegion& region)
 {
-    if (window == nullptr || window->GetHandle() == nullptr || region.IsEmpty() ||
-        !window->HasFlag(wxFRAME_SHAPED))
+    if (window == nullptr || window->GetHandle() == nullptr || region.IsEmpty() || !window->HasFlag(wxFRAME_SHAPED))
         return false;
     const bool shaped = window->SetShape(region);
     window->Refresh();

@@ -17,8 +17,8 @@ namespace korvanth::gui {
 struct ShapeRect {
     int left = 0;
     int top = 0;
-    int right = 0;   // exclusive
-    int bottom = 0;  // exclusive
+    int right = 0; // exclusive
+    int bottom = 0; // exclusive
 
     bool operator==(const ShapeRect&) const = default;
 };

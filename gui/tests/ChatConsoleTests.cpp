@@ -10,8 +10,8 @@
 #include "chat/tests/support/ChatFakes.h"
 #include "gui/GuiPorts.h"
 #include "gui/tests/support/GuiTestSupport.h"
-#include "gui/tests/support/ScreenSupport.h"
 #include "gui/tests/support/MainWindowSupport.h"
+#include "gui/tests/support/ScreenSupport.h"
 
 namespace korvanth::gui::test {
 
@@ -32,7 +32,7 @@ TEST(ChatConsoleLines, EachKindHasItsPrefixAndColour)
         int kind;
         const char* jid;
         const char* text;
-        std::string line;  // "" = nothing written
+        std::string line; // "" = nothing written
         std::string colour;
     } cases[] = {
         {IncomingLine, "bob@srv/res", "hi  ", "bob: hi\n", Blue},
@@ -64,7 +64,7 @@ protected:
     {
         ChatFixture::SetUp();
         KORVANTH_GUI_REQUIRE_DISPLAY();
-        connection = MakeConnection(false);  // user name "alice"
+        connection = MakeConnection(false); // user name "alice"
         GuiPorts::Install(connection.get());
         host.emplace();
     }
@@ -102,7 +102,7 @@ TEST_F(ChatConsoleCase, EveryLineKeepsItsOwnColour)
     console->AddText(SystemLine, "Connected...");
     console->AddText(IncomingLine, "hi  ");
     console->AddText(OwnLine, "hello");
-    console->AddText(IncomingLine, "   ");  // nothing
+    console->AddText(IncomingLine, "   "); // nothing
     wxTextCtrl* text = console->GetTextControl();
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->GetValue().utf8_string(), "Connected...\nbob: hi\nalice: hello\n");
@@ -147,7 +147,7 @@ TEST_F(ChatConsoleCase, AConsoleWithoutAWindowWritesNothing)
     std::unique_ptr<ChatConsole> console(new ChatConsole(host->get(), "buddy_x", wxPoint(0, 0), wxSize(0, 0)));
     EXPECT_FALSE(console->HasNativeWindow());
     EXPECT_EQ(console->GetTextControl(), nullptr);
-    console->AddText(SystemLine, "nowhere");  // no crash, no assert
+    console->AddText(SystemLine, "nowhere"); // no crash, no assert
 }
 
 } // namespace korvanth::gui::test

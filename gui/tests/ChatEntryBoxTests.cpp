@@ -31,7 +31,10 @@ protected:
         ASSERT_NE(entry, nullptr);
     }
 
-    std::string Transcript(const Conversation* c) { return c->GetConsole()->GetTextControl()->GetValue().utf8_string(); }
+    std::string Transcript(const Conversation* c)
+    {
+        return c->GetConsole()->GetTextControl()->GetValue().utf8_string();
+    }
 
     // What one way of sending does, from a clean record.
     struct Outcome {

@@ -43,7 +43,7 @@ TEST(ConversationTabLayout, TabsFillPagesInOrder)
         Pages pages;
     } cases[] = {
         {{80, 150, 140}, {{0, 1}, {2}}},
-        {{180, 180}, {{0, 1}}},  // exactly full still fits
+        {{180, 180}, {{0, 1}}}, // exactly full still fits
         {{180, 181}, {{0}, {1}}},
         {{80, 400, 50}, {{0}, {1}, {2}}},
         {{400}, {{0}}},
@@ -53,8 +53,7 @@ TEST(ConversationTabLayout, TabsFillPagesInOrder)
     };
     for (const Case& c : cases)
         EXPECT_EQ(PagesOf(PlaceTabs(c.widths, 360)), c.pages) << ::testing::PrintToString(c.widths);
-    EXPECT_EQ(PlaceTabs({80, 150, 140}, 360),
-              (std::vector<TabPlace>{{0, 0}, {0, 80}, {1, 0}}));
+    EXPECT_EQ(PlaceTabs({80, 150, 140}, 360), (std::vector<TabPlace>{{0, 0}, {0, 80}, {1, 0}}));
 }
 
 class ListBarCase : public MainWindowCase {
@@ -169,8 +168,8 @@ TEST_F(ListBarCase, ClosingUntilEverythingFitsLeavesOnePageCurrentAndShown)
 {
     const int third = bar->GetPageWidth() / 3;
     std::vector<Conversation*> open;
-    const char* jids[] = {"b1@localhost", "b2@localhost", "b3@localhost", "b4@localhost", "b5@localhost",
-                          "b6@localhost", "b7@localhost"};
+    const char* jids[] = {"b1@localhost", "b2@localhost", "b3@localhost", "b4@localhost",
+                          "b5@localhost", "b6@localhost", "b7@localhost"};
     for (const char* jid : jids)
         open.push_back(Open(jid, third));
     ASSERT_EQ(bar->GetPageCount(), 3);

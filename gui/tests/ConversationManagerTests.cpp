@@ -170,9 +170,9 @@ TEST_F(ManagerCase, ConversationsAreFoundByTheChatModulesRule)
         const char* text;
         bool found;
     } cases[] = {
-        {"bob@srv", true},      {"bob@srv/res", true}, {"BOB@Srv", true},     {"Bob@SRV/Home", true},
-        {"bob@srvxyz", false},  {"bob@srv2", false},   {"bob@sr", false},     {"bob", false},
-        {"", false},            {"Buddies", false},    {"xbob@srv", false},
+        {"bob@srv", true},     {"bob@srv/res", true}, {"BOB@Srv", true},   {"Bob@SRV/Home", true},
+        {"bob@srvxyz", false}, {"bob@srv2", false},   {"bob@sr", false},   {"bob", false},
+        {"", false},           {"Buddies", false},    {"xbob@srv", false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Manager().FindConversation(c.text), c.found ? conversation : nullptr) << c.text;
@@ -309,7 +309,7 @@ TEST_F(ManagerCase, TheChromeStandsWhereTheLayoutPutsIt)
     struct Placed {
         const char* name;
         wxPoint position;
-        wxSize size;  // wxDefaultSize: not checked
+        wxSize size; // wxDefaultSize: not checked
     } windows[] = {
         {"IMG_Sep_Render", {20, 327}, {396, 10}},
         {"IMG_Sep_Entry", {20, 389}, {396, 14}},
@@ -366,7 +366,7 @@ TEST_F(ManagerCase, MissingPicturesLeaveTheirControlsOutAndTheMetricsReadThem)
 {
     struct Case {
         const char* what;
-        std::vector<std::string> removed;  // "*": the whole folder
+        std::vector<std::string> removed; // "*": the whole folder
         int width, height, left, top;
     } cases[] = {
         {"every picture", {}, 396, 297, 20, 30},
@@ -397,8 +397,8 @@ TEST_F(ManagerCase, MissingPicturesLeaveTheirControlsOutAndTheMetricsReadThem)
             if (name == "*" || name.rfind("BDR_", 0) != 0)
                 continue;
             const std::string button = name == "BDR_Top.tga"    ? "APP_BDR_Top"
-                                       : name == "BDR_Left.tga"  ? "APP_BDR_Left"
-                                                                 : "APP_BDR_Right";
+                                       : name == "BDR_Left.tga" ? "APP_BDR_Left"
+                                                                : "APP_BDR_Right";
             EXPECT_EQ(FindLiveWindowByName(button, Frame()), nullptr) << button;
         }
     }
@@ -444,7 +444,7 @@ TEST_F(ManagerCase, AManagerThatOutlivesItsWindowsOnlyForgetsThem)
     Manager().CloseAll();
     EXPECT_EQ(Manager().GetCurrentConversation(), nullptr);
     EXPECT_EQ(Manager().GetConversationCount(), 0);
-    ConversationManager::ResetInstance();  // the manager's own teardown
+    ConversationManager::ResetInstance(); // the manager's own teardown
 }
 
 TEST_F(ManagerCase, TheManagerGoesWithOpenConversationsWhileTheFrameStays)

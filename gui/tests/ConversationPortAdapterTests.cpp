@@ -45,7 +45,7 @@ protected:
     static std::string ColourOfLastLine(const ChatConsole* console)
     {
         wxTextCtrl* text = console->GetTextControl();
-        const int line = text->GetNumberOfLines() - 2;  // the last line is the empty one after "\n"
+        const int line = text->GetNumberOfLines() - 2; // the last line is the empty one after "\n"
         wxTextAttr style;
         if (!text->GetStyle(text->XYToPosition(0, line), style))
             return "no style";
@@ -103,15 +103,15 @@ TEST_F(AdapterCase, TheStanzaHandlingAsksTheConversationsByTheSameRule)
         bool has;
         bool current;
     } cases[] = {
-        {"bob@localhost", true, false},   {"Bob@Localhost/r", true, false}, {"carol@localhost/x", true, true},
-        {"carol@localhostx", false, false}, {"Buddies", false, false},      {"", false, false},
+        {"bob@localhost", true, false},     {"Bob@Localhost/r", true, false}, {"carol@localhost/x", true, true},
+        {"carol@localhostx", false, false}, {"Buddies", false, false},        {"", false, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(port.HasConsole(c.jid), c.has) << c.jid;
         EXPECT_EQ(port.IsCurrentConsole(c.jid), c.current) << c.jid;
     }
     EXPECT_EQ(port.GetCurrentBuddyJid(), "carol@localhost");
-    port.AddIncomingLine("nobody@localhost", "lost");  // nothing, no crash
+    port.AddIncomingLine("nobody@localhost", "lost"); // nothing, no crash
     port.FlashConversationTab("nobody@localhost");
 
     chat::ChatConsolePort& console = consoleAdapter;

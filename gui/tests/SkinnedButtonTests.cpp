@@ -89,8 +89,8 @@ TEST(ButtonLabels, TheButtonGrowsAroundItsText)
         int textWidth, textHeight, maxWidth, height;
         int width, x, y;
     } cases[] = {
-        {60, 13, 100, 20, 70, 5, 3},   {120, 13, 100, 20, 130, 15, 3}, {100, 13, 100, 20, 110, 5, 3},
-        {91, 14, 100, 14, 101, 0, 0},  {50, 13, 0, 20, 60, 30, 3},     {10, 21, 100, 14, 20, 5, -3},
+        {60, 13, 100, 20, 70, 5, 3},  {120, 13, 100, 20, 130, 15, 3}, {100, 13, 100, 20, 110, 5, 3},
+        {91, 14, 100, 14, 101, 0, 0}, {50, 13, 0, 20, 60, 30, 3},     {10, 21, 100, 14, 20, 5, -3},
     };
     for (const Case& c : cases) {
         const ButtonLabelLayout layout = ButtonLabelLayout::From(c.textWidth, c.textHeight, c.maxWidth, c.height);
@@ -252,8 +252,8 @@ TEST_F(ButtonCase, APressPostsTheCommandOnceAndStopsTheFlash)
 
     // The payload is the button's own copy.
     std::string jid = "ann@example.org";
-    auto* tab = new CommandButton(frame, "BTN_Convo_Btn_ann", "BTN_Test.tga", "BTN_Test_HL.tga", 0, 0, 504,
-                                  jid.c_str(), static_cast<int>(jid.size()) + 1);
+    auto* tab = new CommandButton(frame, "BTN_Convo_Btn_ann", "BTN_Test.tga", "BTN_Test_HL.tga", 0, 0, 504, jid.c_str(),
+                                  static_cast<int>(jid.size()) + 1);
     jid = "somebody else entirely";
     Send(tab, wxEVT_LEFT_DOWN);
     EXPECT_EQ(commands.port.commands.back(), "504:ann@example.org");

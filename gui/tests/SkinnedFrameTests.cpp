@@ -121,11 +121,11 @@ TEST(SkinnedFrameBuild, AMissingPieceStopsTheBuildAndKeepsTheSavedPosition)
     KORVANTH_GUI_REQUIRE_DISPLAY();
     BorderPictures pieces = PlainBorders(Red);
     WriteSkin("BDR_MIS_Left.tga", pieces.left);
-    WriteSkin("BDR_MIS_Top.tga", pieces.top);  // no right piece, no bottom piece
+    WriteSkin("BDR_MIS_Top.tga", pieces.top); // no right piece, no bottom piece
 
     struct Case {
         const char* name;
-        const char* saved;  // null: no key
+        const char* saved; // null: no key
     } cases[] = {{"m_missing_window", nullptr}, {"m_missing_saved", "7,8"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -152,7 +152,7 @@ TEST(SkinnedFrameBuild, ReopensWhereItWasLeftOrCentred)
     const wxPoint centred = CentredOnScreen(wxSize(60, 50));
     struct Case {
         const char* name;
-        const char* saved;  // null: no key
+        const char* saved; // null: no key
         wxPoint position;
     } cases[] = {
         {"m_config_window", nullptr, centred},
@@ -199,7 +199,7 @@ TEST(SkinnedFrameBuild, BoldLabelsBesideControls)
         const char* text;
         wxRect control;
     } cases[] = {
-        {"Scene  : ", {88, 33, 247, 20}},  {"Volume  : ", {88, 112, 92, 18}}, {"Cuts  : ", {241, 112, 92, 18}},
+        {"Scene  : ", {88, 33, 247, 20}},    {"Volume  : ", {88, 112, 92, 18}}, {"Cuts  : ", {241, 112, 92, 18}},
         {"Message  : ", {104, 37, 180, 54}}, {"File  : ", {104, 99, 182, 18}},
     };
     for (const Case& c : cases) {

@@ -115,8 +115,8 @@ TEST(SkinPictures, ControlsWithoutAPictureIgnoreEveryOperation)
     std::vector<std::unique_ptr<SkinPicture>> controls;
     controls.push_back(std::make_unique<SkinnedImage>(host.get(), "m_empty", wxPoint(3, 4), ""));
     controls.push_back(std::make_unique<SkinnedImage>(host.get(), "m_missing", wxPoint(3, 4), "IMG_Missing.tga"));
-    controls.push_back(
-        std::make_unique<SkinnedButton>(host.get(), "m_button", wxPoint(3, 4), "BTN_Missing.tga", "BTN_Missing_HL.tga"));
+    controls.push_back(std::make_unique<SkinnedButton>(host.get(), "m_button", wxPoint(3, 4), "BTN_Missing.tga",
+                                                       "BTN_Missing_HL.tga"));
     controls.push_back(std::make_unique<SkinnedButton>(host.get(), "m_from_image", wxPoint(3, 4), wxImage()));
     controls.push_back(std::make_unique<CommandButton>(host.get(), "m_command", "BTN_Missing.tga", "", 3, 4, 500,
                                                        "payload", 8, "Label", 100));
@@ -172,7 +172,7 @@ TEST(SkinPictures, FillWithOutlineDrawsIntoTheControlsOwnPicture)
     WriteSkin("IMG_Box.tga", TestPicture(100, 20, Green));
     auto* box = new SkinnedImage(host.get(), "m_box", wxPoint(0, 0), "IMG_Box.tga");
     ASSERT_TRUE(box->HasNativeWindow());
-    const wxBitmap before = box->GetPicture();  // shares the pixels until drawn into
+    const wxBitmap before = box->GetPicture(); // shares the pixels until drawn into
 
     FillWithOutline(box, wxColour(118, 118, 118));
 
@@ -180,8 +180,8 @@ TEST(SkinPictures, FillWithOutlineDrawsIntoTheControlsOwnPicture)
     struct Probe {
         int x, y;
         const char* colour;
-    } probes[] = {{0, 0, "118,118,118"},   {99, 0, "118,118,118"}, {0, 19, "118,118,118"},
-                  {99, 19, "118,118,118"}, {50, 0, "118,118,118"}, {0, 10, "118,118,118"},
+    } probes[] = {{0, 0, "118,118,118"},   {99, 0, "118,118,118"},  {0, 19, "118,118,118"},
+                  {99, 19, "118,118,118"}, {50, 0, "118,118,118"},  {0, 10, "118,118,118"},
                   {1, 1, "255,255,255"},   {98, 18, "255,255,255"}, {50, 10, "255,255,255"}};
     for (const Probe& p : probes)
         EXPECT_EQ(PixelText(shown, p.x, p.y), p.colour) << p.x << "," << p.y;

@@ -2,8 +2,8 @@
 // it (the toolkit's own dialog would block a run without a user), toolkit log
 // output goes to stderr, and our Targa reader is the only one.
 
-#include <gtest/gtest.h>
 #include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
 
 #include <wx/debug.h>
 #include <wx/image.h>

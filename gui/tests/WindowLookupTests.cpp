@@ -21,8 +21,8 @@ TEST(WindowLookup, FindsLiveWindowsByTheirWindowNameOnly)
     auto* dialog = new wxDialog(frame, wxID_ANY, "m_buddy_window", wxDefaultPosition, wxDefaultSize, 0, "other_name");
     auto* panel = new wxWindow(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "m_panel");
     auto* text = new wxStaticText(panel, wxID_ANY, "m_label_text", wxDefaultPosition, wxDefaultSize, 0, "m_text");
-    auto* other = new wxFrame(nullptr, wxID_ANY, "other", wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE,
-                              "other_frame");
+    auto* other =
+        new wxFrame(nullptr, wxID_ANY, "other", wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE, "other_frame");
 
     EXPECT_EQ(FindLiveWindowByName("host_frame"), frame);
     EXPECT_EQ(FindLiveWindowByName("other_name"), dialog);
@@ -50,8 +50,8 @@ TEST(WindowLookup, FindsLiveWindowsByTheirWindowNameOnly)
     other->Destroy();
     ASSERT_TRUE(dying) << "top-level windows go at idle time";
     EXPECT_EQ(FindLiveWindowByName("other_frame"), nullptr);
-    auto* again = new wxFrame(nullptr, wxID_ANY, "again", wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE,
-                              "other_frame");
+    auto* again =
+        new wxFrame(nullptr, wxID_ANY, "again", wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE, "other_frame");
     EXPECT_EQ(FindLiveWindowByName("other_frame"), again) << "a new window of the name is found meanwhile";
 
     frame->Destroy();

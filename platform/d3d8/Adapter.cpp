@@ -9,8 +9,7 @@ namespace d3d8::detail {
 
 class Adapter final : public Counted<IDirect3D8> {
 public:
-    Adapter(Backend backend, std::shared_ptr<Recorder> recorder)
-        : m_backend(backend), m_recorder(std::move(recorder))
+    Adapter(Backend backend, std::shared_ptr<Recorder> recorder) : m_backend(backend), m_recorder(std::move(recorder))
     {
         CountLive(LiveKind::Adapter, 1);
         NameObject(this, "Direct3D");
@@ -49,8 +48,8 @@ public:
         return S_OK;
     }
 
-    HRESULT CreateDevice(UINT adapter, D3DDEVTYPE type, HWND window, DWORD behavior,
-                         D3DPRESENT_PARAMETERS* params, IDirect3DDevice8** device) override
+    HRESULT CreateDevice(UINT adapter, D3DDEVTYPE type, HWND window, DWORD behavior, D3DPRESENT_PARAMETERS* params,
+                         IDirect3DDevice8** device) override
     {
         if (m_recorder) {
             m_recorder->Log("CreateDevice", {std::to_string(adapter), DevTypeText(type), window ? "window" : "NULL",
@@ -68,8 +67,8 @@ public:
             return D3DERR_INVALIDCALL;
         if (type != D3DDEVTYPE_HAL)
             return D3DERR_NOTAVAILABLE;
-        const DWORD processing = behavior & (D3DCREATE_SOFTWARE_VERTEXPROCESSING |
-                                             D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_MIXED_VERTEXPROCESSING);
+        const DWORD processing = behavior & (D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_HARDWARE_VERTEXPROCESSING |
+                                             D3DCREATE_MIXED_VERTEXPROCESSING);
         if (processing == 0 || (processing & (processing - 1)) != 0)
             return D3DERR_INVALIDCALL;
         if (!ValidPresentParameters(*params))

@@ -144,13 +144,12 @@ bool GlBackend::ReadBackBuffer(Picture& picture)
     picture.rgba.resize(rows.size());
     const std::size_t rowBytes = std::size_t(w) * 4;
     for (int y = 0; y < h; ++y)
-        std::memcpy(picture.rgba.data() + std::size_t(y) * rowBytes,
-                    rows.data() + std::size_t(h - 1 - y) * rowBytes, rowBytes);
+        std::memcpy(picture.rgba.data() + std::size_t(y) * rowBytes, rows.data() + std::size_t(h - 1 - y) * rowBytes,
+                    rowBytes);
     return true;
 }
 
-HRESULT GlBackend::DrawTextQuads(const ShadowState&, Texture& atlas, const std::vector<TextQuad>& quads,
-                                 D3DCOLOR color)
+HRESULT GlBackend::DrawTextQuads(const ShadowState&, Texture& atlas, const std::vector<TextQuad>& quads, D3DCOLOR color)
 {
     if (!Begin())
         return S_OK;

@@ -36,8 +36,8 @@ public:
     ~GlBackend() override;
     HRESULT Start(const D3DPRESENT_PARAMETERS& params) override;
     HRESULT Reset(const D3DPRESENT_PARAMETERS& params) override;
-    HRESULT Clear(const ShadowState& state, DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color,
-                  float z, DWORD stencil) override;
+    HRESULT Clear(const ShadowState& state, DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z,
+                  DWORD stencil) override;
     HRESULT Draw(const ShadowState& state, const DrawRequest& request) override;
     HRESULT Present() override;
     bool ReadBackBuffer(Picture& picture) override;

@@ -271,11 +271,12 @@ void GlBackend::ResolveState(const ShadowState& s, const VertexLayout& layout, c
 
     // Rasterisation
     const DWORD fill = rs(D3DRS_FILLMODE);
-    glPolygonMode(GL_FRONT_AND_BACK, fill == D3DFILL_WIREFRAME ? GL_LINE : (fill == D3DFILL_POINT ? GL_POINT : GL_FILL));
+    glPolygonMode(GL_FRONT_AND_BACK,
+                  fill == D3DFILL_WIREFRAME ? GL_LINE : (fill == D3DFILL_POINT ? GL_POINT : GL_FILL));
     glShadeModel(rs(D3DRS_SHADEMODE) == D3DSHADE_FLAT ? GL_FLAT : GL_SMOOTH);
     glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
     switch (rs(D3DRS_CULLMODE)) {
-    case D3DCULL_CW:  // cull what appears clockwise on screen
+    case D3DCULL_CW: // cull what appears clockwise on screen
         glEnable(GL_CULL_FACE);
         glFrontFace(GL_CCW);
         glCullFace(GL_BACK);
@@ -285,9 +286,7 @@ void GlBackend::ResolveState(const ShadowState& s, const VertexLayout& layout, c
         glFrontFace(GL_CCW);
         glCullFace(GL_FRONT);
         break;
-    default:
-        glDisable(GL_CULL_FACE);
-        break;
+    default: glDisable(GL_CULL_FACE); break;
     }
 
     // Depth, stencil, alpha test, blending, write masks
@@ -362,8 +361,7 @@ void GlBackend::ResolveState(const ShadowState& s, const VertexLayout& layout, c
     const DWORD planes = rs(D3DRS_CLIPPLANEENABLE);
     for (DWORD i = 0; i < MaxClipPlanes; ++i) {
         if (planes & (1u << i)) {
-            const GLdouble eq[4] = {s.clipPlanes[i][0], s.clipPlanes[i][1], s.clipPlanes[i][2],
-                                    s.clipPlanes[i][3]};
+            const GLdouble eq[4] = {s.clipPlanes[i][0], s.clipPlanes[i][1], s.clipPlanes[i][2], s.clipPlanes[i][3]};
             glClipPlane(GL_CLIP_PLANE0 + i, eq);
             glEnable(GL_CLIP_PLANE0 + i);
         } else {
@@ -568,7 +566,7 @@ void GlBackend::ResolveStages(const ShadowState& s, const VertexLayout& layout, 
         } else {
             D3DMATRIX m = s.textureTransforms[static_cast<std::size_t>(u)];
             if (generate != 0)
-                m = Multiply(flip, m);  // GL's eye space is the camera space with z flipped
+                m = Multiply(flip, m); // GL's eye space is the camera space with z flipped
             D3DMATRIX g{};
             for (int r = 0; r < 4; ++r) {
                 for (DWORD c = 0; c < 3; ++c)

@@ -27,8 +27,7 @@ DWORD IndexBuffer::IndexAt(UINT i) const
     return v;
 }
 
-Texture::Texture(std::shared_ptr<DeviceCore> core, UINT width, UINT height, UINT levels, D3DFORMAT format,
-                 bool hidden)
+Texture::Texture(std::shared_ptr<DeviceCore> core, UINT width, UINT height, UINT levels, D3DFORMAT format, bool hidden)
     : m_core(std::move(core)), m_format(format)
 {
     for (UINT i = 0; i < levels; ++i) {

@@ -12,7 +12,8 @@ namespace platform::paths {
 // A path usable after the working folder changes.
 inline std::string Absolute(const std::string& internalPath)
 {
-    if (!internalPath.empty() && (internalPath[0] == '\\' || internalPath[0] == '/')) return internalPath;
+    if (!internalPath.empty() && (internalPath[0] == '\\' || internalPath[0] == '/'))
+        return internalPath;
     return GetWorkingFolder() + "\\" + internalPath;
 }
 
@@ -26,7 +27,8 @@ public:
     }
     ~ScopedWorkingFolder()
     {
-        if (m_changed) SetWorkingFolder(m_previous);
+        if (m_changed)
+            SetWorkingFolder(m_previous);
     }
     ScopedWorkingFolder(const ScopedWorkingFolder&) = delete;
     ScopedWorkingFolder& operator=(const ScopedWorkingFolder&) = delete;

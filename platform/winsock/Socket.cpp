@@ -161,7 +161,7 @@ public:
         while (!unsent.empty() && !broken) {
             pollfd entry{socket, POLLOUT, 0};
             if (::poll(&entry, 1, left()) <= 0)
-                break;  // the time is up (or the wait failed): what is left is dropped
+                break; // the time is up (or the wait failed): what is left is dropped
             const ssize_t sent = ::send(socket, unsent.data(), unsent.size(), MSG_NOSIGNAL);
             if (sent > 0)
                 unsent.remove_prefix(static_cast<std::size_t>(sent));
@@ -176,7 +176,7 @@ public:
                     break;
                 const ssize_t received = ::recv(socket, scratch, sizeof scratch, 0);
                 if (received == 0 || (received < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
-                    break;  // the peer has closed too, or the connection is gone
+                    break; // the peer has closed too, or the connection is gone
             }
         }
         ::close(socket);

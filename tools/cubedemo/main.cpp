@@ -122,9 +122,9 @@ public:
         pp.Windowed = TRUE;
         pp.EnableAutoDepthStencil = TRUE;
         pp.AutoDepthStencilFormat = D3DFMT_D24S8;
-        return Check(m_d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp,
-                                         &m_device),
-                     "CreateDevice");
+        return Check(
+            m_d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &m_device),
+            "CreateDevice");
     }
 
     // The checker texture, loaded as the renderer loads pictures, and the
@@ -220,9 +220,9 @@ public:
         // Rotation about y, scale 0.9 (the engine's rotation transposed into rows).
         const D3DXMATRIX world(0.9f * c, 0, -0.9f * s, 0, 0, 0.9f, 0, 0, 0.9f * s, 0, 0.9f * c, 0, 0, 0, 0, 1);
         m_device->SetTransform(D3DTS_WORLD, &world);
-        if (!Check(m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFF102040,
-                                   1.0f, 0),
-                   "Clear") ||
+        if (!Check(
+                m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFF102040, 1.0f, 0),
+                "Clear") ||
             !Check(m_device->BeginScene(), "BeginScene") ||
             !Check(m_device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, m_vertexCount, 0, m_triangleCount),
                    "DrawIndexedPrimitive"))

@@ -35,7 +35,7 @@ struct Partner {
 // A closed loop of points walked at a steady pace.
 class Walker {
 public:
-    static constexpr float Speed = 90.0f;  // units per second
+    static constexpr float Speed = 90.0f; // units per second
 
     void SetLoop(std::vector<Tnx::Vector2> loop);
     bool HasLoop() const { return m_loop.size() >= 2; }

@@ -64,7 +64,10 @@ void PrintingScene::NotifyBuddyStatusChanged(const chat::Buddy& buddy)
 void PrintingScene::RefreshBuddyWindow() { PrintLine("scene", "RefreshBuddyWindow"); }
 void PrintingScene::StartCutCamera() { PrintLine("scene", "StartCutCamera"); }
 int PrintingScene::GetCameraCuts() { return 1; }
-void PrintingScene::LogOut(bool keepRoster) { PrintLine("scene", std::string("LogOut ") + (keepRoster ? "1" : "0")); }
+void PrintingScene::LogOut(bool keepRoster)
+{
+    PrintLine("scene", std::string("LogOut ") + (keepRoster ? "1" : "0"));
+}
 
 bool PrintingSound::PlaySoundFile(const std::string& name, bool loop)
 {

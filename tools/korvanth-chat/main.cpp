@@ -134,7 +134,7 @@ public:
         if (n > 0)
             m_input.append(buffer, static_cast<std::size_t>(n));
         else if (n == 0 || (errno != EINTR && errno != EAGAIN))
-            running = false;  // end of input
+            running = false; // end of input
         for (std::size_t end = m_input.find('\n'); running && end != std::string::npos; end = m_input.find('\n')) {
             std::string line = m_input.substr(0, end);
             m_input.erase(0, end + 1);

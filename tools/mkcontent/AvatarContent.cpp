@@ -23,13 +23,13 @@ const Expression Neutral{0.0f, 0.0f, 0.0f, 0.0f};
 FaceShape FaceShapeOf(const std::string& emotion)
 {
     static const std::vector<std::pair<std::string, Expression>> table = {
-        {"smile", {1.0f, 0.0f, 0.5f, 0.0f}},        {"thefinger", {-0.3f, 0.0f, -0.5f, -1.5f}},
-        {"thumbsup", {0.8f, 0.2f, 0.8f, 0.0f}},     {"tongue", {0.2f, 1.0f, 0.3f, 0.0f}},
-        {"wink", {0.6f, 0.0f, 0.2f, 0.8f}},         {"embarrassed", {0.3f, 0.0f, 1.0f, 1.0f}},
-        {"opensmile", {1.0f, 1.2f, 1.0f, 0.0f}},    {"puppy", {-0.5f, 0.2f, 1.5f, 1.5f}},
-        {"sad", {-1.0f, 0.0f, 0.5f, 1.5f}},         {"shocked", {0.0f, 2.0f, 2.5f, 0.0f}},
-        {"angry", {-0.8f, 0.3f, -1.0f, -2.0f}},     {"confused", {0.0f, 0.3f, 0.8f, -0.8f}},
-        {"crying", {-1.2f, 0.8f, 1.0f, 2.0f}},      {"devilish", {1.0f, 0.3f, -0.5f, -2.0f}},
+        {"smile", {1.0f, 0.0f, 0.5f, 0.0f}},          {"thefinger", {-0.3f, 0.0f, -0.5f, -1.5f}},
+        {"thumbsup", {0.8f, 0.2f, 0.8f, 0.0f}},       {"tongue", {0.2f, 1.0f, 0.3f, 0.0f}},
+        {"wink", {0.6f, 0.0f, 0.2f, 0.8f}},           {"embarrassed", {0.3f, 0.0f, 1.0f, 1.0f}},
+        {"opensmile", {1.0f, 1.2f, 1.0f, 0.0f}},      {"puppy", {-0.5f, 0.2f, 1.5f, 1.5f}},
+        {"sad", {-1.0f, 0.0f, 0.5f, 1.5f}},           {"shocked", {0.0f, 2.0f, 2.5f, 0.0f}},
+        {"angry", {-0.8f, 0.3f, -1.0f, -2.0f}},       {"confused", {0.0f, 0.3f, 0.8f, -0.8f}},
+        {"crying", {-1.2f, 0.8f, 1.0f, 2.0f}},        {"devilish", {1.0f, 0.3f, -0.5f, -2.0f}},
         {"disappointed", {-0.6f, 0.0f, -0.3f, 0.5f}},
     };
     for (const auto& [name, expression] : table) {
@@ -41,7 +41,7 @@ FaceShape FaceShapeOf(const std::string& emotion)
 
 namespace {
 
-constexpr float FaceY = -8.6f;  // just in front of the head's front face
+constexpr float FaceY = -8.6f; // just in front of the head's front face
 
 // The mouth: 5 x 2 vertices, lower lip then upper lip.
 Tnx::RefPointer<Tnx::TriMesh> Mouth(const Expression& e)
@@ -60,7 +60,7 @@ Tnx::RefPointer<Tnx::TriMesh> Brow(const Expression& e)
 {
     return MakeGrid("morph_brow", 6, 2, [&e](int i, int j) {
         const float x = -7.0f + 2.8f * static_cast<float>(i);
-        const float inner = 1.0f - std::fabs(x) / 7.0f;  // 1 at the middle, 0 at the ends
+        const float inner = 1.0f - std::fabs(x) / 7.0f; // 1 at the middle, 0 at the ends
         const float z = 74.5f + e.raise + e.tilt * (inner - 0.5f);
         return Vector3(x, FaceY, j == 0 ? z : z + 1.5f);
     });
@@ -95,7 +95,7 @@ Tnx::Vector2 CellCentre(Cell cell)
 // each avatar's is its own.
 Tnx::RefPointer<Tnx::Texture> SkinTexture(const AvatarInfo& avatar)
 {
-    const Rgba colours[CellCount] = {avatar.skin, avatar.shirt, avatar.trousers, avatar.hair,
+    const Rgba colours[CellCount] = {avatar.skin, avatar.shirt, avatar.trousers,          avatar.hair,
                                      EyesColour,  MouthColour,  Shade(avatar.hair, 0.8f), ShoesColour};
     Canvas canvas(CellSize * CellCount, CellSize);
     for (int cell = 0; cell < CellCount; ++cell)
@@ -223,8 +223,8 @@ const std::vector<AvatarInfo>& Avatars()
 const std::vector<std::string>& EmotionNames()
 {
     static const std::vector<std::string> names = {
-        "smile", "thefinger", "thumbsup", "tongue", "wink", "embarrassed", "opensmile", "puppy",
-        "sad", "shocked", "angry", "confused", "crying", "devilish", "disappointed",
+        "smile", "thefinger", "thumbsup", "tongue",   "wink",   "embarrassed", "opensmile",    "puppy",
+        "sad",   "shocked",   "angry",    "confused", "crying", "devilish",    "disappointed",
     };
     return names;
 }

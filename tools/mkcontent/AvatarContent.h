@@ -16,13 +16,13 @@
 namespace korvanth::mkcontent {
 
 struct AvatarInfo {
-    std::string name;         // folder and file name part, no '_'
-    std::string description;  // the first line of desc.txt
+    std::string name; // folder and file name part, no '_'
+    std::string description; // the first line of desc.txt
     Rgba skin;
     Rgba shirt;
     Rgba trousers;
     Rgba hair;
-    float build;              // width factor of the body
+    float build; // width factor of the body
 };
 
 // The avatars, in the order the avatar chooser shows them.

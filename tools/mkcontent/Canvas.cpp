@@ -40,7 +40,8 @@ Canvas::Canvas(int width, int height, Rgba fill)
 
 Rgba Canvas::At(int x, int y) const
 {
-    const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) + static_cast<std::size_t>(x)) * 4;
+    const std::size_t i =
+        (static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) + static_cast<std::size_t>(x)) * 4;
     return {m_rgba[i], m_rgba[i + 1], m_rgba[i + 2], m_rgba[i + 3]};
 }
 
@@ -48,7 +49,8 @@ void Canvas::Set(int x, int y, Rgba c)
 {
     if (x < 0 || y < 0 || x >= m_width || y >= m_height)
         return;
-    const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) + static_cast<std::size_t>(x)) * 4;
+    const std::size_t i =
+        (static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) + static_cast<std::size_t>(x)) * 4;
     m_rgba[i] = c.r;
     m_rgba[i + 1] = c.g;
     m_rgba[i + 2] = c.b;
@@ -104,8 +106,10 @@ void Canvas::Bevel(int thickness, float light, float dark)
 
 void Canvas::FillCircle(float cx, float cy, float radius, Rgba c)
 {
-    for (int y = std::max(0, static_cast<int>(cy - radius - 2)); y < std::min(m_height, static_cast<int>(cy + radius + 2)); ++y) {
-        for (int x = std::max(0, static_cast<int>(cx - radius - 2)); x < std::min(m_width, static_cast<int>(cx + radius + 2)); ++x) {
+    for (int y = std::max(0, static_cast<int>(cy - radius - 2));
+         y < std::min(m_height, static_cast<int>(cy + radius + 2)); ++y) {
+        for (int x = std::max(0, static_cast<int>(cx - radius - 2));
+             x < std::min(m_width, static_cast<int>(cx + radius + 2)); ++x) {
             const float d = std::hypot(x + 0.5f - cx, y + 0.5f - cy) - radius;
             const float cover = Coverage(d);
             if (cover > 0.0f) {

@@ -21,8 +21,22 @@ const Rgba Glyph{235, 240, 250, 255};
 const Rgba GlyphLit{255, 230, 120, 255};
 
 enum class Kind {
-    TopBorder, SideBorder, FrameTop, FrameSide, FrameBottom, Button, Separator, Spacer, Status, Row, Slider,
-    Thumb, Tab, Emoticon, Avatar, PullDown
+    TopBorder,
+    SideBorder,
+    FrameTop,
+    FrameSide,
+    FrameBottom,
+    Button,
+    Separator,
+    Spacer,
+    Status,
+    Row,
+    Slider,
+    Thumb,
+    Tab,
+    Emoticon,
+    Avatar,
+    PullDown
 };
 
 // One entry of the picture table.
@@ -31,9 +45,9 @@ struct Entry {
     int width;
     int height;
     Kind kind;
-    bool twin = false;  // a highlighted twin "<name>_HL.tga" is written too
-    Rgba colour{};      // presence and row pictures
-    int number = 0;     // emoticon or avatar number (1-based)
+    bool twin = false; // a highlighted twin "<name>_HL.tga" is written too
+    Rgba colour{}; // presence and row pictures
+    int number = 0; // emoticon or avatar number (1-based)
 };
 
 // A button's symbol, chosen by its name.
@@ -61,7 +75,8 @@ void DrawGlyph(Canvas& c, const std::string& name, Rgba g)
     } else if (has("BuddyList")) {
         c.FillCircle(cx - s * 0.45f, cy - s * 0.4f, s * 0.35f, g);
         c.FillCircle(cx + s * 0.45f, cy - s * 0.4f, s * 0.35f, g);
-        c.FillRect(static_cast<int>(cx - s), static_cast<int>(cy), static_cast<int>(2 * s), static_cast<int>(s * 0.8f), g);
+        c.FillRect(static_cast<int>(cx - s), static_cast<int>(cy), static_cast<int>(2 * s), static_cast<int>(s * 0.8f),
+                   g);
     } else if (has("STS_Online") || has("Status")) {
         c.FillCircle(cx, cy, s * 0.7f, Rgba{90, 220, 90, 255});
         c.Ring(cx, cy, s * 0.7f, 1.5f, g);
@@ -113,8 +128,9 @@ Canvas EmoticonFace(int number, bool highlighted)
     const FaceShape shape = FaceShapeOf(emotion);
     Canvas c(32, 32, highlighted ? Rgba{255, 245, 200, 255} : Rgba{255, 255, 255, 255});
     const bool red = emotion == "angry" || emotion == "devilish" || emotion == "embarrassed";
-    const Rgba face = red ? Rgba{240, 110, 80, 255} : (emotion == "sad" || emotion == "crying" ? Rgba{170, 200, 240, 255}
-                                                                                                : Rgba{250, 210, 60, 255});
+    const Rgba face =
+        red ? Rgba{240, 110, 80, 255}
+            : (emotion == "sad" || emotion == "crying" ? Rgba{170, 200, 240, 255} : Rgba{250, 210, 60, 255});
     const Rgba ink{70, 35, 15, 255};
     c.FillCircle(16.0f, 16.0f, 13.0f, face);
     c.Ring(16.0f, 16.0f, 13.0f, 1.5f, Rgba{120, 80, 20, 255});
@@ -174,8 +190,7 @@ Canvas Paint(const Entry& e, bool highlighted)
     }
     case Kind::FrameTop:
     case Kind::FrameSide:
-    case Kind::FrameBottom:
-        return BorderPiece(e.width, e.height, e.kind);
+    case Kind::FrameBottom: return BorderPiece(e.width, e.height, e.kind);
     case Kind::Button:
     case Kind::PullDown: {
         Canvas c(e.width, e.height);
@@ -241,8 +256,7 @@ Canvas Paint(const Entry& e, bool highlighted)
         c.Bevel(1, 1.3f, 0.6f);
         return c;
     }
-    case Kind::Emoticon:
-        return EmoticonFace(e.number, highlighted);
+    case Kind::Emoticon: return EmoticonFace(e.number, highlighted);
     case Kind::Avatar: {
         const std::vector<AvatarInfo>& avatars = Avatars();
         const AvatarInfo* avatar =

@@ -14,7 +14,7 @@
 namespace korvanth::mkcontent {
 
 struct GuiPicture {
-    std::string name;  // below "textures/gui/"
+    std::string name; // below "textures/gui/"
     int width;
     int height;
 };
@@ -26,7 +26,7 @@ std::vector<GuiPicture> GuiPictureTable();
 // The tool windows' border sets: the prefix below "textures/gui/" and the
 // window's size.
 struct BorderSet {
-    std::string prefix;  // e.g. "BDR_CFG_"
+    std::string prefix; // e.g. "BDR_CFG_"
     int width;
     int height;
 };

@@ -146,7 +146,8 @@ Tnx::RefPointer<Tnx::Image> MakeImage(const char* name, int type, const Canvas& 
     const std::vector<std::uint8_t>& rgba = canvas.Bytes();
     for (std::size_t i = 0; i < count; ++i)
         for (int k = 0; k < bytesPerPixel; ++k)
-            pixels[i * static_cast<std::size_t>(bytesPerPixel) + static_cast<std::size_t>(k)] = rgba[i * 4 + static_cast<std::size_t>(k)];
+            pixels[i * static_cast<std::size_t>(bytesPerPixel) + static_cast<std::size_t>(k)] =
+                rgba[i * 4 + static_cast<std::size_t>(k)];
     return Tnx::RefPointer<Tnx::Image>(new Tnx::Image(type, canvas.Width(), canvas.Height(), std::move(pixels), name));
 }
 

@@ -18,7 +18,7 @@ using Tnx::Vector3;
 
 namespace {
 
-constexpr float Half = 1000.0f;      // the scenes' half width
+constexpr float Half = 1000.0f; // the scenes' half width
 constexpr float WallHeight = 320.0f;
 constexpr float WallThickness = 40.0f;
 
@@ -64,8 +64,7 @@ Canvas AdPlaceholder(Rgba background, Rgba stripe)
     return canvas;
 }
 
-Tnx::RefPointer<Tnx::TriMesh> Textured(MeshParts& parts, const char* name, Tnx::Image* image,
-                                       const ColorRGB& material)
+Tnx::RefPointer<Tnx::TriMesh> Textured(MeshParts& parts, const char* name, Tnx::Image* image, const ColorRGB& material)
 {
     parts.SetTextured(true);
     Tnx::RefPointer<Tnx::TriMesh> mesh = parts.Build(name);
@@ -268,16 +267,14 @@ bool WritePlaza(const std::string& folder, const SceneInfo& info)
     hedgeMesh->SetRenderState(blend);
     root->AttachChild(hedgeMesh.get());
 
-    root->AttachChild(AdBoard(info.adNodes[0].c_str(), {-300.0f, -960.0f, 0.0f},
-                              MakeImage("plaza_ad_1.tnf", Tnx::Image::IT_RGB888,
-                                        AdPlaceholder({40, 60, 140}, {230, 200, 60}))
-                                  .get())
-                          .get());
-    root->AttachChild(AdBoard(info.adNodes[1].c_str(), {300.0f, -960.0f, 0.0f},
-                              MakeImage("plaza_ad_2.tnf", Tnx::Image::IT_RGB888,
-                                        AdPlaceholder({140, 40, 60}, {240, 240, 240}))
-                                  .get())
-                          .get());
+    root->AttachChild(
+        AdBoard(info.adNodes[0].c_str(), {-300.0f, -960.0f, 0.0f},
+                MakeImage("plaza_ad_1.tnf", Tnx::Image::IT_RGB888, AdPlaceholder({40, 60, 140}, {230, 200, 60})).get())
+            .get());
+    root->AttachChild(
+        AdBoard(info.adNodes[1].c_str(), {300.0f, -960.0f, 0.0f},
+                MakeImage("plaza_ad_2.tnf", Tnx::Image::IT_RGB888, AdPlaceholder({140, 40, 60}, {240, 240, 240})).get())
+            .get());
     root->AttachChild(LampPost("lamp_1", {-560.0f, -250.0f, 0.0f}).get());
     root->AttachChild(LampPost("lamp_2", {560.0f, -250.0f, 0.0f}).get());
 
@@ -330,16 +327,14 @@ bool WriteCity(const std::string& folder, const SceneInfo& info)
     root->AttachChild(Textured(blockA, "city_block_a", facadeA.get(), ColorRGB(1, 1, 1)).get());
     root->AttachChild(Textured(blockB, "city_block_b", facadeB.get(), ColorRGB(1, 1, 1)).get());
 
-    root->AttachChild(AdBoard(info.adNodes[0].c_str(), {-160.0f, -960.0f, 0.0f},
-                              MakeImage("city_ad_1.tnf", Tnx::Image::IT_RGB888,
-                                        AdPlaceholder({20, 120, 90}, {250, 250, 250}))
-                                  .get())
-                          .get());
-    root->AttachChild(AdBoard(info.adNodes[1].c_str(), {160.0f, -960.0f, 0.0f},
-                              MakeImage("city_ad_2.tnf", Tnx::Image::IT_RGB888,
-                                        AdPlaceholder({200, 120, 20}, {40, 40, 40}))
-                                  .get())
-                          .get());
+    root->AttachChild(
+        AdBoard(info.adNodes[0].c_str(), {-160.0f, -960.0f, 0.0f},
+                MakeImage("city_ad_1.tnf", Tnx::Image::IT_RGB888, AdPlaceholder({20, 120, 90}, {250, 250, 250})).get())
+            .get());
+    root->AttachChild(
+        AdBoard(info.adNodes[1].c_str(), {160.0f, -960.0f, 0.0f},
+                MakeImage("city_ad_2.tnf", Tnx::Image::IT_RGB888, AdPlaceholder({200, 120, 20}, {40, 40, 40})).get())
+            .get());
     root->AttachChild(LampPost("city_lamp_1", {-150.0f, -150.0f, 0.0f}).get());
     root->AttachChild(LampPost("city_lamp_2", {150.0f, 150.0f, 0.0f}).get());
 

@@ -16,9 +16,9 @@
 namespace korvanth::mkcontent {
 
 struct SceneInfo {
-    std::string folder;       // below "scenes/"
-    std::string file;         // the scene file's name
-    std::string walkPath;     // the walk-path file's name
+    std::string folder; // below "scenes/"
+    std::string file; // the scene file's name
+    std::string walkPath; // the walk-path file's name
     std::vector<std::string> adNodes;
 };
 

@@ -14,12 +14,12 @@ std::string EncodeWave16Mono(unsigned sampleRate, const std::vector<std::int16_t
     Put32(out, 36 + dataBytes);
     out += "WAVEfmt ";
     Put32(out, 16);
-    Put16(out, 1);  // PCM
-    Put16(out, 1);  // mono
+    Put16(out, 1); // PCM
+    Put16(out, 1); // mono
     Put32(out, sampleRate);
-    Put32(out, sampleRate * 2);  // bytes per second
-    Put16(out, 2);               // block align
-    Put16(out, 16);              // bits per sample
+    Put32(out, sampleRate * 2); // bytes per second
+    Put16(out, 2); // block align
+    Put16(out, 16); // bits per sample
     out += "data";
     Put32(out, dataBytes);
     for (std::int16_t sample : samples)

@@ -34,8 +34,8 @@
 #include "platform/paths/Paths.h"
 #include "platform/paths/ScopedWorkingFolder.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <optional>
 #include <sstream>
@@ -79,9 +79,11 @@ bool ParseColor(const std::string& text, Tnx::ColorRGB& color)
     float r = 0.0f;
     float g = 0.0f;
     float b = 0.0f;
-    if (!(in >> r >> comma1 >> g >> comma2 >> b) || comma1 != ',' || comma2 != ',') return false;
+    if (!(in >> r >> comma1 >> g >> comma2 >> b) || comma1 != ',' || comma2 != ',')
+        return false;
     in >> std::ws;
-    if (!in.eof() || !std::isfinite(r) || !std::isfinite(g) || !std::isfinite(b)) return false;
+    if (!in.eof() || !std::isfinite(r) || !std::isfinite(g) || !std::isfinite(b))
+        return false;
     color = Tnx::ColorRGB(r, g, b);
     return true;
 }
@@ -92,47 +94,57 @@ std::optional<std::string> ParseOptions(int argc, const char* const* argv, Optio
     Tnx::OptionParser parser(argc, argv);
     auto failed = [&parser](const char* name) {
         const char* error = parser.GetLastError();
-        return error && std::string(error) != "option not found" ? std::optional<std::string>(std::string("-") + name + ": " + error)
-                                                                 : std::nullopt;
+        return error && std::string(error) != "option not found"
+                   ? std::optional<std::string>(std::string("-") + name + ": " + error)
+                   : std::nullopt;
     };
     for (auto [name, value] : {std::pair<const char*, int*>{"width", &options.width}, {"height", &options.height}}) {
         parser.SetMinInclusive(1);
         parser.SetMaxInclusive(8192);
         if (!parser.GetInteger(name, *value)) {
-            if (auto error = failed(name)) return error;
+            if (auto error = failed(name))
+                return error;
         }
     }
     std::string camera;
-    if (parser.GetString("camera", camera)) options.camera = camera;
-    else if (auto error = failed("camera")) return error;
+    if (parser.GetString("camera", camera))
+        options.camera = camera;
+    else if (auto error = failed("camera"))
+        return error;
 
     const std::pair<const char*, float*> coordinates[] = {
         {"eyex", &options.eye.x},       {"eyey", &options.eye.y},       {"eyez", &options.eye.z},
         {"targetx", &options.target.x}, {"targety", &options.target.y}, {"targetz", &options.target.z}};
     for (auto [name, value] : coordinates) {
         if (parser.GetFloat(name, *value)) {
-            if (!std::isfinite(*value)) return std::string("-") + name + ": not a finite number";
+            if (!std::isfinite(*value))
+                return std::string("-") + name + ": not a finite number";
             options.placed = true;
         } else if (auto error = failed(name)) {
             return error;
         }
     }
-    if (options.placed && options.camera) return std::string("-camera: a named camera and an eye point exclude each other");
+    if (options.placed && options.camera)
+        return std::string("-camera: a named camera and an eye point exclude each other");
 
     std::string background;
     if (parser.GetString("background", background)) {
-        if (!ParseColor(background, options.background)) return "-background: not three numbers R,G,B";
+        if (!ParseColor(background, options.background))
+            return "-background: not three numbers R,G,B";
     } else if (auto error = failed("background")) {
         return error;
     }
     if (parser.GetFloat("time", options.time)) {
-        if (!std::isfinite(options.time)) return std::string("-time: not a finite number");
+        if (!std::isfinite(options.time))
+            return std::string("-time: not a finite number");
     } else if (auto error = failed("time")) {
         return error;
     }
 
-    if (!parser.GetFilename(options.scene) || !parser.GetFilename(options.output)) return std::string(USAGE);
-    if (const int unused = parser.FirstUnusedArgument()) return std::string(argv[unused]) + ": unknown option";
+    if (!parser.GetFilename(options.scene) || !parser.GetFilename(options.output))
+        return std::string(USAGE);
+    if (const int unused = parser.FirstUnusedArgument())
+        return std::string(argv[unused]) + ": unknown option";
     return std::nullopt;
 }
 
@@ -140,9 +152,11 @@ std::optional<std::string> ParseOptions(int argc, const char* const* argv, Optio
 // the frame is right-handed (left = up x direction).
 void LookFrom(Tnx::Camera& camera, const Tnx::Vector3& eye, Tnx::Vector3 direction)
 {
-    if (direction.Unitize() == 0.0f) direction = -Tnx::Vector3::UNIT_Y;
+    if (direction.Unitize() == 0.0f)
+        direction = -Tnx::Vector3::UNIT_Y;
     Tnx::Vector3 up = Tnx::Vector3::UNIT_Z;
-    if (std::fabs(direction.Dot(up)) > 0.999f) up = Tnx::Vector3::UNIT_Y;
+    if (std::fabs(direction.Dot(up)) > 0.999f)
+        up = Tnx::Vector3::UNIT_Y;
     const Tnx::Vector3 left = up.UnitCross(direction);
     up = direction.UnitCross(left);
     camera.SetFrame(eye, left, up, direction);
@@ -176,9 +190,11 @@ void Frame(Tnx::Camera& camera, const Tnx::BoundingSphere& bound, const Tnx::Vec
 Tnx::Camera* FindCamera(const Tnx::SceneStream& stream, const std::string& name)
 {
     std::vector<Tnx::Object*> found;
-    for (int i = 0; i < stream.GetObjectCount(); ++i) stream.GetObjectAt(i)->FindAllByName(name.c_str(), found);
+    for (int i = 0; i < stream.GetObjectCount(); ++i)
+        stream.GetObjectAt(i)->FindAllByName(name.c_str(), found);
     for (Tnx::Object* object : found) {
-        if (auto* camera = object->CastTo<Tnx::Camera>()) return camera;
+        if (auto* camera = object->CastTo<Tnx::Camera>())
+            return camera;
     }
     return nullptr;
 }
@@ -194,7 +210,8 @@ int Render(const Options& options)
         platform::paths::ScopedWorkingFolder folder(scenePath);
         loaded = stream.LoadFile(scenePath);
     }
-    if (!loaded) return Fail(options.scene, stream.GetLastError());
+    if (!loaded)
+        return Fail(options.scene, stream.GetLastError());
     Tnx::Object* first = stream.GetObjectCount() > 0 ? stream.GetObjectAt(0) : nullptr;
     auto* scene = first ? first->CastTo<Tnx::Spatial>() : nullptr;
     if (!scene) {
@@ -207,21 +224,24 @@ int Render(const Options& options)
     std::vector<Tnx::ScreenPolygon*> overlays;
     for (int i = 1; i < stream.GetObjectCount(); ++i) {
         auto* polygon = stream.GetObjectAt(i)->CastTo<Tnx::ScreenPolygon>();
-        if (!polygon) continue;
-        if (Tnx::TriMesh* mesh = polygon->GetMesh()) mesh->UpdateRenderStates();
+        if (!polygon)
+            continue;
+        if (Tnx::TriMesh* mesh = polygon->GetMesh())
+            mesh->UpdateRenderStates();
         overlays.push_back(polygon);
     }
     Tnx::Camera* named = nullptr;
     if (options.camera) {
         named = FindCamera(stream, *options.camera);
-        if (!named) return Fail(options.scene, "there is no camera named \"" + *options.camera + "\"");
+        if (!named)
+            return Fail(options.scene, "there is no camera named \"" + *options.camera + "\"");
     }
 
     d3d8::Picture picture;
     try {
         Tnx::RefPointer<Tnx::DxRenderer> renderer = new Tnx::DxRenderer(false, nullptr, options.width, options.height);
-        Tnx::RefPointer<Tnx::DxCamera> camera = new Tnx::DxCamera(*renderer, static_cast<float>(options.width),
-                                                                  static_cast<float>(options.height));
+        Tnx::RefPointer<Tnx::DxCamera> camera =
+            new Tnx::DxCamera(*renderer, static_cast<float>(options.width), static_cast<float>(options.height));
         const float aspect = static_cast<float>(options.width) / static_cast<float>(options.height);
         if (named) {
             float n, f, l, r, t, b;
@@ -241,19 +261,23 @@ int Render(const Options& options)
         renderer->SetBackgroundColor(options.background);
 
         renderer->ClearAllBuffers();
-        if (!renderer->BeginScene()) return Fail(options.scene, "the device is lost");
+        if (!renderer->BeginScene())
+            return Fail(options.scene, "the device is lost");
         renderer->DrawScene(scene);
-        for (Tnx::ScreenPolygon* polygon : overlays) renderer->DrawScreenPolygon(polygon);
+        for (Tnx::ScreenPolygon* polygon : overlays)
+            renderer->DrawScreenPolygon(polygon);
         renderer->EndScene();
         renderer->PresentBackBuffer();
         const bool read = d3d8::ReadBackBuffer(renderer->GetDevice(), picture);
         // The device textures go before the scene does.
         renderer->ReleaseTextures(scene);
-        if (!read) return Fail(options.output, "the device's picture cannot be read back");
+        if (!read)
+            return Fail(options.output, "the device's picture cannot be read back");
     } catch (const Tnx::DxException& e) {
         return Fail(options.scene, std::string("the device failed: ") + e.what());
     }
-    if (!d3d8::WritePng(picture, outputPath)) return Fail(options.output, "cannot be written");
+    if (!d3d8::WritePng(picture, outputPath))
+        return Fail(options.output, "cannot be written");
     std::printf("scenerender: wrote %s (%d x %d)\n", options.output.c_str(), picture.width, picture.height);
     return std::fflush(stdout) == 0 ? 0 : 1;
 }

@@ -51,7 +51,8 @@ inline RefPointer<TriMesh> MakeBoxMesh(const char* name = nullptr)
     RefPointer<TriMesh> mesh =
         new TriMesh(static_cast<int>(box.positions.size()), copy(box.positions), copy(box.normals), nullptr,
                     copy(box.uvs), static_cast<int>(box.indices.size() / 3), copy(box.indices));
-    if (name) mesh->SetName(name);
+    if (name)
+        mesh->SetName(name);
     return mesh;
 }
 

@@ -68,8 +68,8 @@ inline RefPointer<DxRenderer> MakeRenderer(int width = 64, int height = 48)
 // screen's right), seeing -5..5 at z = 0; the renderer's camera.
 inline RefPointer<DxCamera> AttachCamera(DxRenderer& renderer)
 {
-    RefPointer<DxCamera> camera = new DxCamera(renderer, static_cast<float>(renderer.GetWidth()),
-                                               static_cast<float>(renderer.GetHeight()));
+    RefPointer<DxCamera> camera =
+        new DxCamera(renderer, static_cast<float>(renderer.GetWidth()), static_cast<float>(renderer.GetHeight()));
     const float aspect = static_cast<float>(renderer.GetWidth()) / static_cast<float>(renderer.GetHeight());
     camera->SetFrustum(1.0f, 100.0f, -0.5f * aspect, 0.5f * aspect, 0.5f, -0.5f);
     camera->SetFrame(Vector3(0.0f, 0.0f, 10.0f), Vector3(-1.0f, 0.0f, 0.0f), Vector3(0.0f, 1.0f, 0.0f),
@@ -99,7 +99,8 @@ inline RefPointer<TriMesh> MakeMesh(const std::vector<Vector3>& vertices, const 
     const int n = static_cast<int>(vertices.size());
     auto copy = [n](const auto& values) {
         using T = typename std::decay_t<decltype(values)>::value_type;
-        if (values.empty()) return static_cast<T*>(nullptr);
+        if (values.empty())
+            return static_cast<T*>(nullptr);
         T* array = new T[static_cast<std::size_t>(n)];
         std::copy(values.begin(), values.end(), array);
         return array;
@@ -110,18 +111,20 @@ inline RefPointer<TriMesh> MakeMesh(const std::vector<Vector3>& vertices, const 
         new TriMesh(n, copy(vertices), copy(parts.normals), copy(parts.colors), copy(parts.texture[0]),
                     static_cast<int>(triangles.size() / 3), indices, copy(parts.texture[1]), copy(parts.texture[2]),
                     copy(parts.texture[3]), copy(parts.texture[4]));
-    if (name) mesh->SetName(name);
+    if (name)
+        mesh->SetName(name);
     return mesh;
 }
 
 // A square from (x0, y0) to (x1, y1) at depth z facing +z (counter-clockwise
 // seen from the camera of AttachCamera), with the normals +z and texture
 // coordinates (0, 0) at its top-left corner.
-inline RefPointer<TriMesh> MakeQuad(float x0, float y0, float x1, float y1, float z = 0.0f,
-                                    const char* name = nullptr, bool withNormals = true)
+inline RefPointer<TriMesh> MakeQuad(float x0, float y0, float x1, float y1, float z = 0.0f, const char* name = nullptr,
+                                    bool withNormals = true)
 {
     MeshParts parts;
-    if (withNormals) parts.normals.assign(4, Vector3(0.0f, 0.0f, 1.0f));
+    if (withNormals)
+        parts.normals.assign(4, Vector3(0.0f, 0.0f, 1.0f));
     parts.texture[0] = {Vector2(0.0f, 1.0f), Vector2(1.0f, 1.0f), Vector2(1.0f, 0.0f), Vector2(0.0f, 0.0f)};
     return MakeMesh({Vector3(x0, y0, z), Vector3(x1, y0, z), Vector3(x1, y1, z), Vector3(x0, y1, z)},
                     {0, 1, 2, 0, 2, 3}, parts, name);
@@ -143,7 +146,8 @@ inline RefPointer<Texture> MakeTexture(Image* image, const char* name = nullptr)
 {
     RefPointer<Texture> texture = new Texture;
     texture->image = image;
-    if (name) texture->SetName(name);
+    if (name)
+        texture->SetName(name);
     return texture;
 }
 
@@ -196,7 +200,8 @@ struct RecordedRenderer {
         : recording(config)
     {
         renderer = MakeRenderer();
-        if (withCamera) camera = AttachCamera(*renderer);
+        if (withCamera)
+            camera = AttachCamera(*renderer);
         recording->ClearCalls();
     }
     d3d8::ShadowState State() const { return DeviceState(*renderer); }
@@ -245,7 +250,8 @@ private:
 inline std::vector<std::string> WithoutSerials(std::vector<std::string> texts)
 {
     static const std::regex serial("#[0-9]+");
-    for (std::string& text : texts) text = std::regex_replace(text, serial, "#");
+    for (std::string& text : texts)
+        text = std::regex_replace(text, serial, "#");
     return texts;
 }
 

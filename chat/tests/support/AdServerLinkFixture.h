@@ -54,7 +54,7 @@ struct LinkConsole : ChatConsolePort {
 };
 
 struct LinkScene : AdScenePort {
-    std::vector<std::string> applied;  // node and picture name
+    std::vector<std::string> applied; // node and picture name
     std::vector<AdPicture> pictures;
     bool HasSpatial(const std::string& name) override { return name != "missing"; }
     void ApplyPicture(const std::string& name, AdPicture picture) override
@@ -74,7 +74,8 @@ protected:
             ASSERT_TRUE(m_toolkit->IsOk());
         }
         std::filesystem::create_directories(m_root / "runtime");
-        std::filesystem::permissions(m_root / "runtime", std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
+        std::filesystem::permissions(m_root / "runtime", std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::replace);
         std::filesystem::create_directories(m_root / "program" / "cache");
         ::setenv("XDG_RUNTIME_DIR", (m_root / "runtime").c_str(), 1);
         m_previousSink = platform::win32::SetDebugSink([this](const std::string& text) { m_log += text; });

@@ -65,7 +65,7 @@ struct RecordingCompanion : CompanionLinkPort {
 struct RecordingSink : ReceivedTextSink {
     std::vector<std::string> chunks;
     int resets = 0;
-    bool broken = false;  // reported once by TakeStreamBroken
+    bool broken = false; // reported once by TakeStreamBroken
     void Feed(const char* text) override { chunks.emplace_back(text); }
     void Reset() override { ++resets; }
     bool TakeStreamBroken() override { return std::exchange(broken, false); }
@@ -97,11 +97,11 @@ public:
     std::deque<std::string> receiveData;
 
     // What happened.
-    std::string peer;        // every byte the "server" took, in order
+    std::string peer; // every byte the "server" took, in order
     std::vector<std::string> sendCalls;
     int receiveCalls = 0;
     std::size_t lastReceiveCapacity = 0;
-    std::vector<double> waits;  // seconds asked of each WaitConnect
+    std::vector<double> waits; // seconds asked of each WaitConnect
     int created = 0;
     int closed = 0;
     int closedAfterSending = 0;
@@ -111,7 +111,7 @@ public:
     int Startup() override { return 0; }
     bool Resolve(const std::string&, platform::winsock::Ipv4Address& address) override
     {
-        address.networkOrder = htonl(0x7F000001);  // 127.0.0.1
+        address.networkOrder = htonl(0x7F000001); // 127.0.0.1
         return resolves;
     }
     SocketHandle Create(int& error) override

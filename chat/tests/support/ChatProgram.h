@@ -123,17 +123,19 @@ public:
     std::string WaitFor(Predicate matches, std::chrono::milliseconds bound)
     {
         std::string found;
-        WaitUntil([&] {
-            while (m_next < m_lines.size()) {
-                const std::string& line = m_lines[m_next++];
-                if (matches(line)) {
-                    found = line;
-                    return true;
+        WaitUntil(
+            [&] {
+                while (m_next < m_lines.size()) {
+                    const std::string& line = m_lines[m_next++];
+                    if (matches(line)) {
+                        found = line;
+                        return true;
+                    }
                 }
-            }
-            // A program that has closed its output prints nothing more.
-            return !ReadSome(50) && m_closed;
-        }, m_name + " prints the awaited line", bound);
+                // A program that has closed its output prints nothing more.
+                return !ReadSome(50) && m_closed;
+            },
+            m_name + " prints the awaited line", bound);
         return found;
     }
 
@@ -144,8 +146,7 @@ public:
     // whole-output checks).
     std::string Output()
     {
-        while (ReadSome(0)) {
-        }
+        while (ReadSome(0)) {}
         std::string all;
         for (const std::string& line : m_lines)
             all += m_name + "| " + line + "\n";
@@ -166,12 +167,14 @@ public:
             [[maybe_unused]] const ssize_t ignored = ::write(m_input, text.data(), text.size());
         }
         int status = 0;
-        const bool ended = WaitUntil([&] {
-            if (::waitpid(m_pid, &status, WNOHANG) == m_pid)
-                return true;
-            ReadSome(50);
-            return false;
-        }, m_name + " ends");
+        const bool ended = WaitUntil(
+            [&] {
+                if (::waitpid(m_pid, &status, WNOHANG) == m_pid)
+                    return true;
+                ReadSome(50);
+                return false;
+            },
+            m_name + " ends");
         if (ended) {
             m_pid = 0;
             m_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

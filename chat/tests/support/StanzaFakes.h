@@ -61,8 +61,8 @@ struct RecordingScene : SceneHooksPort {
 // Conversations by buddy JID; the first one opened becomes current, as the
 // dispatcher's 502 does.
 struct RecordingConversations : ConversationPort {
-    std::vector<std::string> open;  // stored JIDs of open buddy conversations
-    std::string current;            // "" = world conversation
+    std::vector<std::string> open; // stored JIDs of open buddy conversations
+    std::string current; // "" = world conversation
     std::vector<std::string> lines; // "jid: text"
     std::vector<std::string> flashed;
     bool HasConsole(const std::string& jid) override { return Match(jid) != nullptr; }

@@ -1,5 +1,5 @@
-#include "client/base/DebugLog.h"
 #include "client/base/Settings.h"
+#include "client/base/DebugLog.h"
 #include "platform/paths/Paths.h"
 #include "platform/paths/tests/support/TempFolder.h"
 #include "platform/win32/CredentialStore.h"

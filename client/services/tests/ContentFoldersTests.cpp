@@ -1,5 +1,5 @@
-#include "client/services/ResourcePaths.h"
 #include "client/services/DirectoryScanner.h"
+#include "client/services/ResourcePaths.h"
 
 #include <gtest/gtest.h>
 

@@ -188,7 +188,7 @@ TEST(WalkPaths, LibraryPairsWalkFilesWithScenesInScanOrder)
     WriteAll(scenes / "beach" / "beach.SPN", "beach=1\n0:0,2:0\n");
     WriteAll(scenes / "City" / "city.TNX", "x");
     WriteAll(scenes / "City" / "City.spn", "city=1\n0:0,0:3\n");
-    WriteAll(scenes / "zoo" / "zoo.tnx", "x");  // no walk path
+    WriteAll(scenes / "zoo" / "zoo.tnx", "x"); // no walk path
 
     const std::string folder = platform::paths::ToInternal(scenes.parent_path().string()) + "\\scenes/";
     WalkPathLibrary library(folder);

@@ -169,8 +169,8 @@ protected:
         const std::string viewPath = (ShotFolder() / (name + "-view.png")).string();
         EXPECT_TRUE(d3d8::WritePng(view, viewPath));
         TnxWxAppFrame* frame = app->GetClient()->GetFrame();
-        const std::string framePath =
-            gui::test::SavePng(gui::test::GrabScreen(wxRect(frame->GetScreenPosition(), frame->GetSize())), name + "-frame");
+        const std::string framePath = gui::test::SavePng(
+            gui::test::GrabScreen(wxRect(frame->GetScreenPosition(), frame->GetSize())), name + "-frame");
         std::printf("screenshots: %s %s\n", viewPath.c_str(), framePath.c_str());
         // Not one colour, and the middle differs from the background.
         const std::uint32_t corner = view.Pixel(2, 2);
@@ -250,8 +250,8 @@ protected:
     Tnx::Light* LampLight()
     {
         Tnx::Object* lamp = app->GetClient()->GetSceneRoot()->FindByName("lamp_1");
-        auto* lights = static_cast<Tnx::LightState*>(
-            lamp->CastTo<Tnx::Spatial>()->GetRenderState(Tnx::RenderState::LIGHT));
+        auto* lights =
+            static_cast<Tnx::LightState*>(lamp->CastTo<Tnx::Spatial>()->GetRenderState(Tnx::RenderState::LIGHT));
         return lights->Get(0);
     }
 
@@ -277,8 +277,8 @@ TEST_F(ClientLive, AliceMeetsBobInHerSceneWalksWithHimAndTheViewFollowsDayAndNig
     ASSERT_NE(client.GetLocalAvatar(), nullptr);
     Tnx::Node& alice = client.GetLocalAvatar()->GetNode();
     // (1) Alice is online, and the subscriptions are mutual.
-    ASSERT_TRUE(WaitUntil(WithEvents([] { return chat::JabberConnection::Instance().presenceState == 1; }),
-                          "alice online"));
+    ASSERT_TRUE(
+        WaitUntil(WithEvents([] { return chat::JabberConnection::Instance().presenceState == 1; }), "alice online"));
     ASSERT_TRUE(WaitUntil(WithEvents([] {
                               const chat::Buddy* entry = chat::BuddyList::Instance().Find("bob@localhost");
                               return entry != nullptr && entry->IsOnline();

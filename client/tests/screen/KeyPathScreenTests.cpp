@@ -38,8 +38,9 @@ TEST_F(KeyPathTest, AClickOnTheViewThenAHeldUpArrowWalksTheAvatar)
     simulator.KeyDown(WXK_UP);
     EXPECT_TRUE(WaitUntil(WithEvents([&] { return figures.lastLocal->IsWalking(AvatarFigure::Walk::Forward); }),
                           "the up arrow to reach the avatar"));
-    clock.now += 0.5;  // frames with time passing
-    EXPECT_TRUE(WaitUntil(WithEvents([&] { return figures.lastLocal->GetNode().localTranslate.y < start; }), "the avatar to walk"));
+    clock.now += 0.5; // frames with time passing
+    EXPECT_TRUE(WaitUntil(WithEvents([&] { return figures.lastLocal->GetNode().localTranslate.y < start; }),
+                          "the avatar to walk"));
     simulator.KeyUp(WXK_UP);
     EXPECT_TRUE(WaitUntil(WithEvents([&] { return !figures.lastLocal->IsWalking(AvatarFigure::Walk::Forward); }),
                           "the released arrow to stop the avatar"));

@@ -408,7 +408,7 @@ void Avatar(const std::string& folder, const std::string& name)
     body.Box({0.0f, 0.0f, 40.0f}, {20.0f, 10.0f, 80.0f}, 0.05f);
     Tnx::RefPointer<Tnx::TriMesh> bodyMesh = body.Build("body");
     Tnx::RefPointer<Tnx::Image> skin = mkcontent::MakeImage(("skin_" + name + ".tnf").c_str(), Tnx::Image::IT_RGB888,
-                                                           Canvas(4, 4, Rgba{220, 180, 150, 255}));
+                                                            Canvas(4, 4, Rgba{220, 180, 150, 255}));
     mkcontent::AttachTexture(*bodyMesh, mkcontent::MakeTexture(skin.get()).get());
     root->AttachChild(bodyMesh.get());
     auto mouth = [](float bend) {
@@ -554,7 +554,8 @@ void ClientFixture::Frame(double seconds)
 
 std::vector<std::string> ClientFixture::SoundsPlayed(std::size_t count)
 {
-    EXPECT_TRUE(platform::paths::test::WaitUntil([&] { return sink->Sounds().size() >= count; }, "the sounds to be played"));
+    EXPECT_TRUE(
+        platform::paths::test::WaitUntil([&] { return sink->Sounds().size() >= count; }, "the sounds to be played"));
     std::vector<std::string> names;
     for (const auto& played : sink->Sounds()) {
         const auto found = fixtures::SoundRates().find(played.sampleRate);
@@ -576,7 +577,7 @@ chat::Buddy* ClientFixture::AddBuddy(const std::string& jid, const std::string& 
 void ClientFixture::TearDown()
 {
     if (!host)
-        return;  // skipped before anything was set up
+        return; // skipped before anything was set up
     if (client) {
         client->OnTerminate();
         client.reset();

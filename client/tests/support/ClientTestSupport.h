@@ -66,7 +66,7 @@ struct FakeKeys : ModifierKeys {
 struct RecordingFatal : FatalPaths {
     void ShowMessage(const std::string& text, const std::string& caption) override;
     void Exit(int status) override { exits.push_back(status); }
-    std::vector<std::string> messages;  // "caption: text"
+    std::vector<std::string> messages; // "caption: text"
     std::vector<int> exits;
 };
 
@@ -257,9 +257,8 @@ protected:
     chat::test::FakeSocketLayer* sockets = nullptr;
     std::unique_ptr<chat::JabberConnection> connection;
     struct RecordingSender : chat::AdLinkSender {
-        void SendAdRequest(const std::string& size, const std::string& node, const std::string&,
-                           const std::string&, const std::string&, const std::string&, const std::string&,
-                           const std::string&) override
+        void SendAdRequest(const std::string& size, const std::string& node, const std::string&, const std::string&,
+                           const std::string&, const std::string&, const std::string&, const std::string&) override
         {
             sent.push_back("ad " + node + " " + size);
         }

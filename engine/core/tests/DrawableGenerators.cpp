@@ -37,10 +37,10 @@ void MaybeAnyBound(Geometry& geometry, Rng& rng)
 Object* MakeParticles(Rng& rng, Graph& graph)
 {
     const int n = rng.Below(5);
-    auto* particles = new Particles(n, AnyArray<Vector3>(rng, n, 100, AnyVector),
-                                    AnyArray<Vector3>(rng, n, 40, AnyVector), AnyArray<ColorRGB>(rng, n, 40, AnyColor),
-                                    AnyArray<float>(rng, n, 100, AnyScalar), rng.Chance(60), rng.Chance(30),
-                                    rng.Chance(30), rng.Chance(30), rng.Chance(30));
+    auto* particles =
+        new Particles(n, AnyArray<Vector3>(rng, n, 100, AnyVector), AnyArray<Vector3>(rng, n, 40, AnyVector),
+                      AnyArray<ColorRGB>(rng, n, 40, AnyColor), AnyArray<float>(rng, n, 100, AnyScalar), rng.Chance(60),
+                      rng.Chance(30), rng.Chance(30), rng.Chance(30), rng.Chance(30));
     RandomizeSpatial(*particles, rng, graph);
     MaybeAnyBound(*particles, rng);
     particles->SetActiveQuantity(AnyActive(rng, n));
@@ -80,11 +80,11 @@ Object* MakeScreenPolygon(Rng& rng, Graph& graph)
         return bare;
     }
     const int n = rng.Below(6);
-    auto* polygon = new ScreenPolygon(
-        n, AnyArray<Vector3>(rng, n, 100, AnyVector), AnyArray<Vector3>(rng, n, 30, AnyVector),
-        AnyArray<ColorRGB>(rng, n, 40, AnyColor), AnyArray<Vector2>(rng, n, 50, AnyVector2),
-        AnyArray<Vector2>(rng, n, 20, AnyVector2), AnyArray<Vector2>(rng, n, 20, AnyVector2),
-        AnyArray<Vector2>(rng, n, 20, AnyVector2), AnyArray<Vector2>(rng, n, 20, AnyVector2));
+    auto* polygon =
+        new ScreenPolygon(n, AnyArray<Vector3>(rng, n, 100, AnyVector), AnyArray<Vector3>(rng, n, 30, AnyVector),
+                          AnyArray<ColorRGB>(rng, n, 40, AnyColor), AnyArray<Vector2>(rng, n, 50, AnyVector2),
+                          AnyArray<Vector2>(rng, n, 20, AnyVector2), AnyArray<Vector2>(rng, n, 20, AnyVector2),
+                          AnyArray<Vector2>(rng, n, 20, AnyVector2), AnyArray<Vector2>(rng, n, 20, AnyVector2));
     RandomizeObject(*polygon, rng);
     RandomizeSpatial(*polygon->GetMesh(), rng, graph);
     MaybeAnyBound(*polygon->GetMesh(), rng);

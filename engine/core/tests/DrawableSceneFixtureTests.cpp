@@ -40,8 +40,8 @@ RefPointer<Texture> MakeGlowTexture()
     auto pixels = std::make_unique<std::uint8_t[]>(16);
     for (int i = 0; i < 16; ++i) pixels[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(40 * (i % 4) + 15);
     RefPointer<Image> image = new Image(Image::IT_RGBA8888, 2, 2, std::move(pixels), "glow");
-    image->SetName(nullptr);                        // out of the catalog
-    static_cast<Object*>(image.get())->SetName(nullptr);  // and unnamed
+    image->SetName(nullptr); // out of the catalog
+    static_cast<Object*>(image.get())->SetName(nullptr); // and unnamed
     RefPointer<Texture> texture = new Texture;
     texture->SetName("glow");
     texture->image = image;
@@ -59,10 +59,9 @@ RefPointer<Node> BuildDrawables()
     RefPointer<Node> root = new Node(6, 1);
     root->SetName("drawables");
 
-    RefPointer<Particles> sparks =
-        new Particles(3, Array<Vector3>({{0, 0, 0}, {2, 1, 0}, {-1, 3, 1}}), nullptr,
-                      Array<ColorRGB>({{1, 0.5f, 0}, {1, 1, 0}, {1, 0.25f, 0}}), Array<float>({1, 2, 0.5f}), true,
-                      false, false, false, false);
+    RefPointer<Particles> sparks = new Particles(3, Array<Vector3>({{0, 0, 0}, {2, 1, 0}, {-1, 3, 1}}), nullptr,
+                                                 Array<ColorRGB>({{1, 0.5f, 0}, {1, 1, 0}, {1, 0.25f, 0}}),
+                                                 Array<float>({1, 2, 0.5f}), true, false, false, false, false);
     sparks->SetName("sparks");
     sparks->SetSizeAdjust(0.5f);
     RefPointer<TextureState> textures = new TextureState;
@@ -73,14 +72,13 @@ RefPointer<Node> BuildDrawables()
     sparks->SetRenderState(blend);
     root->AttachChild(sparks);
 
-    RefPointer<Polyline> outline = new Polyline(4, Array<Vector3>({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}}),
-                                                nullptr, nullptr, nullptr, true);
+    RefPointer<Polyline> outline =
+        new Polyline(4, Array<Vector3>({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}}), nullptr, nullptr, nullptr, true);
     outline->SetName("outline");
     root->AttachChild(outline);
 
-    RefPointer<Polypoint> stars =
-        new Polypoint(5, Array<Vector3>({{0, 9, 0}, {1, 9, 1}, {2, 9, 0}, {3, 9, 1}, {4, 9, 0}}), nullptr, nullptr,
-                      nullptr);
+    RefPointer<Polypoint> stars = new Polypoint(
+        5, Array<Vector3>({{0, 9, 0}, {1, 9, 1}, {2, 9, 0}, {3, 9, 1}, {4, 9, 0}}), nullptr, nullptr, nullptr);
     stars->SetName("stars");
     stars->SetActiveQuantity(3);
     root->AttachChild(stars);
@@ -113,10 +111,10 @@ RefPointer<Node> BuildDrawables()
 
 RefPointer<ScreenPolygon> BuildOverlay()
 {
-    RefPointer<ScreenPolygon> overlay = new ScreenPolygon(
-        4, Array<Vector3>({{0.05f, 0.05f, 0}, {0.3f, 0.05f, 0}, {0.3f, 0.2f, 0}, {0.05f, 0.2f, 0}}), nullptr,
-        Array<ColorRGB>({{0, 0, 0}, {0, 0, 0}, {0.2f, 0.2f, 0.2f}, {0.2f, 0.2f, 0.2f}}),
-        Array<Vector2>({{0, 0}, {1, 0}, {1, 1}, {0, 1}}));
+    RefPointer<ScreenPolygon> overlay =
+        new ScreenPolygon(4, Array<Vector3>({{0.05f, 0.05f, 0}, {0.3f, 0.05f, 0}, {0.3f, 0.2f, 0}, {0.05f, 0.2f, 0}}),
+                          nullptr, Array<ColorRGB>({{0, 0, 0}, {0, 0, 0}, {0.2f, 0.2f, 0.2f}, {0.2f, 0.2f, 0.2f}}),
+                          Array<Vector2>({{0, 0}, {1, 0}, {1, 1}, {0, 1}}));
     overlay->SetName("overlay");
     overlay->GetMesh()->SetName("overlay corners");
     RefPointer<AlphaState> blend = new AlphaState;
@@ -132,8 +130,8 @@ std::string OldScreenPolygonFile()
 {
     ByteWriter w;
     w.Header("1.03").TopLevel().Str("TnxScreenPolygon").ObjectFields(1, "old overlay").I32(4);
-    for (const Vector3& corner : {Vector3(0.7f, 0.7f, 0), Vector3(0.95f, 0.7f, 0), Vector3(0.95f, 0.95f, 0),
-                                  Vector3(0.7f, 0.95f, 0)}) {
+    for (const Vector3& corner :
+         {Vector3(0.7f, 0.7f, 0), Vector3(0.95f, 0.7f, 0), Vector3(0.95f, 0.95f, 0), Vector3(0.7f, 0.95f, 0)}) {
         w.Vec3(corner);
     }
     w.U32(1);

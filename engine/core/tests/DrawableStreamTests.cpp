@@ -147,15 +147,15 @@ TEST(ParticlesStream, ActiveQuantitiesOutsideTheSetAreSavedAsStored)
 {
     for (int active : {7, -3}) {
         SCOPED_TRACE(active);
-        RefPointer<Particles> particles = new Particles(5, new Vector3[5], nullptr, nullptr, new float[5](), true,
-                                                        false, false, false, false);
+        RefPointer<Particles> particles =
+            new Particles(5, new Vector3[5], nullptr, nullptr, new float[5](), true, false, false, false, false);
         particles->SetActiveQuantity(active);
         RefPointer<Particles> loaded = LoadRecords<Particles>(SaveRecords(particles));
         ASSERT_NE(loaded, nullptr);
         EXPECT_EQ(loaded->GetActiveQuantity(), active);
         RecordingRenderer renderer;
         renderer.SetCamera(new Camera);
-        loaded->Draw(renderer);  // clean under AddressSanitizer
+        loaded->Draw(renderer); // clean under AddressSanitizer
         EXPECT_EQ(SaveRecords(loaded), SaveRecords(particles));
     }
 }
@@ -389,7 +389,7 @@ TEST(DlodNodeStream, DistancesLoadAndSelectAmongAllChildren)
     EXPECT_EQ(uneven->GetMaxDistanceQuantity(), 4);
     RefPointer<Camera> camera = new Camera;
     camera->SetLocation(Vector3(0, 0, 15));
-    uneven->SelectLevel(*camera);  // clean under AddressSanitizer
+    uneven->SelectLevel(*camera); // clean under AddressSanitizer
     EXPECT_EQ(uneven->GetActiveChild(), SwitchNode::NO_CHILD) << "only slot 0 has both distances";
     camera->SetLocation(Vector3(0, 0, 5));
     uneven->SelectLevel(*camera);

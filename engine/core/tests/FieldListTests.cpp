@@ -2,9 +2,9 @@
 // one record): layouts, the load checks and the print tree. The round-trip,
 // stream-size and fuzz tests cover the same class with random values.
 
+#include "TestClasses.h"
 #include "engine/core/tests/support/ByteWriter.h"
 #include "engine/core/tests/support/RecordBytes.h"
-#include "TestClasses.h"
 
 #include <gtest/gtest.h>
 
@@ -31,12 +31,14 @@ struct FieldsRecord {
         for (int i = 0; i < pointCount; ++i) w.Vec3({float(i), 0, 0});
         w.U32(colors ? 1 : 0);
         for (int i = 0; colors && i < pointCount; ++i) w.Color({0, float(i), 0});
-        w.I32(2).Bytes("\x01\x00\x02\x00", 4);  // samples 1 and 2
-        if (late) w.F32(9.0f);
-        else w.Bytes("\xAA\xBB\xCC\xDD\xEE\xFF", 6);
-        w.U32(0).U32(0).U32(0);  // first, second, watch
-        w.I32(1).U32(0);         // one empty item
-        w.I32(2).I32(77).U32(0).U32(0);  // two empty slots around "between"
+        w.I32(2).Bytes("\x01\x00\x02\x00", 4); // samples 1 and 2
+        if (late)
+            w.F32(9.0f);
+        else
+            w.Bytes("\xAA\xBB\xCC\xDD\xEE\xFF", 6);
+        w.U32(0).U32(0).U32(0); // first, second, watch
+        w.I32(1).U32(0); // one empty item
+        w.I32(2).I32(77).U32(0).U32(0); // two empty slots around "between"
         return w.bytes;
     }
 };
@@ -82,7 +84,7 @@ TEST(FieldList, ImpossibleRecordsFailTheLoad)
     struct Case {
         const char* name;
         void (*change)(FieldsRecord&);
-        std::size_t cut;  // bytes dropped from the end
+        std::size_t cut; // bytes dropped from the end
     };
     const Case cases[] = {
         {"the check fails", [](FieldsRecord& r) { r.limit = -1; }, 0},
@@ -114,16 +116,26 @@ TEST(FieldList, PrintTreeHasTheLabelledLinesInListOrder)
 {
     RefPointer<TestFields> record = LoadRecords<TestFields>(FieldsRecord{}.Bytes());
     ASSERT_TRUE(record);
-    record->mode = static_cast<TestFields::Mode>(12);  // no name: both of its lines are left out
+    record->mode = static_cast<TestFields::Mode>(12); // no name: both of its lines are left out
     auto first = new TestNode;
     first->SetName("first");
     record->first = first;
-    record->second = new TestNode;  // hidden
+    record->second = new TestNode; // hidden
     const std::unique_ptr<PrintTree> tree = record->BuildPrintTree();
-    const std::vector<std::string> lines = {
-        "TnxTestFields <rec>", "flag = true", "scale = 3.000000", "spot = (x: 1.000000, y: 2.000000, z: 3.000000)",
-        "", "label = tag", "point count = 2", "limit = 5", "late = 9.000000", "slot count = 2", "between = 77",
-        "half scale = 1.500000", "", "sample count = 2"};
+    const std::vector<std::string> lines = {"TnxTestFields <rec>",
+                                            "flag = true",
+                                            "scale = 3.000000",
+                                            "spot = (x: 1.000000, y: 2.000000, z: 3.000000)",
+                                            "",
+                                            "label = tag",
+                                            "point count = 2",
+                                            "limit = 5",
+                                            "late = 9.000000",
+                                            "slot count = 2",
+                                            "between = 77",
+                                            "half scale = 1.500000",
+                                            "",
+                                            "sample count = 2"};
     ASSERT_EQ(tree->GetLineQuantity(), static_cast<int>(lines.size()));
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string* line = tree->GetString(static_cast<int>(i));

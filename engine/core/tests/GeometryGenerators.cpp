@@ -2,6 +2,7 @@
 
 #include "SceneGraphGenerators.h"
 
+#include "engine/core/tests/support/TestCurves.h"
 #include "engine/geometry/BezierCylinder.h"
 #include "engine/geometry/BezierMesh.h"
 #include "engine/geometry/BezierRectangle.h"
@@ -9,7 +10,6 @@
 #include "engine/geometry/ClodMesh.h"
 #include "engine/geometry/TerrainPage.h"
 #include "engine/geometry/TubeSurface.h"
-#include "engine/core/tests/support/TestCurves.h"
 #include "engine/geometry/tests/support/TestMeshes.h"
 
 namespace Tnx::test {

@@ -1,6 +1,6 @@
+#include "SceneGraphTestClasses.h"
 #include "engine/core/tests/support/ByteWriter.h"
 #include "engine/core/tests/support/RecordBytes.h"
-#include "SceneGraphTestClasses.h"
 
 #include "engine/core/SceneStream.h"
 
@@ -174,9 +174,8 @@ TEST(GeometryPrint, VertexLinesCarryEveryPresentArray)
 
 TEST(GeometryArrays, VertexQuantityBelowTheCapacity)
 {
-    RefPointer<TestGeometry> geometry =
-        new TestGeometry(3, Array<Vector3>({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}), nullptr,
-                         Array<ColorRGB>({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}));
+    RefPointer<TestGeometry> geometry = new TestGeometry(3, Array<Vector3>({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}), nullptr,
+                                                         Array<ColorRGB>({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}));
     EXPECT_EQ(geometry->GetVertexCapacity(), 3);
 
     const struct {

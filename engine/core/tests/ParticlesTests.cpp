@@ -132,9 +132,8 @@ TEST(Particles, CornersFaceTheCamera)
 {
     // One particle of size 2 at the origin, size adjust 0.5, camera left
     // (1,0,0) and up (0,1,0), identity world rotation.
-    RefPointer<Particles> one =
-        new Particles(1, Array<Vector3>({{0, 0, 0}}), nullptr, nullptr, Array<float>({2}), true, false, false,
-                      false, false);
+    RefPointer<Particles> one = new Particles(1, Array<Vector3>({{0, 0, 0}}), nullptr, nullptr, Array<float>({2}), true,
+                                              false, false, false, false);
     one->SetSizeAdjust(0.5f);
     one->ComputeQuadCorners(*CameraWithAxes(Vector3::UNIT_X, Vector3::UNIT_Y));
     const Vector3* quad = one->GetQuadMesh()->GetVertices();
@@ -207,9 +206,9 @@ TEST(Particles, OnlyActiveParticlesMoveButEverySquareIsDrawn)
     renderer.Clear();
     particles->Draw(renderer);
     EXPECT_EQ(renderer.calls.back(), "draw Particles sparks");
-    EXPECT_EQ(std::vector<Vector3>(particles->GetQuadMesh()->GetVertices(),
-                                   particles->GetQuadMesh()->GetVertices() + 20),
-              before);
+    EXPECT_EQ(
+        std::vector<Vector3>(particles->GetQuadMesh()->GetVertices(), particles->GetQuadMesh()->GetVertices() + 20),
+        before);
 }
 
 TEST(Particles, ActiveQuantityOutsideTheSetIsClamped)
@@ -225,10 +224,11 @@ TEST(Particles, ActiveQuantityOutsideTheSetIsClamped)
         RefPointer<Particles> particles = MakeParticles(5, false, false, {true, false, false, false, false});
         particles->SetActiveQuantity(c.active);
         EXPECT_EQ(particles->ActiveInRange(), c.inRange);
-        particles->Draw(renderer);  // clean under AddressSanitizer
+        particles->Draw(renderer); // clean under AddressSanitizer
         EXPECT_EQ(particles->GetActiveQuantity(), c.active) << "the stored value is kept";
         int moved = 0;
-        for (int i = 0; i < 5; ++i) moved += particles->GetQuadMesh()->GetVertices()[4 * i] != particles->GetVertices()[i];
+        for (int i = 0; i < 5; ++i)
+            moved += particles->GetQuadMesh()->GetVertices()[4 * i] != particles->GetVertices()[i];
         EXPECT_EQ(moved, c.inRange);
     }
 }
@@ -240,9 +240,8 @@ TEST(Particles, QuadMeshIsDrawnUnderItsOwnIdentityTransform)
     // quad mesh's own world transform stays the identity (it is never
     // updated or attached).
     RefPointer<Node> parent = new Node;
-    RefPointer<Particles> particles =
-        new Particles(2, Array<Vector3>({{1, 2, 20}, {-3, 0, 25}}), nullptr, nullptr, Array<float>({0.5f, 2}), true,
-                      false, false, false, false);
+    RefPointer<Particles> particles = new Particles(2, Array<Vector3>({{1, 2, 20}, {-3, 0, 25}}), nullptr, nullptr,
+                                                    Array<float>({0.5f, 2}), true, false, false, false, false);
     particles->SetName("dust");
     parent->AttachChild(particles);
     parent->UpdateWorld(0, true);

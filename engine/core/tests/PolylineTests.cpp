@@ -56,23 +56,23 @@ TEST(Polyline, ModelNormals)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         const std::size_t n = c.points.size();
-        RefPointer<Polyline> line = new Polyline(static_cast<int>(n), Points(c.points), Marked(n), nullptr, nullptr,
-                                                 c.closed);
-        line->ComputeModelNormals();  // one vertex: no neighbour is read (AddressSanitizer)
+        RefPointer<Polyline> line =
+            new Polyline(static_cast<int>(n), Points(c.points), Marked(n), nullptr, nullptr, c.closed);
+        line->ComputeModelNormals(); // one vertex: no neighbour is read (AddressSanitizer)
         for (std::size_t i = 0; i < n; ++i) EXPECT_TRUE(NearVector(line->GetNormals()[i], c.normals[i], 1e-6f)) << i;
     }
 
     // Two vertices, open: each end copies the other's normal (the second
     // ends as the first had it).
-    RefPointer<Polyline> pair = new Polyline(2, Points({{0, 0, 0}, {1, 0, 0}}),
-                                             Array<Vector3>({{1, 2, 3}, {4, 5, 6}}), nullptr, nullptr, false);
+    RefPointer<Polyline> pair = new Polyline(2, Points({{0, 0, 0}, {1, 0, 0}}), Array<Vector3>({{1, 2, 3}, {4, 5, 6}}),
+                                             nullptr, nullptr, false);
     pair->ComputeModelNormals();
     EXPECT_EQ(pair->GetNormals()[0], Vector3(4, 5, 6));
     EXPECT_EQ(pair->GetNormals()[1], Vector3(4, 5, 6));
 
     // Without a normal array nothing is created or written.
-    RefPointer<Polyline> bare = new Polyline(3, Points({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}), nullptr, nullptr,
-                                             nullptr, false);
+    RefPointer<Polyline> bare =
+        new Polyline(3, Points({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}), nullptr, nullptr, nullptr, false);
     bare->ComputeModelNormals();
     EXPECT_EQ(bare->GetNormals(), nullptr);
     // Nor on the stream's default object.
@@ -102,8 +102,8 @@ TEST(Polyline, SegmentsIndicesAndDraw)
     // drops the units beyond 0.
     RefPointer<Polyline> line = new Polyline(2, Points({{0, 0, 0}, {1, 0, 0}}), nullptr, nullptr, nullptr, false);
     line->SetName("path");
-    line->SetVertexData(5, Points({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}}), nullptr, nullptr,
-                        nullptr, true);
+    line->SetVertexData(5, Points({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}}), nullptr, nullptr, nullptr,
+                        true);
     EXPECT_TRUE(line->GetClosed());
     EXPECT_EQ(std::vector<int>(line->GetIndices(), line->GetIndices() + 5), (std::vector<int>{0, 1, 2, 3, 4}));
     Vector3 a;

@@ -1,5 +1,5 @@
-#include "engine/core/tests/support/RecordingRenderer.h"
 #include "SceneGraphTestClasses.h"
+#include "engine/core/tests/support/RecordingRenderer.h"
 
 #include "engine/core/Node.h"
 #include "engine/effects/LightState.h"

@@ -7,8 +7,8 @@
 #include "RendererGenerators.h"
 #include "SceneGraphGenerators.h"
 #include "SpatialStructureGenerators.h"
-#include "TextureLightMeshGenerators.h"
 #include "TestClasses.h"
+#include "TextureLightMeshGenerators.h"
 
 #include "platform/crt/Random.h"
 

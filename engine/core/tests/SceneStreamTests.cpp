@@ -1,5 +1,5 @@
-#include "engine/core/tests/support/ByteWriter.h"
 #include "TestClasses.h"
+#include "engine/core/tests/support/ByteWriter.h"
 
 #include "engine/core/FactoryRegistry.h"
 #include "engine/core/SceneStream.h"

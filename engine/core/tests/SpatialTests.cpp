@@ -1,5 +1,5 @@
-#include "engine/core/tests/support/ByteWriter.h"
 #include "SceneGraphTestClasses.h"
+#include "engine/core/tests/support/ByteWriter.h"
 
 #include "engine/core/Node.h"
 #include "engine/core/SceneStream.h"

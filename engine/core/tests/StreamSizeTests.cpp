@@ -59,7 +59,8 @@ TEST(StreamSize, EqualsTheBytesSaveWritesForEveryGeneratedClass)
             }
             const int others = rng.Below(6);
             for (int i = 0; i < others; ++i) {
-                graph.pool.emplace_back(any[static_cast<std::size_t>(rng.Below(static_cast<int>(any.size())))](rng, graph));
+                graph.pool.emplace_back(
+                    any[static_cast<std::size_t>(rng.Below(static_cast<int>(any.size())))](rng, graph));
             }
             SceneStream stream;
             for (int i = 0; i < 3; ++i) {

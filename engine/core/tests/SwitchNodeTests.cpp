@@ -17,8 +17,7 @@ namespace {
 template <class N>
 struct ThreeChildren {
     RefPointer<N> node = new N(3, 1);
-    RefPointer<TestGeometry> child[3] = {MakeTestGeometry({{0, 0, 1.5f}}, "c0"),
-                                         MakeTestGeometry({{0, 0, 1.5f}}, "c1"),
+    RefPointer<TestGeometry> child[3] = {MakeTestGeometry({{0, 0, 1.5f}}, "c0"), MakeTestGeometry({{0, 0, 1.5f}}, "c1"),
                                          MakeTestGeometry({{0, 0, 1.5f}}, "c2")};
     RefPointer<TestController> clock[3] = {new TestController, new TestController, new TestController};
     RecordingRenderer renderer;
@@ -115,7 +114,7 @@ TEST(DlodNode, ChoosesTheChildWhoseRangeHoldsTheCameraDistance)
         node->AttachChild(far);
         node->localScale = 2;
         node->localTranslate = Vector3(1, 2, 3);
-        node->SetModelCenter(Vector3(0.5f, 0, 0));  // world centre (2, 2, 3)
+        node->SetModelCenter(Vector3(0.5f, 0, 0)); // world centre (2, 2, 3)
         for (int i = 0; i < 2; ++i) node->SetModelDistance(i, c.ranges[i][0], c.ranges[i][1]);
         RefPointer<Camera> camera = new Camera;
         camera->SetLocation(Vector3(2, 2, 3 - c.distance));
@@ -187,7 +186,7 @@ TEST(DlodNode, DistanceArraysOfOtherLengthsAreNeverReadPastTheirEnd)
     node->SetModelMaxDistance(2, 100);
     EXPECT_EQ(node->GetMinDistanceQuantity(), 10);
     EXPECT_EQ(node->GetMaxDistanceQuantity(), 3);
-    node->SetModelMinDistance(-1, 5);  // ignored
+    node->SetModelMinDistance(-1, 5); // ignored
     EXPECT_EQ(node->GetMinDistanceQuantity(), 10);
 
     RefPointer<Camera> camera = new Camera;

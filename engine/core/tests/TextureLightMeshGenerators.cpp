@@ -123,11 +123,10 @@ Object* MakeTriMesh(Rng& rng, Graph& graph)
     const int triangles = vertices > 0 ? rng.Below(5) : 0;
     auto* connectivity = triangles > 0 ? new std::int32_t[3 * static_cast<std::size_t>(triangles)] : nullptr;
     for (int i = 0; i < 3 * triangles; ++i) connectivity[i] = rng.Below(vertices);
-    auto* mesh = new TriMesh(vertices, AnyArray<Vector3>(rng, vertices, 100, AnyVector),
-                             AnyArray<Vector3>(rng, vertices, 50, AnyVector),
-                             AnyArray<ColorRGB>(rng, vertices, 40, AnyColor),
-                             AnyArray<Vector2>(rng, vertices, 50, AnyVector2), triangles, connectivity,
-                             AnyArray<Vector2>(rng, vertices, 20, AnyVector2));
+    auto* mesh = new TriMesh(
+        vertices, AnyArray<Vector3>(rng, vertices, 100, AnyVector), AnyArray<Vector3>(rng, vertices, 50, AnyVector),
+        AnyArray<ColorRGB>(rng, vertices, 40, AnyColor), AnyArray<Vector2>(rng, vertices, 50, AnyVector2), triangles,
+        connectivity, AnyArray<Vector2>(rng, vertices, 20, AnyVector2));
     RandomizeSpatial(*mesh, rng, graph);
     if (rng.Chance(50)) mesh->modelBound = BoundingSphere(AnyVector(rng), rng.AnyFloat());
     return mesh;

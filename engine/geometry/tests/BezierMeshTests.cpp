@@ -1,5 +1,5 @@
-#include "engine/geometry/tests/support/ShadowSprite.h"
 #include "engine/core/tests/support/RecordBytes.h"
+#include "engine/geometry/tests/support/ShadowSprite.h"
 
 #include "engine/core/Node.h"
 #include "engine/geometry/BezierRectangle.h"

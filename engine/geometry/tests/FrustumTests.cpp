@@ -119,9 +119,11 @@ TEST(Frustum, BoxesHoldingAPointOfTheFrustumAreNeverApart)
         frustum.Update();
 
         const float t = 1.0f + (frustum.GetDRatio() - 1.0f) * unit(rng);
+        // clang-format off
         const Vector3 inside = frustum.origin + (frustum.dVector * frustum.dMin +
                                                  frustum.lVector * (frustum.lBound * symmetric(rng)) +
                                                  frustum.uVector * (frustum.uBound * symmetric(rng))) * t;
+        // clang-format on
         OrientedBox box;
         randomFrame(box.axis);
         float offset[3];

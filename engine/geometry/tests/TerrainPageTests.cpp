@@ -17,7 +17,7 @@ using namespace Tnx::test;
 
 namespace {
 
-using Cell = std::pair<int, int>;  // (row, column)
+using Cell = std::pair<int, int>; // (row, column)
 
 // The grid cell a record belongs to, or (-1, -1) for null.
 Cell CellOf(const TerrainPage& page, const TerrainVertex* record)
@@ -114,7 +114,7 @@ TEST(TerrainStructure, DependencyLinksOfAFiveByFivePage)
 {
     // (row, column): first dependent, second dependent; (-1, -1) for none.
     const std::map<Cell, std::pair<Cell, Cell>> links = {
-        {{0, 0}, {{-1, -1}, {-1, -1}}}, {{0, 1}, {{1, 1}, {-1, -1}}}, {{0, 2}, {{2, 2}, {-1, -1}}},
+        {{0, 0}, {{-1, -1}, {-1, -1}}}, {{0, 1}, {{1, 1}, {-1, -1}}},   {{0, 2}, {{2, 2}, {-1, -1}}},
         {{0, 3}, {{1, 3}, {-1, -1}}},   {{0, 4}, {{-1, -1}, {-1, -1}}}, {{1, 0}, {{-1, -1}, {1, 1}}},
         {{1, 1}, {{2, 0}, {0, 2}}},     {{1, 2}, {{1, 1}, {1, 3}}},     {{1, 3}, {{0, 2}, {2, 4}}},
         {{1, 4}, {{1, 3}, {-1, -1}}},   {{2, 0}, {{-1, -1}, {2, 2}}},   {{2, 1}, {{3, 1}, {1, 1}}},
@@ -315,8 +315,7 @@ TEST(TerrainHeight, GridVerticesInteriorPointsAndOutside)
     for (int r = 0; r < 8; ++r) {
         for (int q = 0; q < 8; ++q) {
             const auto index = static_cast<std::uint16_t>(r * 9 + q);
-            EXPECT_EQ(page->GetHeight(origin.x + q * spacing, origin.y + r * spacing),
-                      page->GetGridPosition(index).z)
+            EXPECT_EQ(page->GetHeight(origin.x + q * spacing, origin.y + r * spacing), page->GetGridPosition(index).z)
                 << r << "," << q;
         }
     }
@@ -421,7 +420,7 @@ TEST(TerrainStitching, BorderTwinsEnableEachOtherAndUnstitch)
     // walk ends on the two-cycle.
     left->GetVertexRecord(2, 4).Enable();
     EXPECT_TRUE(right->GetVertexRecord(2, 0).GetEnabled());
-    EXPECT_TRUE(right->GetVertexRecord(2, 2).GetEnabled());  // the twin's block centre
+    EXPECT_TRUE(right->GetVertexRecord(2, 2).GetEnabled()); // the twin's block centre
     EXPECT_TRUE(left->GetVertexRecord(2, 2).GetEnabled());
     right->GetVertexRecord(2, 0).Disable();
     EXPECT_FALSE(left->GetVertexRecord(2, 4).GetEnabled());
@@ -484,11 +483,10 @@ TEST(TerrainStitching, RefusalsRestitchingAndDestruction)
             for (int d = 0; d < 2; ++d) {
                 const TerrainVertex* dependent = begin[i].GetDependent(d);
                 const bool own = dependent >= begin && dependent < end;
-                const bool stitched = page->GetNextColumn() == third.get() &&
-                                      dependent >= third->GetVertexRecords() &&
+                const bool stitched = page->GetNextColumn() == third.get() && dependent >= third->GetVertexRecords() &&
                                       dependent < third->GetVertexRecords() + 25;
-                const bool stitchedBack = dependent >= page->GetVertexRecords() &&
-                                          dependent < page->GetVertexRecords() + 25;
+                const bool stitchedBack =
+                    dependent >= page->GetVertexRecords() && dependent < page->GetVertexRecords() + 25;
                 EXPECT_TRUE(!dependent || own || stitched || stitchedBack);
             }
         }
@@ -506,7 +504,8 @@ TEST(TerrainStitching, RefusalsRestitchingAndDestruction)
     for (int i = 0; i < 25; ++i) {
         for (int d = 0; d < 2; ++d) {
             const TerrainVertex* dependent = page->GetVertexRecords()[i].GetDependent(d);
-            EXPECT_TRUE(!dependent || (dependent >= page->GetVertexRecords() && dependent < page->GetVertexRecords() + 25));
+            EXPECT_TRUE(!dependent ||
+                        (dependent >= page->GetVertexRecords() && dependent < page->GetVertexRecords() + 25));
         }
     }
 }

@@ -28,7 +28,7 @@ enum class Path { FLY_OVER, GROUND, JUMPS };
 
 struct Layout {
     int size;
-    int columns;  // pages per row and column
+    int columns; // pages per row and column
 };
 
 std::vector<RefPointer<TerrainPage>> MakePages(const Layout& layout, unsigned seed)
@@ -40,7 +40,8 @@ std::vector<RefPointer<TerrainPage>> MakePages(const Layout& layout, unsigned se
         for (int column = 0; column < layout.columns; ++column) {
             const Vector2 origin(static_cast<float>(column * cells), static_cast<float>(row * cells));
             if (seed % 2) {
-                pages.push_back(RandomPage(layout.size, seed + 17u * static_cast<unsigned>(pages.size()), origin, relief));
+                pages.push_back(
+                    RandomPage(layout.size, seed + 17u * static_cast<unsigned>(pages.size()), origin, relief));
             } else {
                 // Smooth relief, so that whole subtrees merge and split.
                 auto* heights = FractalHeights(layout.size, static_cast<int>(seed) + static_cast<int>(pages.size()));
@@ -163,7 +164,8 @@ public:
             const TerrainBlock& block = page.GetBlocks()[index];
             const int width = 2 * block.GetStride();
             for (int r = block.GetY(); r < block.GetY() + width; ++r) {
-                for (int q = block.GetX(); q < block.GetX() + width; ++q) ++cover[static_cast<std::size_t>(r * cells + q)];
+                for (int q = block.GetX(); q < block.GetX() + width; ++q)
+                    ++cover[static_cast<std::size_t>(r * cells + q)];
             }
             if (!block.GetVisible()) continue;
             visibleArea += 2L * width * width;
@@ -175,8 +177,10 @@ public:
                 where << " (block " << index << ", vertex " << TerrainBlock::DELTA_VERTICES[k] << ", delta " << delta
                       << " in [" << block.GetDeltaLow() << ", " << block.GetDeltaHigh() << "])";
                 if (delta < block.GetDeltaLow() && needed) return "an error below the interval is needed" + where.str();
-                if (delta > block.GetDeltaHigh() && !needed) return "an error above the interval is not needed" + where.str();
-                if (needed && !page.GetVertexRecords()[vertex].GetEnabled()) return "a needed vertex is not enabled" + where.str();
+                if (delta > block.GetDeltaHigh() && !needed)
+                    return "an error above the interval is not needed" + where.str();
+                if (needed && !page.GetVertexRecords()[vertex].GetEnabled())
+                    return "a needed vertex is not enabled" + where.str();
             }
         }
         for (int count : cover) {
@@ -216,9 +220,9 @@ void RunProperties(const Layout& layout, int framesPerPath)
                         run.Host().Frame();
                         const std::string problem = run.Check();
                         if (!problem.empty()) {
-                            ADD_FAILURE() << problem << " after frame " << frame << " of path "
-                                          << static_cast<int>(path) << " (seed " << seed << ", close " << close
-                                          << ", tolerance " << tolerance << ")";
+                            ADD_FAILURE()
+                                << problem << " after frame " << frame << " of path " << static_cast<int>(path)
+                                << " (seed " << seed << ", close " << close << ", tolerance " << tolerance << ")";
                             return;
                         }
                     }
@@ -279,7 +283,8 @@ TEST(TerrainExtremes, FewerTrianglesAsTheToleranceGrows)
         int previous = 1 << 30;
         for (float tolerance : {0.0f, 0.25f, 0.5f, 1.0f, 2.0f, 4.0f, 8.0f, 16.0f}) {
             auto* heights = FractalHeights(65, 3);
-            SinglePageHost fixture(RefPointer<TerrainPage>(new TerrainPage(65, heights, Vector2(0, 0), 0.0f, 20.0f, 1.0f)));
+            SinglePageHost fixture(
+                RefPointer<TerrainPage>(new TerrainPage(65, heights, Vector2(0, 0), 0.0f, 20.0f, 1.0f)));
             fixture.host.closeAssumption = close;
             fixture.host.SetPixelTolerance(tolerance);
             fixture.host.LookAt(Vector3(-10, -10, 25), Vector3(32, 32, 0));

@@ -2,8 +2,8 @@
 // whatever is active, reloads in the built state, and a record whose size
 // or mesh part does not fit the page fails the load with the reason.
 
-#include "engine/core/tests/support/RecordBytes.h"
 #include "TerrainTestSupport.h"
+#include "engine/core/tests/support/RecordBytes.h"
 
 #include "engine/core/tests/support/ByteWriter.h"
 
@@ -32,7 +32,8 @@ std::vector<std::uint8_t> PageRecord(TriMesh* mesh, std::uint16_t size, int heig
     const std::string from = "TnxTriMesh";
     const std::string to = "TnxTerrainPage";
     const std::size_t at = SceneStream::TOP_LEVEL_SIZE;
-    EXPECT_EQ(std::string(bytes.begin() + at + 4, bytes.begin() + at + 4 + static_cast<std::ptrdiff_t>(from.size())), from);
+    EXPECT_EQ(std::string(bytes.begin() + at + 4, bytes.begin() + at + 4 + static_cast<std::ptrdiff_t>(from.size())),
+              from);
     ByteWriter renamed;
     renamed.Str(to);
     bytes.erase(bytes.begin() + at, bytes.begin() + at + 4 + static_cast<std::ptrdiff_t>(from.size()));
@@ -67,8 +68,8 @@ TEST(TerrainStream, SizesPrintAndTheFullCountsWhateverIsActive)
         plain->SetName("page");
         // The type names differ in length ("TnxTerrainPage", "TnxTriMesh").
         const int stream = plain->GetStreamSize() + 4 + 2 * size * size + 22;
-        const int memory = plain->GetMemorySize() + 2 * page.GetQueueCapacity() + 60 * page.GetBlockQuantity() +
-                           16 * size * size + 88;
+        const int memory =
+            plain->GetMemorySize() + 2 * page.GetQueueCapacity() + 60 * page.GetBlockQuantity() + 16 * size * size + 88;
         EXPECT_EQ(page.GetStreamSize(), stream);
         EXPECT_EQ(page.GetMemorySize(), memory);
         EXPECT_EQ(static_cast<int>(SaveRecords(&page).size()), stream + SceneStream::TOP_LEVEL_SIZE);
@@ -157,7 +158,7 @@ TEST(TerrainStream, RecordsThatDoNotFitAPageFailTheLoad)
         bool textures;
         int size, heights;
         bool floats;
-        const char* reason;  // "" for a good record
+        const char* reason; // "" for a good record
     } cases[] = {
         {"good", 25, 32, true, 5, 25, true, ""},
         {"size 0", 25, 32, true, 0, 25, true, "size is 0 (3, 5, 9, 17, 33, 65 or 129 allowed)"},

@@ -39,8 +39,8 @@ inline RefPointer<TerrainPage> RandomPage(int size, unsigned seed, const Vector2
 {
     std::mt19937 rng(seed);
     std::uniform_int_distribution<int> sample(0, 65535);
-    return MakePage(size, [&](int, int) { return static_cast<std::uint16_t>(sample(rng)); }, origin, 0.0f,
-                    maxElevation);
+    return MakePage(
+        size, [&](int, int) { return static_cast<std::uint16_t>(sample(rng)); }, origin, 0.0f, maxElevation);
 }
 
 // One triangle of the active mesh as grid (column, row) points, in the

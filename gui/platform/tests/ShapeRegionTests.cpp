@@ -92,7 +92,7 @@ TEST(ShapeRegion, ContainsAndTheToolkitRegionAgree)
     struct Probe {
         int x, y;
         bool inside;
-    } probes[] = {{0, 0, true}, {9, 0, true}, {10, 0, false}, {0, 1, false}, {5, 5, true},
+    } probes[] = {{0, 0, true},  {9, 0, true},   {10, 0, false},  {0, 1, false},  {5, 5, true},
                   {6, 5, false}, {30, 30, true}, {20, 20, false}, {30, 20, true}, {40, 30, false}};
     for (const Probe& p : probes) {
         EXPECT_EQ(region.Contains(p.x, p.y), p.inside) << p.x << "," << p.y;

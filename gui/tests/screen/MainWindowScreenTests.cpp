@@ -19,7 +19,7 @@ namespace korvanth::gui::test {
 namespace {
 
 const wxColour BackdropGreen(20, 160, 60);
-const std::string FrameColour = "40,50,90";  // the generated borders' fill
+const std::string FrameColour = "40,50,90"; // the generated borders' fill
 
 class MainWindowScreen : public MainWindowCase {
 protected:
@@ -35,7 +35,8 @@ protected:
         auto mapped = WaitUntilMapped("Korvanth");
         if (!mapped)
             return mapped;
-        return WaitUntil(WithEvents([&] { return ScreenPixel(at + wxPoint(10, 10)) == FrameColour; }), "the chrome to be drawn");
+        return WaitUntil(WithEvents([&] { return ScreenPixel(at + wxPoint(10, 10)) == FrameColour; }),
+                         "the chrome to be drawn");
     }
 };
 
@@ -52,7 +53,8 @@ TEST_F(MainWindowScreen, TheMainWindowIsCutToItsRoundedShape)
     // The world console with its banner and rule.
     ChatConsole* world = window->Manager().GetWorldConsole();
     ASSERT_NE(world, nullptr);
-    ASSERT_TRUE(WaitUntil(WithEvents([&] { return ScreenPixel(at + wxPoint(300, 450)) == "40,200,60"; }), "the presence picture"));
+    ASSERT_TRUE(WaitUntil(WithEvents([&] { return ScreenPixel(at + wxPoint(300, 450)) == "40,200,60"; }),
+                          "the presence picture"));
     for (int round = 0; round < 10; ++round)
         Pump();
 
@@ -87,7 +89,8 @@ TEST_F(MainWindowScreen, EnterInTheEntrySendsOneMessage)
     // A chrome button first: its press posts its command and takes no focus.
     ASSERT_TRUE(MovePointer(simulator, at + wxPoint(206 + 17, 443 + 20)));
     simulator.MouseClick();
-    ASSERT_TRUE(WaitUntil(WithEvents([&] { return commands.port.commands.size() == 1; }), "the About button's command"));
+    ASSERT_TRUE(
+        WaitUntil(WithEvents([&] { return commands.port.commands.size() == 1; }), "the About button's command"));
     EXPECT_EQ(commands.port.commands.front(), "556");
 
     ChatEntryBox* entry = manager.GetChatEntry();

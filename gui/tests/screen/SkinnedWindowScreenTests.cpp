@@ -28,9 +28,9 @@ const std::string Red = "200,30,30", Green = "30,200,30", Yellow = "230,210,20";
 // 8 x 6 notch at x = 36 on its top edge, bottom 80 x 8.
 void WriteNotchedBorders(const std::string& prefix)
 {
-    WriteBorderSet(prefix, {TestPicture(8, 40, BorderRed),
-                            TestPicture(80, 12, BorderRed).Fill(36, 0, 8, 6, Rgba{0, 255, 0, 0}),
-                            TestPicture(8, 40, BorderRed), TestPicture(80, 8, BorderRed)});
+    WriteBorderSet(prefix,
+                   {TestPicture(8, 40, BorderRed), TestPicture(80, 12, BorderRed).Fill(36, 0, 8, 6, Rgba{0, 255, 0, 0}),
+                    TestPicture(8, 40, BorderRed), TestPicture(80, 8, BorderRed)});
 }
 
 } // namespace
@@ -48,12 +48,13 @@ TEST(SkinnedWindowScreen, AToolWindowIsCutToItsOpaquePixels)
     ASSERT_TRUE(WaitUntil(WithEvents([&] { return ServerWindowPosition("m_shape_window") == wxPoint(300, 200); }),
                           "the frame to be placed at 300,200"));
     const wxPoint at(300, 200);
-    ASSERT_TRUE(WaitUntil(WithEvents([&] { return ScreenPixel(at + wxPoint(10, 2)) == Red; }), "the top piece to be drawn"));
+    ASSERT_TRUE(
+        WaitUntil(WithEvents([&] { return ScreenPixel(at + wxPoint(10, 2)) == Red; }), "the top piece to be drawn"));
 
     const wxImage grab = GrabScreen(wxRect(at - wxPoint(20, 20), wxSize(120, 100)));
     EXPECT_NE(SavePng(grab, "skinned-frame-shape"), "");
     struct Probe {
-        wxPoint point;  // in the frame
+        wxPoint point; // in the frame
         std::string colour;
         const char* what;
     } probes[] = {
@@ -125,7 +126,7 @@ TEST(SkinnedWindowScreen, ABorderPieceDragsTheFrame)
     ASSERT_TRUE(WaitUntil(WithEvents([&] { return ServerWindowPosition("m_drag_window") == wxPoint(200, 150); }),
                           "the frame at its starting place"));
 
-    const wxPoint grip = wxPoint(200, 150) + wxPoint(40, 56);  // on the bottom piece
+    const wxPoint grip = wxPoint(200, 150) + wxPoint(40, 56); // on the bottom piece
     ASSERT_TRUE(MovePointer(simulator, grip));
     simulator.MouseDown();
     ASSERT_TRUE(WaitUntil(WithEvents([] { return IsWindowMoveActive(); }), "the press to start a move"));
@@ -176,14 +177,17 @@ TEST(SkinnedWindowScreen, APressedCommandButtonPostsOnceAndLeavesTheFocus)
     // The focus goes where the user clicks into text.
     ASSERT_TRUE(MovePointer(simulator, wxPoint(100 + 40, 100 + 25)));
     simulator.MouseClick();
-    ASSERT_TRUE(WaitUntil(WithEvents([&] { return wxWindow::FindFocus() == text; }), "a click to focus the text control"));
+    ASSERT_TRUE(
+        WaitUntil(WithEvents([&] { return wxWindow::FindFocus() == text; }), "a click to focus the text control"));
 
     // Hover: the highlight shows over the normal picture, except where it is
     // transparent.
     const wxPoint button(100 + 200, 100 + 60);
-    ASSERT_TRUE(WaitUntil(WithEvents([&] { return ScreenPixel(button + wxPoint(15, 10)) == Green; }), "the button to be drawn"));
+    ASSERT_TRUE(WaitUntil(WithEvents([&] { return ScreenPixel(button + wxPoint(15, 10)) == Green; }),
+                          "the button to be drawn"));
     ASSERT_TRUE(MovePointer(simulator, button + wxPoint(15, 10)));
-    EXPECT_TRUE(WaitUntil(WithEvents([&] { return ScreenPixel(button + wxPoint(15, 10)) == Yellow; }), "the highlight"));
+    EXPECT_TRUE(
+        WaitUntil(WithEvents([&] { return ScreenPixel(button + wxPoint(15, 10)) == Yellow; }), "the highlight"));
     EXPECT_EQ(ScreenPixel(button + wxPoint(1, 1)), Green);
     SavePng(GrabScreen(wxRect(100, 100, 300, 120)), "command-button-hover");
 
@@ -219,14 +223,16 @@ TEST(SkinnedWindowScreen, APressedCommandButtonPostsOnceAndLeavesTheFocus)
     send->StartFlash();
     send->FlashStep();
     ASSERT_TRUE(send->IsFlashLit());
-    EXPECT_TRUE(WaitUntil(WithEvents([&] { return ScreenPixel(button + wxPoint(15, 10)) == Yellow; }), "the lit phase"));
+    EXPECT_TRUE(
+        WaitUntil(WithEvents([&] { return ScreenPixel(button + wxPoint(15, 10)) == Yellow; }), "the lit phase"));
     ASSERT_TRUE(MovePointer(simulator, wxPoint(100 + 100, 100 + 100)));
     ASSERT_TRUE(WaitUntil(WithEvents([&] { return leaves >= 1; }), "the pointer to leave the button"));
     for (int round = 0; round < 10; ++round)
         Pump();
     EXPECT_EQ(ScreenPixel(button + wxPoint(15, 10)), Yellow);
     send->StopFlash();
-    EXPECT_TRUE(WaitUntil(WithEvents([&] { return ScreenPixel(button + wxPoint(15, 10)) == Green; }), "the normal picture"));
+    EXPECT_TRUE(
+        WaitUntil(WithEvents([&] { return ScreenPixel(button + wxPoint(15, 10)) == Green; }), "the normal picture"));
 
     DestroyAndWait(window);
     ButtonFlashTimer::Instance().SetTimerHooks({});

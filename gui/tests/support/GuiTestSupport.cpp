@@ -28,8 +28,8 @@ int g_assertsOutsideCases = 0;
 void OnToolkitAssert(const wxString& file, int line, const wxString& function, const wxString& condition,
                      const wxString& message)
 {
-    const std::string text = "toolkit assert in " + function.utf8_string() + ": \"" + condition.utf8_string() +
-                             "\" " + message.utf8_string();
+    const std::string text = "toolkit assert in " + function.utf8_string() + ": \"" + condition.utf8_string() + "\" " +
+                             message.utf8_string();
     if (::testing::UnitTest::GetInstance()->current_test_info() != nullptr) {
         ADD_FAILURE_AT(file.utf8_string().c_str(), line) << text;
         return;
@@ -210,10 +210,7 @@ protected:
     void DoLogTextAtLevel(wxLogLevel, const wxString& message) override { lines.push_back(message.utf8_string()); }
 };
 
-CapturedToolkitLog::CapturedToolkitLog()
-    : m_target(new Target), m_previous(wxLog::SetActiveTarget(m_target))
-{
-}
+CapturedToolkitLog::CapturedToolkitLog() : m_target(new Target), m_previous(wxLog::SetActiveTarget(m_target)) {}
 
 CapturedToolkitLog::~CapturedToolkitLog()
 {

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include <wx/image.h>
 #include <wx/frame.h>
+#include <wx/image.h>
 #include <wx/log.h>
 #include <wx/modalhook.h>
 
@@ -56,12 +56,12 @@ bool NoDisplayNamed();
 void InstallAssertHandler();
 int AssertsOutsideCases();
 
-#define KORVANTH_GUI_REQUIRE_DISPLAY()                                                                       \
-    do {                                                                                                     \
-        if (::korvanth::gui::test::NoDisplayNamed())                                                         \
-            GTEST_SKIP() << "needs an X display: DISPLAY is not set";                                        \
-        if (!::korvanth::gui::test::IsToolkitRunning())                                                      \
-            GTEST_FAIL() << "the toolkit did not start: " << ::korvanth::gui::test::StartProblem();          \
+#define KORVANTH_GUI_REQUIRE_DISPLAY()                                                              \
+    do {                                                                                            \
+        if (::korvanth::gui::test::NoDisplayNamed())                                                \
+            GTEST_SKIP() << "needs an X display: DISPLAY is not set";                               \
+        if (!::korvanth::gui::test::IsToolkitRunning())                                             \
+            GTEST_FAIL() << "the toolkit did not start: " << ::korvanth::gui::test::StartProblem(); \
     } while (false)
 
 // ---- Events --------------------------------------------------------------
@@ -110,8 +110,8 @@ void SaveFramePosition(const std::string& windowName, const char* value);
 class AnsweredModals : public wxModalDialogHook {
 public:
     struct Shown {
-        std::string message;  // a message box's text
-        std::string caption;  // its caption (a dialog's title)
+        std::string message; // a message box's text
+        std::string caption; // its caption (a dialog's title)
         bool hasParent = false;
     };
 

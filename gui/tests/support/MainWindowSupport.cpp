@@ -33,7 +33,6 @@ TestPicture Face(int width, int height, Rgba fill)
         .Fill(width - 1, 0, 1, height, edge);
 }
 
-
 // A scroll button: a face with a small arrow pointing left or right.
 TestPicture Arrow(Rgba fill, bool left)
 {
@@ -69,8 +68,8 @@ std::vector<Named> Pictures()
     button("BDR_BTN_Help", 25, 20, titleButton);
     button("BDR_BTN_Minimize", 25, 20, titleButton);
     button("BDR_BTN_Close", 25, 20, close);
-    for (const char* stem : {"BTN_Emoticon", "BTN_BuddyList", "BTN_Status", "BTN_Config", "BTN_File", "BTN_About",
-                             "BTN_ChatClose"})
+    for (const char* stem :
+         {"BTN_Emoticon", "BTN_BuddyList", "BTN_Status", "BTN_Config", "BTN_File", "BTN_About", "BTN_ChatClose"})
         button(stem, 35, 40, toolButton);
     button("BTN_Send", 39, 14, send);
     add("IMG_Sep_Render.tga", TestPicture(396, 10, separator).Fill(0, 4, 396, 2, Lighter(separator)));

@@ -22,11 +22,11 @@ namespace korvanth::gui::test {
 
 // Sizes of the generated pictures that the layout depends on.
 struct MainWindowPictureSizes {
-    static constexpr int TopBorderHeight = 30;   // BDR_Top: 437 x 30
-    static constexpr int LeftBorderWidth = 20;   // BDR_Left: 20 x 464
-    static constexpr int RightBorderWidth = 21;  // BDR_Right: 21 x 464
+    static constexpr int TopBorderHeight = 30; // BDR_Top: 437 x 30
+    static constexpr int LeftBorderWidth = 20; // BDR_Left: 20 x 464
+    static constexpr int RightBorderWidth = 21; // BDR_Right: 21 x 464
     static constexpr int ScrollButtonWidth = 10; // BTN_Convo_Left/Right: 10 x 14
-    static constexpr int TabWidth = 40;          // BTN_Convo: 40 x 14 (resized to the label)
+    static constexpr int TabWidth = 40; // BTN_Convo: 40 x 14 (resized to the label)
 };
 
 // Writes every picture of the main window: the borders and command buttons
@@ -66,9 +66,9 @@ private:
 // `hostFrame` (the stand-in frame once the main window is built).
 struct RecordingShell : QuietClientShell {
     struct Switch {
-        Conversation* from;      // the current conversation at the call
+        Conversation* from; // the current conversation at the call
         Conversation* to;
-        bool fromConsoleShown;   // whether the old console was still shown
+        bool fromConsoleShown; // whether the old console was still shown
     };
     std::vector<Switch> switches;
     std::vector<std::string> calls;

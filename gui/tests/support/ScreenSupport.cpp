@@ -129,8 +129,7 @@ std::optional<wxPoint> ServerWindowPosition(const std::string& title)
         const bool match = title == name;
         XFree(name);
         XWindowAttributes attributes;
-        if (match && XGetWindowAttributes(display, children[i], &attributes) != 0 &&
-            attributes.map_state == IsViewable)
+        if (match && XGetWindowAttributes(display, children[i], &attributes) != 0 && attributes.map_state == IsViewable)
             found = wxPoint(attributes.x, attributes.y);
     }
     if (children != nullptr)
@@ -156,7 +155,8 @@ Backdrop::Backdrop(const wxColour& colour)
 {
     m_frame->SetBackgroundColour(colour);
     m_frame->Show();
-    EXPECT_TRUE(WaitUntil(WithEvents([this] { return ScreenPixel(wxPoint(5, 5)) == Colour(); }), "the backdrop to show"));
+    EXPECT_TRUE(
+        WaitUntil(WithEvents([this] { return ScreenPixel(wxPoint(5, 5)) == Colour(); }), "the backdrop to show"));
 }
 
 Backdrop::~Backdrop()
@@ -201,7 +201,8 @@ std::string Backdrop::Colour() const
 
 ::testing::AssertionResult WaitUntilMapped(const std::string& title)
 {
-    return WaitUntil(WithEvents([&] { return ServerWindowPosition(title).has_value(); }), "the window \"" + title + "\" to be mapped");
+    return WaitUntil(WithEvents([&] { return ServerWindowPosition(title).has_value(); }),
+                     "the window \"" + title + "\" to be mapped");
 }
 
 } // namespace korvanth::gui::test

@@ -17,8 +17,9 @@ TestPicture& TestPicture::Set(int x, int y, Rgba colour)
 {
     if (x < 0 || y < 0 || x >= m_width || y >= m_height)
         return *this;
-    std::uint8_t* p = m_rgba.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) +
-                                       static_cast<std::size_t>(x)) * 4;
+    std::uint8_t* p =
+        m_rgba.data() +
+        (static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) + static_cast<std::size_t>(x)) * 4;
     p[0] = colour.r;
     p[1] = colour.g;
     p[2] = colour.b;

@@ -29,7 +29,7 @@ public:
 private:
     int m_width;
     int m_height;
-    std::vector<std::uint8_t> m_rgba;  // rows top to bottom
+    std::vector<std::uint8_t> m_rgba; // rows top to bottom
 };
 
 // Writes `picture` as work folder/textures/gui/<name> (folders made as

@@ -34,10 +34,12 @@ TEST(Window, PresentShowsTheBackBufferInAGlCanvasCreatedBeforeTheWindowIsShown)
         EXPECT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), S_OK);
 
         frame->Show();
-        ASSERT_TRUE(WaitUntil([&] {
-            Pump(1);
-            return canvas->IsShownOnScreen();
-        }, "the canvas is on screen"));
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                Pump(1);
+                return canvas->IsShownOnScreen();
+            },
+            "the canvas is on screen"));
         Pump(5);
 
         // A red background with a green quad over the right half.
@@ -49,11 +51,13 @@ TEST(Window, PresentShowsTheBackBufferInAGlCanvasCreatedBeforeTheWindowIsShown)
         ASSERT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), S_OK);
 
         wxImage shown;
-        EXPECT_TRUE(WaitUntil([&] {
-            Pump(1);
-            shown = Screen(canvas);
-            return shown.IsOk() && ColorNear(Rgb(shown, 50, 150), 0xFFFF0000);
-        }, "the presented frame shows on screen"));
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                Pump(1);
+                shown = Screen(canvas);
+                return shown.IsOk() && ColorNear(Rgb(shown, 50, 150), 0xFFFF0000);
+            },
+            "the presented frame shows on screen"));
         ASSERT_TRUE(shown.IsOk());
         EXPECT_EQ(shown.GetWidth(), 396);
         EXPECT_EQ(shown.GetHeight(), 297);

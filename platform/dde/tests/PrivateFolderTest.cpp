@@ -1,5 +1,5 @@
-#include "platform/dde/InstanceMarker.h"
 #include "platform/dde/PrivateFolder.h"
+#include "platform/dde/InstanceMarker.h"
 #include "platform/paths/tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>

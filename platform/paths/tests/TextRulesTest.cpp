@@ -8,7 +8,7 @@ namespace {
 TEST(TextRules, CaseFoldsTouchAsciiLettersOnly)
 {
     EXPECT_EQ(ToLowerCase("Ana@Chat.Example/Home"), "ana@chat.example/home");
-    EXPECT_EQ(ToLowerCase("JOSÉ"), "josÉ");  // UTF-8 bytes stay as they are
+    EXPECT_EQ(ToLowerCase("JOSÉ"), "josÉ"); // UTF-8 bytes stay as they are
     EXPECT_EQ(ToLowerCase(""), "");
     EXPECT_EQ(ToUpperCase("scenes/city_1.tnx[]"), "SCENES/CITY_1.TNX[]");
     EXPECT_EQ(ToUpperCase("jé"), "Jé");

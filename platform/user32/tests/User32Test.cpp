@@ -36,11 +36,12 @@ TEST(User32, WithoutAWindowNothingHappensAndTheRectangleIsEmpty)
     EXPECT_EQ(rect.top, 0);
     EXPECT_EQ(rect.right, 0);
     EXPECT_EQ(rect.bottom, 0);
-    EXPECT_FALSE(SetWindowPos(nullptr, nullptr, 10, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED | SWP_SHOWWINDOW));
+    EXPECT_FALSE(
+        SetWindowPos(nullptr, nullptr, 10, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED | SWP_SHOWWINDOW));
     EXPECT_FALSE(GetWindowRect(nullptr, nullptr));
-    EXPECT_EQ(observed.calls, (std::vector<std::string>{"GetWindowRect(NULL)",
-                                                        "SetWindowPos(NULL, NULL, 10, 20, 0, 0, 0x65)",
-                                                        "GetWindowRect(NULL)"}));
+    EXPECT_EQ(observed.calls,
+              (std::vector<std::string>{"GetWindowRect(NULL)", "SetWindowPos(NULL, NULL, 10, 20, 0, 0, 0x65)",
+                                        "GetWindowRect(NULL)"}));
 }
 
 TEST(User32, TheCursorCounterMovesByOnePerCall)
@@ -51,8 +52,8 @@ TEST(User32, TheCursorCounterMovesByOnePerCall)
     EXPECT_EQ(ShowCursor(FALSE), start);
     EXPECT_EQ(ShowCursor(FALSE), start - 1);
     EXPECT_EQ(ShowCursor(TRUE), start);
-    EXPECT_EQ(observed.calls,
-              (std::vector<std::string>{"ShowCursor(TRUE)", "ShowCursor(FALSE)", "ShowCursor(FALSE)", "ShowCursor(TRUE)"}));
+    EXPECT_EQ(observed.calls, (std::vector<std::string>{"ShowCursor(TRUE)", "ShowCursor(FALSE)", "ShowCursor(FALSE)",
+                                                        "ShowCursor(TRUE)"}));
     ShowCursor(FALSE);
 }
 

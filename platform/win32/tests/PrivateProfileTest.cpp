@@ -1,6 +1,6 @@
+#include "platform/win32/PrivateProfile.h"
 #include "platform/paths/Paths.h"
 #include "platform/paths/tests/support/TempFolder.h"
-#include "platform/win32/PrivateProfile.h"
 
 #include <gtest/gtest.h>
 

@@ -152,10 +152,12 @@ TEST_F(ConnectedSocket, SendToVanishedPeerFailsWithoutSignal)
     ::close(peer);
     IoResult result{IoStatus::Done};
     const std::string block(4096, 'a');
-    EXPECT_TRUE(WaitUntil([&] {
-        result = layer->Send(socket, block.data(), block.size());
-        return result.status == IoStatus::Failed;
-    }, "a send fails"));
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            result = layer->Send(socket, block.data(), block.size());
+            return result.status == IoStatus::Failed;
+        },
+        "a send fails"));
     // Reaching this line at all means no SIGPIPE ended the process.
     EXPECT_EQ(result.status, IoStatus::Failed);
     EXPECT_TRUE(result.error == EPIPE || result.error == ECONNRESET) << result.error;
@@ -217,7 +219,7 @@ TEST(SocketLayer, WaitConnectGivesUpAfterItsTime)
 // connection, and the peer could lose what it had not read yet).
 TEST_F(ConnectedSocket, CloseAfterSendingDeliversEverythingAndEndsCleanly)
 {
-    ASSERT_EQ(::send(peer, "answer-1", 8, 0), 8);  // left unread on our side
+    ASSERT_EQ(::send(peer, "answer-1", 8, 0), 8); // left unread on our side
     ASSERT_TRUE(WaitUntil([&] { return Readable(socket); }, "the answer arrives"));
     ASSERT_EQ(layer->Send(socket, "request-1;", 10).status, IoStatus::Done);
     const std::string queued = "request-2;</end>";
@@ -234,7 +236,7 @@ TEST_F(ConnectedSocket, CloseAfterSendingDeliversEverythingAndEndsCleanly)
         got.append(buffer, static_cast<std::size_t>(n));
     }
     EXPECT_EQ(got, "request-1;request-2;</end>");
-    ::close(peer);  // the peer's own end lets the close finish
+    ::close(peer); // the peer's own end lets the close finish
     closer.join();
     socket = InvalidSocket;
 }

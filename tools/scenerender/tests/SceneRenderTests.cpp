@@ -20,6 +20,7 @@
 #include "engine/core/Polypoint.h"
 #include "engine/core/SceneStream.h"
 #include "engine/core/ScreenPolygon.h"
+#include "engine/core/tests/support/TestCurves.h"
 #include "engine/effects/AlphaState.h"
 #include "engine/effects/CullState.h"
 #include "engine/effects/Light.h"
@@ -30,9 +31,8 @@
 #include "engine/geometry/GeometryClasses.h"
 #include "engine/geometry/TubeSurface.h"
 #include "engine/geometry/tests/support/ShadowSprite.h"
-#include "engine/core/tests/support/TestCurves.h"
-#include "platform/paths/tests/support/TempFolder.h"
 #include "platform/paths/ScopedWorkingFolder.h"
+#include "platform/paths/tests/support/TempFolder.h"
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -79,30 +79,35 @@ ToolRun RunTool(const std::vector<std::string>& arguments, const std::vector<std
     std::vector<std::string> environment;
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
-        if (entry.rfind("DISPLAY=", 0) == 0 || entry.rfind("WAYLAND_DISPLAY=", 0) == 0) continue;
+        if (entry.rfind("DISPLAY=", 0) == 0 || entry.rfind("WAYLAND_DISPLAY=", 0) == 0)
+            continue;
         environment.push_back(entry);
     }
     environment.insert(environment.end(), settings.begin(), settings.end());
     std::vector<std::string> args = {KORVANTH_SCENERENDER};
     args.insert(args.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
+    for (std::string& a : args)
+        argv.push_back(a.data());
     argv.push_back(nullptr);
     std::vector<char*> envp;
-    for (std::string& e : environment) envp.push_back(e.data());
+    for (std::string& e : environment)
+        envp.push_back(e.data());
     envp.push_back(nullptr);
 
     const pid_t pid = fork();
     if (pid == 0) {
         const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(127);
+        if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
+            _exit(127);
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
     ToolRun run;
     int status = 0;
-    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.status = WEXITSTATUS(status);
+    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+        run.status = WEXITSTATUS(status);
     run.out = ReadAll(outFile);
     run.err = ReadAll(errFile);
     return run;
@@ -114,7 +119,8 @@ std::string SaveScene(const platform::paths::test::TempFolder& folder, const std
 {
     const std::string path = folder.Internal() + "\\" + name + ".tnx";
     SceneStream stream;
-    for (Object* object : objects) stream.InsertTopLevel(object);
+    for (Object* object : objects)
+        stream.InsertTopLevel(object);
     platform::paths::ScopedWorkingFolder inFolder(path);
     EXPECT_TRUE(stream.SaveFile(path)) << stream.GetLastError();
     return platform::paths::ToNative(path);
@@ -172,7 +178,8 @@ Probe Dominant(const std::string& what, std::pair<int, int> xy, int channel)
     return {what, [xy, channel](const d3d8::Picture& p) {
                 const Rgb c = At(p, xy);
                 const int v[3] = {c.r, c.g, c.b};
-                return v[channel] > 60 && v[channel] > 2 * v[(channel + 1) % 3] && v[channel] > 2 * v[(channel + 2) % 3];
+                return v[channel] > 60 && v[channel] > 2 * v[(channel + 1) % 3] &&
+                       v[channel] > 2 * v[(channel + 2) % 3];
             }};
 }
 
@@ -199,7 +206,8 @@ Probe NearbyDominant(const std::string& what, std::pair<int, int> xy, int channe
                     for (int dx = -2; dx <= 2; ++dx) {
                         const Rgb c = At(p, {xy.first + dx, xy.second + dy});
                         const int v[3] = {c.r, c.g, c.b};
-                        if (v[channel] > 100 && v[(channel + 1) % 3] < 50 && v[(channel + 2) % 3] < 50) return true;
+                        if (v[channel] > 100 && v[(channel + 1) % 3] < 50 && v[(channel + 2) % 3] < 50)
+                            return true;
                     }
                 }
                 return false;
@@ -251,7 +259,8 @@ void CheckGolden(const std::string& name, const std::string& scene, const std::v
     bool probesHold = true;
     for (const Probe& probe : probes) {
         const bool holds = probe.holds(actual);
-        EXPECT_TRUE(holds) << "probe: " << probe.what << " (picture: " << Shown(OutputPath(name + ".actual.png")) << ")";
+        EXPECT_TRUE(holds) << "probe: " << probe.what << " (picture: " << Shown(OutputPath(name + ".actual.png"))
+                           << ")";
         probesHold = probesHold && holds;
     }
 
@@ -263,8 +272,8 @@ void CheckGolden(const std::string& name, const std::string& scene, const std::v
         return;
     }
     d3d8::Picture golden;
-    ASSERT_TRUE(d3d8::ReadPng(goldenPath, golden)) << "no golden " << Shown(goldenPath)
-                                                   << " (make it with KORVANTH_UPDATE_GOLDENS=1)";
+    ASSERT_TRUE(d3d8::ReadPng(goldenPath, golden))
+        << "no golden " << Shown(goldenPath) << " (make it with KORVANTH_UPDATE_GOLDENS=1)";
     ASSERT_EQ(golden.width, WIDTH);
     ASSERT_EQ(golden.height, HEIGHT);
     d3d8::Picture difference = actual;
@@ -277,15 +286,15 @@ void CheckGolden(const std::string& name, const std::string& scene, const std::v
             difference.rgba[i + c] = static_cast<std::uint8_t>(std::min(255, 8 * d));
         }
         difference.rgba[i + 3] = 255;
-        if (worst > GOLDEN_TOLERANCE) ++outliers;
+        if (worst > GOLDEN_TOLERANCE)
+            ++outliers;
     }
     const int allowed = static_cast<int>(GOLDEN_OUTLIERS * WIDTH * HEIGHT);
     if (outliers > allowed) {
         d3d8::WritePng(difference, OutputPath(name + ".difference.png"));
-        ADD_FAILURE() << outliers << " pixels differ from " << Shown(goldenPath) << " by more than "
-                      << GOLDEN_TOLERANCE << " (at most " << allowed << " may); actual picture "
-                      << Shown(OutputPath(name + ".actual.png")) << ", difference picture "
-                      << Shown(OutputPath(name + ".difference.png"));
+        ADD_FAILURE() << outliers << " pixels differ from " << Shown(goldenPath) << " by more than " << GOLDEN_TOLERANCE
+                      << " (at most " << allowed << " may); actual picture " << Shown(OutputPath(name + ".actual.png"))
+                      << ", difference picture " << Shown(OutputPath(name + ".difference.png"));
     }
 }
 
@@ -325,7 +334,10 @@ RefPointer<TriMesh> MakeWall(int n, float half)
     return MakeMesh(vertices, triangles, parts, "wall");
 }
 
-float PipeRadius(float) { return 0.4f; }
+float PipeRadius(float)
+{
+    return 0.4f;
+}
 
 class GoldenTest : public ::testing::Test {
 protected:
@@ -445,8 +457,8 @@ TEST_F(GoldenTest, ATexturedMeshUnderDirectionalPointSpotAndAmbientLights)
                               view.Pixel(farCell), 60));
     probes.push_back(Brighter("the texture: a light cell is brighter than the dark cell beside it",
                               view.Pixel(farCell + Vector3(-1.25f, 0.0f, 0.0f)), view.Pixel(farCell), 20));
-    probes.push_back(Brighter("away from the lamps the wall still shows the sun and the sky",
-                              view.Pixel(farCell), {2, 2}, 30));
+    probes.push_back(
+        Brighter("away from the lamps the wall still shows the sun and the sky", view.Pixel(farCell), {2, 2}, 30));
     CheckGolden("lit-textured-mesh", scene, view.Options(), probes);
 }
 
@@ -622,8 +634,8 @@ TEST_F(GoldenTest, ParticlesALineAPointSetAndAScreenPolygon)
     for (float x : {2.0f, 0.0f, -2.0f}) {
         probes.push_back(NearbyDominant("a point is blue", view.Pixel(Vector3(x, 0.0f, -3.0f)), 2));
     }
-    probes.push_back(Near("the screen polygon is yellow", {static_cast<int>(0.92f * WIDTH), static_cast<int>(0.88f * HEIGHT)},
-                          {255, 255, 0}, 2));
+    probes.push_back(Near("the screen polygon is yellow",
+                          {static_cast<int>(0.92f * WIDTH), static_cast<int>(0.88f * HEIGHT)}, {255, 255, 0}, 2));
     CheckGolden("drawables", scene, view.Options(), probes);
 }
 
@@ -634,9 +646,9 @@ TEST_F(GoldenTest, ACameraOfTheFileGivesTheView)
     RefPointer<Node> root = new Node;
     MeshParts red;
     red.colors = std::vector<ColorRGB>(4, ColorRGB(1.0f, 0.0f, 0.0f));
-    RefPointer<TriMesh> quad = MakeMesh(
-        {Vector3(1.0f, 0.0f, -1.0f), Vector3(-1.0f, 0.0f, -1.0f), Vector3(-1.0f, 0.0f, 1.0f), Vector3(1.0f, 0.0f, 1.0f)},
-        {0, 1, 2, 0, 2, 3}, red, "quad");
+    RefPointer<TriMesh> quad = MakeMesh({Vector3(1.0f, 0.0f, -1.0f), Vector3(-1.0f, 0.0f, -1.0f),
+                                         Vector3(-1.0f, 0.0f, 1.0f), Vector3(1.0f, 0.0f, 1.0f)},
+                                        {0, 1, 2, 0, 2, 3}, red, "quad");
     root->AttachChild(quad.get());
     RefPointer<Camera> eye = new Camera;
     eye->SetName("eye");

@@ -77,22 +77,20 @@ public:
         return *this;
     }
     // A whole TnxTestNode record (after any marker).
-    ByteWriter& TestNode(std::uint32_t id, const std::vector<std::uint32_t>& children = {},
-                         std::uint32_t watch = 0, const std::string& name = "", std::uint32_t controller = 0,
-                         bool withExtra = true)
+    ByteWriter& TestNode(std::uint32_t id, const std::vector<std::uint32_t>& children = {}, std::uint32_t watch = 0,
+                         const std::string& name = "", std::uint32_t controller = 0, bool withExtra = true)
     {
         Str("TnxTestNode");
         ObjectFields(id, name, controller);
         F32(1.5f).Vec3({1, 2, 3}).Vec2({4, 5}).Color({0.25f, 0.5f, 0.75f}).Bool8(1).I32(-9);
         if (withExtra) I32(11);
-        I32(0).U32(0);  // no weights
+        I32(0).U32(0); // no weights
         I32(static_cast<std::int32_t>(children.size()));
         for (std::uint32_t c : children) U32(c);
         return U32(watch);
     }
     // A whole TnxTestController record.
-    ByteWriter& TestController(std::uint32_t id, std::uint32_t object, std::uint32_t next,
-                               const std::string& name = "")
+    ByteWriter& TestController(std::uint32_t id, std::uint32_t object, std::uint32_t next, const std::string& name = "")
     {
         Str("TnxTestController");
         ObjectFields(id, name, 0);

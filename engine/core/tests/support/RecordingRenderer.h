@@ -70,10 +70,7 @@ public:
     }
 
     void ReleaseTexture(Texture* texture) override { Record("ReleaseTexture " + NameOf(texture), texture); }
-    void OnTextureDestroyed(Texture* texture) override
-    {
-        Record("TextureDestroyed " + NameOf(texture), texture);
-    }
+    void OnTextureDestroyed(Texture* texture) override { Record("TextureDestroyed " + NameOf(texture), texture); }
 
     void SetAlphaState(AlphaState* state) override { Record("Alpha", state); }
     void SetCullState(CullState* state) override { Record("Cull", state); }
@@ -122,10 +119,7 @@ public:
 private:
     static std::string Percent(float value) { return std::to_string(static_cast<int>(value * 100.0f + 0.5f)); }
 
-    static std::string NameOf(const Object* object)
-    {
-        return object && object->GetName() ? object->GetName() : "?";
-    }
+    static std::string NameOf(const Object* object) { return object && object->GetName() ? object->GetName() : "?"; }
 
     void Record(std::string what, const void* received = nullptr)
     {

@@ -55,7 +55,10 @@ public:
     {
         return {-m_radius * std::cos(t), -m_radius * std::sin(t), 0.0f};
     }
-    Vector3 GetThirdDerivative(float t) const override { return {m_radius * std::sin(t), -m_radius * std::cos(t), 0.0f}; }
+    Vector3 GetThirdDerivative(float t) const override
+    {
+        return {m_radius * std::sin(t), -m_radius * std::cos(t), 0.0f};
+    }
     float GetLength(float t0, float t1) const override { return (t1 - t0) * Speed(); }
     float GetTime(float length, int, float) const override
     {

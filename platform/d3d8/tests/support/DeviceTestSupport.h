@@ -60,8 +60,8 @@ struct TestDevice {
         : d3d(d3d8::CreateDirect3D(backend))
     {
         D3DPRESENT_PARAMETERS pp = PresentParameters(width, height, window);
-        const HRESULT hr = d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp,
-                                             device.out());
+        const HRESULT hr =
+            d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, device.out());
         EXPECT_EQ(hr, S_OK);
     }
     IDirect3DDevice8* operator->() const { return device.p; }
@@ -90,9 +90,9 @@ struct VertexData {
 inline void BindVertices(IDirect3DDevice8* device, const VertexData& data, DWORD fvf, UINT stride)
 {
     IDirect3DVertexBuffer8* vb = nullptr;
-    ASSERT_EQ(device->CreateVertexBuffer(static_cast<UINT>(data.bytes.size()), D3DUSAGE_WRITEONLY, fvf,
-                                         D3DPOOL_MANAGED, &vb),
-              S_OK);
+    ASSERT_EQ(
+        device->CreateVertexBuffer(static_cast<UINT>(data.bytes.size()), D3DUSAGE_WRITEONLY, fvf, D3DPOOL_MANAGED, &vb),
+        S_OK);
     BYTE* p = nullptr;
     ASSERT_EQ(vb->Lock(0, 0, &p, 0), S_OK);
     std::memcpy(p, data.bytes.data(), data.bytes.size());

@@ -28,8 +28,8 @@ public:
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
 
-    const std::string& Native() const { return m_native; }   // "/tmp/korvanth-..."
-    std::string Internal() const { return ToInternal(m_native); }  // "\tmp\korvanth-..."
+    const std::string& Native() const { return m_native; } // "/tmp/korvanth-..."
+    std::string Internal() const { return ToInternal(m_native); } // "\tmp\korvanth-..."
 
 private:
     std::string m_native;

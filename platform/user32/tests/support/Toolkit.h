@@ -21,7 +21,8 @@ public:
     }
     ~Toolkit()
     {
-        if (m_ok) wxEntryCleanup();
+        if (m_ok)
+            wxEntryCleanup();
     }
     Toolkit(const Toolkit&) = delete;
     Toolkit& operator=(const Toolkit&) = delete;
