@@ -33,10 +33,13 @@ Output& CurrentOutput()
     return *output;
 }
 
-// False while the texts go nowhere: OutputDebugString then returns at once.
-std::atomic<bool>& Listening()
+// Whether a text handed over now reaches anything: unknown until the
+// default was read from the setting or a sink installed.
+enum ListeningState : int { Undecided, Yes, No };
+
+std::atomic<int>& Listening()
 {
-    static std::atomic<bool> listening{true};
+    static std::atomic<int> listening{Undecided};
     return listening;
 }
 
@@ -73,14 +76,29 @@ void ChooseDefault(Output& output)
 
 void UpdateListening(const Output& output)
 {
-    Listening().store(output.sink || !output.chosen || output.stream != nullptr, std::memory_order_release);
+    const int state = output.sink || output.stream != nullptr ? Yes : output.chosen ? No : Undecided;
+    Listening().store(state, std::memory_order_release);
 }
 
 } // namespace
 
+bool IsDebugOutputListening()
+{
+    const int state = Listening().load(std::memory_order_acquire);
+    if (state != Undecided)
+        return state == Yes;
+    std::lock_guard<std::mutex> lock(OutputMutex());
+    Output& output = CurrentOutput();
+    if (!output.sink && !output.chosen) {
+        ChooseDefault(output);
+        UpdateListening(output);
+    }
+    return output.sink || output.stream != nullptr;
+}
+
 void OutputDebugString(const std::string& text)
 {
-    if (!Listening().load(std::memory_order_acquire))
+    if (Listening().load(std::memory_order_acquire) == No)
         return;
     std::lock_guard<std::mutex> lock(OutputMutex());
     Output& output = CurrentOutput();

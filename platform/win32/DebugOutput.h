@@ -15,6 +15,11 @@ using DebugSink = std::function<void(const std::string& text)>;
 
 void OutputDebugString(const std::string& text);
 
+// False while a text handed to OutputDebugString would go nowhere (no sink
+// installed and the default output off), so that callers can skip building
+// it; one atomic load once the default was chosen.
+bool IsDebugOutputListening();
+
 // Installs `sink` and returns the previous one; an empty function restores
 // the default output, chosen again from KORVANTH_DEBUG_OUTPUT.
 DebugSink SetDebugSink(DebugSink sink);

@@ -73,6 +73,7 @@ TEST(DebugOutput, CapturingSinkGetsTheTextsAndTheDefaultOutputReturns)
     DebugOutputSetting setting("stderr");
     {
         CapturedDebugOutput captured;
+        EXPECT_TRUE(win32::IsDebugOutputListening());
         EXPECT_EQ(StderrOf([] {
                       win32::OutputDebugString("first line\n");
                       win32::OutputDebugString("second");
@@ -80,6 +81,7 @@ TEST(DebugOutput, CapturingSinkGetsTheTextsAndTheDefaultOutputReturns)
                   "");
         EXPECT_EQ(captured.Text(), "first line\nsecond");
     }
+    EXPECT_TRUE(win32::IsDebugOutputListening());
     EXPECT_EQ(StderrOf([] { win32::OutputDebugString("to stderr\n"); }), "to stderr\n");
 }
 
@@ -90,14 +92,18 @@ TEST(DebugOutput, GoesNowhereUnlessTheSettingNamesStderrOrAFile)
     const std::string unopenable = folder.Native() + "/missing/debug.txt";
     {
         DebugOutputSetting setting(nullptr);
+        // Callers may skip building their texts.
+        EXPECT_FALSE(win32::IsDebugOutputListening());
         EXPECT_EQ(StderrOf([] { win32::OutputDebugString("[fatal error  col:7 line:1 ]\n"); }), "");
     }
     {
         DebugOutputSetting setting("");
+        EXPECT_FALSE(win32::IsDebugOutputListening());
         EXPECT_EQ(StderrOf([] { win32::OutputDebugString("quiet\n"); }), "");
     }
     {
         DebugOutputSetting setting(file.c_str());
+        EXPECT_TRUE(win32::IsDebugOutputListening());
         EXPECT_EQ(StderrOf([] {
                       win32::OutputDebugString("one\n");
                       win32::OutputDebugString("two\n");
@@ -118,6 +124,7 @@ TEST(DebugOutput, GoesNowhereUnlessTheSettingNamesStderrOrAFile)
     {
         said = StderrOf([&] {
             DebugOutputSetting setting(unopenable.c_str());
+            EXPECT_FALSE(win32::IsDebugOutputListening());
             win32::OutputDebugString("lost\n");
             win32::OutputDebugString("lost\n");
         });
