@@ -2,12 +2,12 @@
 
 #include "chat/BuddyList.h"
 #include "chat/ChatPorts.h"
+#include "chat/DebugLine.h"
 #include "chat/JabberConnection.h"
 #include "chat/JidMatch.h"
 #include "chat/StanzaPorts.h"
 #include "chat/XercesText.h"
 #include "client/base/AppVersion.h"
-#include "client/base/DebugLog.h"
 #include "client/base/StringUtil.h"
 #include "platform/paths/Paths.h"
 #include "platform/paths/TextRules.h"
@@ -17,7 +17,7 @@
 
 #include <optional>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace korvanth::chat {
@@ -28,16 +28,6 @@ using platform::paths::Trimmed;
 
 namespace {
 
-void DebugLine(const std::string& text)
-{
-    client::DebugLog::Instance() << text << std::endl;
-}
-
-void DebugText(const std::string& text)
-{
-    client::DebugLog::Instance() << text << std::flush;
-}
-
 // Names are compared as the library's own 16-bit texts (u"from"), never
 // converted per call.
 std::optional<std::string> Attribute(xercesc::AttributeList& attributes, const XMLCh* name)
@@ -46,6 +36,36 @@ std::optional<std::string> Attribute(xercesc::AttributeList& attributes, const X
     if (value == nullptr)
         return std::nullopt;
     return XmlToUtf8(value);
+}
+
+// The handler of the row named `name` in a table of a few element names;
+// null when no row names it. Lengths and first characters rule out most rows
+// before names are compared.
+template <class Row, std::size_t Count>
+Row FindRow(const std::pair<std::u16string_view, Row> (&rows)[Count], std::u16string_view name)
+{
+    if (name.empty())
+        return nullptr;
+    for (const auto& [rowName, row] : rows) {
+        if (rowName.size() == name.size() && rowName[0] == name[0] && rowName == name)
+            return row;
+    }
+    return nullptr;
+}
+
+// True when the attribute is there and holds exactly `expected`.
+bool AttributeIs(xercesc::AttributeList& attributes, const XMLCh* name, std::u16string_view expected)
+{
+    const XMLCh* value = attributes.getValue(name);
+    return value != nullptr && std::u16string_view(value) == expected;
+}
+
+// True when `bare` is "<account>@<server>", ignoring ASCII case.
+bool IsAccountOf(std::string_view bare, std::string_view account, std::string_view server)
+{
+    return bare.size() == account.size() + 1 + server.size() && bare[account.size()] == '@' &&
+           SameNameIgnoringCase(bare.substr(0, account.size()), account) &&
+           SameNameIgnoringCase(bare.substr(account.size() + 1), server);
 }
 
 bool HasControlCharacter(const std::string& text)
@@ -101,10 +121,10 @@ std::string PayloadField(const std::string& text)
     return field;
 }
 
-std::string ParseErrorText(const char* kind, const xercesc::SAXParseException& exc)
+void DebugParseError(const char* kind, const xercesc::SAXParseException& exc)
 {
-    return kind + XmlToUtf8(exc.getSystemId()) + ", line " + std::to_string(exc.getLineNumber()) + ", char " +
-           std::to_string(exc.getColumnNumber()) + "): " + XmlToUtf8(exc.getMessage());
+    DebugText(kind, exc.getSystemId(), ", line ", exc.getLineNumber(), ", char ", exc.getColumnNumber(), "): ",
+              exc.getMessage());
 }
 
 } // namespace
@@ -141,12 +161,12 @@ bool CommandHandler::FromServerOrSelf() const
     const std::string& server = Connection().GetServer();
     const std::string_view bare = BareJid(m_sender);
     return (!server.empty() && SameNameIgnoringCase(bare, server)) ||
-           SameNameIgnoringCase(bare, Connection().GetUsername() + "@" + server);
+           IsAccountOf(bare, Connection().GetUsername(), server);
 }
 
 bool CommandHandler::FromService(const char* account) const
 {
-    return SameNameIgnoringCase(BareJid(m_sender), std::string(account) + "@" + Connection().GetServer());
+    return IsAccountOf(BareJid(m_sender), account, Connection().GetServer());
 }
 
 Buddy* CommandHandler::SenderEntry() const
@@ -160,9 +180,9 @@ bool CommandHandler::FromCurrentPartner() const
     return !partner.empty() && !m_sender.empty() && JidMatches(partner, m_sender);
 }
 
-void CommandHandler::Ignore(const std::string& what) const
+void CommandHandler::Ignore(std::string_view what) const
 {
-    DebugLine("Ignoring " + what + " from [" + m_sender + "]");
+    DebugLine("Ignoring ", what, " from [", m_sender, "]");
 }
 
 void CommandHandler::startElement(const XMLCh* const xmlName, Attributes& attributes)
@@ -172,21 +192,24 @@ void CommandHandler::startElement(const XMLCh* const xmlName, Attributes& attrib
     ++m_depth;
     if (m_depth == 1) {
         m_topName = name;
-        m_sender = Attribute(attributes, u"from").value_or("");
+        // Read into the kept buffer: no allocation per stanza.
+        m_sender.clear();
+        if (const XMLCh* from = attributes.getValue(u"from"))
+            AppendUtf8(m_sender, from, std::char_traits<XMLCh>::length(from));
     }
 
     // What an element's start does, by its name (compared exactly). A name
     // no row names is a login refusal inside the login answer's error, or an
     // extension element inside the system's own "x".
     using Row = void (*)(CommandHandler&, Attributes&);
-    static const std::unordered_map<std::u16string_view, Row> rows = {
+    static const std::pair<std::u16string_view, Row> rows[] = {
         {u"doc", [](CommandHandler&, Attributes&) {}},
         {u"stream:stream", [](CommandHandler&, Attributes&) { DebugLine("Connected to server.."); }},
         {u"disconnected", [](CommandHandler&, Attributes&) { DebugLine("Server has disconnected.."); }},
         {u"iq", [](CommandHandler& h, Attributes& a) { h.StartIq(a); }},
         {u"query",
          [](CommandHandler& h, Attributes& a) {
-             if (Attribute(a, u"xmlns") == "jabber:iq:roster")
+             if (AttributeIs(a, u"xmlns", u"jabber:iq:roster"))
                  h.m_state = StateRosterQuery;
          }},
         {u"span", [](CommandHandler& h, Attributes&) { h.m_state = StateIdle; }},
@@ -199,7 +222,7 @@ void CommandHandler::startElement(const XMLCh* const xmlName, Attributes& attrib
          }},
         {u"demo",
          [](CommandHandler& h, Attributes& a) {
-             if (Attribute(a, u"xmlns") == "demographics")
+             if (AttributeIs(a, u"xmlns", u"demographics"))
                  h.Demographics(a);
          }},
         {u"message", [](CommandHandler& h, Attributes& a) { h.StartMessage(a); }},
@@ -224,7 +247,7 @@ void CommandHandler::startElement(const XMLCh* const xmlName, Attributes& attrib
          }},
         {u"x",
          [](CommandHandler& h, Attributes& a) {
-             if (Attribute(a, u"xmlns") != "korvanth")
+             if (!AttributeIs(a, u"xmlns", u"korvanth"))
                  return;
              // A bounced message carries the user's own extension elements back.
              if (h.m_bounced)
@@ -242,8 +265,8 @@ void CommandHandler::startElement(const XMLCh* const xmlName, Attributes& attrib
         m_loggedInElsewhere = true;
         return;
     }
-    if (const auto row = rows.find(name); row != rows.end())
-        row->second(*this, attributes);
+    if (const Row row = FindRow(rows, name))
+        row(*this, attributes);
     else if (m_inLoginError && name == u"not-authorized")
         RefuseLogin();
     else if (m_state == StateExtension)
@@ -268,7 +291,7 @@ bool CommandHandler::EndText(State state)
 void CommandHandler::StartIq(Attributes& attributes)
 {
     DebugText("INFO/QUERY\n");
-    if (Attribute(attributes, u"id") != "auth2")
+    if (!AttributeIs(attributes, u"id", u"auth2"))
         return;
     m_state = StateIdle;
     if (m_depth != 1 || !FromServerOrSelf()) {
@@ -327,7 +350,7 @@ void CommandHandler::RosterItem(Attributes& attributes)
         Ignore("a roster item");
         return;
     }
-    if (Attribute(attributes, u"subscription") == "remove")
+    if (AttributeIs(attributes, u"subscription", u"remove"))
         return;
     const std::optional<std::string> jid = Attribute(attributes, u"jid");
     if (!jid)
@@ -342,9 +365,8 @@ void CommandHandler::RosterItem(Attributes& attributes)
     const std::size_t percent = display.find('%');
     if (percent != std::string::npos)
         display[percent] = '@';
-    DebugLine("ADDING TO ROSTER: #" + std::to_string(BuddyList::Instance().GetCount()) + " JID = " + *jid +
-              " NAME = " + display);
-    const std::string gateway = jid->substr(0, 4);
+    DebugLine("ADDING TO ROSTER: #", BuddyList::Instance().GetCount(), " JID = ", *jid, " NAME = ", display);
+    const std::string_view gateway = std::string_view(*jid).substr(0, 4);
     if (gateway == "aim." || gateway == "icq." || gateway == "msn.")
         return;
     const std::string payload = *jid + "," + display;
@@ -373,7 +395,7 @@ void CommandHandler::Demographics(Attributes& attributes)
 void CommandHandler::StartMessage(Attributes& attributes)
 {
     m_state = StateMessage;
-    if (Attribute(attributes, u"type") != "error")
+    if (!AttributeIs(attributes, u"type", u"error"))
         return;
     // A bounce: the server returns the user's own message with the buddy as
     // its sender. The buddy goes offline, and going offline leaves the
@@ -386,16 +408,17 @@ void CommandHandler::StartMessage(Attributes& attributes)
 void CommandHandler::StartPresence(Attributes& attributes)
 {
     m_state = StatePresence;
-    const std::optional<std::string> type = Attribute(attributes, u"type");
-    m_availablePresence = !type && m_depth == 1;
+    const XMLCh* typeValue = attributes.getValue(u"type");
+    m_availablePresence = typeValue == nullptr && m_depth == 1;
     m_presenceApplied = false;
-    if (!type)
+    if (typeValue == nullptr)
         return;
-    if (*type == "error") {
+    const std::u16string_view type(typeValue);
+    if (type == u"error") {
         m_state = StateIdle;
-    } else if (*type == "unavailable") {
+    } else if (type == u"unavailable") {
         GoOffline();
-    } else if (*type == "subscribe") {
+    } else if (type == u"subscribe") {
         if (!m_sender.empty()) {
             Connection().SendSubscribed(m_sender);
             Connection().SendSubscribe(m_sender);
@@ -440,7 +463,7 @@ void CommandHandler::ExtensionElement(std::u16string_view name, Attributes& attr
 {
     // The system's own extension elements by name; any other name does nothing.
     using Row = void (*)(CommandHandler&, Attributes&);
-    static const std::unordered_map<std::u16string_view, Row> rows = {
+    static const std::pair<std::u16string_view, Row> rows[] = {
         {u"ad_texture", [](CommandHandler& h, Attributes& a) { h.AdTexture(a); }},
         {u"pos", [](CommandHandler& h, Attributes& a) { h.Position(a); }},
         {u"avatar", [](CommandHandler& h, Attributes& a) { h.ContentChoice(a, true); }},
@@ -455,8 +478,8 @@ void CommandHandler::ExtensionElement(std::u16string_view name, Attributes& attr
          }},
         {u"file_avail", [](CommandHandler& h, Attributes& a) { h.FileOffer(a); }},
     };
-    if (const auto row = rows.find(name); row != rows.end())
-        row->second(*this, attributes);
+    if (const Row row = FindRow(rows, name))
+        row(*this, attributes);
 }
 
 void CommandHandler::AdTexture(Attributes& attributes)
@@ -584,11 +607,11 @@ void CommandHandler::GoOffline()
     ChatPorts::Console().AddWorldLine("User " + entry->GetNickname() + " going away or offline");
 }
 
-void CommandHandler::ApplyOnline(Buddy* entry, const std::string& debugText)
+void CommandHandler::ApplyOnline(Buddy* entry, const char* debugText)
 {
     if (entry == nullptr)
         return;
-    DebugLine(debugText + m_sender);
+    DebugLine(debugText, m_sender);
     const bool wasOnline = entry->IsOnline();
     entry->SetStatus(1);
     ChatPorts::Sound().PlaySoundFile("Going Online state.wav", false);
@@ -605,7 +628,7 @@ void CommandHandler::ApplyShow(const std::string& show)
         ApplyOnline(entry, "Updating status details of ");
         return;
     }
-    DebugLine("Updating status details of " + m_sender);
+    DebugLine("Updating status details of ", m_sender);
     const bool wasOnline = entry->IsOnline();
     entry->SetStatus(2);
     ChatPorts::Sound().PlaySoundFile("Going Away or Offline State.wav", false);
@@ -662,12 +685,9 @@ void CommandHandler::IncomingMessage(const std::string& text)
 
 void CommandHandler::characters(const XMLCh* const chars, const XMLSize_t length)
 {
-    std::string line = "Characters :";
-    const std::size_t start = line.size();
-    AppendUtf8(line, chars, length);
     if (m_collecting)
-        m_text.append(line, start);
-    DebugLine(line);
+        AppendUtf8(m_text, chars, length);
+    DebugLine("Characters :", std::u16string_view(chars, length));
 }
 
 void CommandHandler::endElement(const XMLCh* const xmlName)
@@ -677,7 +697,7 @@ void CommandHandler::endElement(const XMLCh* const xmlName)
     // What an element's end does, by its name: the text collected since its
     // start is acted on now.
     using Row = void (*)(CommandHandler&);
-    static const std::unordered_map<std::u16string_view, Row> rows = {
+    static const std::pair<std::u16string_view, Row> rows[] = {
         {u"body",
          [](CommandHandler& h) {
              if (h.m_depth != 1 || !h.EndText(StateBodyText))
@@ -721,23 +741,23 @@ void CommandHandler::endElement(const XMLCh* const xmlName)
              h.ApplyOnline(h.SenderEntry(), "Updating status of ");
          }},
     };
-    if (const auto row = rows.find(name); row != rows.end())
-        row->second(*this);
+    if (const Row row = FindRow(rows, name))
+        row(*this);
 }
 
 void CommandHandler::warning(const xercesc::SAXParseException& exc)
 {
-    DebugText(ParseErrorText("\nWarning at (file ", exc));
+    DebugParseError("\nWarning at (file ", exc);
 }
 
 void CommandHandler::error(const xercesc::SAXParseException& exc)
 {
-    DebugText(ParseErrorText("\nError at (file ", exc));
+    DebugParseError("\nError at (file ", exc);
 }
 
 void CommandHandler::fatalError(const xercesc::SAXParseException& exc)
 {
-    DebugText(ParseErrorText("\nFatal Error at (file ", exc));
+    DebugParseError("\nFatal Error at (file ", exc);
 }
 
 } // namespace korvanth::chat

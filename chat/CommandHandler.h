@@ -86,7 +86,7 @@ private:
     bool FromService(const char* account) const;
     Buddy* SenderEntry() const;
     bool FromCurrentPartner() const;
-    void Ignore(const std::string& what) const;
+    void Ignore(std::string_view what) const;
 
     // Element starts and ends are handled through tables from element name
     // to handler (CommandHandler.cpp); these are the longer handlers.
@@ -113,7 +113,7 @@ private:
 
     void GoOffline();
     // The sender's entry (null: nothing happens) goes online.
-    void ApplyOnline(Buddy* entry, const std::string& debugText);
+    void ApplyOnline(Buddy* entry, const char* debugText);
     void ApplyShow(const std::string& show);
     void FollowUp(Buddy& entry, bool wasOnline);
     void IncomingMessage(const std::string& text);

@@ -1,7 +1,7 @@
 #include "chat/JabberConnection.h"
 
 #include "chat/ChatPorts.h"
-#include "client/base/DebugLog.h"
+#include "chat/DebugLine.h"
 #include "platform/paths/Paths.h"
 #include "platform/win32/DebugOutput.h"
 
@@ -13,16 +13,6 @@ using platform::winsock::InvalidSocket;
 using platform::winsock::IoStatus;
 
 namespace {
-
-void DebugLine(const std::string& text)
-{
-    client::DebugLog::Instance() << text << std::endl;
-}
-
-void DebugText(const std::string& text)
-{
-    client::DebugLog::Instance() << text << std::flush;
-}
 
 } // namespace
 
@@ -37,7 +27,7 @@ JabberConnection::JabberConnection(std::unique_ptr<platform::winsock::SocketLaye
 {
     const int code = m_sockets->Startup();
     if (code != 0)
-        DebugLine("Winsock initialization error (code " + std::to_string(code) + ")");
+        DebugLine("Winsock initialization error (code ", code, ")");
 }
 
 JabberConnection::~JabberConnection()
@@ -100,7 +90,7 @@ bool JabberConnection::CreateSocket()
 void JabberConnection::FailAttempt(const std::string& reason, int error)
 {
     if (error != 0)
-        DebugLine("Done attempting to connect... how'd it turn out?: " + std::to_string(error));
+        DebugLine("Done attempting to connect... how'd it turn out?: ", error);
     ChatPorts::Console().AddWorldLine(reason + "..will attempt reconnect in " + std::to_string(m_reconnectInterval) +
                                       " seconds");
     CloseSocket();
@@ -122,12 +112,12 @@ bool JabberConnection::Connect()
 
     platform::winsock::Ipv4Address address;
     if (!m_sockets->Resolve(m_server, address)) {
-        DebugLine("Unabled to resolve server address [" + m_server + "]!!");
+        DebugLine("Unabled to resolve server address [", m_server, "]!!");
         CloseSocket();
         m_attemptStart = clock.Now();
         return false;
     }
-    DebugLine("Server address is " + platform::winsock::ToDottedText(address));
+    DebugLine("Server address is ", platform::winsock::ToDottedText(address));
 
     m_attemptStart = clock.Now();
     ConnectResult result = m_sockets->StartConnect(m_socket, address, m_port);
@@ -145,7 +135,7 @@ bool JabberConnection::Connect()
         return false;
     }
 
-    DebugLine("Done attempting to connect... how'd it turn out?: " + std::to_string(result.error));
+    DebugLine("Done attempting to connect... how'd it turn out?: ", result.error);
     m_state = State::Connected;
     ChatPorts::Console().AddWorldLine("Connected...");
 

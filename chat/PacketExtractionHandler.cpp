@@ -1,7 +1,7 @@
 #include "chat/PacketExtractionHandler.h"
 
+#include "chat/DebugLine.h"
 #include "chat/XercesText.h"
-#include "client/base/DebugLog.h"
 
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/parsers/SAXParser.hpp>
@@ -16,14 +16,11 @@ namespace korvanth::chat {
 
 namespace {
 
-void DebugLine(const std::string& text)
+// "[kind  col:C line:L" + rest + " ]"
+template <typename... Rest>
+void ErrorLine(const char* kind, const xercesc::SAXParseException& exc, const Rest&... rest)
 {
-    client::DebugLog::Instance() << text << std::endl;
-}
-
-std::string Position(const xercesc::SAXParseException& exc)
-{
-    return " col:" + std::to_string(exc.getColumnNumber()) + " line:" + std::to_string(exc.getLineNumber());
+    DebugLine(kind, " col:", exc.getColumnNumber(), " line:", exc.getLineNumber(), rest..., " ]");
 }
 
 } // namespace
@@ -98,25 +95,25 @@ void PacketExtractionHandler::ParseStanza()
         source.setCopyBufToStream(false); // the text outlives the parse
         m_inner->parse(source);
     } catch (const xercesc::XMLException& exc) {
-        DebugLine("PacketExtractionHandler-> XML parse failed: " + XmlToUtf8(exc.getMessage()));
+        DebugLine("PacketExtractionHandler-> XML parse failed: ", exc.getMessage());
     } catch (const std::exception& exc) {
-        DebugLine(std::string("PacketExtractionHandler-> stanza handling failed: ") + exc.what());
+        DebugLine("PacketExtractionHandler-> stanza handling failed: ", exc.what());
     }
 }
 
 void PacketExtractionHandler::warning(const xercesc::SAXParseException& exc)
 {
-    DebugLine("[warning " + Position(exc) + " ]");
+    ErrorLine("[warning ", exc);
 }
 
 void PacketExtractionHandler::error(const xercesc::SAXParseException& exc)
 {
-    DebugLine("[error " + Position(exc) + " ]");
+    ErrorLine("[error ", exc);
 }
 
 void PacketExtractionHandler::fatalError(const xercesc::SAXParseException& exc)
 {
-    DebugLine("[fatal error " + Position(exc) + " reason:" + XmlToUtf8(exc.getMessage()) + " ]");
+    ErrorLine("[fatal error ", exc, " reason:", exc.getMessage());
     if (m_fatalOffset < 0) {
         try {
             m_fatalOffset = static_cast<std::int64_t>(m_outer->getSrcOffset());

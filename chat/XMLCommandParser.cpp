@@ -1,10 +1,10 @@
 #include "chat/XMLCommandParser.h"
 
 #include "chat/CommandHandler.h"
+#include "chat/DebugLine.h"
 #include "chat/PacketExtractionHandler.h"
 #include "chat/StanzaHandler.h"
 #include "chat/XercesText.h"
-#include "client/base/DebugLog.h"
 
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/parsers/SAXParser.hpp>
@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <string_view>
 
 namespace korvanth::chat {
 
@@ -25,11 +26,6 @@ constexpr std::size_t WrapperLength = 5;  // of "<doc>": parse offsets count it
 constexpr const char* StreamStart = "<stream:stream";
 constexpr const char* StreamEnd = "</stream:stream>";
 constexpr const char* DisconnectMarker = "<disconnected/>";
-
-void DebugLine(const std::string& text)
-{
-    client::DebugLog::Instance() << text << std::endl;
-}
 
 std::unique_ptr<xercesc::SAXParser> MakeParser()
 {
@@ -91,7 +87,7 @@ XMLCommandParser::XMLCommandParser(std::unique_ptr<StanzaHandler> handler)
         m_innerParser->setDocumentHandler(m_commandHandler.get());
         m_innerParser->setErrorHandler(m_commandHandler.get());
     } catch (const xercesc::XMLException& exc) {
-        DebugLine("Error initializing XML!! " + XmlToUtf8(exc.getType()));
+        DebugLine("Error initializing XML!! ", exc.getType());
         Shutdown();
     }
 }
@@ -157,7 +153,7 @@ void XMLCommandParser::Feed(const char* text)
 
 bool XMLCommandParser::PrepareStreamHeader()
 {
-    const std::string start = StreamStart;
+    const std::string_view start = StreamStart;
     for (;;) {
         const std::size_t at = m_packetBuff.find_first_not_of(" \t\r\n");
         if (at == std::string::npos)
@@ -201,7 +197,7 @@ void XMLCommandParser::ParsePending()
 {
     if (!m_headerDone && !PrepareStreamHeader())
         return;
-    const std::string streamEnd = StreamEnd;
+    const std::string_view streamEnd = StreamEnd;
     for (std::size_t end = m_packetBuff.find(streamEnd); end != std::string::npos;
          end = m_packetBuff.find(streamEnd, end))
         m_packetBuff.replace(end, streamEnd.size(), DisconnectMarker);
@@ -231,9 +227,9 @@ void XMLCommandParser::ParsePending()
         source.setCopyBufToStream(false); // the text outlives the parse
         m_outerParser->parse(source);
     } catch (const xercesc::XMLException& exc) {
-        DebugLine("XMLCommandParser-> XML parse failed: " + XmlToUtf8(exc.getMessage()));
+        DebugLine("XMLCommandParser-> XML parse failed: ", exc.getMessage());
     } catch (const std::exception& exc) {
-        DebugLine(std::string("XMLCommandParser-> XML parse failed: ") + exc.what());
+        DebugLine("XMLCommandParser-> XML parse failed: ", exc.what());
     } catch (...) {
         DebugLine("XMLCommandParser-> XML parse failed");
     }
@@ -261,8 +257,7 @@ void XMLCommandParser::ParsePending()
         m_broken = true;
         m_appendedDuringParse = false;
     } else if (m_packetBuff.size() > MaxPendingBytes) {
-        DebugLine("XMLCommandParser-> unfinished stanza of " + std::to_string(m_packetBuff.size()) +
-                  " bytes: the stream is dropped");
+        DebugLine("XMLCommandParser-> unfinished stanza of ", m_packetBuff.size(), " bytes: the stream is dropped");
         m_packetBuff.clear();
         m_broken = true;
         m_appendedDuringParse = false;
