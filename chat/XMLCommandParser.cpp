@@ -3,6 +3,7 @@
 #include "chat/CommandHandler.h"
 #include "chat/DebugLine.h"
 #include "chat/PacketExtractionHandler.h"
+#include "chat/RecyclingMemoryManager.h"
 #include "chat/StanzaHandler.h"
 #include "chat/XercesText.h"
 
@@ -27,9 +28,9 @@ constexpr const char* StreamStart = "<stream:stream";
 constexpr const char* StreamEnd = "</stream:stream>";
 constexpr const char* DisconnectMarker = "<disconnected/>";
 
-std::unique_ptr<xercesc::SAXParser> MakeParser()
+std::unique_ptr<xercesc::SAXParser> MakeParser(xercesc::MemoryManager* memory)
 {
-    auto parser = std::make_unique<xercesc::SAXParser>();
+    auto parser = std::make_unique<xercesc::SAXParser>(nullptr, memory);
     // The library's well-formedness scanner: the stream is never validated,
     // and this scanner checks the same well-formedness rules without the
     // grammar bookkeeping every parse of the validating one sets up.
@@ -77,8 +78,9 @@ XMLCommandParser::XMLCommandParser(std::unique_ptr<StanzaHandler> handler)
     try {
         xercesc::XMLPlatformUtils::Initialize();
         m_initialized = true;
-        m_outerParser = MakeParser();
-        m_innerParser = MakeParser();
+        m_memory = std::make_unique<RecyclingMemoryManager>();
+        m_outerParser = MakeParser(m_memory.get());
+        m_innerParser = MakeParser(m_memory.get());
         m_extractionHandler = std::make_unique<PacketExtractionHandler>(m_outerParser.get(), m_innerParser.get());
         m_outerParser->setCalculateSrcOfs(true);
         m_outerParser->setDocumentHandler(m_extractionHandler.get());
@@ -104,6 +106,7 @@ void XMLCommandParser::Shutdown()
     m_extractionHandler.reset();
     m_outerParser.reset();
     m_innerParser.reset();
+    m_memory.reset();
     if (m_initialized) {
         m_initialized = false;
         xercesc::XMLPlatformUtils::Terminate();

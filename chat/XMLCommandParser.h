@@ -34,6 +34,7 @@ class HandlerBase;
 namespace korvanth::chat {
 
 class PacketExtractionHandler;
+class RecyclingMemoryManager;
 
 // A handler for the inner parse that may keep work back until the parser
 // has finished with the received text (see CommandHandler).
@@ -69,6 +70,8 @@ private:
     bool PrepareStreamHeader();
     void ParsePending();
 
+    // The parsers' memory; it outlives them.
+    std::unique_ptr<RecyclingMemoryManager> m_memory;
     std::unique_ptr<StanzaHandler> m_commandHandler;
     std::unique_ptr<PacketExtractionHandler> m_extractionHandler;
     std::unique_ptr<xercesc_3_2::SAXParser> m_outerParser;
