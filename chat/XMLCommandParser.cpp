@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 #include <string_view>
 
 namespace korvanth::chat {
@@ -43,6 +44,17 @@ std::unique_ptr<xercesc::SAXParser> MakeParser(xercesc::MemoryManager* memory)
     parser->setLoadExternalDTD(false);
     parser->setDisableDefaultEntityResolution(true);
     return parser;
+}
+
+// Where the stream's end tag starts in `text` at or behind `from`; npos
+// when nowhere. The skip table keeps the search from stopping at every '<'
+// of a long pending text.
+std::size_t FindStreamEnd(const std::string& text, std::size_t from)
+{
+    static const std::string_view end = StreamEnd;
+    static const std::boyer_moore_horspool_searcher searcher(end.begin(), end.end());
+    const auto found = std::search(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(), searcher);
+    return found == text.end() ? std::string::npos : static_cast<std::size_t>(found - text.begin());
 }
 
 // Length of the text without a UTF-8 character cut off at its end.
@@ -200,10 +212,9 @@ void XMLCommandParser::ParsePending()
 {
     if (!m_headerDone && !PrepareStreamHeader())
         return;
-    const std::string_view streamEnd = StreamEnd;
-    for (std::size_t end = m_packetBuff.find(streamEnd); end != std::string::npos;
-         end = m_packetBuff.find(streamEnd, end))
-        m_packetBuff.replace(end, streamEnd.size(), DisconnectMarker);
+    for (std::size_t end = FindStreamEnd(m_packetBuff, 0); end != std::string::npos;
+         end = FindStreamEnd(m_packetBuff, end))
+        m_packetBuff.replace(end, std::string_view(StreamEnd).size(), DisconnectMarker);
 
     const std::size_t usable = CompleteUtf8Length(m_packetBuff);
     if (usable == 0)
