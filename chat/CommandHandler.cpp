@@ -123,8 +123,8 @@ std::string PayloadField(const std::string& text)
 
 void DebugParseError(const char* kind, const xercesc::SAXParseException& exc)
 {
-    DebugText(kind, exc.getSystemId(), ", line ", exc.getLineNumber(), ", char ", exc.getColumnNumber(), "): ",
-              exc.getMessage());
+    DebugText(kind, exc.getSystemId(), ", line ", exc.getLineNumber(), ", char ", exc.getColumnNumber(),
+              "): ", exc.getMessage());
 }
 
 } // namespace

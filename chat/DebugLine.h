@@ -38,9 +38,12 @@ inline void Append(std::string& line, std::u16string_view text)
     AppendUtf8(line, text.data(), text.size());
 }
 
-template <std::integral Number>
-    requires(!std::same_as<Number, char> && !std::same_as<Number, bool>)
-void Append(std::string& line, Number number)
+// Numbers as std::to_string writes them; characters and truth values are
+// not numbers here.
+template <typename T>
+concept Number = std::integral<T> && !std::same_as<T, char> && !std::same_as<T, bool>;
+
+void Append(std::string& line, Number auto number)
 {
     line += std::to_string(number);
 }
@@ -58,14 +61,11 @@ void DebugText(const Pieces&... pieces)
     client::DebugLog::Instance() << text << std::flush;
 }
 
+// The same with a line end.
 template <typename... Pieces>
 void DebugLine(const Pieces&... pieces)
 {
-    if (!platform::win32::IsDebugOutputListening())
-        return;
-    std::string line;
-    (debug_line::Append(line, pieces), ...);
-    client::DebugLog::Instance() << line << std::endl;
+    DebugText(pieces..., '\n');
 }
 
 } // namespace korvanth::chat
