@@ -113,17 +113,25 @@ public:
     void Run();
 
     // Output position to input vertex, input vertex to output position, the
-    // input triangles in output order, and the collapses.
+    // input triangles in output order, each input triangle's output slot,
+    // and the collapses.
     std::vector<int> vertexOrder;
     std::vector<int> vertexPosition;
     std::vector<std::int32_t> orderedTriangles;
+    std::vector<int> triangleSlot;
     struct Collapse {
         int keep;
         int throwVertex;
         int vertices;
         int triangles;
+        int movedEnd; // movedCorners[previous movedEnd, movedEnd) are this collapse's
     };
     std::vector<Collapse> collapses;
+    // For each collapse, the input connectivity positions (3 t + corner of
+    // input triangle t) of the corners that held throw in the triangles moved
+    // to keep. These are exactly the corners the collapse's record rewrites:
+    // the triangles that held throw and live on are the moved ones.
+    std::vector<int> movedCorners;
 
 private:
     // The triangle list of an edge: two inline (a manifold edge's), any
@@ -138,7 +146,10 @@ private:
     struct Triangle {
         std::array<int, 3> vertex; // rotated; vertex[0] is -1 for a free slot
         std::array<int, 3> edge; // (v0, v1), (v1, v2), (v2, v0)
-        int input;
+        // The input connectivity position of vertex[0]'s corner: input
+        // triangle firstCorner / 3, whose corner firstCorner % 3 it is; the
+        // other corners follow cyclically. -1 while unassigned.
+        int firstCorner;
         Vector3 normal; // ComputeTriangleNormal of the rotated corners
     };
     struct Vertex {
@@ -203,7 +214,8 @@ private:
 ClodBuilder::Work::Work(int vertexQuantity, const Vector3* positions, int triangleQuantity,
                         const std::int32_t* connectivity)
     : vertexOrder(static_cast<std::size_t>(vertexQuantity)), vertexPosition(static_cast<std::size_t>(vertexQuantity)),
-      orderedTriangles(3 * static_cast<std::size_t>(triangleQuantity)), m_vertexQuantity(vertexQuantity),
+      orderedTriangles(3 * static_cast<std::size_t>(triangleQuantity)),
+      triangleSlot(static_cast<std::size_t>(triangleQuantity)), m_vertexQuantity(vertexQuantity),
       m_positions(positions), m_triangleQuantity(triangleQuantity), m_connectivity(connectivity),
       m_vertices(static_cast<std::size_t>(vertexQuantity)), m_nextVertex(vertexQuantity - 1),
       m_nextTriangle(triangleQuantity - 1)
@@ -396,8 +408,10 @@ void ClodBuilder::Work::RemoveTriangle(int triangle)
 
 void ClodBuilder::Work::WriteOrdered(int triangle)
 {
-    const int input = TriangleAt(triangle).input;
-    if (input < 0) return;
+    const int firstCorner = TriangleAt(triangle).firstCorner;
+    if (firstCorner < 0) return;
+    const int input = firstCorner / 3;
+    triangleSlot[static_cast<std::size_t>(input)] = m_nextTriangle;
     const std::int32_t* corners = m_connectivity + 3 * static_cast<std::ptrdiff_t>(input);
     std::copy(corners, corners + 3, orderedTriangles.begin() + 3 * static_cast<std::ptrdiff_t>(m_nextTriangle));
     --m_nextTriangle;
@@ -478,7 +492,15 @@ void ClodBuilder::Work::CollapseEdge(int edge, int keep, int throwVertex)
         int known[3] = {-1, -1, -1};
         const int opposite = moved.edge[static_cast<std::size_t>((at + 1) % 3)];
         if (EdgeAt(opposite).count > 0) known[(at + 1) % 3] = opposite;
-        TriangleAt(InsertTriangle(vertex[0], vertex[1], vertex[2], known)).input = moved.input;
+        Triangle& inserted = TriangleAt(InsertTriangle(vertex[0], vertex[1], vertex[2], known));
+        // Corner j of the moved triangle is input corner firstCorner % 3 + j
+        // (cyclically); the inserted one starts at the moved one's corner
+        // `shift`.
+        const int input = 3 * (moved.firstCorner / 3);
+        const int corner = moved.firstCorner % 3;
+        const int shift = inserted.vertex[0] == vertex[0] ? 0 : (inserted.vertex[0] == vertex[1] ? 1 : 2);
+        inserted.firstCorner = input + (corner + shift) % 3;
+        movedCorners.push_back(input + (corner + at) % 3);
     }
 
     // The edges of the triangles around keep, in edge order.
@@ -495,8 +517,8 @@ void ClodBuilder::Work::CollapseEdge(int edge, int keep, int throwVertex)
         vertexPosition[static_cast<std::size_t>(vertex)] = m_nextVertex;
         --m_nextVertex;
     }
-    collapses.push_back(
-        {keep, throwVertex, static_cast<int>(m_removedVertices.size()), static_cast<int>(m_edgeTriangles.size())});
+    collapses.push_back({keep, throwVertex, static_cast<int>(m_removedVertices.size()),
+                         static_cast<int>(m_edgeTriangles.size()), static_cast<int>(movedCorners.size())});
 }
 
 // No edge may collapse: the vertices left take the remaining slots in
@@ -529,7 +551,8 @@ void ClodBuilder::Work::Run()
     for (int i = 0; i < m_triangleQuantity; ++i) {
         const std::array<int, 3> rotated =
             Rotated(m_connectivity[3 * i], m_connectivity[3 * i + 1], m_connectivity[3 * i + 2]);
-        TriangleAt(InsertTriangle(rotated[0], rotated[1], rotated[2])).input = i;
+        const int first = rotated[0] == m_connectivity[3 * i] ? 0 : (rotated[0] == m_connectivity[3 * i + 1] ? 1 : 2);
+        TriangleAt(InsertTriangle(rotated[0], rotated[1], rotated[2])).firstCorner = 3 * i + first;
     }
 
     // The candidates start in edge order.
@@ -581,18 +604,13 @@ ClodBuilder::ClodBuilder(int vertexQuantity, Vector3* vertices, Vector3* normals
     }
 
     // Record k + 1 lists the positions below 3 T(k + 1) that hold throw once
-    // the collapses up to k are applied. Each vertex keeps a linked list of
-    // the positions that hold it; a position at or beyond 3 T(k + 1) leaves
-    // for good, since triangle quantities never grow.
+    // the collapses up to k are applied. Those are the throw corners of the
+    // triangles collapse k moved to keep: every other triangle still holding
+    // throw then was one of the edge's own, which sit at or beyond 3 T(k + 1).
     records.resize(work.collapses.size() + 1);
     records[0].vertexQuantity = vertexQuantity;
     records[0].triangleQuantity = triangleQuantity;
-    std::vector<int> head(static_cast<std::size_t>(vertexQuantity), -1);
-    std::vector<int> next(indexQuantity, -1);
-    for (std::size_t p = indexQuantity; p-- > 0;) {
-        next[p] = head[static_cast<std::size_t>(connectivity[p])];
-        head[static_cast<std::size_t>(connectivity[p])] = static_cast<int>(p);
-    }
+    int movedBegin = 0;
     for (std::size_t k = 0; k < work.collapses.size(); ++k) {
         const Work::Collapse& collapse = work.collapses[k];
         CollapseRecord& record = records[k + 1];
@@ -600,24 +618,17 @@ ClodBuilder::ClodBuilder(int vertexQuantity, Vector3* vertices, Vector3* normals
         record.throwVertex = work.vertexPosition[static_cast<std::size_t>(collapse.throwVertex)];
         record.vertexQuantity = records[k].vertexQuantity - collapse.vertices;
         record.triangleQuantity = records[k].triangleQuantity - collapse.triangles;
-        if (record.triangleQuantity <= 0) continue;
-        const int limit = 3 * record.triangleQuantity;
-        int p = head[static_cast<std::size_t>(record.throwVertex)];
-        head[static_cast<std::size_t>(record.throwVertex)] = -1;
-        while (p >= 0) {
-            const int following = next[static_cast<std::size_t>(p)];
-            if (p < limit) {
-                connectivity[p] = record.keep;
-                record.positions.push_back(p);
-                next[static_cast<std::size_t>(p)] = head[static_cast<std::size_t>(record.keep)];
-                head[static_cast<std::size_t>(record.keep)] = p;
+        const int movedEnd = collapse.movedEnd;
+        if (record.triangleQuantity > 0) {
+            record.positions.reserve(static_cast<std::size_t>(movedEnd - movedBegin));
+            for (int m = movedBegin; m < movedEnd; ++m) {
+                const int corner = work.movedCorners[static_cast<std::size_t>(m)];
+                const int slot = work.triangleSlot[static_cast<std::size_t>(corner / 3)];
+                record.positions.push_back(3 * slot + corner % 3);
             }
-            p = following;
+            std::sort(record.positions.begin(), record.positions.end());
         }
-        std::sort(record.positions.begin(), record.positions.end());
-    }
-    for (std::size_t n = records.size() - 1; n >= 1; --n) {
-        for (std::int32_t p : records[n].positions) connectivity[p] = records[n].throwVertex;
+        movedBegin = movedEnd;
     }
 }
 
