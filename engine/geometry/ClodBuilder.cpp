@@ -396,10 +396,8 @@ void ClodBuilder::Work::RemoveTriangle(int triangle)
     for (int edge : removed.edge) {
         if (EdgeAt(edge).count > 0) continue;
         const int position = m_heapIndex[static_cast<std::size_t>(edge)];
-        if (position >= 0) {
-            m_heap.Update(position, -FLT_MAX);
-            m_heap.RemoveTop();
-        }
+        // The candidate leaves as if lifted to the top and removed there.
+        if (position >= 0) m_heap.Remove(position);
         m_freeEdges.push_back(edge);
     }
     TriangleAt(triangle).vertex[0] = -1;

@@ -9,6 +9,7 @@
 // Handle names a candidate (a pointer or a number); Indexer is called with a
 // handle and returns a reference to that candidate's position.
 
+#include <algorithm>
 #include <cassert>
 #include <vector>
 
@@ -63,6 +64,80 @@ public:
         m_indexer(top) = -1;
     }
 
+    // Removes the entry at position and leaves exactly the array that
+    // Update(position, -FLT_MAX) followed by RemoveTop leaves (the way both
+    // builders take a candidate out), provided every metric is greater than
+    // -FLT_MAX, but without the full walk up and down.
+    //
+    // Lifting the entry shifts the path from the root to position down one
+    // level; RemoveTop then sifts the last entry down from the root over that
+    // shifted path. While the sift follows the path, each step moves a
+    // shifted entry back to where it was, so those steps cancel: the walk only
+    // reads, and writes begin where it stops or turns off the path. The rest
+    // of the path stays shifted. When position is the last slot, the lifted
+    // path ends at its parent, whose entry is the one RemoveTop takes.
+    void Remove(int position)
+    {
+        assert(position >= 0 && position < GetQuantity());
+        const int last = GetQuantity() - 1;
+        const Handle removed = At(position).handle;
+        if (last == 0) {
+            m_entries.pop_back();
+            m_indexer(removed) = -1;
+            return;
+        }
+        // path[0] is the root; path[i + 1] is a child of path[i].
+        int path[64];
+        int depth = 0;
+        for (int p = position; p > 0; p = (p - 1) / 2) path[depth++] = p;
+        path[depth] = 0;
+        std::reverse(path, path + depth + 1);
+        Entry moving;
+        if (position == last) {
+            --depth;
+            moving = At(path[depth]);
+        } else {
+            moving = At(last);
+        }
+        m_entries.pop_back();
+        const int newLast = last - 1;
+
+        // The sift over the shifted path, at path[level]: the shifted value of
+        // the path child is the entry at path[level] itself.
+        int level = 0;
+        int turn = -1; // the child taken off the path, or -1 where it stops
+        for (;;) {
+            const int node = path[level];
+            int child = 2 * node + 1;
+            if (child > newLast) break;
+            const int onPath = level < depth ? path[level + 1] : -1;
+            float metric = child == onPath ? At(node).metric : At(child).metric;
+            if (child < newLast) {
+                const float right = child + 1 == onPath ? At(node).metric : At(child + 1).metric;
+                if (metric > right) {
+                    ++child;
+                    metric = right;
+                }
+            }
+            if (!(metric < moving.metric)) break;
+            if (child != onPath) {
+                turn = child;
+                break;
+            }
+            ++level;
+        }
+        // Below the stop the path stays shifted down one level.
+        for (int i = depth; i > level; --i) Place(path[i], At(path[i - 1]));
+        if (turn < 0) {
+            Place(path[level], moving);
+        } else {
+            Place(path[level], At(turn));
+            m_entries[static_cast<std::size_t>(turn)] = moving;
+            SiftDown(turn, newLast);
+        }
+        m_indexer(removed) = -1;
+    }
+
     // A greater metric sifts down, a smaller one up; an equal one changes
     // nothing.
     void Update(int position, float metric)
@@ -83,6 +158,8 @@ private:
         float metric;
         Handle handle;
     };
+
+    const Entry& At(int position) const { return m_entries[static_cast<std::size_t>(position)]; }
 
     void Place(int position, const Entry& entry)
     {

@@ -1,4 +1,5 @@
 #include "engine/geometry/ClodBuilder.h"
+#include "engine/geometry/ClodHeap.h"
 #include "engine/geometry/tests/support/ReferenceClodBuilder.h"
 #include "engine/geometry/tests/support/TestMeshes.h"
 
@@ -7,6 +8,8 @@
 #include <ostream>
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <cstring>
 #include <set>
 #include <string>
@@ -153,6 +156,54 @@ TEST(ClodBuilderEquality, FastBuilderMatchesTheReferenceBitForBit)
         ASSERT_EQ(fast.records.size(), reference.records.size());
         for (std::size_t n = 0; n < fast.records.size(); ++n) {
             EXPECT_EQ(fast.records[n], reference.records[n]) << "record " << n;
+        }
+    }
+}
+
+// Taking a candidate out at any position must leave the very array that
+// lifting it to the top with -FLT_MAX and removing the top leaves, ties
+// included: heaps of every size up to 70, filled from a handful of metrics
+// (so equal siblings and equal parents are common, the largest float and
+// infinity among them), emptied one random position at a time.
+TEST(ClodHeapRemoval, EqualsLiftingToTheTopAndRemovingIt)
+{
+    struct Positions {
+        std::vector<int>* of;
+        int& operator()(int handle) const { return (*of)[static_cast<std::size_t>(handle)]; }
+    };
+    const float metrics[] = {0.0f, 1.0f, 1.0f, 2.5f, 7.0f, ClodBuilder::NO_COLLAPSE, INFINITY};
+    TestRandom random(77);
+    for (int size = 1; size <= 70; ++size) {
+        for (int round = 0; round < 6; ++round) {
+            std::vector<int> handles(static_cast<std::size_t>(size));
+            std::vector<float> values(handles.size());
+            for (int i = 0; i < size; ++i) {
+                handles[static_cast<std::size_t>(i)] = i;
+                values[static_cast<std::size_t>(i)] = metrics[random.Below(round < 3 ? 3 : 7)];
+            }
+            std::vector<int> literalPositions(handles.size()), removedPositions(handles.size());
+            ClodHeap<int, Positions> literal{Positions{&literalPositions}};
+            ClodHeap<int, Positions> removed{Positions{&removedPositions}};
+            literal.Initialize(handles, values);
+            removed.Initialize(handles, values);
+            // Some updates first, so the heaps are not only freshly built.
+            for (int u = 0; u < size / 3; ++u) {
+                const int position = random.Below(size);
+                const float metric = metrics[random.Below(7)];
+                literal.Update(position, metric);
+                removed.Update(position, metric);
+            }
+            while (!literal.IsEmpty()) {
+                SCOPED_TRACE(testing::Message()
+                             << "size " << size << ", round " << round << ", " << literal.GetQuantity() << " left");
+                const int position = random.Below(literal.GetQuantity());
+                literal.Update(position, -FLT_MAX);
+                literal.RemoveTop();
+                removed.Remove(position);
+                ASSERT_EQ(removed.GetQuantity(), literal.GetQuantity());
+                ASSERT_EQ(removedPositions, literalPositions);
+                for (int i = 0; i < literal.GetQuantity(); ++i) ASSERT_EQ(removed.GetMetric(i), literal.GetMetric(i));
+            }
         }
     }
 }
