@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -135,14 +136,20 @@ public:
 
 private:
     // The triangle list of an edge: two inline (a manifold edge's), any
-    // further ones in an overflow list of their own.
-    struct Edge {
+    // further ones in an overflow list of their own. The edge's place in the
+    // heap and the metric the heap holds for it live here too, in half a
+    // cache line: most recomputed metrics come out unchanged, and seeing that
+    // then costs no visit to the heap.
+    struct alignas(32) Edge {
         int first;
         int second;
         int count;
         int triangle[2];
         int more; // -1, or the overflow list holding triangles 2..count - 1
+        int heapPosition; // -1 while not a candidate
+        float metric; // the candidate's metric in the heap
     };
+    static_assert(sizeof(Edge) == 32);
     struct Triangle {
         std::array<int, 3> vertex; // rotated; vertex[0] is -1 for a free slot
         std::array<int, 3> edge; // (v0, v1), (v1, v2), (v2, v0)
@@ -156,8 +163,8 @@ private:
         IntList<8> triangles;
     };
     struct HeapIndexOf {
-        std::vector<int>* positions;
-        int& operator()(int edge) const { return (*positions)[static_cast<std::size_t>(edge)]; }
+        std::vector<Edge>* edges;
+        int& operator()(int edge) const { return (*edges)[static_cast<std::size_t>(edge)].heapPosition; }
     };
 
     int FindEdge(int from, int to) const;
@@ -198,10 +205,9 @@ private:
     std::vector<int> m_freeTriangles;
     std::vector<Edge> m_edges;
     std::vector<std::vector<int>> m_moreTriangles;
-    std::vector<int> m_heapIndex;
     std::vector<int> m_freeEdges;
 
-    ClodHeap<int, HeapIndexOf> m_heap{HeapIndexOf{&m_heapIndex}};
+    ClodHeap<int, HeapIndexOf> m_heap{HeapIndexOf{&m_edges}};
     bool m_collapsing = false;
     std::vector<int> m_removedVertices; // ascending
     int m_nextVertex;
@@ -224,7 +230,6 @@ ClodBuilder::Work::Work(int vertexQuantity, const Vector3* positions, int triang
     // About one and a half edges per triangle on a closed surface.
     const std::size_t edges = 3 * static_cast<std::size_t>(triangleQuantity) / 2 + 16;
     m_edges.reserve(edges);
-    m_heapIndex.reserve(edges);
 }
 
 // The edge (from, to) through the triangles around from; -1 when none has it.
@@ -245,13 +250,12 @@ int ClodBuilder::Work::FindEdge(int from, int to) const
 int ClodBuilder::Work::CreateEdge(int i0, int i1)
 {
     const int edge = NewSlot(m_edges, m_freeEdges);
-    m_heapIndex.resize(m_edges.size(), -1);
     Edge& created = EdgeAt(edge);
     created.first = std::min(i0, i1);
     created.second = std::max(i0, i1);
     created.count = 0;
     created.more = -1;
-    m_heapIndex[static_cast<std::size_t>(edge)] = -1;
+    created.heapPosition = -1;
     return edge;
 }
 
@@ -307,8 +311,14 @@ float ClodBuilder::Work::Metric(int edge) const
 // A candidate in the heap gets its recomputed metric.
 void ClodBuilder::Work::UpdateMetric(int edge)
 {
-    const int position = m_heapIndex[static_cast<std::size_t>(edge)];
-    if (position >= 0) m_heap.Update(position, Metric(edge));
+    const int position = EdgeAt(edge).heapPosition;
+    if (position < 0) return;
+    assert(m_heap.GetMetric(position) == EdgeAt(edge).metric);
+    // An equal metric would leave the heap as it is.
+    const float metric = Metric(edge);
+    if (metric == EdgeAt(edge).metric) return;
+    EdgeAt(edge).metric = metric;
+    m_heap.Update(position, metric);
 }
 
 void ClodBuilder::Work::AddRemoved(int vertex)
@@ -372,7 +382,9 @@ int ClodBuilder::Work::InsertTriangle(int i0, int i1, int i2, const int* knownEd
     }
     for (int k = 0; k < 3; ++k) {
         if (edgeCreated[k]) {
-            m_heap.Insert(edges[k], Metric(edges[k]));
+            const float metric = Metric(edges[k]);
+            EdgeAt(edges[k]).metric = metric;
+            m_heap.Insert(edges[k], metric);
         } else {
             UpdateMetric(edges[k]);
         }
@@ -395,7 +407,7 @@ void ClodBuilder::Work::RemoveTriangle(int triangle)
     }
     for (int edge : removed.edge) {
         if (EdgeAt(edge).count > 0) continue;
-        const int position = m_heapIndex[static_cast<std::size_t>(edge)];
+        const int position = EdgeAt(edge).heapPosition;
         // The candidate leaves as if lifted to the top and removed there.
         if (position >= 0) m_heap.Remove(position);
         m_freeEdges.push_back(edge);
@@ -462,6 +474,7 @@ void ClodBuilder::Work::TryCollapseTop()
         CollapseEdge(top, keep, throwVertex);
         return;
     }
+    EdgeAt(top).metric = NO_COLLAPSE;
     m_heap.Update(0, NO_COLLAPSE);
 }
 
@@ -565,6 +578,7 @@ void ClodBuilder::Work::Run()
     for (std::size_t i = 0; i < order.size(); ++i) {
         candidates[i] = order[i].second;
         metrics[i] = Metric(order[i].second);
+        EdgeAt(order[i].second).metric = metrics[i];
     }
     m_heap.Reserve(2 * static_cast<int>(candidates.size()));
     m_heap.Initialize(candidates, metrics);

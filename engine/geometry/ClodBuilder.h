@@ -18,8 +18,9 @@
 // The work runs on flat structures with the ordered-map algorithm's exact
 // sequence of steps: numbered vertex, triangle and edge slots with short
 // lists in insertion order, each triangle knowing its three edges, edges
-// found through the triangles around an end, the heap's positions in a dense
-// array, and per-vertex chains of connectivity positions for the record pass.
+// found through the triangles around an end, each edge holding its heap
+// position, and each collapse noting which input corners it moved, from
+// which its record's positions follow.
 // Map orders are restored by sorting where they decide the output.
 //
 // The input must satisfy CheckInput; a mesh that does not is refused (no
