@@ -10,7 +10,13 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
+#include <new>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace Tnx {
 
@@ -63,6 +69,55 @@ private:
     std::unique_ptr<int[]> m_spill;
 };
 
+// Storage for the large work arrays, on huge pages where the system grants
+// them. Collapses come in metric order, so consecutive ones land far apart in
+// every array; with small pages nearly each of those visits would also miss
+// the address translation cache. Small arrays come from the ordinary heap.
+template <class T>
+struct LargeArrayAllocator {
+    using value_type = T;
+    static constexpr std::size_t HUGE_PAGE = std::size_t{2} << 20;
+
+    LargeArrayAllocator() = default;
+    template <class U>
+    LargeArrayAllocator(const LargeArrayAllocator<U>&)
+    {
+    }
+
+    static bool IsLarge(std::size_t n) { return n * sizeof(T) >= HUGE_PAGE; }
+
+    T* allocate(std::size_t n)
+    {
+        if (!IsLarge(n)) return std::allocator<T>().allocate(n);
+        const std::size_t bytes = (n * sizeof(T) + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
+        void* storage = std::aligned_alloc(HUGE_PAGE, bytes);
+        if (!storage) throw std::bad_alloc();
+#if defined(MADV_HUGEPAGE)
+        // Only a hint: without huge pages the array works the same.
+        madvise(storage, bytes, MADV_HUGEPAGE);
+#endif
+        return static_cast<T*>(storage);
+    }
+
+    void deallocate(T* storage, std::size_t n)
+    {
+        if (IsLarge(n)) {
+            std::free(storage);
+        } else {
+            std::allocator<T>().deallocate(storage, n);
+        }
+    }
+
+    template <class U>
+    bool operator==(const LargeArrayAllocator<U>&) const
+    {
+        return true;
+    }
+};
+
+template <class T>
+using LargeArray = std::vector<T, LargeArrayAllocator<T>>;
+
 // The packed edge key; with non-negative indices its order is the edge
 // order (larger index, then smaller).
 std::uint64_t EdgeKey(int i0, int i1)
@@ -80,8 +135,8 @@ std::array<int, 3> Rotated(int i0, int i1, int i2)
 }
 
 // A freed slot, or a new one at the end.
-template <class T>
-int NewSlot(std::vector<T>& slots, std::vector<int>& freed)
+template <class Slots>
+int NewSlot(Slots& slots, std::vector<int>& freed)
 {
     if (freed.empty()) {
         slots.emplace_back();
@@ -163,7 +218,7 @@ private:
         IntList<8> triangles;
     };
     struct HeapIndexOf {
-        std::vector<Edge>* edges;
+        LargeArray<Edge>* edges;
         int& operator()(int edge) const { return (*edges)[static_cast<std::size_t>(edge)].heapPosition; }
     };
 
@@ -196,18 +251,20 @@ private:
     const IntList<8>& TrianglesOf(int vertex) const { return m_vertices[static_cast<std::size_t>(vertex)].triangles; }
 
     int m_vertexQuantity;
+    // A copy of the positions in large-array storage, read all over the mesh.
+    LargeArray<Vector3> m_positionCopy;
     const Vector3* m_positions;
     int m_triangleQuantity;
     const std::int32_t* m_connectivity;
 
-    std::vector<Vertex> m_vertices;
-    std::vector<Triangle> m_triangles;
+    LargeArray<Vertex> m_vertices;
+    LargeArray<Triangle> m_triangles;
     std::vector<int> m_freeTriangles;
-    std::vector<Edge> m_edges;
+    LargeArray<Edge> m_edges;
     std::vector<std::vector<int>> m_moreTriangles;
     std::vector<int> m_freeEdges;
 
-    ClodHeap<int, HeapIndexOf> m_heap{HeapIndexOf{&m_edges}};
+    ClodHeap<int, HeapIndexOf, LargeArrayAllocator> m_heap{HeapIndexOf{&m_edges}};
     bool m_collapsing = false;
     std::vector<int> m_removedVertices; // ascending
     int m_nextVertex;
@@ -222,7 +279,8 @@ ClodBuilder::Work::Work(int vertexQuantity, const Vector3* positions, int triang
     : vertexOrder(static_cast<std::size_t>(vertexQuantity)), vertexPosition(static_cast<std::size_t>(vertexQuantity)),
       orderedTriangles(3 * static_cast<std::size_t>(triangleQuantity)),
       triangleSlot(static_cast<std::size_t>(triangleQuantity)), m_vertexQuantity(vertexQuantity),
-      m_positions(positions), m_triangleQuantity(triangleQuantity), m_connectivity(connectivity),
+      m_positionCopy(positions, positions + vertexQuantity), m_positions(m_positionCopy.data()),
+      m_triangleQuantity(triangleQuantity), m_connectivity(connectivity),
       m_vertices(static_cast<std::size_t>(vertexQuantity)), m_nextVertex(vertexQuantity - 1),
       m_nextTriangle(triangleQuantity - 1)
 {

@@ -20,7 +20,7 @@
 // lists in insertion order, each triangle knowing its three edges, edges
 // found through the triangles around an end, each edge holding its heap
 // position, and each collapse noting which input corners it moved, from
-// which its record's positions follow.
+// which its record's positions follow. The large arrays ask for huge pages.
 // Map orders are restored by sorting where they decide the output.
 //
 // The input must satisfy CheckInput; a mesh that does not is refused (no

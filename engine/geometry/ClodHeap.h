@@ -7,15 +7,17 @@
 // candidate's position through the indexer (-1 once it has left).
 //
 // Handle names a candidate (a pointer or a number); Indexer is called with a
-// handle and returns a reference to that candidate's position.
+// handle and returns a reference to that candidate's position. Allocator
+// supplies the entries' storage.
 
 #include <algorithm>
 #include <cassert>
+#include <memory>
 #include <vector>
 
 namespace Tnx {
 
-template <class Handle, class Indexer>
+template <class Handle, class Indexer, template <class> class Allocator = std::allocator>
 class ClodHeap {
 public:
     explicit ClodHeap(Indexer indexer = Indexer()) : m_indexer(indexer) {}
@@ -200,7 +202,7 @@ private:
     }
 
     Indexer m_indexer;
-    std::vector<Entry> m_entries;
+    std::vector<Entry, Allocator<Entry>> m_entries;
 };
 
 } // namespace Tnx
