@@ -371,18 +371,20 @@ TEST_F(ClientLive, AliceMeetsBobInHerSceneWalksWithHimAndTheViewFollowsDayAndNig
     Key(wxEVT_KEY_UP, WXK_UP);
     const Tnx::Vector3 after = alice.localTranslate;
     EXPECT_GT(Tnx::Vector2(after.x - before.x, after.y - before.y).Length(), 30.0f);
+    // Bob's program may still be printing positions sent before the walk:
+    // wait for one away from where she started.
     std::string received;
-    EXPECT_TRUE(WaitUntil(WithEvents([&] {
-                              received = LastLineWith(bob, "scene: SetRemoteAvatarTarget");
-                              return !received.empty();
-                          }),
-                          "alice's position at bob's"))
-        << bob.Output();
-    float x = 0.0f;
-    float y = 0.0f;
-    const std::string values = received.substr(received.find("SetRemoteAvatarTarget"));
-    ASSERT_EQ(std::sscanf(values.c_str(), "SetRemoteAvatarTarget %f %f", &x, &y), 2) << received;
-    EXPECT_GT(Tnx::Vector2(x - before.x, y - before.y).Length(), 1.0f) << received;
+    const auto movedAway = [&] {
+        received = LastLineWith(bob, "scene: SetRemoteAvatarTarget");
+        float x = 0.0f;
+        float y = 0.0f;
+        const std::size_t at = received.find("SetRemoteAvatarTarget");
+        return at != std::string::npos &&
+               std::sscanf(received.c_str() + at, "SetRemoteAvatarTarget %f %f", &x, &y) == 2 &&
+               Tnx::Vector2(x - before.x, y - before.y).Length() > 1.0f;
+    };
+    EXPECT_TRUE(WaitUntil(WithEvents(movedAway), "alice's walked position at bob's"))
+        << "last position line: " << received << "\n" << bob.Output();
 
     // Alice writes; bob's program answers, and the answer cuts to a camera
     // in front of his avatar.
