@@ -342,9 +342,14 @@ TEST_F(ClientLive, AliceMeetsBobInHerSceneWalksWithHimAndTheViewFollowsDayAndNig
     EXPECT_EQ(client.GetBuddyMeshes(), nullptr);
     AvatarFigure* remote = client.GetRemoteAvatar();
     ASSERT_NE(remote, nullptr);
+    // It was put down at his start point; frames that ran while the test
+    // waited may already have walked it from there toward his position.
     const Tnx::Vector3 arrived = remote->GetNode().localTranslate;
-    EXPECT_FLOAT_EQ(arrived.x, start->x);
-    EXPECT_FLOAT_EQ(arrived.y, start->y);
+    const Tnx::Vector2 fromStart(arrived.x - start->x, arrived.y - start->y);
+    const Tnx::Vector2 toTarget = remote->GetTarget() - *start;
+    if (fromStart.Length() > 1e-3f) {
+        EXPECT_GT(fromStart.Dot(toTarget), 0.0f) << "bob's avatar did not start from his start point";
+    }
     ASSERT_TRUE(WaitUntil(WithEvents([&] { return (remote->GetTarget() - *start).Length() > 1.0f; }),
                           "bob's positions to reach alice"));
     ASSERT_TRUE(WaitUntil(WithEvents([&] {
