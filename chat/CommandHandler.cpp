@@ -571,8 +571,10 @@ void CommandHandler::FileOffer(Attributes& attributes)
     // the message never adds fields.
     std::string text = Trimmed(PayloadField(*message));
     if (text.empty())
-        text = "-";
-    m_deferred.push_back({700, *file + "," + text + "," + entry->GetJid()});
+        text.assign(1, '-');
+    std::string payload = *file;
+    payload.append(",").append(text).append(",").append(entry->GetJid());
+    m_deferred.push_back({700, std::move(payload)});
 }
 
 void CommandHandler::RunDeferred()

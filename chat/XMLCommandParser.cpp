@@ -199,7 +199,7 @@ bool XMLCommandParser::PrepareStreamHeader()
             } else if (c == '>') {
                 // The stream's start tag becomes a stanza of its own.
                 if (m_packetBuff[i - 1] != '/')
-                    m_packetBuff.insert(i, "/");
+                    m_packetBuff.insert(i, 1, '/');
                 m_headerDone = true;
                 return true;
             }

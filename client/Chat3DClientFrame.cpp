@@ -282,7 +282,7 @@ void Chat3DClient::UpdateHoverName()
     const chat::Buddy* buddy =
         m_buddyMeshes->Pick(GetCamera(), m_mouseX, m_mouseY, m_windows.GetRenderWidth(), m_windows.GetRenderHeight());
     if (buddy == nullptr)
-        m_hoverName = "?";
+        m_hoverName.assign(1, '?');
     else
         m_hoverName = buddy->GetNickname().empty() ? buddy->GetJid() : buddy->GetNickname();
 }
