@@ -18,8 +18,4 @@ check_scene_file "$DATA/controllers.tnx" 2000 "TnxKeyframeController <walk>" "tr
                  "allow trn = ( true false false )" "min trn = (x: -INFINITY" "TnxIKGoal <reach>" \
                  "weight = 1.000000"
 
-if [ $failures -ne 0 ]; then
-  echo "$failures controller scene check(s) failed"
-  exit 1
-fi
-echo "scenetool controllers: all checks passed"
+finish_checks "controllers"

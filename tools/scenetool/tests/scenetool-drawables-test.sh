@@ -11,26 +11,17 @@ TOOL=$1
 DATA=$2
 WORK=$(mktemp -d "${PWD}/scenetool-drawables.XXXXXX")
 trap 'rm -rf "$WORK"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+source "$(dirname "$0")/scene-file-checks.sh"
 
-out=$("$TOOL" check "$DATA/drawables.tnx" 2>&1) || fail "check: $out"
-[ "$out" = "2" ] || fail "check printed '$out', expected 2 top-level objects"
+check_scene_copy "$DATA/drawables.tnx" 2 "TnxParticles <sparks>" "active quantity = 3" "size adjust = 0.500000" \
+                 "use texture0 = true" "use textureB = false" "sizes" "2.000000" "TnxTexture <glow>" "TnxPolyline <outline>" "closed = true" \
+                 "TnxPolypoint <stars>" "active =  3" "TnxBillboardNode <sign>" "TnxSwitchNode <toggle>" \
+                 "TnxDlodNode <levels>" "TnxNode <low>" "TnxScreenPolygon <overlay>" "TnxTriMesh <overlay corners>" \
+                 "triangle quantity = 2"
 
-"$TOOL" resave "$DATA/drawables.tnx" "$WORK/copy.tnx" || fail "resave failed"
-cmp -s "$DATA/drawables.tnx" "$WORK/copy.tnx" || fail "resave: bytes differ"
-
-"$TOOL" text "$DATA/drawables.tnx" "$WORK/drawables.txt" 2 || fail "text failed"
-for line in "TnxParticles <sparks>" "active quantity = 3" "size adjust = 0.500000" "use texture0 = true" \
-            "use textureB = false" "sizes" "2.000000" "TnxTexture <glow>" "TnxPolyline <outline>" "closed = true" \
-            "TnxPolypoint <stars>" "active =  3" "TnxBillboardNode <sign>" "TnxSwitchNode <toggle>" \
-            "TnxDlodNode <levels>" "TnxNode <low>" "TnxScreenPolygon <overlay>" "TnxTriMesh <overlay corners>" \
-            "triangle quantity = 2"; do
-  grep -qF -- "$line" "$WORK/drawables.txt" || fail "text: no line '$line'"
-done
 # The polygon's mesh prints below the polygon.
-polygon=$(grep -nF "TnxScreenPolygon <overlay>" "$WORK/drawables.txt" | cut -d: -f1)
-mesh=$(grep -nF "TnxTriMesh <overlay corners>" "$WORK/drawables.txt" | cut -d: -f1)
+polygon=$(grep -nF "TnxScreenPolygon <overlay>" "$WORK/dump.txt" | cut -d: -f1)
+mesh=$(grep -nF "TnxTriMesh <overlay corners>" "$WORK/dump.txt" | cut -d: -f1)
 [ -n "$polygon" ] && [ -n "$mesh" ] && [ "$mesh" -gt "$polygon" ] || fail "text: the mesh is not under the polygon"
 
 # The old inline layout resaves to the current one.
@@ -49,8 +40,4 @@ done
 "$TOOL" resave "$WORK/current.tnx" "$WORK/again.tnx" || fail "second resave failed"
 cmp -s "$WORK/current.tnx" "$WORK/again.tnx" || fail "second resave: bytes differ (not a fixed point)"
 
-if [ $failures -ne 0 ]; then
-  echo "$failures drawables scene check(s) failed"
-  exit 1
-fi
-echo "scenetool drawables: all checks passed"
+finish_checks "drawables"

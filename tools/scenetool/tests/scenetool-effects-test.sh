@@ -14,8 +14,4 @@ check_scene_file "$DATA/scene.tnx" -20 "TnxBumpMap" "modulated = true" "TnxGloss
                  "TnxPlanarReflection" "reflectance =  0.500000" "TnxPlanarShadow" "stencil value = 1" \
                  "CombFuncRGB = DOT3_RGB"
 
-if [ $failures -ne 0 ]; then
-  echo "$failures effects scene check(s) failed"
-  exit 1
-fi
-echo "scenetool effects: all checks passed"
+finish_checks "effects"

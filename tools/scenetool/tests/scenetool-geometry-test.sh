@@ -15,8 +15,4 @@ check_scene_file "$DATA/geometry.tnx" 3000 "TnxBezierMesh <shadow>" "patch quant
                  "TnxBezierCylinder2 <band>" "cyln level = 0" "indices = 101112131415" "TnxTubeSurface <pipe>" \
                  "medial samples= 4" "slice samples= 6" "sample by arc length = true" "triangle quantity = 32"
 
-if [ $failures -ne 0 ]; then
-  echo "$failures geometry scene check(s) failed"
-  exit 1
-fi
-echo "scenetool geometry: all checks passed"
+finish_checks "geometry"

@@ -13,8 +13,4 @@ source "$(dirname "$0")/scene-file-checks.sh"
 check_scene_file "$DATA/scene.tnx" -40 "TnxNode <root>" "TnxClodMesh <hill>" "TnxTriMesh <hill>" \
                  "triangle quantity = 50" "vertex quantity = 36"
 
-if [ $failures -ne 0 ]; then
-  echo "$failures level-of-detail scene check(s) failed"
-  exit 1
-fi
-echo "scenetool level of detail: all checks passed"
+finish_checks "level of detail"

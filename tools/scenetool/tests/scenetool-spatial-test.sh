@@ -17,8 +17,4 @@ check_scene_file "$DATA/scene.tnx" 1000 "TnxConvexRegionManager <house>" "TnxBsp
                  "TnxTriMesh <room B>" "TnxTriMesh <hills>" "TnxNode <outside>"
 if grep -qF "TnxPortal" "$WORK/dump.txt"; then fail "text: portals are printed"; fi
 
-if [ $failures -ne 0 ]; then
-  echo "$failures spatial scene check(s) failed"
-  exit 1
-fi
-echo "scenetool spatial: all checks passed"
+finish_checks "spatial"
