@@ -89,12 +89,7 @@ protected:
 
     void TearDown() override
     {
-        if (app) {
-            if (app->GetClient() != nullptr && app->GetClient()->GetFrame() != nullptr)
-                gui::test::DestroyAndWait(app->GetClient()->GetFrame());
-            app->OnExit();
-            app.reset();
-        }
+        EndClientApp(app);
         d3d8::StopRecording();
         chat::AdServerLink::Instance().StopServer();
         chat::AdServerLink::Instance().SetAssistantLauncher(nullptr);

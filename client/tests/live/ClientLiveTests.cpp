@@ -124,12 +124,7 @@ protected:
 
     void TearDown() override
     {
-        if (app) {
-            if (app->GetClient() != nullptr && app->GetClient()->GetFrame() != nullptr)
-                gui::test::DestroyAndWait(app->GetClient()->GetFrame());
-            app->OnExit();
-            app.reset();
-        }
+        EndClientApp(app);
         EXPECT_EQ(fatal.messages, std::vector<std::string>{});
         HostSeams::Install(static_cast<FatalPaths*>(nullptr));
         gui::ConversationManager::ResetInstance();

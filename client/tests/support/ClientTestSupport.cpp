@@ -3,6 +3,7 @@
 #include "chat/BuddyList.h"
 #include "chat/StanzaPorts.h"
 #include "client/ClientWiring.h"
+#include "client/TnxWxAppFrame.h"
 #include "client/services/ResourcePaths.h"
 #include "engine/core/SceneStream.h"
 #include "engine/effects/TextureState.h"
@@ -39,6 +40,16 @@ std::unique_ptr<ClientApp> MakeClientApp()
     auto app = std::make_unique<ClientApp>();
     wxApp::SetInstance(running);
     return app;
+}
+
+void EndClientApp(std::unique_ptr<ClientApp>& app)
+{
+    if (!app)
+        return;
+    if (app->GetClient() != nullptr && app->GetClient()->GetFrame() != nullptr)
+        gui::test::DestroyAndWait(app->GetClient()->GetFrame());
+    app->OnExit();
+    app.reset();
 }
 
 // ---- Host services -----------------------------------------------------------

@@ -297,5 +297,8 @@ Tnx::test::RecordingRenderer& Renderer();
 // an application object makes it the toolkit's application; the test
 // program's stays in place).
 std::unique_ptr<ClientApp> MakeClientApp();
+// Ends one made by MakeClientApp, if any, as the toolkit would at exit: its
+// frame destroyed (and the destruction waited for), then OnExit.
+void EndClientApp(std::unique_ptr<ClientApp>& app);
 
 } // namespace korvanth::client::test
