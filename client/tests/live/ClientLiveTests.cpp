@@ -360,17 +360,19 @@ TEST_F(ClientLive, AliceMeetsBobInHerSceneWalksWithHimAndTheViewFollowsDayAndNig
     Screenshot("conversation");
     ExpectShown(remote->GetNode(), "bob's avatar in the conversation");
 
-    // (5) Alice walks for a second with the up arrow; bob's program gets
-    // her positions.
+    // (5) Alice walks with the up arrow held; bob's program gets her
+    // positions. How far a second of walking takes her depends on how many
+    // frames a loaded machine runs in it, so the walk lasts until she is
+    // well away from where she stood.
     const Tnx::Vector3 before = alice.localTranslate;
     Key(wxEVT_KEY_DOWN, WXK_UP);
-    WaitUntil(WithEvents([&, begun = std::chrono::steady_clock::now()] {
-                  return std::chrono::steady_clock::now() - begun > std::chrono::seconds(1);
-              }),
-              "a second of walking");
+    const bool walkedAway = WaitUntil(WithEvents([&] {
+                                          const Tnx::Vector3 now = alice.localTranslate;
+                                          return Tnx::Vector2(now.x - before.x, now.y - before.y).Length() > 30.0f;
+                                      }),
+                                      "alice walking with the up arrow held");
     Key(wxEVT_KEY_UP, WXK_UP);
-    const Tnx::Vector3 after = alice.localTranslate;
-    EXPECT_GT(Tnx::Vector2(after.x - before.x, after.y - before.y).Length(), 30.0f);
+    ASSERT_TRUE(walkedAway);
     // Bob's program may still be printing positions sent before the walk:
     // wait for one away from where she started.
     std::string received;
