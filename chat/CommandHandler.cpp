@@ -152,6 +152,10 @@ void CommandHandler::resetDocument()
     m_availablePresence = false;
     m_presenceApplied = false;
     m_bounced = false;
+    m_request = false;
+    m_requestSet = false;
+    m_requestId.reset();
+    m_requestHandled = false;
 }
 
 bool CommandHandler::FromServerOrSelf() const
@@ -162,6 +166,11 @@ bool CommandHandler::FromServerOrSelf() const
     const std::string_view bare = BareJid(m_sender);
     return (!server.empty() && SameNameIgnoringCase(bare, server)) ||
            IsAccountOf(bare, Connection().GetUsername(), server);
+}
+
+bool CommandHandler::FromOwnBareAddress() const
+{
+    return m_sender.empty() || IsAccountOf(m_sender, Connection().GetUsername(), Connection().GetServer());
 }
 
 bool CommandHandler::FromService(const char* account) const
@@ -209,8 +218,12 @@ void CommandHandler::startElement(const XMLCh* const xmlName, Attributes& attrib
         {u"iq", [](CommandHandler& h, Attributes& a) { h.StartIq(a); }},
         {u"query",
          [](CommandHandler& h, Attributes& a) {
-             if (AttributeIs(a, u"xmlns", u"jabber:iq:roster"))
-                 h.m_state = StateRosterQuery;
+             if (!AttributeIs(a, u"xmlns", u"jabber:iq:roster"))
+                 return;
+             h.m_state = StateRosterQuery;
+             // A roster push: the server tells of a change of the roster.
+             if (h.m_requestSet && h.m_depth == 2 && h.FromOwnBareAddress())
+                 h.m_requestHandled = true;
          }},
         {u"span", [](CommandHandler& h, Attributes&) { h.m_state = StateIdle; }},
         {u"item",
@@ -291,6 +304,11 @@ bool CommandHandler::EndText(State state)
 void CommandHandler::StartIq(Attributes& attributes)
 {
     DebugText("INFO/QUERY\n");
+    if (m_depth == 1) {
+        m_requestSet = AttributeIs(attributes, u"type", u"set");
+        m_request = m_requestSet || AttributeIs(attributes, u"type", u"get");
+        m_requestId = Attribute(attributes, u"id");
+    }
     if (!AttributeIs(attributes, u"id", u"auth2"))
         return;
     m_state = StateIdle;
@@ -344,9 +362,24 @@ void CommandHandler::RefuseLogin()
     ChatPorts::Gui().OnCommand(102, nullptr, 0);
 }
 
+void CommandHandler::AnswerRequest()
+{
+    if (!m_request)
+        return;
+    m_request = false;
+    if (!m_requestId) {
+        Ignore("a request without an id");
+        return;
+    }
+    if (m_requestHandled)
+        Connection().SendIqResult(m_sender, *m_requestId);
+    else
+        Connection().SendServiceUnavailable(m_sender, *m_requestId);
+}
+
 void CommandHandler::RosterItem(Attributes& attributes)
 {
-    if (!FromServerOrSelf()) {
+    if (!(m_requestSet ? FromOwnBareAddress() : FromServerOrSelf())) {
         Ignore("a roster item");
         return;
     }
@@ -733,6 +766,11 @@ void CommandHandler::endElement(const XMLCh* const xmlName)
              const std::string text = Trimmed(h.m_text);
              if (!text.empty())
                  ChatPorts::Console().AddWorldLine("Error [" + h.m_sender + "] " + text);
+         }},
+        {u"iq",
+         [](CommandHandler& h) {
+             if (h.m_depth == 0)
+                 h.AnswerRequest();
          }},
         {u"presence",
          [](CommandHandler& h) {

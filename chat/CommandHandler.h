@@ -11,6 +11,8 @@
 // user's own account, and so does one from the server's domain or the own
 // address. Buddies are the roster entries matching the sender (JidMatches).
 //   - login answer, roster items, ad profile: the server or the own account;
+//   - roster pushes (an iq of type set): only the server for the account
+//     (no sender) or the own bare address;
 //   - version notice: only the service "_mailbox_@SERVER";
 //   - ad pictures: only the service "_adserver_@SERVER";
 //   - file offers: only an unblocked roster buddy;
@@ -21,10 +23,15 @@
 //
 // Character data is collected per element and acted on at the element's
 // end, so a text split by entities is still one line.
+//
+// Every request (an iq of type get or set) is answered at its end, to its
+// sender under its id: a roster push with an empty result, anything else
+// with the error service-unavailable. Results and errors are never answered.
 
 #include "chat/StanzaHandler.h"
 
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -83,6 +90,7 @@ private:
 
     JabberConnection& Connection() const;
     bool FromServerOrSelf() const;
+    bool FromOwnBareAddress() const;
     bool FromService(const char* account) const;
     Buddy* SenderEntry() const;
     bool FromCurrentPartner() const;
@@ -91,6 +99,7 @@ private:
     // Element starts and ends are handled through tables from element name
     // to handler (CommandHandler.cpp); these are the longer handlers.
     void StartIq(Attributes& attributes);
+    void AnswerRequest();
     void StartError(Attributes& attributes);
     void RefuseLogin();
     void RosterItem(Attributes& attributes);
@@ -131,6 +140,12 @@ private:
     bool m_availablePresence = false;
     bool m_presenceApplied = false;
     bool m_bounced = false; // the stanza is a message of type "error"
+    // The stanza is a request (an iq of type get or set), with its id when
+    // it has one; handled: it was a roster push that was taken.
+    bool m_request = false;
+    bool m_requestSet = false;
+    std::optional<std::string> m_requestId;
+    bool m_requestHandled = false;
     std::deque<Command> m_deferred;
     bool m_loggedInElsewhere = false;
 };

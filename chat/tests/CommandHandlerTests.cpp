@@ -103,6 +103,65 @@ TEST_F(CommandHandlerTest, RosterItemsComeOnlyFromTheServerOrTheOwnAccount)
               std::string::npos);
 }
 
+TEST_F(CommandHandlerTest, EveryRequestToTheClientIsAnsweredAndNoAnswerIs)
+{
+    const std::string unavailable =
+        "<error type='cancel'><service-unavailable xmlns='urn:ietf:params:xml:ns:xmpp-stanzas'/></error></iq>";
+    const std::string roster = "<query xmlns='jabber:iq:roster'><item jid='fay@localhost' name='Fay'/></query></iq>";
+    // clang-format off
+    const struct {
+        const char* name;
+        std::string stanza;
+        std::string sent;
+        Lines gui;
+    } cases[] = {
+        {"ping to the full address",
+         "<iq type='get' id='ping1' from='bob@localhost/phone' to='alice@localhost/korvanth'>"
+         "<ping xmlns='urn:xmpp:ping'/></iq>",
+         "<iq type='error' id='ping1' to='bob@localhost/phone'>" + unavailable, {}},
+        {"service discovery from a stranger",
+         "<iq from='zed@elsewhere.example/x' id='d&amp;1' type='get'>"
+         "<query xmlns='http://jabber.org/protocol/disco#info'/></iq>",
+         "<iq type='error' id='d&amp;1' to='zed@elsewhere.example/x'>" + unavailable, {}},
+        {"version query from the server", "<iq type='get' id='v1' from='localhost'><query xmlns='jabber:iq:version'/></iq>",
+         "<iq type='error' id='v1' to='localhost'>" + unavailable, {}},
+        {"roster query from the server", "<iq type='get' id='r1'><query xmlns='jabber:iq:roster'/></iq>",
+         "<iq type='error' id='r1'>" + unavailable, {}},
+        {"a set the client does not handle",
+         "<iq type='set' id='s1' from='bob@localhost/phone'><open xmlns='http://jabber.org/protocol/ibb' sid='x'/></iq>",
+         "<iq type='error' id='s1' to='bob@localhost/phone'>" + unavailable, {}},
+        {"roster push", "<iq type='set' id='push1'>" + roster, "<iq type='result' id='push1'/>", {"560:fay@localhost,Fay"}},
+        {"roster push from the own address", "<iq type='set' id='push2' from='alice@localhost'>" + roster,
+         "<iq type='result' id='push2' to='alice@localhost'/>", {"560:fay@localhost,Fay"}},
+        {"roster push removing an entry",
+         "<iq type='set' id='push3'><query xmlns='jabber:iq:roster'><item jid='fay@localhost' subscription='remove'/>"
+         "</query></iq>",
+         "<iq type='result' id='push3'/>", {}},
+        {"roster push from another device of the own account",
+         "<iq type='set' id='push4' from='alice@localhost/phone'>" + roster,
+         "<iq type='error' id='push4' to='alice@localhost/phone'>" + unavailable, {}},
+        {"roster push from the server's domain", "<iq type='set' id='push5' from='localhost'>" + roster,
+         "<iq type='error' id='push5' to='localhost'>" + unavailable, {}},
+        {"roster push from a buddy", "<iq type='set' id='push6' from='bob@localhost/phone'>" + roster,
+         "<iq type='error' id='push6' to='bob@localhost/phone'>" + unavailable, {}},
+        {"result", "<iq type='result' id='roster_0' from='alice@localhost'><query xmlns='jabber:iq:roster'/></iq>", "",
+         {}},
+        {"error", "<iq type='error' id='version_0' from='_mailbox_@localhost'>" + unavailable, "", {}},
+        {"request without an id", "<iq type='get' from='bob@localhost/phone'><ping xmlns='urn:xmpp:ping'/></iq>", "",
+         {}},
+        {"request inside a message",
+         "<message from='bob@localhost/phone'><iq type='get' id='n1'><ping xmlns='urn:xmpp:ping'/></iq></message>", "",
+         {}},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        ClearRecords();
+        Feed(c.stanza);
+        EXPECT_EQ(sockets->peer, c.sent) << c.name;
+        EXPECT_EQ(gui.commands, c.gui) << c.name;
+    }
+}
+
 TEST_F(CommandHandlerTest, PresenceChangesTheBuddysStatus)
 {
     const char* bobFiles = "<message from = 'alice@localhost' to='bob@localhost'><x xmlns='korvanth'><files/>";

@@ -176,7 +176,7 @@ TEST_P(StreamChunkingTest, LongStreamHasTheSameEffectsWholeIn4KBChunksOrByteByBy
                 return call.rfind(effect, 0) == 0;
             })) << effect;
         }
-        for (const char* text : {"<files/>", "<avatar file=", "<scene file=", "type='subscribed'"})
+        for (const char* text : {"<files/>", "<avatar file=", "<scene file=", "type='subscribed'", "type='result'"})
             EXPECT_NE(whole.sent.find(text), std::string::npos) << text;
         EXPECT_NE(whole.debug.find("Characters :Line 1"), std::string::npos);
         EXPECT_NE(whole.debug.find("Server has disconnected.."), std::string::npos);
