@@ -213,7 +213,7 @@ void CommandHandler::startElement(const XMLCh* const xmlName, Attributes& attrib
     using Row = void (*)(CommandHandler&, Attributes&);
     static const std::pair<std::u16string_view, Row> rows[] = {
         {u"doc", [](CommandHandler&, Attributes&) {}},
-        {u"stream:stream", [](CommandHandler&, Attributes&) { DebugLine("Connected to server.."); }},
+        {u"stream:stream", [](CommandHandler& h, Attributes& a) { h.StartStream(a); }},
         {u"disconnected", [](CommandHandler&, Attributes&) { DebugLine("Server has disconnected.."); }},
         {u"iq", [](CommandHandler& h, Attributes& a) { h.StartIq(a); }},
         {u"query",
@@ -444,13 +444,17 @@ void CommandHandler::StartPresence(Attributes& attributes)
     const XMLCh* typeValue = attributes.getValue(u"type");
     m_availablePresence = typeValue == nullptr && m_depth == 1;
     m_presenceApplied = false;
-    if (typeValue == nullptr)
+    if (typeValue == nullptr) {
+        Buddy* entry = SenderEntry();
+        if (m_availablePresence && entry != nullptr)
+            entry->AddResource(std::string(JidResource(m_sender)));
         return;
+    }
     const std::u16string_view type(typeValue);
     if (type == u"error") {
         m_state = StateIdle;
     } else if (type == u"unavailable") {
-        GoOffline();
+        GoUnavailable();
     } else if (type == u"subscribe") {
         if (!m_sender.empty()) {
             Connection().SendSubscribed(m_sender);
@@ -626,12 +630,35 @@ void CommandHandler::RunDeferred()
     }
 }
 
+void CommandHandler::StartStream(Attributes&)
+{
+    DebugLine("Connected to server..");
+    BuddyList& roster = BuddyList::Instance();
+    for (unsigned i = 0; i < roster.GetCount(); ++i)
+        roster.GetBuddy(i)->ForgetResources();
+}
+
+void CommandHandler::GoUnavailable()
+{
+    Buddy* entry = SenderEntry();
+    if (entry != nullptr && !JidResource(m_sender).empty()) {
+        entry->RemoveResource(std::string(JidResource(m_sender)));
+        if (entry->IsOnline() && entry->HasResources()) {
+            DebugLine("Still available elsewhere: ", m_sender, " left");
+            m_state = StateIdle;
+            return;
+        }
+    }
+    GoOffline();
+}
+
 void CommandHandler::GoOffline()
 {
     Buddy* entry = SenderEntry();
     if (entry == nullptr)
         return;
     entry->SetStatus(3);
+    entry->ForgetResources();
     ChatPorts::Sound().PlaySoundFile("Going Away or Offline State.wav", false);
     ChatPorts::Gui().OnCommand(503, m_sender.c_str(), static_cast<int>(m_sender.size()));
     m_state = StateIdle;

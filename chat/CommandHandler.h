@@ -21,6 +21,10 @@
 // are used only when they are plain names; avatar and scene names only when
 // they name an existing file inside the avatars or scenes folder.
 //
+// A buddy is online while any of its resources is: an unavailable presence
+// from one resource takes it offline only when no other remains; one from
+// the bare address, or a bounced message, at once.
+//
 // Character data is collected per element and acted on at the element's
 // end, so a text split by entities is still one line.
 //
@@ -120,6 +124,11 @@ private:
     void ContentChoice(Attributes& attributes, bool avatar);
     void FileOffer(Attributes& attributes);
 
+    // A new stream: the presences of the last one count no more.
+    void StartStream(Attributes& attributes);
+    // An unavailable presence: the sender goes offline unless it came from
+    // one resource while another is still available.
+    void GoUnavailable();
     void GoOffline();
     // The sender's entry (null: nothing happens) goes online.
     void ApplyOnline(Buddy* entry, const char* debugText);

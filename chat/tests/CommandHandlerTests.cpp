@@ -162,6 +162,55 @@ TEST_F(CommandHandlerTest, EveryRequestToTheClientIsAnsweredAndNoAnswerIs)
     }
 }
 
+TEST_F(CommandHandlerTest, BuddyGoesOfflineWithHerLastDevice)
+{
+    const std::string laptop = "<presence from='carol@localhost/laptop'/>";
+    const std::string phone = "<presence from='carol@localhost/phone'><show>chat</show></presence>";
+    const auto gone = [](const std::string& from) { return "<presence type='unavailable' from='" + from + "'/>"; };
+    const std::string bounce = "<message type='error' from='carol@localhost/laptop'><error type='cancel'>"
+                               "<service-unavailable xmlns='urn:ietf:params:xml:ns:xmpp-stanzas'/></error></message>";
+    const std::string newStream = "(new stream)";
+    // clang-format off
+    const struct {
+        const char* name;
+        std::vector<std::string> feeds;
+        int carolAfter;
+        Lines gui;
+    } cases[] = {
+        {"one of two devices leaves", {laptop, phone, gone("carol@localhost/laptop")}, 1, {}},
+        {"both devices leave", {laptop, phone, gone("carol@localhost/laptop"), gone("carol@localhost/phone")}, 3,
+         {"503:carol@localhost/phone"}},
+        {"a device that never came leaves", {laptop, gone("carol@localhost/tablet")}, 1, {}},
+        {"one device twice, then it leaves", {laptop, laptop, gone("carol@localhost/laptop")}, 3,
+         {"503:carol@localhost/laptop"}},
+        {"the bare address leaves", {laptop, phone, gone("carol@localhost")}, 3, {"503:carol@localhost"}},
+        {"a message bounces", {laptop, phone, bounce}, 3, {"503:carol@localhost/laptop"}},
+        {"offline, then back on one device", {laptop, phone, gone("carol@localhost"), laptop,
+         gone("carol@localhost/laptop")}, 3, {"503:carol@localhost", "503:carol@localhost/laptop"}},
+        // A new stream after a lost connection: only its own presences count.
+        {"a new stream", {laptop, phone, newStream, laptop, gone("carol@localhost/laptop")}, 3,
+         {"503:carol@localhost/laptop"}},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        BuddyList::Instance().RemoveAll();
+        AddBuddy("carol@localhost", "Carol");
+        ClearRecords();
+        for (const std::string& feed : c.feeds) {
+            if (feed == newStream) {
+                parser->Reset();
+                Feed(StreamHeader);
+            } else {
+                Feed(feed);
+            }
+        }
+        EXPECT_EQ(BuddyList::Instance().Find("carol@localhost")->GetStatus(), c.carolAfter) << c.name;
+        EXPECT_EQ(gui.commands, c.gui) << c.name;
+        const auto offline = std::count(console.world.begin(), console.world.end(), "User Carol going away or offline");
+        EXPECT_EQ(offline, static_cast<std::ptrdiff_t>(c.gui.size())) << c.name;
+    }
+}
+
 TEST_F(CommandHandlerTest, PresenceChangesTheBuddysStatus)
 {
     const char* bobFiles = "<message from = 'alice@localhost' to='bob@localhost'><x xmlns='korvanth'><files/>";
