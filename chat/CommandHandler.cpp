@@ -156,6 +156,9 @@ void CommandHandler::resetDocument()
     m_requestSet = false;
     m_requestId.reset();
     m_requestHandled = false;
+    m_messageLanguage.reset();
+    m_bodyShown = false;
+    m_firstBody.reset();
 }
 
 bool CommandHandler::FromServerOrSelf() const
@@ -240,10 +243,14 @@ void CommandHandler::startElement(const XMLCh* const xmlName, Attributes& attrib
          }},
         {u"message", [](CommandHandler& h, Attributes& a) { h.StartMessage(a); }},
         {u"body",
-         [](CommandHandler& h, Attributes&) {
+         [](CommandHandler& h, Attributes& a) {
              // Only the message's own body: XHTML-IM carries another one inside "html".
-             if (h.m_state == StateMessage && h.m_depth == 2 && h.m_topName == u"message")
-                 h.CollectText(StateBodyText);
+             if (h.m_state != StateMessage || h.m_depth != 2 || h.m_topName != u"message")
+                 return;
+             const std::optional<std::string> own = Attribute(a, u"xml:lang");
+             const std::optional<std::string>& language = own ? own : h.m_messageLanguage;
+             h.m_bodyInStreamLanguage = !language || SameNameIgnoringCase(*language, h.m_streamLanguage);
+             h.CollectText(StateBodyText);
          }},
         {u"presence", [](CommandHandler& h, Attributes& a) { h.StartPresence(a); }},
         {u"show",
@@ -428,6 +435,8 @@ void CommandHandler::Demographics(Attributes& attributes)
 void CommandHandler::StartMessage(Attributes& attributes)
 {
     m_state = StateMessage;
+    if (m_depth == 1)
+        m_messageLanguage = Attribute(attributes, u"xml:lang");
     if (!AttributeIs(attributes, u"type", u"error"))
         return;
     // A bounce: the server returns the user's own message with the buddy as
@@ -630,9 +639,10 @@ void CommandHandler::RunDeferred()
     }
 }
 
-void CommandHandler::StartStream(Attributes&)
+void CommandHandler::StartStream(Attributes& attributes)
 {
     DebugLine("Connected to server..");
+    m_streamLanguage = Attribute(attributes, u"xml:lang").value_or("");
     BuddyList& roster = BuddyList::Instance();
     for (unsigned i = 0; i < roster.GetCount(); ++i)
         roster.GetBuddy(i)->ForgetResources();
@@ -709,6 +719,23 @@ void CommandHandler::FollowUp(Buddy& entry, bool wasOnline)
     ChatPorts::Scene().NotifyBuddyStatusChanged(entry);
 }
 
+void CommandHandler::TakeBody(bool messageEnd)
+{
+    if (m_bodyShown)
+        return;
+    if (messageEnd) {
+        if (m_firstBody) {
+            m_bodyShown = true;
+            IncomingMessage(*m_firstBody);
+        }
+    } else if (m_bodyInStreamLanguage) {
+        m_bodyShown = true;
+        IncomingMessage(m_text);
+    } else if (!m_firstBody) {
+        m_firstBody = m_text;
+    }
+}
+
 void CommandHandler::IncomingMessage(const std::string& text)
 {
     if (text.empty())
@@ -765,7 +792,12 @@ void CommandHandler::endElement(const XMLCh* const xmlName)
              if (h.m_depth != 1 || !h.EndText(StateBodyText))
                  return;
              h.m_state = StateMessage;
-             h.IncomingMessage(h.m_text);
+             h.TakeBody(false);
+         }},
+        {u"message",
+         [](CommandHandler& h) {
+             if (h.m_depth == 0)
+                 h.TakeBody(true);
          }},
         {u"status",
          [](CommandHandler& h) {

@@ -25,6 +25,9 @@
 // from one resource takes it offline only when no other remains; one from
 // the bare address, or a bounced message, at once.
 //
+// A message shows one body: the first in the stream's language (a body
+// without xml:lang has its message's, or else the stream's), else the first.
+//
 // Character data is collected per element and acted on at the element's
 // end, so a text split by entities is still one line.
 //
@@ -134,6 +137,9 @@ private:
     void ApplyOnline(Buddy* entry, const char* debugText);
     void ApplyShow(const std::string& show);
     void FollowUp(Buddy& entry, bool wasOnline);
+    // At a body's end, and at its message's end for the first body when no
+    // body was in the stream's language.
+    void TakeBody(bool messageEnd);
     void IncomingMessage(const std::string& text);
 
     JabberConnection* m_connection;
@@ -149,6 +155,11 @@ private:
     bool m_availablePresence = false;
     bool m_presenceApplied = false;
     bool m_bounced = false; // the stanza is a message of type "error"
+    std::string m_streamLanguage; // xml:lang of the stream's header
+    std::optional<std::string> m_messageLanguage;
+    bool m_bodyInStreamLanguage = false; // of the body being collected
+    bool m_bodyShown = false;
+    std::optional<std::string> m_firstBody;
     // The stanza is a request (an iq of type get or set), with its id when
     // it has one; handled: it was a roster push that was taken.
     bool m_request = false;

@@ -335,6 +335,23 @@ TEST_F(CommandHandlerTest, MessagesReachTheBuddysConversation)
          false, 1, {}, {}, {}, {}, {}, {}},
         {"empty body", "<message from='bob@localhost/korvanth'><body/></message>", {"bob@localhost"}, "", 1, false, 1,
          {}, {}, {}, {}, {}, {}},
+        // One line per message: the body without a language, or in the
+        // stream's (English), else the first.
+        {"bodies in two languages",
+         "<message from='bob@localhost/korvanth'><body xml:lang='de'>Hallo</body><body>Hello</body></message>",
+         {"bob@localhost"}, "bob@localhost", 1, false, 1, {"bob@localhost: Hello"}, {}, {}, {}, {}, {}},
+        {"a body in the stream's language",
+         "<message from='bob@localhost/korvanth'><body xml:lang='de'>Hallo</body><body xml:lang='EN'>Hello</body>"
+         "<body>Hi</body></message>",
+         {"bob@localhost"}, "bob@localhost", 1, false, 1, {"bob@localhost: Hello"}, {}, {}, {}, {}, {}},
+        {"a message in another language",
+         "<message from='bob@localhost/korvanth' xml:lang='de'><body>Hallo</body><body xml:lang='en'>Hello</body>"
+         "</message>",
+         {"bob@localhost"}, "bob@localhost", 1, false, 1, {"bob@localhost: Hello"}, {}, {}, {}, {}, {}},
+        {"no body in the stream's language",
+         "<message from='bob@localhost/korvanth'><body xml:lang='de'>Hallo</body><body xml:lang='fr'>Salut</body>"
+         "</message>",
+         {"bob@localhost"}, "bob@localhost", 1, false, 1, {"bob@localhost: Hallo"}, {}, {}, {}, {}, {}},
         // The server returns the user's own text with Bob as sender: Bob goes
         // offline and the text is nobody's line; his next message is his.
         {"bounced message, then a plain one",
