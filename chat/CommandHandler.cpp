@@ -278,11 +278,8 @@ void CommandHandler::startElement(const XMLCh* const xmlName, Attributes& attrib
         {u"error", [](CommandHandler& h, Attributes& a) { h.StartError(a); }},
         {u"client_version", [](CommandHandler& h, Attributes& a) { h.VersionNotice(a); }},
     };
-    if (m_depth == 2 && m_topName == u"stream:error" && name == u"conflict") {
-        // The server ended the stream because this account logged in again
-        // elsewhere; reconnecting would only push that login out in turn.
-        DebugLine("Stream conflict: the account has logged in elsewhere");
-        m_loggedInElsewhere = true;
+    if (m_topName == u"stream:error") {
+        StreamErrorElement(name, attributes);
         return;
     }
     if (const Row row = FindRow(rows, name))
@@ -503,6 +500,53 @@ void CommandHandler::VersionNotice(Attributes& attributes)
         address += c == ',' ? std::string("%2C") : std::string(1, c);
     const std::string payload = message + "," + address;
     ChatPorts::Gui().OnCommand(559, payload.c_str(), static_cast<int>(payload.size()));
+}
+
+void CommandHandler::StreamErrorElement(std::u16string_view name, Attributes& attributes)
+{
+    if (m_depth == 1) {
+        // Older servers write only a text inside the element.
+        m_streamErrorCondition.clear();
+        m_streamErrorHasText = false;
+        CollectText(StateStreamErrorText);
+        return;
+    }
+    if (m_depth != 2)
+        return;
+    // Collected: the text element's text, or the error's own text when it
+    // has no text element.
+    m_collecting = name == u"text";
+    if (m_collecting) {
+        m_text.clear();
+        m_streamErrorHasText = true;
+        return;
+    }
+    // The condition is the first element of the streams' namespace; a
+    // server's own conditions come in a namespace of their own.
+    const XMLCh* space = attributes.getValue(u"xmlns");
+    if (!m_streamErrorCondition.empty() ||
+        (space != nullptr && std::u16string_view(space) != u"urn:ietf:params:xml:ns:xmpp-streams"))
+        return;
+    m_streamErrorCondition = XmlToUtf8(name.data(), name.size());
+    if (name == u"conflict") {
+        // The server ended the stream because this account logged in again
+        // elsewhere; reconnecting would only push that login out in turn.
+        DebugLine("Stream conflict: the account has logged in elsewhere");
+        m_loggedInElsewhere = true;
+    }
+}
+
+void CommandHandler::EndStreamError()
+{
+    m_collecting = false;
+    m_state = StateIdle;
+    // The conflict has its own line once the parse is done.
+    if (m_loggedInElsewhere)
+        return;
+    const std::string condition = m_streamErrorCondition.empty() ? "undefined-condition" : m_streamErrorCondition;
+    const std::string text = Trimmed(m_text);
+    ChatPorts::Console().AddWorldLine("Connection closed by the server: " + condition +
+                                      (text.empty() ? "" : " (" + text + ")"));
 }
 
 void CommandHandler::ExtensionElement(std::u16string_view name, Attributes& attributes)
@@ -783,6 +827,13 @@ void CommandHandler::endElement(const XMLCh* const xmlName)
 {
     const std::u16string_view name(xmlName);
     --m_depth;
+    if (m_topName == u"stream:error") {
+        if (m_depth == 1)
+            m_collecting = !m_streamErrorHasText;
+        else if (m_depth == 0)
+            EndStreamError();
+        return;
+    }
     // What an element's end does, by its name: the text collected since its
     // start is acted on now.
     using Row = void (*)(CommandHandler&);

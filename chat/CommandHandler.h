@@ -58,7 +58,8 @@ public:
         StateExtension = 6,
         StateBodyText = 7,
         StateShowText = 9,
-        StateErrorText = 10
+        StateErrorText = 10,
+        StateStreamErrorText = 11
     };
 
     // Subscriptions are answered and files requested on `connection`; null
@@ -77,7 +78,9 @@ public:
     void fatalError(const xercesc::SAXParseException& exc) override;
 
     // The world console's line when the server ended the stream because the
-    // account logged in elsewhere.
+    // account logged in elsewhere. Any other stream error is named in the
+    // world console by its condition and the server's text, before the
+    // reconnect.
     static constexpr const char* LoggedInElsewhereLine = "Logged off: this account has logged in somewhere else.";
 
     // Posts the GUI commands kept back during the parse (file offers open a
@@ -114,6 +117,9 @@ private:
     void StartMessage(Attributes& attributes);
     void StartPresence(Attributes& attributes);
     void VersionNotice(Attributes& attributes);
+    // The stream error's own elements; at its end, its line.
+    void StreamErrorElement(std::u16string_view name, Attributes& attributes);
+    void EndStreamError();
     // Starts collecting the element's character data in `state`.
     void CollectText(State state);
     // At an element's end: true, and collecting stops, when the text was
@@ -166,6 +172,8 @@ private:
     bool m_requestSet = false;
     std::optional<std::string> m_requestId;
     bool m_requestHandled = false;
+    std::string m_streamErrorCondition;
+    bool m_streamErrorHasText = false; // it has a "text" element
     std::deque<Command> m_deferred;
     bool m_loggedInElsewhere = false;
 };

@@ -641,6 +641,45 @@ TEST_F(CommandHandlerTest, BrokenStreamLosesTheConnectionAndTheNextStreamStartsC
     EXPECT_EQ(gui.commands, Lines{"101"});
 }
 
+TEST_F(CommandHandlerTest, StreamErrorIsNamedInTheWorldConsoleBeforeTheReconnect)
+{
+    ChatPorts::Install(static_cast<ReceivedTextSink*>(parser.get()));
+    const std::string ns = "xmlns='urn:ietf:params:xml:ns:xmpp-streams'";
+    const struct {
+        const char* name;
+        std::string error;
+        std::string line;
+    } cases[] = {
+        {"a stanza too big",
+         "<stream:error><policy-violation " + ns + "/><text " + ns + ">XML stanza is too big</text></stream:error>",
+         "Connection closed by the server: policy-violation (XML stanza is too big)"},
+        {"without a text", "<stream:error><system-shutdown " + ns + "/></stream:error>",
+         "Connection closed by the server: system-shutdown"},
+        {"text first, and a condition of the server's own",
+         "<stream:error><text xml:lang='en' " + ns + ">Bye &amp; see you</text><undefined-condition " + ns +
+             "/><quota xmlns='urn:example:server'>full</quota></stream:error>",
+         "Connection closed by the server: undefined-condition (Bye & see you)"},
+        {"an older server's text alone", "<stream:error>Disconnected</stream:error>",
+         "Connection closed by the server: undefined-condition (Disconnected)"},
+    };
+    for (const auto& c : cases) {
+        sockets->connectScript.push_back(Connected());
+        ASSERT_TRUE(connection->Connect());
+        ClearRecords();
+        sockets->Arrive(c.error + "</stream:stream>");
+        sockets->receiveScript.push_back({platform::winsock::IoStatus::Closed, 0, 0});
+        for (int poll = 0; poll < 2; ++poll) {
+            clock.now += 1;
+            connection->Poll();
+        }
+        EXPECT_EQ(connection->GetState(), JabberConnection::State::Disconnected) << c.name;
+        sockets->connectScript.push_back(Connected());
+        clock.now += 31;
+        connection->Poll();
+        EXPECT_EQ(console.world, (Lines{c.line, "Attempting reconnect..", "Connected..."})) << c.name;
+    }
+}
+
 TEST_F(CommandHandlerTest, StreamConflictLogsOffForGoodInsteadOfReconnecting)
 {
     ChatPorts::Install(static_cast<ReceivedTextSink*>(parser.get()));
