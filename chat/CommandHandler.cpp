@@ -698,7 +698,7 @@ void CommandHandler::GoUnavailable()
     if (entry != nullptr && !JidResource(m_sender).empty()) {
         entry->RemoveResource(std::string(JidResource(m_sender)));
         if (entry->IsOnline() && entry->HasResources()) {
-            DebugLine("Still available elsewhere: ", m_sender, " left");
+            DebugLine("Unavailable, still online elsewhere: ", m_sender);
             m_state = StateIdle;
             return;
         }
