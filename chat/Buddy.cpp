@@ -2,6 +2,8 @@
 
 #include "platform/paths/TextRules.h"
 
+#include <algorithm>
+
 namespace korvanth::chat {
 
 using platform::paths::StartsWithIgnoringCase;
@@ -22,6 +24,17 @@ void Buddy::SetJid(const std::string& jid)
         m_transport = "KOR";
         m_native = true;
     }
+}
+
+void Buddy::AddResource(const std::string& resource)
+{
+    if (std::find(m_resources.begin(), m_resources.end(), resource) == m_resources.end())
+        m_resources.push_back(resource);
+}
+
+void Buddy::RemoveResource(const std::string& resource)
+{
+    m_resources.erase(std::remove(m_resources.begin(), m_resources.end(), resource), m_resources.end());
 }
 
 } // namespace korvanth::chat

@@ -2,6 +2,7 @@
 // One roster entry: a chat address with what the client knows about it.
 
 #include <string>
+#include <vector>
 
 namespace korvanth::chat {
 
@@ -28,6 +29,13 @@ public:
     void SetStatus(int status) { m_status = status; }
     bool IsOnline() const { return m_status == 1 || m_status == 2; }
 
+    // The resources (what follows the '/' of an address; "" for the bare
+    // address) from which the buddy is available, as presence tells them.
+    void AddResource(const std::string& resource);
+    void RemoveResource(const std::string& resource);
+    bool HasResources() const { return !m_resources.empty(); }
+    void ForgetResources() { m_resources.clear(); }
+
     bool IsBlocked() const { return m_blocked; }
     void SetBlocked(bool blocked) { m_blocked = blocked; }
 
@@ -48,6 +56,7 @@ private:
     std::string m_transport;
     std::string m_avatarFile;
     std::string m_sceneFile;
+    std::vector<std::string> m_resources;
 };
 
 } // namespace korvanth::chat

@@ -152,6 +152,13 @@ void CommandHandler::resetDocument()
     m_availablePresence = false;
     m_presenceApplied = false;
     m_bounced = false;
+    m_request = false;
+    m_requestSet = false;
+    m_requestId.reset();
+    m_requestHandled = false;
+    m_messageLanguage.reset();
+    m_bodyShown = false;
+    m_firstBody.reset();
 }
 
 bool CommandHandler::FromServerOrSelf() const
@@ -162,6 +169,11 @@ bool CommandHandler::FromServerOrSelf() const
     const std::string_view bare = BareJid(m_sender);
     return (!server.empty() && SameNameIgnoringCase(bare, server)) ||
            IsAccountOf(bare, Connection().GetUsername(), server);
+}
+
+bool CommandHandler::FromOwnBareAddress() const
+{
+    return m_sender.empty() || IsAccountOf(m_sender, Connection().GetUsername(), Connection().GetServer());
 }
 
 bool CommandHandler::FromService(const char* account) const
@@ -204,13 +216,17 @@ void CommandHandler::startElement(const XMLCh* const xmlName, Attributes& attrib
     using Row = void (*)(CommandHandler&, Attributes&);
     static const std::pair<std::u16string_view, Row> rows[] = {
         {u"doc", [](CommandHandler&, Attributes&) {}},
-        {u"stream:stream", [](CommandHandler&, Attributes&) { DebugLine("Connected to server.."); }},
+        {u"stream:stream", [](CommandHandler& h, Attributes& a) { h.StartStream(a); }},
         {u"disconnected", [](CommandHandler&, Attributes&) { DebugLine("Server has disconnected.."); }},
         {u"iq", [](CommandHandler& h, Attributes& a) { h.StartIq(a); }},
         {u"query",
          [](CommandHandler& h, Attributes& a) {
-             if (AttributeIs(a, u"xmlns", u"jabber:iq:roster"))
-                 h.m_state = StateRosterQuery;
+             if (!AttributeIs(a, u"xmlns", u"jabber:iq:roster"))
+                 return;
+             h.m_state = StateRosterQuery;
+             // A roster push: the server tells of a change of the roster.
+             if (h.m_requestSet && h.m_depth == 2 && h.FromOwnBareAddress())
+                 h.m_requestHandled = true;
          }},
         {u"span", [](CommandHandler& h, Attributes&) { h.m_state = StateIdle; }},
         {u"item",
@@ -227,10 +243,14 @@ void CommandHandler::startElement(const XMLCh* const xmlName, Attributes& attrib
          }},
         {u"message", [](CommandHandler& h, Attributes& a) { h.StartMessage(a); }},
         {u"body",
-         [](CommandHandler& h, Attributes&) {
+         [](CommandHandler& h, Attributes& a) {
              // Only the message's own body: XHTML-IM carries another one inside "html".
-             if (h.m_state == StateMessage && h.m_depth == 2 && h.m_topName == u"message")
-                 h.CollectText(StateBodyText);
+             if (h.m_state != StateMessage || h.m_depth != 2 || h.m_topName != u"message")
+                 return;
+             const std::optional<std::string> own = Attribute(a, u"xml:lang");
+             const std::optional<std::string>& language = own ? own : h.m_messageLanguage;
+             h.m_bodyInStreamLanguage = !language || SameNameIgnoringCase(*language, h.m_streamLanguage);
+             h.CollectText(StateBodyText);
          }},
         {u"presence", [](CommandHandler& h, Attributes& a) { h.StartPresence(a); }},
         {u"show",
@@ -258,11 +278,8 @@ void CommandHandler::startElement(const XMLCh* const xmlName, Attributes& attrib
         {u"error", [](CommandHandler& h, Attributes& a) { h.StartError(a); }},
         {u"client_version", [](CommandHandler& h, Attributes& a) { h.VersionNotice(a); }},
     };
-    if (m_depth == 2 && m_topName == u"stream:error" && name == u"conflict") {
-        // The server ended the stream because this account logged in again
-        // elsewhere; reconnecting would only push that login out in turn.
-        DebugLine("Stream conflict: the account has logged in elsewhere");
-        m_loggedInElsewhere = true;
+    if (m_topName == u"stream:error") {
+        StreamErrorElement(name, attributes);
         return;
     }
     if (const Row row = FindRow(rows, name))
@@ -291,6 +308,11 @@ bool CommandHandler::EndText(State state)
 void CommandHandler::StartIq(Attributes& attributes)
 {
     DebugText("INFO/QUERY\n");
+    if (m_depth == 1) {
+        m_requestSet = AttributeIs(attributes, u"type", u"set");
+        m_request = m_requestSet || AttributeIs(attributes, u"type", u"get");
+        m_requestId = Attribute(attributes, u"id");
+    }
     if (!AttributeIs(attributes, u"id", u"auth2"))
         return;
     m_state = StateIdle;
@@ -344,9 +366,24 @@ void CommandHandler::RefuseLogin()
     ChatPorts::Gui().OnCommand(102, nullptr, 0);
 }
 
+void CommandHandler::AnswerRequest()
+{
+    if (!m_request)
+        return;
+    m_request = false;
+    if (!m_requestId) {
+        Ignore("a request without an id");
+        return;
+    }
+    if (m_requestHandled)
+        Connection().SendIqResult(m_sender, *m_requestId);
+    else
+        Connection().SendServiceUnavailable(m_sender, *m_requestId);
+}
+
 void CommandHandler::RosterItem(Attributes& attributes)
 {
-    if (!FromServerOrSelf()) {
+    if (!(m_requestSet ? FromOwnBareAddress() : FromServerOrSelf())) {
         Ignore("a roster item");
         return;
     }
@@ -395,6 +432,8 @@ void CommandHandler::Demographics(Attributes& attributes)
 void CommandHandler::StartMessage(Attributes& attributes)
 {
     m_state = StateMessage;
+    if (m_depth == 1)
+        m_messageLanguage = Attribute(attributes, u"xml:lang");
     if (!AttributeIs(attributes, u"type", u"error"))
         return;
     // A bounce: the server returns the user's own message with the buddy as
@@ -411,13 +450,17 @@ void CommandHandler::StartPresence(Attributes& attributes)
     const XMLCh* typeValue = attributes.getValue(u"type");
     m_availablePresence = typeValue == nullptr && m_depth == 1;
     m_presenceApplied = false;
-    if (typeValue == nullptr)
+    if (typeValue == nullptr) {
+        Buddy* entry = SenderEntry();
+        if (m_availablePresence && entry != nullptr)
+            entry->AddResource(std::string(JidResource(m_sender)));
         return;
+    }
     const std::u16string_view type(typeValue);
     if (type == u"error") {
         m_state = StateIdle;
     } else if (type == u"unavailable") {
-        GoOffline();
+        GoUnavailable();
     } else if (type == u"subscribe") {
         if (!m_sender.empty()) {
             Connection().SendSubscribed(m_sender);
@@ -457,6 +500,53 @@ void CommandHandler::VersionNotice(Attributes& attributes)
         address += c == ',' ? std::string("%2C") : std::string(1, c);
     const std::string payload = message + "," + address;
     ChatPorts::Gui().OnCommand(559, payload.c_str(), static_cast<int>(payload.size()));
+}
+
+void CommandHandler::StreamErrorElement(std::u16string_view name, Attributes& attributes)
+{
+    if (m_depth == 1) {
+        // Older servers write only a text inside the element.
+        m_streamErrorCondition.clear();
+        m_streamErrorHasText = false;
+        CollectText(StateStreamErrorText);
+        return;
+    }
+    if (m_depth != 2)
+        return;
+    // Collected: the text element's text, or the error's own text when it
+    // has no text element.
+    m_collecting = name == u"text";
+    if (m_collecting) {
+        m_text.clear();
+        m_streamErrorHasText = true;
+        return;
+    }
+    // The condition is the first element of the streams' namespace; a
+    // server's own conditions come in a namespace of their own.
+    const XMLCh* space = attributes.getValue(u"xmlns");
+    if (!m_streamErrorCondition.empty() ||
+        (space != nullptr && std::u16string_view(space) != u"urn:ietf:params:xml:ns:xmpp-streams"))
+        return;
+    m_streamErrorCondition = XmlToUtf8(name.data(), name.size());
+    if (name == u"conflict") {
+        // The server ended the stream because this account logged in again
+        // elsewhere; reconnecting would only push that login out in turn.
+        DebugLine("Stream conflict: the account has logged in elsewhere");
+        m_loggedInElsewhere = true;
+    }
+}
+
+void CommandHandler::EndStreamError()
+{
+    m_collecting = false;
+    m_state = StateIdle;
+    // The conflict has its own line once the parse is done.
+    if (m_loggedInElsewhere)
+        return;
+    const std::string condition = m_streamErrorCondition.empty() ? "undefined-condition" : m_streamErrorCondition;
+    const std::string text = Trimmed(m_text);
+    ChatPorts::Console().AddWorldLine("Connection closed by the server: " + condition +
+                                      (text.empty() ? "" : " (" + text + ")"));
 }
 
 void CommandHandler::ExtensionElement(std::u16string_view name, Attributes& attributes)
@@ -593,12 +683,36 @@ void CommandHandler::RunDeferred()
     }
 }
 
+void CommandHandler::StartStream(Attributes& attributes)
+{
+    DebugLine("Connected to server..");
+    m_streamLanguage = Attribute(attributes, u"xml:lang").value_or("");
+    BuddyList& roster = BuddyList::Instance();
+    for (unsigned i = 0; i < roster.GetCount(); ++i)
+        roster.GetBuddy(i)->ForgetResources();
+}
+
+void CommandHandler::GoUnavailable()
+{
+    Buddy* entry = SenderEntry();
+    if (entry != nullptr && !JidResource(m_sender).empty()) {
+        entry->RemoveResource(std::string(JidResource(m_sender)));
+        if (entry->IsOnline() && entry->HasResources()) {
+            DebugLine("Unavailable, still online elsewhere: ", m_sender);
+            m_state = StateIdle;
+            return;
+        }
+    }
+    GoOffline();
+}
+
 void CommandHandler::GoOffline()
 {
     Buddy* entry = SenderEntry();
     if (entry == nullptr)
         return;
     entry->SetStatus(3);
+    entry->ForgetResources();
     ChatPorts::Sound().PlaySoundFile("Going Away or Offline State.wav", false);
     ChatPorts::Gui().OnCommand(503, m_sender.c_str(), static_cast<int>(m_sender.size()));
     m_state = StateIdle;
@@ -649,6 +763,23 @@ void CommandHandler::FollowUp(Buddy& entry, bool wasOnline)
     ChatPorts::Scene().NotifyBuddyStatusChanged(entry);
 }
 
+void CommandHandler::TakeBody(bool messageEnd)
+{
+    if (m_bodyShown)
+        return;
+    if (messageEnd) {
+        if (m_firstBody) {
+            m_bodyShown = true;
+            IncomingMessage(*m_firstBody);
+        }
+    } else if (m_bodyInStreamLanguage) {
+        m_bodyShown = true;
+        IncomingMessage(m_text);
+    } else if (!m_firstBody) {
+        m_firstBody = m_text;
+    }
+}
+
 void CommandHandler::IncomingMessage(const std::string& text)
 {
     if (text.empty())
@@ -696,6 +827,13 @@ void CommandHandler::endElement(const XMLCh* const xmlName)
 {
     const std::u16string_view name(xmlName);
     --m_depth;
+    if (m_topName == u"stream:error") {
+        if (m_depth == 1)
+            m_collecting = !m_streamErrorHasText;
+        else if (m_depth == 0)
+            EndStreamError();
+        return;
+    }
     // What an element's end does, by its name: the text collected since its
     // start is acted on now.
     using Row = void (*)(CommandHandler&);
@@ -705,7 +843,12 @@ void CommandHandler::endElement(const XMLCh* const xmlName)
              if (h.m_depth != 1 || !h.EndText(StateBodyText))
                  return;
              h.m_state = StateMessage;
-             h.IncomingMessage(h.m_text);
+             h.TakeBody(false);
+         }},
+        {u"message",
+         [](CommandHandler& h) {
+             if (h.m_depth == 0)
+                 h.TakeBody(true);
          }},
         {u"status",
          [](CommandHandler& h) {
@@ -733,6 +876,11 @@ void CommandHandler::endElement(const XMLCh* const xmlName)
              const std::string text = Trimmed(h.m_text);
              if (!text.empty())
                  ChatPorts::Console().AddWorldLine("Error [" + h.m_sender + "] " + text);
+         }},
+        {u"iq",
+         [](CommandHandler& h) {
+             if (h.m_depth == 0)
+                 h.AnswerRequest();
          }},
         {u"presence",
          [](CommandHandler& h) {

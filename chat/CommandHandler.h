@@ -11,6 +11,8 @@
 // user's own account, and so does one from the server's domain or the own
 // address. Buddies are the roster entries matching the sender (JidMatches).
 //   - login answer, roster items, ad profile: the server or the own account;
+//   - roster pushes (an iq of type set): only the server for the account
+//     (no sender) or the own bare address;
 //   - version notice: only the service "_mailbox_@SERVER";
 //   - ad pictures: only the service "_adserver_@SERVER";
 //   - file offers: only an unblocked roster buddy;
@@ -19,12 +21,24 @@
 // are used only when they are plain names; avatar and scene names only when
 // they name an existing file inside the avatars or scenes folder.
 //
+// A buddy is online while any of its resources is: an unavailable presence
+// from one resource takes it offline only when no other remains; one from
+// the bare address, or a bounced message, at once.
+//
+// A message shows one body: the first in the stream's language (a body
+// without xml:lang has its message's, or else the stream's), else the first.
+//
 // Character data is collected per element and acted on at the element's
 // end, so a text split by entities is still one line.
+//
+// Every request (an iq of type get or set) is answered at its end, to its
+// sender under its id: a roster push with an empty result, anything else
+// with the error service-unavailable. Results and errors are never answered.
 
 #include "chat/StanzaHandler.h"
 
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -44,7 +58,8 @@ public:
         StateExtension = 6,
         StateBodyText = 7,
         StateShowText = 9,
-        StateErrorText = 10
+        StateErrorText = 10,
+        StateStreamErrorText = 11
     };
 
     // Subscriptions are answered and files requested on `connection`; null
@@ -63,7 +78,9 @@ public:
     void fatalError(const xercesc::SAXParseException& exc) override;
 
     // The world console's line when the server ended the stream because the
-    // account logged in elsewhere.
+    // account logged in elsewhere. Any other stream error is named in the
+    // world console by its condition and the server's text, before the
+    // reconnect.
     static constexpr const char* LoggedInElsewhereLine = "Logged off: this account has logged in somewhere else.";
 
     // Posts the GUI commands kept back during the parse (file offers open a
@@ -83,6 +100,7 @@ private:
 
     JabberConnection& Connection() const;
     bool FromServerOrSelf() const;
+    bool FromOwnBareAddress() const;
     bool FromService(const char* account) const;
     Buddy* SenderEntry() const;
     bool FromCurrentPartner() const;
@@ -91,6 +109,7 @@ private:
     // Element starts and ends are handled through tables from element name
     // to handler (CommandHandler.cpp); these are the longer handlers.
     void StartIq(Attributes& attributes);
+    void AnswerRequest();
     void StartError(Attributes& attributes);
     void RefuseLogin();
     void RosterItem(Attributes& attributes);
@@ -98,6 +117,9 @@ private:
     void StartMessage(Attributes& attributes);
     void StartPresence(Attributes& attributes);
     void VersionNotice(Attributes& attributes);
+    // The stream error's own elements; at its end, its line.
+    void StreamErrorElement(std::u16string_view name, Attributes& attributes);
+    void EndStreamError();
     // Starts collecting the element's character data in `state`.
     void CollectText(State state);
     // At an element's end: true, and collecting stops, when the text was
@@ -111,11 +133,19 @@ private:
     void ContentChoice(Attributes& attributes, bool avatar);
     void FileOffer(Attributes& attributes);
 
+    // A new stream: the presences of the last one count no more.
+    void StartStream(Attributes& attributes);
+    // An unavailable presence: the sender goes offline unless it came from
+    // one resource while another is still available.
+    void GoUnavailable();
     void GoOffline();
     // The sender's entry (null: nothing happens) goes online.
     void ApplyOnline(Buddy* entry, const char* debugText);
     void ApplyShow(const std::string& show);
     void FollowUp(Buddy& entry, bool wasOnline);
+    // At a body's end, and at its message's end for the first body when no
+    // body was in the stream's language.
+    void TakeBody(bool messageEnd);
     void IncomingMessage(const std::string& text);
 
     JabberConnection* m_connection;
@@ -131,6 +161,19 @@ private:
     bool m_availablePresence = false;
     bool m_presenceApplied = false;
     bool m_bounced = false; // the stanza is a message of type "error"
+    std::string m_streamLanguage; // xml:lang of the stream's header
+    std::optional<std::string> m_messageLanguage;
+    bool m_bodyInStreamLanguage = false; // of the body being collected
+    bool m_bodyShown = false;
+    std::optional<std::string> m_firstBody;
+    // The stanza is a request (an iq of type get or set), with its id when
+    // it has one; handled: it was a roster push that was taken.
+    bool m_request = false;
+    bool m_requestSet = false;
+    std::optional<std::string> m_requestId;
+    bool m_requestHandled = false;
+    std::string m_streamErrorCondition;
+    bool m_streamErrorHasText = false; // it has a "text" element
     std::deque<Command> m_deferred;
     bool m_loggedInElsewhere = false;
 };

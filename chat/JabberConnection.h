@@ -97,6 +97,11 @@ public:
     void SendRosterRemove(const std::string& jid);
     void SendSubscribe(const std::string& jid);
     void SendSubscribed(const std::string& jid);
+    // Answers to a request (an iq of type get or set) with the given id from
+    // `to` (empty: from the server for the account): an empty result, or
+    // the error saying that the client offers no such service.
+    void SendIqResult(const std::string& to, const std::string& id);
+    void SendServiceUnavailable(const std::string& to, const std::string& id);
     void SendChatMessage(const char* to, const std::string& text);
     void SendEmoticon(const char* to, const std::string& state);
     void RequestBuddyFiles(const std::string& jid);

@@ -33,6 +33,16 @@ const Buddy* NativeRecipient(const char* to, bool mustBeOnline)
     return buddy;
 }
 
+// The start tag of an answer, still open: addressed back to the asker (no
+// address when the request had none) under the request's id.
+std::string AnswerStart(const char* type, const std::string& to, const std::string& id)
+{
+    std::string text = std::string("<iq type='") + type + "' id='" + A(id) + "'";
+    if (!to.empty())
+        text += " to='" + A(to) + "'";
+    return text;
+}
+
 // Every online native buddy, in roster order.
 std::vector<std::string> OnlineNativeJids()
 {
@@ -118,6 +128,17 @@ void JabberConnection::SendSubscribe(const std::string& jid)
 void JabberConnection::SendSubscribed(const std::string& jid)
 {
     Send("<presence to='" + A(jid) + "' type='subscribed'/>");
+}
+
+void JabberConnection::SendIqResult(const std::string& to, const std::string& id)
+{
+    Send(AnswerStart("result", to, id) + "/>");
+}
+
+void JabberConnection::SendServiceUnavailable(const std::string& to, const std::string& id)
+{
+    Send(AnswerStart("error", to, id) +
+         "><error type='cancel'><service-unavailable xmlns='urn:ietf:params:xml:ns:xmpp-stanzas'/></error></iq>");
 }
 
 void JabberConnection::SendChatMessage(const char* to, const std::string& text)

@@ -17,4 +17,10 @@ std::string_view BareJid(std::string_view jid)
     return slash == std::string_view::npos ? jid : jid.substr(0, slash);
 }
 
+std::string_view JidResource(std::string_view jid)
+{
+    const std::size_t slash = jid.find('/');
+    return slash == std::string_view::npos ? std::string_view() : jid.substr(slash + 1);
+}
+
 } // namespace korvanth::chat

@@ -14,5 +14,7 @@ bool JidMatches(std::string_view storedJid, std::string_view key);
 
 // The address without its resource (text before the first '/').
 std::string_view BareJid(std::string_view jid);
+// The resource (text behind the first '/'); "" for a bare address.
+std::string_view JidResource(std::string_view jid);
 
 } // namespace korvanth::chat

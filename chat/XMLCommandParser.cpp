@@ -6,6 +6,7 @@
 #include "chat/RecyclingMemoryManager.h"
 #include "chat/StanzaHandler.h"
 #include "chat/XercesText.h"
+#include "chat/XmlText.h"
 
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/parsers/SAXParser.hpp>
@@ -55,26 +56,6 @@ std::size_t FindStreamEnd(const std::string& text, std::size_t from)
     static const std::boyer_moore_horspool_searcher searcher(end.begin(), end.end());
     const auto found = std::search(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(), searcher);
     return found == text.end() ? std::string::npos : static_cast<std::size_t>(found - text.begin());
-}
-
-// Length of the text without a UTF-8 character cut off at its end.
-std::size_t CompleteUtf8Length(const std::string& text)
-{
-    const std::size_t size = text.size();
-    for (std::size_t back = 1; back <= 4 && back <= size; ++back) {
-        const auto byte = static_cast<unsigned char>(text[size - back]);
-        if ((byte & 0xC0) == 0x80)
-            continue;  // a continuation byte: look further back
-        std::size_t needed = 1;
-        if (byte >= 0xF0 && byte <= 0xF7)
-            needed = 4;
-        else if (byte >= 0xE0)
-            needed = 3;
-        else if (byte >= 0xC0)
-            needed = 2;
-        return needed > back && byte >= 0xC0 && byte <= 0xF7 ? size - back : size;
-    }
-    return size;
 }
 
 } // namespace
@@ -128,6 +109,8 @@ void XMLCommandParser::Shutdown()
 void XMLCommandParser::Reset()
 {
     m_packetBuff.clear();
+    m_unfinishedUtf8.clear();
+    m_badByte = BadByte::None;
     m_headerDone = false;
     m_broken = false;
     if (m_parsing) {
@@ -153,7 +136,7 @@ void XMLCommandParser::Feed(const char* text)
         m_reportedUnavailable = true;
         return;
     }
-    m_packetBuff += text;
+    Append(text);
     if (m_parsing) {
         // A modal loop inside a stanza's handling polled the connection.
         m_appendedDuringParse = true;
@@ -163,7 +146,35 @@ void XMLCommandParser::Feed(const char* text)
         m_appendedDuringParse = false;
         ParsePending();
     } while (m_appendedDuringParse);
+    if (m_badByte == BadByte::Received) {
+        // Every stanza before the bad byte has been handled.
+        DebugLine("XMLCommandParser-> a byte that is no UTF-8: the stream is dropped");
+        m_packetBuff.clear();
+        m_badByte = BadByte::Dropped;
+        m_broken = true;
+    }
     m_commandHandler->RunDeferred();
+}
+
+void XMLCommandParser::Append(const char* text)
+{
+    if (m_badByte != BadByte::None)
+        return;
+    // The XML library decodes its input in blocks and gives up on a whole
+    // block at a bad byte, so the text is cut before that byte here, where
+    // every stanza ahead of it still reaches the handler.
+    std::string joined;
+    std::string_view received(text);
+    if (!m_unfinishedUtf8.empty()) {
+        joined = m_unfinishedUtf8 + text;
+        received = joined;
+    }
+    bool unfinished = false;
+    const std::size_t whole = WellFormedUtf8Length(received, unfinished);
+    m_packetBuff.append(received.substr(0, whole));
+    m_unfinishedUtf8.assign(unfinished ? received.substr(whole) : std::string_view());
+    if (!unfinished && whole < received.size())
+        m_badByte = BadByte::Received;
 }
 
 bool XMLCommandParser::PrepareStreamHeader()
@@ -216,7 +227,7 @@ void XMLCommandParser::ParsePending()
          end = FindStreamEnd(m_packetBuff, end))
         m_packetBuff.replace(end, std::string_view(StreamEnd).size(), DisconnectMarker);
 
-    const std::size_t usable = CompleteUtf8Length(m_packetBuff);
+    const std::size_t usable = m_packetBuff.size();
     if (usable == 0)
         return;
     // The wrapped text is built in a buffer kept from one parse to the next.

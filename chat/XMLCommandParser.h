@@ -13,7 +13,10 @@
 // Text that is not well-formed before the end of the pending text can never
 // become a stanza: the pending text is dropped and TakeStreamBroken reports
 // it once, and the connection treats the stream as lost. The same happens
-// when an incomplete stanza grows beyond MaxPendingBytes.
+// when an incomplete stanza grows beyond MaxPendingBytes, and at a byte that
+// is no UTF-8: received text is checked as it arrives, so every stanza
+// complete before that byte is handled first, however the text was cut
+// into chunks.
 //
 // Handling a stanza may run a modal loop that polls the connection again:
 // a Feed during a parse only appends its text, which is parsed as soon as
@@ -63,9 +66,10 @@ public:
     // then only drops its text.
     void Shutdown();
 
-    std::size_t GetPendingSize() const { return m_packetBuff.size(); }
+    std::size_t GetPendingSize() const { return m_packetBuff.size() + m_unfinishedUtf8.size(); }
 
 private:
+    // Appends the received text up to its first byte that is no UTF-8.
     void Append(const char* text);
     bool PrepareStreamHeader();
     void ParsePending();
@@ -78,6 +82,14 @@ private:
     std::unique_ptr<xercesc_3_2::SAXParser> m_innerParser;
     std::string m_packetBuff;
     std::string m_wrapped; // "<doc>" + the usable pending text + "</doc>"
+    // The first bytes of a character that the next chunk completes; the
+    // pending text always ends with a whole character.
+    std::string m_unfinishedUtf8;
+    // A byte that is no UTF-8 ends the stream: the pending text ends before
+    // it and is dropped once the stanzas ahead of it are handled; nothing
+    // more is taken until Reset.
+    enum class BadByte { None, Received, Dropped };
+    BadByte m_badByte = BadByte::None;
     bool m_initialized = false;
     bool m_headerDone = false;
     bool m_parsing = false;

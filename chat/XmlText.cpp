@@ -69,6 +69,32 @@ std::string Escape(std::string_view value, bool attribute)
 
 } // namespace
 
+std::size_t WellFormedUtf8Length(std::string_view text, bool& unfinished)
+{
+    std::size_t length = 0;
+    std::uint32_t codePoint = 0;
+    while (length < text.size()) {
+        const std::size_t next = DecodeUtf8(text, length, codePoint);
+        if (next == 0)
+            break;
+        length += next;
+    }
+    // Whether the rest can begin a character: only the second byte's range
+    // depends on the first, and each such range reaches 0x80 or 0xBF, so
+    // completing it with either byte finds a character when there is one.
+    unfinished = false;
+    const std::string_view rest = text.substr(length);
+    for (std::size_t size = rest.size() + 1; !rest.empty() && size <= 4 && !unfinished; ++size) {
+        for (const char filler : {'\x80', '\xBF'}) {
+            std::string candidate(rest);
+            candidate.resize(size, filler);
+            if (DecodeUtf8(candidate, 0, codePoint) == size)
+                unfinished = true;
+        }
+    }
+    return length;
+}
+
 void AppendUtf8Character(std::string& out, char32_t codePoint)
 {
     if (codePoint < 0x80) {

@@ -16,6 +16,12 @@ std::string EscapeXmlText(std::string_view value);
 // character references so they survive attribute-value normalisation.
 std::string EscapeXmlAttribute(std::string_view value);
 
+// The length of the longest start of `text` made of whole, well-formed UTF-8
+// characters (no overlong forms, surrogates or values above U+10FFFF).
+// `unfinished` tells whether the rest is only the first bytes of a character
+// that more text can complete; otherwise the rest, if any, is malformed.
+std::size_t WellFormedUtf8Length(std::string_view text, bool& unfinished);
+
 // Appends one character (a Unicode scalar value, no surrogate) as the two
 // functions above write it: as UTF-8, as an entity or a character reference,
 // or not at all.

@@ -103,6 +103,114 @@ TEST_F(CommandHandlerTest, RosterItemsComeOnlyFromTheServerOrTheOwnAccount)
               std::string::npos);
 }
 
+TEST_F(CommandHandlerTest, EveryRequestToTheClientIsAnsweredAndNoAnswerIs)
+{
+    const std::string unavailable =
+        "<error type='cancel'><service-unavailable xmlns='urn:ietf:params:xml:ns:xmpp-stanzas'/></error></iq>";
+    const std::string roster = "<query xmlns='jabber:iq:roster'><item jid='fay@localhost' name='Fay'/></query></iq>";
+    // clang-format off
+    const struct {
+        const char* name;
+        std::string stanza;
+        std::string sent;
+        Lines gui;
+    } cases[] = {
+        {"ping to the full address",
+         "<iq type='get' id='ping1' from='bob@localhost/phone' to='alice@localhost/korvanth'>"
+         "<ping xmlns='urn:xmpp:ping'/></iq>",
+         "<iq type='error' id='ping1' to='bob@localhost/phone'>" + unavailable, {}},
+        {"service discovery from a stranger",
+         "<iq from='zed@elsewhere.example/x' id='d&amp;1' type='get'>"
+         "<query xmlns='http://jabber.org/protocol/disco#info'/></iq>",
+         "<iq type='error' id='d&amp;1' to='zed@elsewhere.example/x'>" + unavailable, {}},
+        {"version query from the server", "<iq type='get' id='v1' from='localhost'><query xmlns='jabber:iq:version'/></iq>",
+         "<iq type='error' id='v1' to='localhost'>" + unavailable, {}},
+        {"roster query from the server", "<iq type='get' id='r1'><query xmlns='jabber:iq:roster'/></iq>",
+         "<iq type='error' id='r1'>" + unavailable, {}},
+        {"a set the client does not handle",
+         "<iq type='set' id='s1' from='bob@localhost/phone'><open xmlns='http://jabber.org/protocol/ibb' sid='x'/></iq>",
+         "<iq type='error' id='s1' to='bob@localhost/phone'>" + unavailable, {}},
+        {"roster push", "<iq type='set' id='push1'>" + roster, "<iq type='result' id='push1'/>", {"560:fay@localhost,Fay"}},
+        {"roster push from the own address", "<iq type='set' id='push2' from='alice@localhost'>" + roster,
+         "<iq type='result' id='push2' to='alice@localhost'/>", {"560:fay@localhost,Fay"}},
+        {"roster push removing an entry",
+         "<iq type='set' id='push3'><query xmlns='jabber:iq:roster'><item jid='fay@localhost' subscription='remove'/>"
+         "</query></iq>",
+         "<iq type='result' id='push3'/>", {}},
+        {"roster push from another device of the own account",
+         "<iq type='set' id='push4' from='alice@localhost/phone'>" + roster,
+         "<iq type='error' id='push4' to='alice@localhost/phone'>" + unavailable, {}},
+        {"roster push from the server's domain", "<iq type='set' id='push5' from='localhost'>" + roster,
+         "<iq type='error' id='push5' to='localhost'>" + unavailable, {}},
+        {"roster push from a buddy", "<iq type='set' id='push6' from='bob@localhost/phone'>" + roster,
+         "<iq type='error' id='push6' to='bob@localhost/phone'>" + unavailable, {}},
+        {"result", "<iq type='result' id='roster_0' from='alice@localhost'><query xmlns='jabber:iq:roster'/></iq>", "",
+         {}},
+        {"error", "<iq type='error' id='version_0' from='_mailbox_@localhost'>" + unavailable, "", {}},
+        {"request without an id", "<iq type='get' from='bob@localhost/phone'><ping xmlns='urn:xmpp:ping'/></iq>", "",
+         {}},
+        {"request inside a message",
+         "<message from='bob@localhost/phone'><iq type='get' id='n1'><ping xmlns='urn:xmpp:ping'/></iq></message>", "",
+         {}},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        ClearRecords();
+        Feed(c.stanza);
+        EXPECT_EQ(sockets->peer, c.sent) << c.name;
+        EXPECT_EQ(gui.commands, c.gui) << c.name;
+    }
+}
+
+TEST_F(CommandHandlerTest, BuddyGoesOfflineWithHerLastDevice)
+{
+    const std::string laptop = "<presence from='carol@localhost/laptop'/>";
+    const std::string phone = "<presence from='carol@localhost/phone'><show>chat</show></presence>";
+    const auto gone = [](const std::string& from) { return "<presence type='unavailable' from='" + from + "'/>"; };
+    const std::string bounce = "<message type='error' from='carol@localhost/laptop'><error type='cancel'>"
+                               "<service-unavailable xmlns='urn:ietf:params:xml:ns:xmpp-stanzas'/></error></message>";
+    const std::string newStream = "(new stream)";
+    // clang-format off
+    const struct {
+        const char* name;
+        std::vector<std::string> feeds;
+        int carolAfter;
+        Lines gui;
+    } cases[] = {
+        {"one of two devices leaves", {laptop, phone, gone("carol@localhost/laptop")}, 1, {}},
+        {"both devices leave", {laptop, phone, gone("carol@localhost/laptop"), gone("carol@localhost/phone")}, 3,
+         {"503:carol@localhost/phone"}},
+        {"a device that never came leaves", {laptop, gone("carol@localhost/tablet")}, 1, {}},
+        {"one device twice, then it leaves", {laptop, laptop, gone("carol@localhost/laptop")}, 3,
+         {"503:carol@localhost/laptop"}},
+        {"the bare address leaves", {laptop, phone, gone("carol@localhost")}, 3, {"503:carol@localhost"}},
+        {"a message bounces", {laptop, phone, bounce}, 3, {"503:carol@localhost/laptop"}},
+        {"offline, then back on one device", {laptop, phone, gone("carol@localhost"), laptop,
+         gone("carol@localhost/laptop")}, 3, {"503:carol@localhost", "503:carol@localhost/laptop"}},
+        // A new stream after a lost connection: only its own presences count.
+        {"a new stream", {laptop, phone, newStream, laptop, gone("carol@localhost/laptop")}, 3,
+         {"503:carol@localhost/laptop"}},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        BuddyList::Instance().RemoveAll();
+        AddBuddy("carol@localhost", "Carol");
+        ClearRecords();
+        for (const std::string& feed : c.feeds) {
+            if (feed == newStream) {
+                parser->Reset();
+                Feed(StreamHeader);
+            } else {
+                Feed(feed);
+            }
+        }
+        EXPECT_EQ(BuddyList::Instance().Find("carol@localhost")->GetStatus(), c.carolAfter) << c.name;
+        EXPECT_EQ(gui.commands, c.gui) << c.name;
+        const auto offline = std::count(console.world.begin(), console.world.end(), "User Carol going away or offline");
+        EXPECT_EQ(offline, static_cast<std::ptrdiff_t>(c.gui.size())) << c.name;
+    }
+}
+
 TEST_F(CommandHandlerTest, PresenceChangesTheBuddysStatus)
 {
     const char* bobFiles = "<message from = 'alice@localhost' to='bob@localhost'><x xmlns='korvanth'><files/>";
@@ -227,6 +335,23 @@ TEST_F(CommandHandlerTest, MessagesReachTheBuddysConversation)
          false, 1, {}, {}, {}, {}, {}, {}},
         {"empty body", "<message from='bob@localhost/korvanth'><body/></message>", {"bob@localhost"}, "", 1, false, 1,
          {}, {}, {}, {}, {}, {}},
+        // One line per message: the body without a language, or in the
+        // stream's (English), else the first.
+        {"bodies in two languages",
+         "<message from='bob@localhost/korvanth'><body xml:lang='de'>Hallo</body><body>Hello</body></message>",
+         {"bob@localhost"}, "bob@localhost", 1, false, 1, {"bob@localhost: Hello"}, {}, {}, {}, {}, {}},
+        {"a body in the stream's language",
+         "<message from='bob@localhost/korvanth'><body xml:lang='de'>Hallo</body><body xml:lang='EN'>Hello</body>"
+         "<body>Hi</body></message>",
+         {"bob@localhost"}, "bob@localhost", 1, false, 1, {"bob@localhost: Hello"}, {}, {}, {}, {}, {}},
+        {"a message in another language",
+         "<message from='bob@localhost/korvanth' xml:lang='de'><body>Hallo</body><body xml:lang='en'>Hello</body>"
+         "</message>",
+         {"bob@localhost"}, "bob@localhost", 1, false, 1, {"bob@localhost: Hello"}, {}, {}, {}, {}, {}},
+        {"no body in the stream's language",
+         "<message from='bob@localhost/korvanth'><body xml:lang='de'>Hallo</body><body xml:lang='fr'>Salut</body>"
+         "</message>",
+         {"bob@localhost"}, "bob@localhost", 1, false, 1, {"bob@localhost: Hallo"}, {}, {}, {}, {}, {}},
         // The server returns the user's own text with Bob as sender: Bob goes
         // offline and the text is nobody's line; his next message is his.
         {"bounced message, then a plain one",
@@ -514,6 +639,45 @@ TEST_F(CommandHandlerTest, BrokenStreamLosesTheConnectionAndTheNextStreamStartsC
     clock.now += 1;
     connection->Poll();
     EXPECT_EQ(gui.commands, Lines{"101"});
+}
+
+TEST_F(CommandHandlerTest, StreamErrorIsNamedInTheWorldConsoleBeforeTheReconnect)
+{
+    ChatPorts::Install(static_cast<ReceivedTextSink*>(parser.get()));
+    const std::string ns = "xmlns='urn:ietf:params:xml:ns:xmpp-streams'";
+    const struct {
+        const char* name;
+        std::string error;
+        std::string line;
+    } cases[] = {
+        {"a stanza too big",
+         "<stream:error><policy-violation " + ns + "/><text " + ns + ">XML stanza is too big</text></stream:error>",
+         "Connection closed by the server: policy-violation (XML stanza is too big)"},
+        {"without a text", "<stream:error><system-shutdown " + ns + "/></stream:error>",
+         "Connection closed by the server: system-shutdown"},
+        {"text first, and a condition of the server's own",
+         "<stream:error><text xml:lang='en' " + ns + ">Bye &amp; see you</text><undefined-condition " + ns +
+             "/><quota xmlns='urn:example:server'>full</quota></stream:error>",
+         "Connection closed by the server: undefined-condition (Bye & see you)"},
+        {"an older server's text alone", "<stream:error>Disconnected</stream:error>",
+         "Connection closed by the server: undefined-condition (Disconnected)"},
+    };
+    for (const auto& c : cases) {
+        sockets->connectScript.push_back(Connected());
+        ASSERT_TRUE(connection->Connect());
+        ClearRecords();
+        sockets->Arrive(c.error + "</stream:stream>");
+        sockets->receiveScript.push_back({platform::winsock::IoStatus::Closed, 0, 0});
+        for (int poll = 0; poll < 2; ++poll) {
+            clock.now += 1;
+            connection->Poll();
+        }
+        EXPECT_EQ(connection->GetState(), JabberConnection::State::Disconnected) << c.name;
+        sockets->connectScript.push_back(Connected());
+        clock.now += 31;
+        connection->Poll();
+        EXPECT_EQ(console.world, (Lines{c.line, "Attempting reconnect..", "Connected..."})) << c.name;
+    }
 }
 
 TEST_F(CommandHandlerTest, StreamConflictLogsOffForGoodInsteadOfReconnecting)

@@ -79,6 +79,8 @@ TEST_F(OutgoingStanzas, EveryTextIsExact)
         {"roster_remove", [&] { c.SendRosterRemove("bob@localhost"); }},
         {"subscribe", [&] { c.SendSubscribe("bob@localhost"); }},
         {"subscribed", [&] { c.SendSubscribed("bob@localhost"); }},
+        {"iq_result", [&] { c.SendIqResult("bob@localhost/phone", "p1"); }},
+        {"service_unavailable", [&] { c.SendServiceUnavailable("bob@localhost/phone", "p1"); }},
         {"chat_message", [&] { c.SendChatMessage("bob@localhost", "hi there"); }},
         {"emoticon", [&] { c.SendEmoticon("bob@localhost", "smile"); }},
         {"files_request", [&] { c.RequestBuddyFiles("bob@localhost"); }},

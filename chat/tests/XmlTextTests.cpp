@@ -39,6 +39,35 @@ TEST(XmlText, EscapesAndCleansValues)
     }
 }
 
+TEST(XmlText, WellFormedUtf8LengthTellsACutCharacterFromABadByte)
+{
+    const struct {
+        std::string text;
+        std::size_t length;
+        bool unfinished;
+    } cases[] = {
+        {"caf\xC3\xA9 \xE2\x9C\x93 \xF0\x9D\x84\x9E", 14, false},
+        {"caf\xC3", 3, true},
+        {"\xF0\x9D\x84", 0, true},
+        {"a\xE0", 1, true}, // E0 A0..BF follows
+        {"a\xE0\x9F", 1, false}, // overlong
+        {"a\xED", 1, true}, // ED 80..9F follows
+        {"a\xED\xA0", 1, false}, // a surrogate
+        {"a\xF4\x8F", 1, true},
+        {"a\xF4\x90", 1, false}, // above U+10FFFF
+        {"a\xC3(", 1, false}, // no continuation byte
+        {"a\x80!", 1, false},
+        {"x\xFFy", 1, false},
+        {"\xC0\xAF", 0, false},
+        {"", 0, false},
+    };
+    for (const auto& c : cases) {
+        bool unfinished = !c.unfinished;
+        EXPECT_EQ(WellFormedUtf8Length(c.text, unfinished), c.length) << c.text;
+        EXPECT_EQ(unfinished, c.unfinished) << c.text;
+    }
+}
+
 // The library's texts in UTF-8: the same bytes as the library's own UTF-8
 // transcoder gives for every text a parse can deliver, a lone surrogate as
 // U+FFFD; and escaped in one step exactly as the two steps give it.

@@ -90,6 +90,20 @@ TEST_F(StanzaLive, LoginRosterPresenceAndMessages)
     EXPECT_NE(alice.WaitFor({"world: User Bob going away or offline"}), "") << alice.Output();
 }
 
+TEST_F(StanzaLive, RequestToTheFullAddressIsAnswered)
+{
+    ChatProgram alice("alice", Options("alice"), "alicepw");
+    ChatProgram bob("bob", Options("bob"), "bobpw");
+    ASSERT_NE(alice.WaitFor({"gui: 101"}), "") << alice.Output();
+    ASSERT_NE(bob.WaitFor({"gui: 101"}), "") << bob.Output();
+    // Another account pings alice's client; the client has no ping service
+    // and says so at once instead of leaving the asker to its time-out.
+    bob.Write("raw <iq type='get' id='ping-1' to='alice@localhost/korvanth'><ping xmlns='urn:xmpp:ping'/></iq>");
+    const std::string answer = bob.WaitForTag("iq", {"id='ping-1'", "type='error'", "from='alice@localhost/korvanth'"});
+    ASSERT_NE(answer, "") << bob.Output() << alice.Output();
+    EXPECT_NE(answer.find("<service-unavailable"), std::string::npos) << answer;
+}
+
 TEST_F(StanzaLive, WrongPasswordIsReportedAsARefusedLogin)
 {
     ChatProgram alice("alice", Options("alice"), "wrong");

@@ -115,6 +115,10 @@ struct RecordingAds : AdServicePort {
 // alice@localhost, with every port recorded.
 class StanzaFixture : public ChatFixture {
 protected:
+    // The stream as the server opens it, in English.
+    static constexpr const char* StreamHeader =
+        "<?xml version='1.0'?><stream:stream xmlns='jabber:client' from='localhost' xml:lang='en'>";
+
     void SetUp() override
     {
         ChatFixture::SetUp();
@@ -126,8 +130,7 @@ protected:
         StanzaPorts::Install(&ads);
         connection = MakeConnection();
         parser = std::make_unique<XMLCommandParser>(std::make_unique<CommandHandler>(connection.get()));
-        // The stream as the server opens it.
-        parser->Feed("<?xml version='1.0'?><stream:stream xmlns='jabber:client' from='localhost'>");
+        parser->Feed(StreamHeader);
         debug.clear();
     }
     void TearDown() override
