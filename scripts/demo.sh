@@ -457,15 +457,15 @@ clean_stale() {
 }
 
 # Registers process PID as a client of the demo, starting the demo when it
-# is not running. Fails (after saying why) when another chat server holds
-# the port.
+# is not running. Status 2 (after saying so) when another chat server holds
+# the port, 1 when the demo cannot be started. (Called in a condition, where
+# a failing command does not end the script: each step is checked.)
 join() {
   local pid=$1
   if [ ! -d "$DEMO/clients" ]; then
-    mkdir -p "$DEMO/clients"
-    chmod 700 "$DEMO"
+    mkdir -p "$DEMO/clients" && chmod 700 "$DEMO" || return 1
   fi
-  lock
+  lock || return 1
   prune_clients
   if ! keeper_running; then
     clean_stale
@@ -477,13 +477,21 @@ The client is started anyway and talks to that server. To use a server of your o
 set jabber_server and username in section [Chat] of $PROGRAM/korvanth.ini and enter
 the password in the client's first-time or configuration dialog (see README.md).
 TEXT
-      return 1
+      return 2
     fi
     setsid bash "$SCRIPT" keep "$DEMO" "$PROGRAM" </dev/null >>"$DEMO/keeper.log" 2>&1 9>&- &
     echo "$!" >"$DEMO/keeper.pid"
-    wait_until "the demo's keeper" keeper_running
+    if ! wait_until "the demo's keeper" keeper_running; then
+      unlock
+      echo "demo: the local demo could not start; see $DEMO/keeper.log" >&2
+      return 1
+    fi
   fi
-  start_time "$pid" >"$DEMO/clients/$pid"
+  if ! start_time "$pid" >"$DEMO/clients/$pid"; then
+    rm -f "$DEMO/clients/$pid"
+    unlock
+    return 1
+  fi
   unlock
 }
 
@@ -537,9 +545,13 @@ TEXT
 cmd_run() {
   local user
   user=$(cmd_user "$PROGRAM")
-  if ! join $$; then
-    exec "$PROGRAM/Korvanth" "$@"
-  fi
+  local joined=0
+  join $$ || joined=$?
+  case $joined in
+  0) ;;
+  2) exec "$PROGRAM/Korvanth" "$@" ;;
+  *) exit 1 ;;
+  esac
   await_ready
   write_transfer_settings
   banner "$user"
@@ -548,7 +560,9 @@ cmd_run() {
 }
 
 cmd_start() {
-  join "$PPID" || return 1
+  local joined=0
+  join "$PPID" || joined=$?
+  [ "$joined" -eq 0 ] || exit 1
   await_ready
   write_transfer_settings
 }

@@ -29,9 +29,11 @@ source "$source_dir/platform/paths/tests/support/wait-until.sh"
 work=$(mktemp -d "${TMPDIR:-/tmp}/korvanth-demo-life.XXXXXX")
 build=$work/build
 runs=()
+other=""
 cleanup() {
   local pid
   for pid in "${runs[@]}"; do kill -KILL -- "-$pid" 2>/dev/null || true; done
+  [ -z "$other" ] || kill "$other" 2>/dev/null || true
   bash "$demo" stop "$build" >/dev/null 2>&1 || true
   rm -rf "$work"
 }
@@ -127,16 +129,15 @@ end_client() {
     fail "the client of $folder did not end by $way"
 }
 
-# first way, second way, which client ends first.
+# The way the first client ends, the way the last one ends, and which of
+# them ends first: each way ends a first and a last client once.
 rows=(
   "close close one"
-  "close close two"
-  "ctrl-c hang-up one"
-  "term kill-client two"
-  "kill-client ctrl-c one"
-  "hang-up term two"
-  "kill-group close one"
-  "close kill-group two"
+  "ctrl-c hang-up two"
+  "term kill-client one"
+  "kill-client ctrl-c two"
+  "hang-up kill-group one"
+  "kill-group term two"
 )
 for row in "${rows[@]}"; do
   read -r first_way last_way first <<<"$row"
@@ -191,4 +192,19 @@ mapfile -t fresh < <(service_pids)
 grep -q 'left running by an earlier demo' "$work/two.out" || fail "the new run did not say what it stopped"
 end_client two close
 wait_until "nothing of the demo left" nothing_of_the_demo || fail "the demo outlived its clients"
+
+# Another chat server on the port: the client starts without the demo, and
+# nothing of the demo starts.
+/usr/bin/python3 -c 'import signal, socket
+s = socket.socket(); s.bind(("127.0.0.1", 5222)); s.listen(1)
+signal.pause()' &
+other=$!
+wait_until "the other server" listening 5222 || fail "the other server did not start"
+start_client one
+grep -q 'Another chat server answers on 127.0.0.1:5222' "$work/one.out" || fail "the run did not say why there is no demo"
+nothing_of_the_demo || fail "a demo started beside another chat server"
+end_client one close
+kill "$other"
+wait "$other" 2>/dev/null || true
+other=""
 echo "demo-life-test: passed"
