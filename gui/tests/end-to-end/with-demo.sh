@@ -15,17 +15,7 @@ programs=$(readlink -f "$2")
 test_program=$(readlink -f "$3")
 unset DBUS_SESSION_BUS_ADDRESS || true
 
-if [ -z "${KORVANTH_DEMO_TEST_NETNS:-}" ]; then
-  if ! unshare -n true 2>/dev/null; then
-    echo "with-demo: no network namespace here; skipped"
-    exit 77
-  fi
-  exec env KORVANTH_DEMO_TEST_NETNS=1 unshare -n -- bash "$0" "$@"
-fi
-ip link set lo up
-
-demo=$source_dir/scripts/demo.sh
-source "$source_dir/platform/paths/tests/support/wait-until.sh"
+source "$source_dir/tools/demo-buddy/tests/support/demo-test-setup.sh" "$@"
 work=$(mktemp -d "${TMPDIR:-/tmp}/korvanth-demo-transfer.XXXXXX")
 build=$work/build
 runs=()

@@ -12,20 +12,9 @@
 # stops what it left behind, by its ids, before starting afresh.
 #   demo-life-test.sh SOURCE_DIR PROGRAM_DIR
 set -euo pipefail
-source_dir=$(readlink -f "$1")
 programs=$(readlink -f "$2")
 
-if [ -z "${KORVANTH_DEMO_TEST_NETNS:-}" ]; then
-  if ! unshare -n true 2>/dev/null; then
-    echo "demo-life-test: no network namespace here; skipped"
-    exit 77
-  fi
-  exec env KORVANTH_DEMO_TEST_NETNS=1 unshare -n -- bash "$0" "$@"
-fi
-ip link set lo up
-
-demo=$source_dir/scripts/demo.sh
-source "$source_dir/platform/paths/tests/support/wait-until.sh"
+source "$(dirname "$0")/support/demo-test-setup.sh" "$@"
 work=$(mktemp -d "${TMPDIR:-/tmp}/korvanth-demo-life.XXXXXX")
 build=$work/build
 runs=()
