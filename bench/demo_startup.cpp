@@ -23,13 +23,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -54,7 +58,14 @@ std::string ReadFile(const fs::path& path)
 
 bool PortOpen(int port)
 {
-    return std::system(("exec 3<>/dev/tcp/127.0.0.1/" + std::to_string(port) + " 2>/dev/null").c_str()) == 0;
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool open = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return open;
 }
 
 // Starts `bash scripts/run` with its output in Work/run.out.
@@ -87,49 +98,83 @@ pid_t StartRun()
     return pid;
 }
 
-// Seconds from the start of one run to its first frame (negative when it
-// wrote none); waits until the run and its demo have ended.
-double TimeOneRun()
+// One run, in seconds from its start: the build checked (the build tool's
+// last line), the demo ready (its banner), the first frame; and the
+// client's own time from its start to the first frame, as it tells it.
+// Negative where a mark was not seen.
+struct Marks {
+    double built = -1.0;
+    double demoReady = -1.0;
+    double firstFrame = -1.0;
+    double client = -1.0;
+};
+
+// Runs once and waits until the run and its demo have ended.
+Marks TimeOneRun()
 {
     std::error_code ignored;
     fs::remove(Work / "debug.txt", ignored);
+    fs::remove(Work / "run.out", ignored);
     const Clock::time_point start = Clock::now();
     const pid_t pid = StartRun();
+    Marks marks;
     if (pid < 0)
-        return -1.0;
-    double seconds = -1.0;
-    int status = 0;
+        return marks;
+    auto mark = [&](double& at, const fs::path& file, const char* text) {
+        if (at < 0.0 && ReadFile(file).find(text) != std::string::npos)
+            at = std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    auto look = [&] {
+        mark(marks.built, Work / "run.out", "ninja: ");
+        mark(marks.demoReady, Work / "run.out", "Local demo:");
+        mark(marks.firstFrame, Work / "debug.txt", "First frame presented");
+    };
     // Polled every 5 ms: the measure's resolution.
-    for (;;) {
-        if (seconds < 0.0 && ReadFile(Work / "debug.txt").find("First frame presented") != std::string::npos)
-            seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        if (::waitpid(pid, &status, WNOHANG) == pid)
-            break;
+    int status = 0;
+    while (::waitpid(pid, &status, WNOHANG) != pid) {
+        look();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    if (seconds < 0.0 && ReadFile(Work / "debug.txt").find("First frame presented") != std::string::npos)
-        seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    look();
+    static const std::regex own(R"(First frame presented ([0-9.]+) ms after the program started)");
+    std::smatch match;
+    const std::string debug = ReadFile(Work / "debug.txt");
+    if (std::regex_search(debug, match, own))
+        marks.client = std::stod(match[1]) / 1000.0;
     // The demo stops soon after its last client; the next start starts it.
     for (int i = 0; i < 600 && (PortOpen(5222) || fs::exists(RunBuild / "demo" / "keeper.pid")); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    return seconds;
+    return marks;
 }
 
 void BM_RunToFirstFrame(benchmark::State& state, bool cold)
 {
+    double built = 0.0;
+    double demo = 0.0;
+    double client = 0.0;
     for (auto _ : state) {
         if (cold) {
             std::error_code ignored;
             fs::remove(RunBuild / ".install-deps.stamp", ignored);
             fs::remove(RunBuild / "build.ninja", ignored);
         }
-        const double seconds = TimeOneRun();
-        if (seconds < 0.0) {
+        const Marks marks = TimeOneRun();
+        if (marks.firstFrame < 0.0) {
             state.SkipWithError(("no first frame; see " + (Work / "run.out").string()).c_str());
             return;
         }
-        state.SetIterationTime(seconds);
+        state.SetIterationTime(marks.firstFrame);
+        built += marks.built;
+        demo += marks.demoReady - marks.built;
+        client += marks.client;
     }
+    // Where the time goes, in milliseconds per start: to the end of the
+    // build check (package check and configure step included), from there
+    // to the demo's banner, and the client's own start.
+    const double starts = static_cast<double>(state.iterations());
+    state.counters["build_check_ms"] = 1e3 * built / starts;
+    state.counters["demo_start_ms"] = 1e3 * demo / starts;
+    state.counters["client_ms"] = 1e3 * client / starts;
 }
 BENCHMARK_CAPTURE(BM_RunToFirstFrame, warm, false)
     ->UseManualTime()
@@ -177,10 +222,9 @@ int main(int argc, char** argv)
     std::error_code ignored;
     fs::create_directories(Work / "runtime", ignored);
     fs::permissions(Work / "runtime", fs::perms::owner_all, fs::perm_options::replace, ignored);
-    fs::remove(Work / "run.out", ignored);
     std::fprintf(stderr, "demo_startup: a first start builds everything in %s (see %s)\n", RunBuild.c_str(),
                  (Work / "run.out").c_str());
-    if (TimeOneRun() < 0.0) {
+    if (TimeOneRun().firstFrame < 0.0) {
         std::fprintf(stderr, "demo_startup: the first start showed no frame; see %s\n", (Work / "run.out").c_str());
         return 1;
     }

@@ -25,10 +25,10 @@
 #   demo.sh user PROGRAM
 #       Prints the demo account PROGRAM/korvanth.ini names.
 #   demo.sh run BUILD PROGRAM [CLIENT ARGUMENTS...]
-#       Joins the demo (starting it when it is not running), writes the file
-#       server's account into section [Transfer] of PROGRAM/korvanth.ini,
-#       and becomes the client of PROGRAM logged in as the settings' demo
-#       account.
+#       Becomes the client of PROGRAM. With demo settings it joins the demo
+#       first (starting it when it is not running), writes the file server's
+#       account into section [Transfer] of PROGRAM/korvanth.ini, and the
+#       client logs in as the settings' demo account.
 #   demo.sh start BUILD PROGRAM
 #       Joins the demo for the calling process, as a client run does, and
 #       returns once the demo is ready: it lasts until that process ends or
@@ -91,23 +91,46 @@ ours() {
   [[ " ${arguments[*]} " == *"$text"* ]]
 }
 
-# The value of KEY in section SECTION of a settings file ("" when missing);
-# names are matched ignoring case, the first section of a name counts.
+# Reads a settings file into INI["section.key"] (names in lower case, values
+# trimmed), as the programs read it: names match ignoring case, the first
+# section of a name counts, and the first key of a name in it. No other
+# process is started: a start of the demo should cost few.
+declare -A INI
+load_settings() {
+  INI=()
+  [ -f "$1" ] || return 0
+  local line section="" key value
+  local -A seen=()
+  while IFS= read -r line || [ -n "$line" ]; do
+    line=${line%$'\r'}
+    line=${line#"${line%%[![:space:]]*}"}
+    line=${line%"${line##*[![:space:]]}"}
+    case $line in
+    '' | ';'*) ;;
+    '['*)
+      section=${line#\[}
+      section=${section%%]*}
+      section=${section#"${section%%[![:space:]]*}"}
+      section=${section%"${section##*[![:space:]]}"}
+      section=${section,,}
+      if [ -n "${seen[$section]:-}" ]; then section=$'\n'; fi
+      seen[$section]=1
+      ;;
+    *=*)
+      key=${line%%=*}
+      key=${key%"${key##*[![:space:]]}"}
+      value=${line#*=}
+      value=${value#"${value%%[![:space:]]*}"}
+      [ -n "$key" ] && [ -z "${INI[$section.${key,,}]+set}" ] && INI[$section.${key,,}]=$value
+      ;;
+    esac
+  done <"$1"
+  return 0
+}
+
+# The value of KEY in section SECTION of the settings read last ("").
 setting() {
-  local file=$1 section=$2 key=$3
-  [ -f "$file" ] || return 0
-  awk -v section="$section" -v key="$key" '
-    function trim(s) { sub(/^[ \t]+/, "", s); sub(/[ \t\r]+$/, "", s); return s }
-    /^[ \t]*\[/ {
-      name = $0; sub(/^[ \t]*\[/, "", name); sub(/\].*$/, "", name)
-      if (inside) exit
-      inside = tolower(trim(name)) == tolower(section)
-      next
-    }
-    inside && !/^[ \t]*;/ && index($0, "=") &&
-      tolower(trim(substr($0, 1, index($0, "=") - 1))) == tolower(key) {
-      print trim(substr($0, index($0, "=") + 1)); exit
-    }' "$file"
+  echo "${INI[${1,,}.${2,,}]:-}"
 }
 
 # Sets KEY=VALUE pairs in section SECTION of a settings file: existing keys
@@ -203,7 +226,7 @@ INI
     mv -n "$temporary" "$file"
     rm -f "$temporary"
   fi
-  if [ "$user" = demo2 ] && cmd_is_demo "$program" && [ -z "$(setting "$file" Dialogs frame_pos)" ]; then
+  if [ "$user" = demo2 ] && cmd_is_demo "$program" && [ -z "${INI[dialogs.frame_pos]:-}" ]; then
     local place
     if place=$(beside_the_first); then
       set_settings "$file" Dialogs frame_pos "$place"
@@ -227,13 +250,14 @@ beside_the_first() {
 }
 
 cmd_user() {
-  setting "$1/korvanth.ini" Chat username
+  load_settings "$1/korvanth.ini"
+  setting Chat username
 }
 
+# Leaves the settings read (INI).
 cmd_is_demo() {
-  local file=$1/korvanth.ini server user
-  server=$(setting "$file" Chat jabber_server)
-  user=$(setting "$file" Chat username)
+  load_settings "$1/korvanth.ini"
+  local server=${INI[chat.jabber_server]:-} user=${INI[chat.username]:-}
   [[ $server == localhost || $server == 127.0.0.1 ]] && [[ $user == demo1 || $user == demo2 ]]
 }
 
@@ -354,7 +378,9 @@ start_services() {
     echo "demo: the file server did not start; see $DEMO/files.log" >&2
     return 1
   fi
-  cp "$DEMO/files.ready" "$DEMO/files.port"
+  local port
+  read -r port <"$DEMO/files.ready"
+  echo "$port" >"$DEMO/files.port"
 
   [ -f "$DEMO/provisioned" ] || provision || return 1
   "$PROGRAM/demo-buddy" --user demobuddy --server "$HOST" --password-file "$DEMO/passwords/demobuddy" \
@@ -514,17 +540,18 @@ await_ready() {
 # The file server's account in section [Transfer] of the demo settings
 # PROGRAM/korvanth.ini, unless that section names another file server.
 write_transfer_settings() {
-  local file=$PROGRAM/korvanth.ini host user password port
-  cmd_is_demo "$PROGRAM" || return 0
-  host=$(setting "$file" Transfer ftp_host)
-  user=$(setting "$file" Transfer ftp_user)
+  local password port host user
+  load_settings "$PROGRAM/korvanth.ini"
+  host=${INI[transfer.ftp_host]:-}
+  user=${INI[transfer.ftp_user]:-}
   [ -z "$host" ] || [ "$user" = "$FILES_USER" ] || return 0
   read -r port <"$DEMO/files.port"
   read -r password <"$DEMO/passwords/$FILES_USER"
-  if [ "$host" = "127.0.0.1:$port" ] && [ "$(setting "$file" Transfer ftp_password)" = "$password" ]; then
+  if [ "$host" = "127.0.0.1:$port" ] && [ "${INI[transfer.ftp_password]:-}" = "$password" ]; then
     return 0
   fi
-  set_settings "$file" Transfer ftp_host "127.0.0.1:$port" ftp_user "$FILES_USER" ftp_password "$password"
+  set_settings "$PROGRAM/korvanth.ini" Transfer ftp_host "127.0.0.1:$port" ftp_user "$FILES_USER" \
+    ftp_password "$password"
 }
 
 banner() {
@@ -543,8 +570,10 @@ TEXT
 }
 
 cmd_run() {
-  local user
-  user=$(cmd_user "$PROGRAM")
+  if ! cmd_is_demo "$PROGRAM"; then
+    exec "$PROGRAM/Korvanth" "$@"
+  fi
+  local user=${INI[chat.username]}
   local joined=0
   join $$ || joined=$?
   case $joined in

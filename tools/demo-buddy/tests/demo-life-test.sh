@@ -185,7 +185,8 @@ wait_until "nothing of the demo left" nothing_of_the_demo || fail "the demo outl
 # Another chat server on the port: the client starts without the demo, and
 # nothing of the demo starts.
 /usr/bin/python3 -c 'import signal, socket
-s = socket.socket(); s.bind(("127.0.0.1", 5222)); s.listen(1)
+s = socket.socket(); s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+s.bind(("127.0.0.1", 5222)); s.listen(1)
 signal.pause()' &
 other=$!
 wait_until "the other server" listening 5222 || fail "the other server did not start"
