@@ -29,11 +29,8 @@
 #include <thread>
 #include <vector>
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <spawn.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -54,18 +51,6 @@ std::string ReadFile(const fs::path& path)
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-bool PortOpen(int port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool open = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    ::close(fd);
-    return open;
 }
 
 // Starts `bash scripts/run` with its output in Work/run.out.
@@ -141,8 +126,9 @@ Marks TimeOneRun()
     const std::string debug = ReadFile(Work / "debug.txt");
     if (std::regex_search(debug, match, own))
         marks.client = std::stod(match[1]) / 1000.0;
-    // The demo stops soon after its last client; the next start starts it.
-    for (int i = 0; i < 600 && (PortOpen(5222) || fs::exists(RunBuild / "demo" / "keeper.pid")); ++i)
+    // The demo stops soon after its last client (its keeper's process-id
+    // file goes last); the next start starts it.
+    for (int i = 0; i < 600 && fs::exists(RunBuild / "demo" / "keeper.pid"); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     return marks;
 }
