@@ -35,6 +35,8 @@
 #       `demo.sh stop`.
 #   demo.sh stop BUILD
 #       Ends the demo now, whatever still uses it, and waits until it is gone.
+#   demo.sh keep BUILD/demo PROGRAM
+#       The keeper itself, started by the first run that finds none.
 set -euo pipefail
 
 SCRIPT=$(readlink -f "$0")
