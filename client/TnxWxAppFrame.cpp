@@ -5,11 +5,17 @@
 #include "client/RenderPanel.h"
 #include "client/WxApplication3D.h"
 #include "client/base/DebugLog.h"
+#include "client/base/Settings.h"
+#include "client/services/ResourcePaths.h"
 #include "client/services/TargaImageHandler.h"
 #include "engine/core/Camera.h"
 #include "engine/core/Renderer.h"
+#include "gui/BuddyConfigDialog.h"
+#include "gui/SkinnedFrame.h"
 
 #include <exception>
+#include <optional>
+#include <string>
 
 #include <wx/dcclient.h>
 #include <wx/image.h>
@@ -116,8 +122,25 @@ bool TnxWxAppFrame::CreateView(int width, int height, wxWindow* view)
         return false;
     }
     m_viewReady = true;
-    Centre(wxBOTH);
+    PlaceOnScreen();
     return true;
+}
+
+void TnxWxAppFrame::PlaceOnScreen()
+{
+    const std::string key = GetName().utf8_string() + "_pos";
+    const std::optional<wxPoint> saved =
+        gui::ParseSavedPosition(Settings::Instance().ReadString(SETTINGS_DIALOGS, key.c_str()));
+    if (!saved) {
+        Centre(wxBOTH);
+        return;
+    }
+    int width = 0;
+    int height = 0;
+    std::optional<wxSize> desktop;
+    if (ResourcePaths::Instance().GetDesktopSize(&width, &height))
+        desktop = wxSize(width, height);
+    Move(gui::KeepInsideDesktop(*saved, GetSize(), desktop));
 }
 
 template <typename Step>

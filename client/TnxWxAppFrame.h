@@ -20,8 +20,8 @@ public:
     // Stores the frame as the module's window; without `view` creates a
     // RenderPanel at (20, 30) of width x height; makes the renderer on the
     // view and its camera; registers the image handlers; runs the
-    // application's OnInitialize (closing the frame when it fails); centres
-    // the frame. False when the view's renderer or camera could not be made
+    // application's OnInitialize (closing the frame when it fails); places
+    // the frame (PlaceOnScreen). False when the view's renderer or camera could not be made
     // (the frame is then closed; nothing of the device is left).
     bool CreateView(int width, int height, wxWindow* view);
 
@@ -46,6 +46,12 @@ public:
     void OnFocusLost();
 
 private:
+    // Centres the frame on the screen, unless the settings keep a place for
+    // it as for the skinned windows (section "Dialogs", key window name +
+    // "_pos", "x,y"; only ever written by hand or by the local demo, which
+    // opens a second client beside the first): it then goes there, kept
+    // inside the desktop.
+    void PlaceOnScreen();
     // A key going down or up: translated, then to the special-key or the
     // plain-key operation.
     void OnKey(wxKeyEvent& event, bool down);

@@ -11,6 +11,7 @@
 #include "client/RenderPanel.h"
 #include "client/TnxWxAppFrame.h"
 #include "client/base/Settings.h"
+#include "client/services/ResourcePaths.h"
 #include "client/services/TargaImageHandler.h"
 #include "engine/core/Object.h"
 #include "engine/effects/RenderState.h"
@@ -28,6 +29,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include <wx/dialog.h>
@@ -184,6 +186,43 @@ TEST_F(ClientAppTest, StartsTheFrameAndItsViewOnTheDeviceAndShutsDownInOrder)
     EXPECT_FALSE(chat::StanzaPorts::Frame().IsMinimised());
     EXPECT_EQ(Tnx::Object::GetLiveCount(), liveBefore);
 }
+
+// The main window opens centred, unless the settings keep a place for it
+// (the local demo opens its second client beside the first); that place is
+// kept inside the desktop, and a value that is not "x,y" centres the frame.
+struct FramePlace {
+    const char* name;
+    const char* saved; // nullptr: no key
+    // The expected place: the centre, or x and y where a negative number
+    // counts from the desktop's far edge less the frame's size.
+    std::optional<wxPoint> at;
+};
+
+class FramePlaceTest : public ClientAppTest, public ::testing::WithParamInterface<FramePlace> {};
+
+TEST_P(FramePlaceTest, TheFrameOpensCentredOrAtThePlaceTheSettingsKeepInsideTheDesktop)
+{
+    int width = 0;
+    int height = 0;
+    ASSERT_TRUE(ResourcePaths::Instance().GetDesktopSize(&width, &height));
+    wxPoint expected((width - 437) / 2, (height - 494) / 2);
+    if (const std::optional<wxPoint> at = GetParam().at)
+        expected = wxPoint(at->x < 0 ? width - 437 : at->x, at->y < 0 ? height - 494 : at->y);
+    if (GetParam().saved != nullptr)
+        Settings::Instance().WriteString(SETTINGS_DIALOGS, "frame_pos", GetParam().saved);
+    app = MakeClientApp();
+    ASSERT_TRUE(app->OnInit()) << debug;
+    const wxPoint at = app->GetClient()->GetFrame()->GetPosition();
+    EXPECT_NEAR(at.x, expected.x, 1);
+    EXPECT_NEAR(at.y, expected.y, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, FramePlaceTest,
+                         ::testing::Values(FramePlace{"NoPlace", nullptr, std::nullopt},
+                                           FramePlace{"NotAPlace", "120", std::nullopt},
+                                           FramePlace{"APlace", "100,80", wxPoint(100, 80)},
+                                           FramePlace{"BeyondTheDesktop", "5000,-20", wxPoint(-1, 0)}),
+                         [](const ::testing::TestParamInfo<FramePlace>& info) { return info.param.name; });
 
 TEST_F(ClientAppTest, ADeviceThatCannotBeMadeEndsStartUpWithOneBoxAndNoDeviceLeft)
 {

@@ -35,6 +35,7 @@
 #include <vector>
 
 #include <wx/app.h>
+#include <wx/combobox.h>
 #include <wx/evtloop.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -65,6 +66,7 @@
 #include "gui/platform/WindowLookup.h"
 #include "gui/tests/support/GuiTestSupport.h"
 #include "gui/tests/support/ScreenSupport.h"
+#include "platform/win32/CredentialStore.h"
 #include "platform/win32/DebugOutput.h"
 
 namespace korvanth::gui::test {
@@ -155,6 +157,9 @@ struct Step {
     std::function<bool()> condition;
     std::function<void()> checks;
     std::string screenshot; // taken once the condition holds, before the checks
+    // How long the condition may take (a step that waits for another
+    // program's user may need longer).
+    std::chrono::seconds bound = StepBound;
 };
 
 // Runs the steps from a timer, in whatever event loop is running (a modal
@@ -210,7 +215,7 @@ private:
                 return;
             }
             m_acted = true;
-            m_deadline = Clock::now() + StepBound;
+            m_deadline = Clock::now() + step.bound;
             return;
         }
         if (step.condition && !step.condition()) {
@@ -507,47 +512,57 @@ bool FtpHolds(const std::string& name, const std::string& bytes)
     return fs::exists(path) && ReadText(path) == bytes;
 }
 
+// A real click at `inside` of `target` (its middle by default), when
+// nothing covers it; false with `problem` set when it cannot be made.
+bool Click(wxUIActionSimulator& simulator, wxWindow* target, std::optional<wxPoint> inside, std::string& problem)
+{
+    if (target == nullptr || !target->IsShownOnScreen()) {
+        problem = "the control to click is not shown";
+        return false;
+    }
+    const wxSize size = target->GetClientSize();
+    const wxPoint point = target->ClientToScreen(inside.value_or(wxPoint(size.x / 2, size.y / 2)));
+    std::string found;
+    if (!IsAt(target, point, found)) {
+        problem = target->GetName().utf8_string() + " is covered by " + found;
+        return false;
+    }
+    const ::testing::AssertionResult moved = MovePointer(simulator, point);
+    if (!moved) {
+        problem = moved.message();
+        return false;
+    }
+    // The window the X server has under the pointer (the toolkit's own
+    // lookup does not know the server's stacking order).
+    wxPoint ignored;
+    wxWindow* under = wxFindWindowAtPointer(ignored);
+    while (under != nullptr && under != target)
+        under = under->GetParent();
+    if (under == nullptr) {
+        problem = target->GetName().utf8_string() + " lies under another window";
+        return false;
+    }
+    simulator.MouseClick();
+    return true;
+}
+
+// Click in, select everything, type.
+bool TypeInto(wxUIActionSimulator& simulator, wxWindow* target, const std::string& text, std::string& problem)
+{
+    if (!Click(simulator, target, wxPoint(8, 6), problem))
+        return false;
+    simulator.Char('a', wxMOD_CONTROL);
+    simulator.Text(text.c_str());
+    return true;
+}
+
 std::vector<Step> GuiEndToEnd::Steps()
 {
-    // A real click at `inside` of `target` (its middle by default), when
-    // nothing covers it.
     auto click = [this](wxWindow* target, std::optional<wxPoint> inside, std::string& problem) {
-        if (target == nullptr || !target->IsShownOnScreen()) {
-            problem = "the control to click is not shown";
-            return false;
-        }
-        const wxSize size = target->GetClientSize();
-        const wxPoint point = target->ClientToScreen(inside.value_or(wxPoint(size.x / 2, size.y / 2)));
-        std::string found;
-        if (!IsAt(target, point, found)) {
-            problem = target->GetName().utf8_string() + " is covered by " + found;
-            return false;
-        }
-        const ::testing::AssertionResult moved = MovePointer(*simulator, point);
-        if (!moved) {
-            problem = moved.message();
-            return false;
-        }
-        // The window the X server has under the pointer (the toolkit's own
-        // lookup does not know the server's stacking order).
-        wxPoint ignored;
-        wxWindow* under = wxFindWindowAtPointer(ignored);
-        while (under != nullptr && under != target)
-            under = under->GetParent();
-        if (under == nullptr) {
-            problem = target->GetName().utf8_string() + " lies under another window";
-            return false;
-        }
-        simulator->MouseClick();
-        return true;
+        return Click(*simulator, target, inside, problem);
     };
-    // Click in, select everything, type.
-    auto typeInto = [this, click](wxWindow* target, const std::string& text, std::string& problem) {
-        if (!click(target, wxPoint(8, 6), problem))
-            return false;
-        simulator->Char('a', wxMOD_CONTROL);
-        simulator->Text(text.c_str());
-        return true;
+    auto typeInto = [this](wxWindow* target, const std::string& text, std::string& problem) {
+        return TypeInto(*simulator, target, text, problem);
     };
     auto shown = [](const std::string& name) { return [name] { return Placed(Find(name)); }; };
 
@@ -755,7 +770,12 @@ std::vector<Step> GuiEndToEnd::Steps()
     return steps;
 }
 
-TEST_F(GuiEndToEnd, FirstStartLogInContactsChatFilesVersionNoticeAndQuit)
+// Starts the client of the program folder `program` in this process, runs
+// `steps` (made once the toolkit runs) and ends the program in order.
+// `frame` is the main frame the steps found, `debug` the debug output so far.
+void RunClient(const fs::path& program, const std::function<std::vector<Step>()>& steps,
+               const std::function<void(const std::string&)>& report, std::optional<wxUIActionSimulator>& simulator,
+               wxWeakRef<wxWindow>& frame, const std::string& debug)
 {
     InstallAssertHandler();
     Tnx::RegisterEngineClasses();
@@ -773,7 +793,7 @@ TEST_F(GuiEndToEnd, FirstStartLogInContactsChatFilesVersionNoticeAndQuit)
     simulator.emplace();
 
     {
-        StepDriver driver(Steps(), [this](const std::string& step) { Report(step); });
+        StepDriver driver(steps(), report);
         // The application may end a loop when its last frame goes; the
         // steps go on in a new one until they are done.
         while (!driver.Finished()) {
@@ -800,6 +820,13 @@ TEST_F(GuiEndToEnd, FirstStartLogInContactsChatFilesVersionNoticeAndQuit)
     }
     wxTheApp->OnExit();
     wxEntryCleanup();
+}
+
+TEST_F(GuiEndToEnd, FirstStartLogInContactsChatFilesVersionNoticeAndQuit)
+{
+    RunClient(
+        program, [this] { return Steps(); }, [this](const std::string& step) { Report(step); }, simulator, frame,
+        debug);
     EXPECT_TRUE(WaitUntil([&] { return ProcessEnded(assistant); }, "the assistant to end"));
 
     // No password anywhere.
@@ -808,6 +835,221 @@ TEST_F(GuiEndToEnd, FirstStartLogInContactsChatFilesVersionNoticeAndQuit)
              {"the debug output", debug},
              {"the assistant's debug.txt", ReadText(program / "debug.txt")}})
         EXPECT_EQ(text.find("alicepw"), std::string::npos) << where;
+}
+
+// ---- The local demo's file transfer ------------------------------------------------------
+
+// Two clients of the local demo, each in a process of its own started by
+// with-demo.sh through scripts/demo.sh (its chat server, buddy and file
+// server, the file server's account in each program folder's settings, the
+// account's password handed over as to the real program): demo1 sends a
+// file to demo2, demo2 accepts it into a folder of its choice, where it
+// arrives byte for byte. Each client runs with its own Mabrel, started from
+// its own program folder.
+class DemoFileTransfer : public ::testing::Test {
+protected:
+    static std::string Payload()
+    {
+        std::string bytes;
+        for (int i = 0; i < 150000; ++i)
+            bytes += static_cast<char>((i * 131 + i / 253) & 0xFF);
+        return bytes;
+    }
+    static constexpr const char* FileName = "holiday.bin";
+    static constexpr const char* Message = "photos from the demo";
+    // The other client may still be starting.
+    static constexpr std::chrono::minutes PeerBound{5};
+
+    void SetUp() override
+    {
+        if (Env("KORVANTH_DEMO_PROGRAM").empty())
+            GTEST_SKIP() << "run through gui/tests/end-to-end/with-demo.sh";
+        if (Env("DISPLAY").empty())
+            GTEST_SKIP() << "needs an X display";
+        program = Env("KORVANTH_DEMO_PROGRAM");
+        ::setenv("GDK_BACKEND", "x11", 0);
+        ::unsetenv("KORVANTH_DEVICE");
+        ::setenv("NO_AT_BRIDGE", "1", 1);
+        m_previousSink = platform::win32::SetDebugSink([this](const std::string& text) { debug += text; });
+        ASSERT_EQ(::chdir(program.c_str()), 0);
+
+        // The password the demo hands its client, kept in memory for the
+        // run as the program keeps it.
+        const std::string passwordFile = Env("KORVANTH_PASSWORD_FILE");
+        ::unsetenv("KORVANTH_PASSWORD_FILE");
+        std::string password;
+        std::ifstream in(passwordFile);
+        ASSERT_TRUE(std::getline(in, password)) << "no password file from the demo";
+        auto store = platform::win32::MakeMemoryCredentialStore();
+        store->Store("zizuzad", password);
+        platform::win32::SetCredentialStore(std::move(store));
+
+        fs::create_directories(program / "outgoing");
+        fs::create_directories(program / "incoming");
+        std::ofstream(program / "outgoing" / FileName, std::ios::binary) << Payload();
+        shots = fs::path(KORVANTH_BINARY_DIR) / "screenshots" / "end-to-end";
+        fs::create_directories(shots);
+        SetScreenshotFolder(shots);
+
+        chat::AdServerLink::Instance().SetAssistantLauncher([this] {
+            const std::string mabrel = (program / "Mabrel").string();
+            const char* argv[] = {mabrel.c_str(), nullptr};
+            wxExecuteEnv env;
+            env.cwd = wxString::FromUTF8(program.string());
+            wxGetEnvMap(&env.env);
+            assistant = static_cast<pid_t>(wxExecute(argv, wxEXEC_ASYNC, nullptr, &env));
+        });
+        m_previousFileChooser = SetFileChooser(
+            [this](const std::string& title, const std::string&, const std::string&, const std::string&) {
+                fileAsks.push_back(title);
+                return std::optional<std::string>((program / "outgoing" / FileName).string());
+            });
+        m_previousFolderChooser = SetFolderChooser([this](const std::string& title) {
+            folderAsks.push_back(title);
+            return std::optional<std::string>((program / "incoming").string());
+        });
+    }
+
+    void TearDown() override
+    {
+        if (assistant > 0 && !WaitUntil([&] { return ProcessEnded(assistant); }, "the assistant to end")) {
+            ::kill(assistant, SIGKILL);
+            ::waitpid(assistant, nullptr, 0);
+        }
+        SetFileChooser(m_previousFileChooser);
+        SetFolderChooser(m_previousFolderChooser);
+        chat::AdServerLink::Instance().SetAssistantLauncher(nullptr);
+        platform::win32::SetCredentialStore(nullptr);
+        platform::win32::SetDebugSink(m_previousSink);
+    }
+
+    void Report(const std::string& step)
+    {
+        std::printf("---- %s failed at \"%s\"\n---- world console\n%s\n---- debug output\n%s---- assistant\n%s",
+                    program.filename().c_str(), step.c_str(), WorldConsoleText().c_str(), debug.c_str(),
+                    ReadText(program / "debug.txt").c_str());
+        std::fflush(stdout);
+    }
+
+    // Logged in as the demo account, its assistant connected.
+    Step StartUp(const std::string& screenshot)
+    {
+        return {"start-up", nullptr,
+                [this] {
+                    client::ClientApp* app = client::ClientApp::Get();
+                    frame = app != nullptr && app->GetClient() != nullptr ? app->GetClient()->GetFrame() : nullptr;
+                    return frame && frame->IsShown() && chat::JabberConnection::Instance().presenceState == 1 &&
+                           chat::AdServerLink::Instance().IsAssistantReady();
+                },
+                nullptr, screenshot};
+    }
+
+    Step Close()
+    {
+        return {
+            "close",
+            [this](std::string& problem) { return Click(*simulator, Find("ADD_BTN_Close"), std::nullopt, problem); },
+            [this] { return !frame && ProcessEnded(assistant); }, nullptr, ""};
+    }
+
+    void Run(std::vector<Step> steps)
+    {
+        RunClient(
+            program, [&] { return std::move(steps); }, [this](const std::string& step) { Report(step); }, simulator,
+            frame, debug);
+    }
+
+    fs::path program, shots;
+    std::string debug;
+    pid_t assistant = -1;
+    std::vector<std::string> fileAsks, folderAsks;
+    wxWeakRef<wxWindow> frame;
+    std::optional<wxUIActionSimulator> simulator;
+
+private:
+    platform::win32::DebugSink m_previousSink;
+    FileChooserFunction m_previousFileChooser;
+    FolderChooserFunction m_previousFolderChooser;
+};
+
+TEST_F(DemoFileTransfer, Sends)
+{
+    std::vector<Step> steps;
+    steps.push_back(StartUp("demo-01-sender"));
+    steps.push_back({"demo2 online", nullptr,
+                     [] {
+                         const chat::Buddy* demo2 = chat::BuddyList::Instance().Find("demo2@localhost");
+                         return demo2 != nullptr && demo2->GetStatus() == 1;
+                     },
+                     nullptr, "", PeerBound});
+    steps.push_back(
+        {"send file window",
+         [this](std::string& problem) { return Click(*simulator, Find("ADD_BTN_File"), std::nullopt, problem); },
+         [] { return Placed(Find("m_filetxr_window")); }, nullptr, ""});
+    steps.push_back(
+        {"message",
+         [this](std::string& problem) { return TypeInto(*simulator, Find("m_ftx_message"), Message, problem); },
+         [] { return TextOf(Find("m_ftx_message")) == Message; }, nullptr, ""});
+    // The demo buddy is online too: demo2 is chosen in the pulldown.
+    steps.push_back({"recipient",
+                     [](std::string& problem) {
+                         auto* recipients = dynamic_cast<wxComboBox*>(Find("m_ftx_buddies"));
+                         if (recipients == nullptr || !recipients->SetStringSelection("demo2@localhost")) {
+                             problem = "demo2 is not among the recipients";
+                             return false;
+                         }
+                         return true;
+                     },
+                     [] {
+                         auto* recipients = dynamic_cast<wxComboBox*>(Find("m_ftx_buddies"));
+                         return recipients != nullptr && recipients->GetValue() == "demo2@localhost";
+                     },
+                     nullptr, "demo-02-send"});
+    steps.push_back(
+        {"send",
+         [this](std::string& problem) { return Click(*simulator, Find("BTN_TXR_Send"), std::nullopt, problem); },
+         [] {
+             return Find("m_filetxr_window") == nullptr &&
+                    WorldConsoleText().find("Upload complete: Notifying recipient") != std::string::npos;
+         },
+         [this] { EXPECT_EQ(fileAsks, std::vector<std::string>{"Choose a file"}); }, ""});
+    steps.push_back(Close());
+    Run(std::move(steps));
+}
+
+TEST_F(DemoFileTransfer, Receives)
+{
+    std::string remote; // the offered file's name on the file server
+    std::vector<Step> steps;
+    steps.push_back(StartUp("demo-03-receiver"));
+    steps.push_back({"the offer", nullptr,
+                     [&remote] {
+                         auto* text = dynamic_cast<wxStaticText*>(Find("m_txt_message", Find("AcceptFileDialog")));
+                         if (text == nullptr || !Placed(Find("AcceptFileDialog")))
+                             return false;
+                         const std::string label = text->GetLabelText().utf8_string();
+                         const std::size_t file = label.find("File: ");
+                         if (label.find("From: demo1@localhost") == std::string::npos || file == std::string::npos ||
+                             label.find(Message) == std::string::npos)
+                             return false;
+                         remote = label.substr(file + 6, label.find('\n', file) - file - 6);
+                         return true;
+                     },
+                     [&remote] { EXPECT_NE(remote.find(FileName), std::string::npos) << remote; }, "demo-04-offer",
+                     PeerBound});
+    steps.push_back(
+        {"accept",
+         [this](std::string& problem) {
+             return Click(*simulator, Find("m_btn_accept", Find("AcceptFileDialog")), std::nullopt, problem);
+         },
+         [this, &remote] {
+             const fs::path saved = program / "incoming" / remote;
+             return fs::exists(saved) && ReadText(saved) == Payload();
+         },
+         [this, &remote] { EXPECT_EQ(folderAsks, std::vector<std::string>{"Choose a directory to save: " + remote}); },
+         ""});
+    steps.push_back(Close());
+    Run(std::move(steps));
 }
 
 } // namespace
