@@ -314,11 +314,14 @@ protected:
         int differences = 0;
         EXPECT_TRUE(WaitUntil(
             Pumped([&] {
-                own = GrabWindow(window->id);
+                // The window as it was before the tool ran or after (a text
+                // caret may blink meanwhile).
+                const wxImage before = GrabWindow(window->id);
                 grab = GrabScreenWithTool(around);
+                const wxImage after = GrabWindow(window->id);
                 const wxRect inGrab(window->rect.GetPosition() - around.GetPosition(), window->rect.GetSize());
                 screen = grab.IsOk() && wxRect(grab.GetSize()).Contains(inGrab) ? grab.GetSubImage(inGrab) : wxImage();
-                differences = Differences(own, screen, shape);
+                differences = std::min(Differences(before, screen, shape), Differences(after, screen, shape));
                 return differences == 0;
             }),
             "the screen-grab tool to show the window", ToolGrabBound))
