@@ -42,7 +42,6 @@
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
 
-#include "DxRenderer/RendererClasses.h"
 #include "chat/AdServerLink.h"
 #include "chat/BuddyList.h"
 #include "chat/ChatPorts.h"
@@ -50,8 +49,7 @@
 #include "client/Chat3DClient.h"
 #include "client/ClientApp.h"
 #include "client/TnxWxAppFrame.h"
-#include "engine/core/EngineClasses.h"
-#include "engine/geometry/GeometryClasses.h"
+#include "client/tests/support/ClientProgram.h"
 #include "gui/SkinnedFrame.h"
 #include "gui/platform/WindowLookup.h"
 #include "gui/tests/support/DialogSupport.h"
@@ -368,18 +366,7 @@ protected:
 
 TEST_P(OverTheView, EveryWindowShowsOnTheScreenWhatItHolds)
 {
-    gui::test::InstallAssertHandler();
-    Tnx::RegisterEngineClasses();
-    Tnx::RegisterGeometryClasses();
-    Tnx::RegisterRendererClasses();
-    const std::string programPath = (program / "Korvanth").string();
-    std::vector<char> argument0(programPath.begin(), programPath.end());
-    argument0.push_back('\0');
-    char* argv[] = {argument0.data(), nullptr};
-    int argc = 1;
-    wxApp::SetInstance(new ClientApp);
-    ASSERT_TRUE(wxEntryStart(argc, argv)) << "the toolkit did not start";
-    ASSERT_TRUE(wxTheApp->CallOnInit());
+    ASSERT_TRUE(StartClientProgram((program / "Korvanth").string()));
     wxWeakRef<wxFrame> frame(ClientApp::Get()->GetClient()->GetFrame());
     ASSERT_TRUE(frame);
     ASSERT_TRUE(WaitUntil(Pumped([&] {

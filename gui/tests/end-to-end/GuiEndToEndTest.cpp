@@ -43,7 +43,6 @@
 #include <wx/utils.h>
 #include <wx/weakref.h>
 
-#include "DxRenderer/RendererClasses.h"
 #include "chat/AdServerLink.h"
 #include "chat/BuddyList.h"
 #include "chat/JabberConnection.h"
@@ -52,8 +51,7 @@
 #include "client/ClientApp.h"
 #include "client/TnxWxAppFrame.h"
 #include "client/base/Settings.h"
-#include "engine/core/EngineClasses.h"
-#include "engine/geometry/GeometryClasses.h"
+#include "client/tests/support/ClientProgram.h"
 #include "gui/AcceptFileDialog.h"
 #include "gui/BuddyListWindow.h"
 #include "gui/ChatConsole.h"
@@ -757,19 +755,7 @@ std::vector<Step> GuiEndToEnd::Steps()
 
 TEST_F(GuiEndToEnd, FirstStartLogInContactsChatFilesVersionNoticeAndQuit)
 {
-    InstallAssertHandler();
-    Tnx::RegisterEngineClasses();
-    Tnx::RegisterGeometryClasses();
-    Tnx::RegisterRendererClasses();
-
-    const std::string programPath = (program / "Korvanth").string();
-    std::vector<char> argument0(programPath.begin(), programPath.end());
-    argument0.push_back('\0');
-    char* argv[] = {argument0.data(), nullptr};
-    int argc = 1;
-    wxApp::SetInstance(new client::ClientApp);
-    ASSERT_TRUE(wxEntryStart(argc, argv)) << "the toolkit did not start";
-    ASSERT_TRUE(wxTheApp->CallOnInit()) << debug;
+    ASSERT_TRUE(client::test::StartClientProgram((program / "Korvanth").string())) << debug;
     simulator.emplace();
 
     {
