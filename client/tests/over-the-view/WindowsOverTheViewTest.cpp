@@ -264,8 +264,8 @@ protected:
         return {name, [code] { Command(code); }, Titled(title), [code] { Command(code); }, borders, ""};
     }
 
-    // The popup that shows up over the Help button while the pointer rests
-    // on it.
+    // The popup that shows up at the Help button (over the 3D view) while
+    // the pointer rests on the button.
     std::optional<ServerWindow> HelpTooltip() const
     {
         for (const ServerWindow& popup : PopupServerWindows())
