@@ -76,6 +76,20 @@ ClientApp* ClientApp::Get()
     return g_running;
 }
 
+bool ClientApp::Initialize(int& argc, wxChar** argv)
+{
+    // With its own OpenGL support on, the toolkit puts every top-level
+    // window on a GL-capable visual instead of the screen's default one. The
+    // main window's 3D view is a GL canvas with a visual of its own and needs
+    // none of that, and a screen whose windows overlap on a visual other
+    // than the default is put together wrongly by what assembles it per
+    // visual: a grab of the whole screen showed a tool window over the main
+    // window, or a tooltip over the 3D view, as a black rectangle (and, under
+    // a compositing manager, not at all). A setting the user made is kept.
+    ::setenv("GDK_GL", "disable", 0);
+    return wxApp::Initialize(argc, argv);
+}
+
 bool ClientApp::OnInit()
 {
     // The toolkit's start has set the desktop's locale by now; numbers in

@@ -29,6 +29,9 @@ public:
     Chat3DClient* GetClient() const { return m_client; }
     ClientWiring* GetWiring() const { return m_wiring.get(); }
 
+    // Before the toolkit opens the display: its top-level windows stay on
+    // the screen's default visual (see ClientApp.cpp).
+    bool Initialize(int& argc, wxChar** argv) override;
     bool OnInit() override;
     // Deletes the client, then resets every port; the result is ignored.
     int OnExit() override;

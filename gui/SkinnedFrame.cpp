@@ -1,6 +1,7 @@
 #include "gui/SkinnedFrame.h"
 
 #include <wx/font.h>
+#include <wx/frame.h>
 #include <wx/stattext.h>
 
 #include "client/base/DebugLog.h"
@@ -80,9 +81,11 @@ SkinnedFrame::SkinnedFrame(wxWindow* parent, const std::string& name, const wxPo
     const wxString windowName = wxString::FromUTF8(name);
     SetName(windowName);
     BorderSet set;
+    // A tool window: no entry in the desktop's task list (its title is the
+    // window name, which is no text for a user).
     if (BuildBorders(borderPrefix, set) &&
         Create(parent, wxID_ANY, windowName, position, wxSize(set.layout.frameWidth, set.layout.frameHeight),
-               wxFRAME_SHAPED, windowName)) {
+               wxFRAME_SHAPED | wxFRAME_NO_TASKBAR, windowName)) {
         const std::array<ShapePoint, 4> places = {set.layout.left, set.layout.top, set.layout.right, set.layout.bottom};
         for (std::size_t side = 0; side < places.size(); ++side)
             m_borders.push_back(new SkinBorder(this, wxBitmap(set.pictures[side]), ToPoint(places[side])));

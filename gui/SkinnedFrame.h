@@ -2,7 +2,8 @@
 // The skinned tool window: a borderless dialog framed by four border
 // pictures, cut to their opaque pixels and its interior, dragged by any
 // border piece, and reopened where the user left it (section "Dialogs" of
-// the settings, key window name + "_pos", value "x,y").
+// the settings, key window name + "_pos", value "x,y"). It stays out of the
+// desktop's task list.
 //
 // Border pictures are the prefix upper-cased, a side word and ".tga": the
 // prefix "textures/gui/BDR_CFG_" gives "TEXTURES/GUI/BDR_CFG_Left.tga", Top,

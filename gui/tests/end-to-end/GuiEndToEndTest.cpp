@@ -44,7 +44,6 @@
 #include <wx/utils.h>
 #include <wx/weakref.h>
 
-#include "DxRenderer/RendererClasses.h"
 #include "chat/AdServerLink.h"
 #include "chat/BuddyList.h"
 #include "chat/JabberConnection.h"
@@ -53,8 +52,7 @@
 #include "client/ClientApp.h"
 #include "client/TnxWxAppFrame.h"
 #include "client/base/Settings.h"
-#include "engine/core/EngineClasses.h"
-#include "engine/geometry/GeometryClasses.h"
+#include "client/tests/support/ClientProgram.h"
 #include "gui/AcceptFileDialog.h"
 #include "gui/BuddyListWindow.h"
 #include "gui/ChatConsole.h"
@@ -777,19 +775,7 @@ void RunClient(const fs::path& program, const std::function<std::vector<Step>()>
                const std::function<void(const std::string&)>& report, std::optional<wxUIActionSimulator>& simulator,
                wxWeakRef<wxWindow>& frame, const std::string& debug)
 {
-    InstallAssertHandler();
-    Tnx::RegisterEngineClasses();
-    Tnx::RegisterGeometryClasses();
-    Tnx::RegisterRendererClasses();
-
-    const std::string programPath = (program / "Korvanth").string();
-    std::vector<char> argument0(programPath.begin(), programPath.end());
-    argument0.push_back('\0');
-    char* argv[] = {argument0.data(), nullptr};
-    int argc = 1;
-    wxApp::SetInstance(new client::ClientApp);
-    ASSERT_TRUE(wxEntryStart(argc, argv)) << "the toolkit did not start";
-    ASSERT_TRUE(wxTheApp->CallOnInit()) << debug;
+    ASSERT_TRUE(client::test::StartClientProgram((program / "Korvanth").string())) << debug;
     simulator.emplace();
 
     {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,35 @@ std::string SavePng(const wxImage& image, const std::string& name);
 // The screen position of the mapped top-level X window titled `title`, as
 // the X server has it (not as the toolkit believes).
 std::optional<wxPoint> ServerWindowPosition(const std::string& title);
+
+// The part `area` of the screen (clipped to it) as the screen-grab tool
+// (xwd -root) makes it: put together from each window's contents read in
+// the window's own visual. An invalid image when the tool cannot be run.
+wxImage GrabScreenWithTool(const wxRect& area);
+
+// A window as the X server has it: its id, its place in root coordinates
+// (inside the window manager's frame, if one runs), its title.
+struct ServerWindow {
+    unsigned long id = 0;
+    wxRect rect;
+    std::string title;
+};
+
+// The mapped window titled `title`, anywhere in the window tree (a window
+// manager puts top-level windows into frames of its own).
+std::optional<ServerWindow> FindServerWindow(const std::string& title);
+// The mapped override-redirect windows on the root (menus, tooltips), bottom
+// to top.
+std::vector<ServerWindow> PopupServerWindows();
+// The window's own contents, read from the window itself.
+wxImage GrabWindow(unsigned long id);
+// The window's bounding shape in its own coordinates; its whole rectangle
+// when it has none.
+std::vector<wxRect> WindowShape(unsigned long id);
+// Whether the window asks to stay out of the desktop's task list.
+bool SkipsTaskList(unsigned long id);
+// Whether a window manager runs on the screen (owns its selection).
+bool WindowManagerRuns();
 
 // "r,g,b" of a pixel of an image ("outside" beyond its edges).
 std::string PixelText(const wxImage& image, int x, int y);
