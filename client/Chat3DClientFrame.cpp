@@ -3,6 +3,7 @@
 
 #include "client/Chat3DClient.h"
 
+#include "DxRenderer/FontInfo.h"
 #include "chat/AdServerLink.h"
 #include "chat/Buddy.h"
 #include "chat/JabberConnection.h"
@@ -273,8 +274,12 @@ void Chat3DClient::UpdateHoverName()
         return;
     if (!m_hoverName.empty()) {
         if (m_hoverName != "?") {
+            // At the view's left edge, the text's bottom 10 pixels above the
+            // view's bottom edge (text is placed by its top-left corner: one
+            // placed at that line would hang below the view).
+            static const int textHeight = Tnx::FontInfo().GetHeight(); // the default font's
             if (Tnx::Renderer* renderer = GetRenderer())
-                renderer->DrawTextDefault(0, m_windows.GetRenderHeight() - 10, Tnx::ColorRGB::WHITE,
+                renderer->DrawTextDefault(0, m_windows.GetRenderHeight() - 10 - textHeight, Tnx::ColorRGB::WHITE,
                                           m_hoverName.c_str());
         }
         return;
