@@ -122,6 +122,7 @@ void Chat3DClient::FrameSteps()
     if (Tnx::Renderer* renderer = GetRenderer())
         renderer->PresentBackBuffer();
     CountFrame();
+    m_recentFrameTimes[static_cast<std::size_t>(m_framesRun) % m_recentFrameTimes.size()] = m_now;
     ++m_framesRun;
     if (m_framesRun == 1)
         DebugLog::Instance() << "First frame presented " << MillisecondsSinceProgramStart()

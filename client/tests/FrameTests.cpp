@@ -132,6 +132,32 @@ TEST_F(FrameTest, ALostDeviceSkipsTheDrawingButNotTheHoverTextOrThePresent)
     EXPECT_EQ(calls[3], "PresentBackBuffer");
 }
 
+TEST_F(FrameTest, ShutdownTellsTheFrameRateOfTheLatestFrames)
+{
+    // Up to 600 frames count: a slow start falls out of the figure.
+    const struct {
+        int slowFrames; // 0.1 s apart, then frames 0.02 s apart up to the total
+        int frames;
+        std::string counts;
+        float rate;
+    } cases[] = {
+        {0, 5, "Frames presented: 5, the last 5 at ", 50.0f},
+        {100, 700, "Frames presented: 700, the last 600 at ", 50.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.counts);
+        Start();
+        for (int i = 0; i < c.frames; ++i)
+            Frame(i < c.slowFrames ? 0.1 : 0.02);
+        debug.clear();
+        client->OnTerminate();
+        const std::size_t at = debug.find(c.counts);
+        ASSERT_NE(at, std::string::npos) << debug;
+        EXPECT_NEAR(std::stof(debug.substr(at + c.counts.size())), c.rate, 0.01f) << debug;
+        client.reset();
+    }
+}
+
 TEST_F(FrameTest, TheFrameTimeSetsTheStepsAndTheFirstFrameAsksForTheFirstTimeDialogOnce)
 {
     Start();
