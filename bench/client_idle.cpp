@@ -12,6 +12,8 @@
 // one core, 55 to 61 frames per second; the benchmark reports, it does not
 // fail.
 
+#include "ProgramRuns.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -27,7 +29,6 @@
 #include <thread>
 #include <vector>
 
-#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,40 +37,25 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using korvanth::bench::ProgramFolder;
+using korvanth::bench::ReadFile;
 
 constexpr std::chrono::seconds IdleTime{10};
 constexpr std::chrono::seconds StartBound{120};
 
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // Runs a command to its end; its exit status (-1 when it could not start).
-int Run(const std::vector<std::string>& command, const std::vector<std::string>& extraEnvironment = {})
+int Run(const std::vector<std::string>& command)
 {
-    std::vector<std::string> variables = extraEnvironment;
-    std::vector<char*> env;
-    for (std::string& variable : variables)
-        env.push_back(variable.data());
-    for (char** entry = environ; *entry != nullptr; ++entry)
-        env.push_back(*entry);
-    env.push_back(nullptr);
     std::vector<char*> argv;
     for (const std::string& argument : command)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), env.data()) != 0)
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
         return -1;
     int status = 0;
     ::waitpid(pid, &status, 0);
@@ -139,41 +125,6 @@ bool AskToClose(const std::string& title)
     return asked;
 }
 
-// A folder of its own: the programs and content hard-linked, the demo's
-// server data beside them, a private runtime folder for the companion link.
-class DemoFolder {
-public:
-    DemoFolder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "korvanth-idle-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            return;
-        m_folder = pattern;
-        fs::create_directories(Program());
-        for (const char* name :
-             {"Korvanth", "Mabrel", "korvanth-chat", "demo-buddy", "scenes", "avatars", "textures", "sounds"}) {
-            std::error_code error;
-            fs::copy(fs::path(KORVANTH_BIN_DIR) / name, Program() / name,
-                     fs::copy_options::recursive | fs::copy_options::create_hard_links, error);
-        }
-        fs::create_directories(Runtime());
-        fs::permissions(Runtime(), fs::perms::owner_all, fs::perm_options::replace);
-    }
-    ~DemoFolder()
-    {
-        std::error_code ignored;
-        if (!m_folder.empty())
-            fs::remove_all(m_folder, ignored);
-    }
-    const fs::path& Folder() const { return m_folder; }
-    fs::path Program() const { return m_folder / "bin"; }
-    fs::path Runtime() const { return m_folder / "runtime"; }
-    fs::path Debug() const { return m_folder / "debug-output.txt"; }
-
-private:
-    fs::path m_folder;
-};
-
 struct IdleFigures {
     double cpuPerWall = -1.0;
     double framesPerSecond = -1.0;
@@ -193,47 +144,31 @@ bool WaitFor(Done done, std::chrono::seconds bound)
     return true;
 }
 
-IdleFigures MeasureIdleClient(const DemoFolder& demo)
+// The demo's server data, its settings and the client's output go into the
+// program folder.
+IdleFigures MeasureIdleClient(const ProgramFolder& demo)
 {
     IdleFigures figures;
     const std::string demoScript = std::string(KORVANTH_SOURCE_DIR) + "/scripts/demo.sh";
-    if (Run({"bash", demoScript, "settings", demo.Program().string(), "demo1"}) != 0 ||
-        Run({"bash", demoScript, "start", demo.Folder().string(), demo.Program().string()}) != 0) {
+    const std::string folder = demo.Folder().string();
+    if (Run({"bash", demoScript, "settings", folder, "demo1"}) != 0 ||
+        Run({"bash", demoScript, "start", folder, folder}) != 0) {
         figures.problem = "the local demo did not start";
         return figures;
     }
 
-    const std::string program = (demo.Program() / "Korvanth").string();
-    std::vector<std::string> variables = {
-        "XDG_RUNTIME_DIR=" + demo.Runtime().string(), "KORVANTH_DEBUG_OUTPUT=" + demo.Debug().string(),
-        "KORVANTH_DEVICE=gl", "KORVANTH_PASSWORD_FILE=" + (demo.Folder() / "demo" / "passwords" / "demo1").string()};
-    std::vector<char*> env;
-    for (std::string& variable : variables)
-        env.push_back(variable.data());
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        const std::string text = *entry;
-        if (text.rfind("XDG_RUNTIME_DIR=", 0) != 0 && text.rfind("KORVANTH_", 0) != 0)
-            env.push_back(*entry);
-    }
-    env.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    const std::string console = (demo.Folder() / "console.txt").string();
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, console.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-    pid_t pid = 0;
-    const bool started = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, env.data()) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    if (!started) {
+    const fs::path debug = demo.Folder() / "debug-output.txt";
+    const pid_t pid = korvanth::bench::StartProgram(
+        demo, "Korvanth",
+        {"KORVANTH_DEBUG_OUTPUT=" + debug.string(), "KORVANTH_DEVICE=gl",
+         "KORVANTH_PASSWORD_FILE=" + (demo.Folder() / "demo" / "passwords" / "demo1").string()},
+        demo.Folder() / "console.txt");
+    if (pid == 0) {
         figures.problem = "the client did not start";
     } else {
         // Logged in: the demo buddy's presence has reached the 3D view.
         const bool loggedIn = WaitFor(
-            [&] {
-                return ReadFile(demo.Debug()).find("NotifyBuddyStatusChanged: demobuddy@localhost") !=
-                       std::string::npos;
-            },
+            [&] { return ReadFile(debug).find("NotifyBuddyStatusChanged: demobuddy@localhost") != std::string::npos; },
             StartBound);
         if (!loggedIn) {
             figures.problem = "the client did not log in to the demo";
@@ -258,17 +193,19 @@ IdleFigures MeasureIdleClient(const DemoFolder& demo)
         }
         static const std::regex rate(R"(Frames presented: [0-9]+, the last [0-9]+ at ([0-9.e+-]+) per second)");
         std::smatch match;
-        const std::string output = ReadFile(demo.Debug());
+        const std::string output = ReadFile(debug);
         if (std::regex_search(output, match, rate))
             figures.framesPerSecond = std::stod(match[1]);
     }
-    Run({"bash", demoScript, "stop", demo.Folder().string()});
+    Run({"bash", demoScript, "stop", folder});
     return figures;
 }
 
 void BM_IdleClient(benchmark::State& state)
 {
-    DemoFolder demo;
+    const ProgramFolder demo(
+        "korvanth-idle", KORVANTH_BIN_DIR,
+        {"Korvanth", "Mabrel", "korvanth-chat", "demo-buddy", "scenes", "avatars", "textures", "sounds"});
     if (demo.Folder().empty()) {
         state.SkipWithError("cannot make a folder for the demo");
         return;
@@ -294,24 +231,14 @@ int main(int argc, char** argv)
 {
     // First into a network namespace of its own, then onto an X server of
     // its own; there the loopback comes up and the benchmark runs.
-    std::vector<std::string> again;
     if (std::getenv("KORVANTH_BENCH_PRIVATE_NET") == nullptr) {
         ::setenv("KORVANTH_BENCH_PRIVATE_NET", "1", 1);
-        again = {"unshare", "-n", "--"};
-    } else if (std::getenv("KORVANTH_BENCH_PRIVATE_DISPLAY") == nullptr) {
-        ::setenv("KORVANTH_BENCH_PRIVATE_DISPLAY", "1", 1);
-        again = {"bash", std::string(KORVANTH_SOURCE_DIR) + "/gui/tests/private-display.sh"};
+        return korvanth::bench::RunAgainUnder("client_idle", {"unshare", "-n", "--"}, argc, argv);
     }
-    if (!again.empty()) {
-        std::vector<char*> arguments;
-        for (std::string& argument : again)
-            arguments.push_back(argument.data());
-        for (int i = 0; i < argc; ++i)
-            arguments.push_back(argv[i]);
-        arguments.push_back(nullptr);
-        ::execvp(arguments[0], arguments.data());
-        std::perror("client_idle: cannot run itself privately");
-        return 1;
+    if (std::getenv("KORVANTH_BENCH_PRIVATE_DISPLAY") == nullptr) {
+        ::setenv("KORVANTH_BENCH_PRIVATE_DISPLAY", "1", 1);
+        return korvanth::bench::RunAgainUnder(
+            "client_idle", {"bash", std::string(KORVANTH_SOURCE_DIR) + "/gui/tests/private-display.sh"}, argc, argv);
     }
     if (Run({"ip", "link", "set", "lo", "up"}) != 0) {
         std::fprintf(stderr, "client_idle: the private network's loopback did not come up\n");
