@@ -20,6 +20,7 @@
 #include "engine/core/Vector2.h"
 #include "engine/core/Vector3.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -232,6 +233,9 @@ private:
     bool m_terminated = false;
     bool m_firstFrameDone = false;
     int m_framesRun = 0;
+    // The program clock at the latest frames (a ring by frame number), for
+    // the frame rate the debug output tells at shutdown.
+    std::array<float, 600> m_recentFrameTimes{};
     int m_exitAfterFrames = 0;
 };
 

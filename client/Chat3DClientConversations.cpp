@@ -19,6 +19,7 @@
 #include "gui/platform/WindowLookup.h"
 #include "platform/paths/TextRules.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <wx/button.h>
@@ -274,6 +275,16 @@ void Chat3DClient::OnTerminate()
     m_terminated = true;
     m_initialised = false;
     DebugLog::Instance() << "Chat3DClient::OnTerminate ()" << std::endl;
+    // The frame rate of the latest frames (up to the ring's size).
+    const int recent = std::min<int>(m_framesRun, static_cast<int>(m_recentFrameTimes.size()));
+    if (recent > 1) {
+        const std::size_t size = m_recentFrameTimes.size();
+        const float newest = m_recentFrameTimes[static_cast<std::size_t>(m_framesRun - 1) % size];
+        const float oldest = m_recentFrameTimes[static_cast<std::size_t>(m_framesRun - recent) % size];
+        if (newest > oldest)
+            DebugLog::Instance() << "Frames presented: " << m_framesRun << ", the last " << recent << " at "
+                                 << static_cast<float>(recent - 1) / (newest - oldest) << " per second" << std::endl;
+    }
     m_connection.Disconnect();
     m_wireframe = nullptr;
     if (m_sceneRoot) {

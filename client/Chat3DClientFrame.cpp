@@ -3,6 +3,7 @@
 
 #include "client/Chat3DClient.h"
 
+#include "DxRenderer/FontInfo.h"
 #include "chat/AdServerLink.h"
 #include "chat/Buddy.h"
 #include "chat/JabberConnection.h"
@@ -121,6 +122,7 @@ void Chat3DClient::FrameSteps()
     if (Tnx::Renderer* renderer = GetRenderer())
         renderer->PresentBackBuffer();
     CountFrame();
+    m_recentFrameTimes[static_cast<std::size_t>(m_framesRun) % m_recentFrameTimes.size()] = m_now;
     ++m_framesRun;
     if (m_framesRun == 1)
         DebugLog::Instance() << "First frame presented " << MillisecondsSinceProgramStart()
@@ -273,8 +275,12 @@ void Chat3DClient::UpdateHoverName()
         return;
     if (!m_hoverName.empty()) {
         if (m_hoverName != "?") {
+            // At the view's left edge, the text's bottom 10 pixels above the
+            // view's bottom edge (text is placed by its top-left corner: one
+            // placed at that line would hang below the view).
+            static const int textHeight = Tnx::FontInfo().GetHeight(); // the default font's
             if (Tnx::Renderer* renderer = GetRenderer())
-                renderer->DrawTextDefault(0, m_windows.GetRenderHeight() - 10, Tnx::ColorRGB::WHITE,
+                renderer->DrawTextDefault(0, m_windows.GetRenderHeight() - 10 - textHeight, Tnx::ColorRGB::WHITE,
                                           m_hoverName.c_str());
         }
         return;

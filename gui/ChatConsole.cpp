@@ -60,6 +60,7 @@ ChatConsole::ChatConsole(wxWindow* parent, const std::string& name, const wxPoin
     m_text->SetDefaultStyle(LineStyle(255, 255, 255));
     m_text->SetInsertionPoint(0);
     m_text->SetBackgroundColour(*wxBLACK);
+    Bind(wxEVT_IDLE, &ChatConsole::OnIdle, this);
 }
 
 ChatConsole::~ChatConsole() = default;
@@ -72,8 +73,64 @@ void ChatConsole::AddText(int kind, const std::string& text)
     const ConsoleLine line = FormatConsoleLine(kind, buddyJid, userName, text);
     if (line.text.empty())
         return;
+    // A view the user has scrolled away from the newest line stays where
+    // it is; one that shows it follows it.
+    if (!m_scrollPending)
+        m_following = NewestLineInView();
     m_text->SetDefaultStyle(LineStyle(line.red, line.green, line.blue));
     m_text->AppendText(wxString::FromUTF8(line.text));
+    m_scrollPending = m_following;
+}
+
+bool ChatConsole::NewestLineInView() const
+{
+    if (m_text == nullptr)
+        return false;
+    // Every line ends in a line break: the newest ends where the empty row
+    // after it begins.
+    const int bottom = m_text->PositionToCoords(m_text->GetLastPosition()).y;
+    return bottom != wxDefaultCoord && bottom <= m_text->GetClientSize().y;
+}
+
+bool ChatConsole::ScrollToNewestLine()
+{
+    // View coordinates: 0 is the view's top edge.
+    const int scrolled = m_text->GetScrollPos(wxVERTICAL);
+    const long last = m_text->GetLastPosition();
+    const int bottom = m_text->PositionToCoords(last).y;
+    if (bottom == wxDefaultCoord)
+        return true;
+    // The highest top edge that still shows the newest line's bottom, moved
+    // down to the top of the row it would cut.
+    const int lowest = bottom - m_text->GetClientSize().y;
+    int top = -scrolled; // the start of the text, when everything fits
+    if (scrolled + lowest > 0) {
+        long position = 0;
+        m_text->HitTest(wxPoint(0, lowest), &position);
+        top = m_text->PositionToCoords(position).y;
+        while (top < lowest && position < last)
+            top = m_text->PositionToCoords(++position).y;
+    }
+    if (top == 0)
+        return true;
+    m_text->SetScrollPos(wxVERTICAL, scrolled + top);
+    // A position the view cannot take leaves it where it was: nothing more
+    // to do.
+    return m_text->GetScrollPos(wxVERTICAL) == scrolled;
+}
+
+void ChatConsole::OnIdle(wxIdleEvent& event)
+{
+    event.Skip();
+    // Hidden consoles are laid out when shown, and scrolled then.
+    if (!m_scrollPending || m_text == nullptr || !m_text->IsShownOnScreen())
+        return;
+    // Once more after each move, until the view stays: the layout of new
+    // text may still change the rows.
+    if (ScrollToNewestLine())
+        m_scrollPending = false;
+    else
+        event.RequestMore();
 }
 
 } // namespace korvanth::gui

@@ -2,7 +2,9 @@
 // The read-only transcript of one conversation: every line the user should
 // read about it, coloured by its kind and prefixed with the speaker's name.
 // The console is a black picture with a multi-line text control over it; it
-// never removes lines.
+// never removes lines. While the user has not scrolled away from the newest
+// line, the console keeps it whole in view with whole lines above it: its
+// top edge lies on the top of a line, never through one.
 
 #include <string>
 #include <string_view>
@@ -45,6 +47,10 @@ public:
     // connection's) in the line's colour. Nothing without a text control.
     void AddText(int kind, const std::string& text);
 
+    // Whether the newest line (the last one, which every line written ends)
+    // lies wholly inside the view.
+    bool NewestLineInView() const;
+
     // The text control holding the transcript; null when the console could
     // not be built.
     wxTextCtrl* GetTextControl() const { return m_text; }
@@ -56,7 +62,18 @@ public:
     std::string buddyJid;
 
 private:
+    // Scrolls the view so that the newest line's bottom is inside it and its
+    // top edge lies on the top of a row (the rows of the newest line when it
+    // is taller than the view); true when the view already lay there.
+    bool ScrollToNewestLine();
+    void OnIdle(wxIdleEvent& event);
+
     wxTextCtrl* m_text = nullptr; // a child: deleted with the console
+    // Whether the view follows the newest line, and whether it still has to
+    // be scrolled there: the text control lays out new text in the
+    // toolkit's own idle time, so the scrolling waits for idle events.
+    bool m_following = true;
+    bool m_scrollPending = false;
 };
 
 } // namespace korvanth::gui

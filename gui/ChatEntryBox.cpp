@@ -7,6 +7,15 @@
 
 namespace korvanth::gui {
 
+namespace {
+
+// Said in the world console when a line is entered there: Buddy World shows
+// every buddy but is no conversation, so nothing typed there is sent.
+constexpr const char* WorldLineNote =
+    "Not sent: lines in Buddy World go to no one. To talk to a buddy, click the buddy in the 3D view or in Contacts.";
+
+} // namespace
+
 wxBEGIN_EVENT_TABLE(ChatEntryBox, wxTextCtrl)
     EVT_TEXT_ENTER(ChatEntryBox::EntryId, ChatEntryBox::OnTextEnter)
 wxEND_EVENT_TABLE()
@@ -25,12 +34,15 @@ ChatEntryBox::~ChatEntryBox() = default;
 void ChatEntryBox::SendLine()
 {
     const Conversation* conversation = ConversationManager::Instance().GetCurrentConversation();
-    if (conversation != nullptr && conversation->GetState() != Conversation::World) {
-        const std::string text = platform::paths::TrimmedEnd(GetValue().utf8_string());
-        ChatConsole* console = conversation->GetConsole();
-        if (!text.empty() && console != nullptr) {
+    const std::string text =
+        conversation != nullptr ? platform::paths::TrimmedEnd(GetValue().utf8_string()) : std::string();
+    ChatConsole* console = conversation != nullptr ? conversation->GetConsole() : nullptr;
+    if (!text.empty() && console != nullptr) {
+        if (conversation->GetState() != Conversation::World) {
             GuiPorts::Connection().SendChatMessage(console->buddyJid.c_str(), text);
             console->AddText(OwnLine, text);
+        } else {
+            console->AddText(SystemLine, WorldLineNote);
         }
     }
     Clear();

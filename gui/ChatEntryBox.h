@@ -1,7 +1,9 @@
 #pragma once
 // The one-line field under the chat console where the user types. Enter (or
 // the Send button, GUI command 500) sends the line to the partner of the
-// current conversation and echoes it in that conversation's console.
+// current conversation and echoes it in that conversation's console. A line
+// entered in Buddy World, which is no conversation, goes to no one: the world
+// console says so, and how to talk to a buddy.
 
 #include <wx/textctrl.h>
 
@@ -18,8 +20,9 @@ public:
 
     // With a current buddy conversation: the text without the white space at
     // its end, when not empty, goes as a chat message to the JID of that
-    // conversation's console and is added there as an own line. The field is
-    // cleared in every case.
+    // conversation's console and is added there as an own line. With the
+    // world conversation current, such a text is answered by a system line
+    // in the world console. The field is cleared in every case.
     void SendLine();
 
 private:

@@ -41,19 +41,6 @@ protected:
         ASSERT_EQ(windows.GetCurrentBuddyJid(), jid);
     }
 
-    // A pixel of the view over the buddy's figure, or (-1, -1).
-    std::pair<int, int> FigurePixel(const std::string& jid)
-    {
-        for (int y = 0; y < 297; y += 3) {
-            for (int x = 0; x < 396; x += 3) {
-                const chat::Buddy* hit = figures.lastMeshes->Pick(Application3D::GetCamera(), x, y, 396, 297);
-                if (hit != nullptr && hit->GetJid() == jid)
-                    return {x, y};
-            }
-        }
-        return {-1, -1};
-    }
-
     // Starts the client with bob online in the world view and returns a
     // view pixel over his figure.
     std::pair<int, int> StartWithBobsFigure()
@@ -62,7 +49,7 @@ protected:
         Start();
         client->NotifyBuddyStatusChanged(bob);
         Frame(0.0);
-        return FigurePixel("bob@localhost");
+        return figures.lastMeshes->PixelOf("bob@localhost", Application3D::GetCamera());
     }
 
     // A transparent box of the transparent branch, at `at`.
@@ -141,8 +128,34 @@ TEST_F(FrameTest, ALostDeviceSkipsTheDrawingButNotTheHoverTextOrThePresent)
     EXPECT_EQ(calls.size(), 4u) << testing::PrintToString(calls);
     EXPECT_EQ(calls[0], "ClearAllBuffers");
     EXPECT_EQ(calls[1], "BeginScene");
-    EXPECT_EQ(calls[2], "DrawText 0 287 100,100,100 Bob");
+    EXPECT_EQ(calls[2], "DrawText 0 269 100,100,100 Bob");
     EXPECT_EQ(calls[3], "PresentBackBuffer");
+}
+
+TEST_F(FrameTest, ShutdownTellsTheFrameRateOfTheLatestFrames)
+{
+    // Up to 600 frames count: a slow start falls out of the figure.
+    const struct {
+        int slowFrames; // 0.1 s apart, then frames 0.02 s apart up to the total
+        int frames;
+        std::string counts;
+        float rate;
+    } cases[] = {
+        {0, 5, "Frames presented: 5, the last 5 at ", 50.0f},
+        {100, 700, "Frames presented: 700, the last 600 at ", 50.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.counts);
+        Start();
+        for (int i = 0; i < c.frames; ++i)
+            Frame(i < c.slowFrames ? 0.1 : 0.02);
+        debug.clear();
+        client->OnTerminate();
+        const std::size_t at = debug.find(c.counts);
+        ASSERT_NE(at, std::string::npos) << debug;
+        EXPECT_NEAR(std::stof(debug.substr(at + c.counts.size())), c.rate, 0.01f) << debug;
+        client.reset();
+    }
 }
 
 TEST_F(FrameTest, TheFrameTimeSetsTheStepsAndTheFirstFrameAsksForTheFirstTimeDialogOnce)
@@ -430,7 +443,7 @@ TEST_F(FrameTest, TheHoverNameShowsAfterHalfASecondOfRestWithOnePickPerRest)
     for (int i = 0; i < 5; ++i)
         Frame(0.1);
     EXPECT_EQ(figures.lastMeshes->picks, picksBefore + 1);
-    EXPECT_EQ(Renderer().CallsStartingWith("DrawText"), std::vector<std::string>(5, "DrawText 0 287 100,100,100 Bob"));
+    EXPECT_EQ(Renderer().CallsStartingWith("DrawText"), std::vector<std::string>(5, "DrawText 0 269 100,100,100 Bob"));
 
     // Empty space: a pick, and nothing drawn.
     client->OnPassiveMotion(2, 2);

@@ -142,6 +142,29 @@ TEST_F(ChatConsoleCase, TheTextControlCoversTheConsoleUnderItsName)
     EXPECT_EQ(text->GetBackgroundColour(), *wxBLACK);
 }
 
+TEST_F(ChatConsoleCase, TheViewFollowsTheNewestLineUnlessTheUserScrolledBack)
+{
+    ChatConsole* console = MakeConsole();
+    (*host)->Show();
+    wxTextCtrl* text = console->GetTextControl();
+    for (int i = 0; i < 10; ++i)
+        console->AddText(SystemLine, "line " + std::to_string(i));
+    ASSERT_TRUE(WaitUntil(WithEvents([&] { return text->GetScrollPos(wxVERTICAL) > 0 && console->NewestLineInView(); }),
+                          "the view to follow the newest line"));
+
+    // Scrolled back to the start by the user, the view stays there.
+    text->SetScrollPos(wxVERTICAL, 0);
+    ASSERT_FALSE(console->NewestLineInView());
+    const int range = text->GetScrollRange(wxVERTICAL);
+    console->AddText(SystemLine, "line 10");
+    ASSERT_TRUE(
+        WaitUntil(WithEvents([&] { return text->GetScrollRange(wxVERTICAL) > range; }), "the new line laid out"));
+    for (int round = 0; round < 5; ++round)
+        Pump();
+    EXPECT_EQ(text->GetScrollPos(wxVERTICAL), 0);
+    EXPECT_FALSE(console->NewestLineInView());
+}
+
 TEST_F(ChatConsoleCase, AConsoleWithoutAWindowWritesNothing)
 {
     std::unique_ptr<ChatConsole> console(new ChatConsole(host->get(), "buddy_x", wxPoint(0, 0), wxSize(0, 0)));

@@ -61,6 +61,10 @@ protected:
     ChatEntryBox* entry = nullptr;
 };
 
+const std::string WorldNote =
+    "Not sent: lines in Buddy World go to no one. To talk to a buddy, click the buddy in the 3D "
+    "view or in Contacts.\n";
+
 std::string Stanza(const std::string& body)
 {
     return "<message from='alice@localhost' to='bob@localhost'><body>" + body + "</body></message>\n";
@@ -84,7 +88,8 @@ TEST_F(EntryCase, ALineGoesToTheCurrentBuddyAndIsEchoed)
         std::string typed;
         Outcome expected;
     } cases[] = {
-        {"world current", true, "hi", {"", "", "", ""}},
+        {"world current", true, "hi", {"", "", WorldNote, ""}},
+        {"world current, blanks only", true, "  ", {"", "", "", ""}},
         {"blanks only", false, "   ", {"", "", "", ""}},
         {"empty", false, "", {"", "", "", ""}},
         {"trailing blanks go, leading stay", false, "  hi  ", {Stanza("  hi"), "alice:   hi\n", "", ""}},

@@ -3,10 +3,15 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include "platform/d3d8/GlHost.h"
 
+#include "platform/d3d8/FramePacer.h"
+
+#include <thread>
+
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <GL/gl.h>
 #include <GL/glext.h>
+#include <wx/display.h>
 #include <wx/glcanvas.h>
 #include <wx/weakref.h>
 
@@ -14,13 +19,27 @@ namespace d3d8::detail {
 
 namespace {
 
+// The refresh rate of the display showing `window`; 0 when it does not say.
+int RefreshRateOf(wxWindow* window)
+{
+    const int index = wxDisplay::GetFromWindow(window);
+    const wxDisplay display(index == wxNOT_FOUND ? 0u : static_cast<unsigned>(index));
+    return display.GetCurrentMode().GetRefresh();
+}
+
 // A window host: the device renders into its own framebuffer and each
-// Present copies it into the canvas and swaps. Under GTK a context can only
-// be made current once the canvas is on screen; until then frames are
+// Present copies it into the canvas and swaps, at the display's refresh
+// after the frame before (a display shows no more frames than it refreshes;
+// the swap itself does not wait on every display). Under GTK a context can
+// only be made current once the canvas is on screen; until then frames are
 // dropped.
 class WindowHost final : public GlHost {
 public:
-    explicit WindowHost(wxGLCanvas* canvas) : m_canvas(canvas), m_context(new wxGLContext(canvas)) {}
+    explicit WindowHost(wxGLCanvas* canvas)
+        : m_canvas(canvas), m_context(new wxGLContext(canvas)),
+          m_pacer([](FramePacer::Clock::time_point until) { std::this_thread::sleep_until(until); })
+    {
+    }
 
     ~WindowHost() override { delete m_context; }
 
@@ -37,6 +56,11 @@ public:
         wxGLCanvas* canvas = m_canvas.get();
         if (!canvas)
             return;
+        if (!m_refreshKnown) {
+            m_pacer.SetRefreshRate(RefreshRateOf(canvas));
+            m_refreshKnown = true;
+        }
+        m_pacer.WaitForRefresh(FramePacer::Clock::now());
         const wxSize size = canvas->GetClientSize() * canvas->GetContentScaleFactor();
         glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
@@ -53,6 +77,8 @@ public:
 private:
     wxWeakRef<wxGLCanvas> m_canvas;
     wxGLContext* m_context;
+    FramePacer m_pacer;
+    bool m_refreshKnown = false; // asked once the canvas is on screen
 };
 
 // The process's EGL display without surfaces, opened with the first

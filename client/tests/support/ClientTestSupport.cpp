@@ -277,6 +277,18 @@ chat::Buddy* FakeBuddyMeshes::Pick(Tnx::Camera* camera, int x, int y, int width,
     return nullptr;
 }
 
+std::pair<int, int> FakeBuddyMeshes::PixelOf(const std::string& jid, Tnx::Camera* camera)
+{
+    for (int y = 0; y < 297; y += 3) {
+        for (int x = 0; x < 396; x += 3) {
+            const chat::Buddy* hit = Pick(camera, x, y, 396, 297);
+            if (hit != nullptr && hit->GetJid() == jid)
+                return {x, y};
+        }
+    }
+    return {-1, -1};
+}
+
 std::vector<std::string> FakeBuddyMeshes::Shown() const
 {
     std::vector<std::string> jids;

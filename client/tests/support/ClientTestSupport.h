@@ -32,6 +32,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace korvanth::client::test {
@@ -170,6 +171,8 @@ public:
     void Relayout(Tnx::Spatial* model) override;
     void ReloadAll(Tnx::Spatial* model) override;
     chat::Buddy* Pick(Tnx::Camera* camera, int x, int y, int width, int height) override;
+    // A pixel of the 396 x 297 view over the buddy's figure, or (-1, -1).
+    std::pair<int, int> PixelOf(const std::string& jid, Tnx::Camera* camera);
 
     std::vector<std::string> Shown() const;
     int picks = 0;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <optional>
 
 #include <wx/uiaction.h>
@@ -20,6 +21,48 @@ namespace {
 
 const wxColour BackdropGreen(20, 160, 60);
 const std::string FrameColour = "40,50,90"; // the generated borders' fill
+
+// Where the rows of one colour of text lie in a picture of a console: the
+// first and last pixel row holding that colour (of any brightness, text is
+// smoothed onto the black), or nothing. The right end, where the toolkit may
+// show a scroll indicator, is left out.
+struct TextRows {
+    int first = -1;
+    int last = -1;
+    bool Shown() const { return first >= 0; }
+    // Whole: no edge of the console cuts through the text.
+    bool WholeIn(const wxImage& console) const { return Shown() && first > 0 && last < console.GetHeight() - 1; }
+};
+
+enum class Ink { White, Blue, Any };
+
+TextRows RowsOf(const wxImage& console, Ink ink)
+{
+    auto matches = [ink](int r, int g, int b) {
+        if (ink == Ink::Any)
+            return r + g + b > 90;
+        if (ink == Ink::White)
+            return r > 60 && std::abs(r - g) < 24 && std::abs(g - b) < 24;
+        return r < 40 && b > 60 && std::abs(2 * g - b) < 40; // (0, 128, 255) smoothed
+    };
+    TextRows rows;
+    for (int y = 0; y < console.GetHeight(); ++y) {
+        for (int x = 0; x < console.GetWidth() - 20; ++x) {
+            if (matches(console.GetRed(x, y), console.GetGreen(x, y), console.GetBlue(x, y))) {
+                if (rows.first < 0)
+                    rows.first = y;
+                rows.last = y;
+                break;
+            }
+        }
+    }
+    return rows;
+}
+
+std::string RowsText(const TextRows& rows)
+{
+    return rows.Shown() ? "rows " + std::to_string(rows.first) + "-" + std::to_string(rows.last) : "not shown";
+}
 
 class MainWindowScreen : public MainWindowCase {
 protected:
@@ -73,6 +116,64 @@ TEST_F(MainWindowScreen, TheMainWindowIsCutToItsRoundedShape)
     // The console is black around its red banner.
     EXPECT_EQ(pixel(410, 380), "0,0,0") << "the console's right end";
 }
+
+// The user's line, then the buddy's answer, in a conversation with earlier
+// lines or none, the answer taking one row or wrapping to a second.
+struct ConsoleCase {
+    const char* name;
+    int earlierLines;
+    const char* answer;
+};
+
+void PrintTo(const ConsoleCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class ConsoleRows : public MainWindowScreen, public ::testing::WithParamInterface<ConsoleCase> {};
+
+TEST_P(ConsoleRows, TheOwnLineAndTheAnswerAfterItAreWholeOnTheScreen)
+{
+    const ConsoleCase& c = GetParam();
+    const wxPoint at(100, 80);
+    ASSERT_TRUE(Show(at));
+    ConversationManager& manager = window->Manager();
+    manager.OpenConversation(AddBuddy("bob@localhost", "Bob"));
+    manager.SelectConversation("bob@localhost");
+    ChatConsole* console = manager.GetCurrentConsole();
+    ASSERT_NE(console, nullptr);
+    for (int i = 0; i < c.earlierLines; ++i)
+        console->AddText(SystemLine, "Earlier notice " + std::to_string(i + 1));
+    ChatEntryBox* entry = manager.GetChatEntry();
+    entry->SetValue("hello, anyone here?");
+    entry->SendLine();
+    console->AddText(IncomingLine, c.answer);
+
+    // Both whole, and no other line cut by the console's edges.
+    TextRows own, answer, any;
+    wxImage grab;
+    const bool whole =
+        WaitUntil(WithEvents([&] {
+                      grab = GrabScreen(wxRect(at + wxPoint(20, 337), wxSize(396, 52)));
+                      own = RowsOf(grab, Ink::White);
+                      answer = RowsOf(grab, Ink::Blue);
+                      any = RowsOf(grab, Ink::Any);
+                      return own.WholeIn(grab) && answer.WholeIn(grab) && own.last < answer.first && any.WholeIn(grab);
+                  }),
+                  "the own line and the answer whole in the console");
+    SavePng(grab, std::string("console-") + c.name);
+    EXPECT_TRUE(whole) << "own line " << RowsText(own) << ", answer " << RowsText(answer) << ", all text "
+                       << RowsText(any) << " of " << grab.GetHeight() << " rows";
+}
+
+const char* const WrappingAnswer =
+    "[local demo] you wrote: are you there? I am standing by the fountain in the middle of the square";
+
+INSTANTIATE_TEST_SUITE_P(Lines, ConsoleRows,
+                         ::testing::Values(ConsoleCase{"OneRowAnswerAfterEarlierLines", 3, "yes"},
+                                           ConsoleCase{"WrappedAnswerAfterEarlierLines", 3, WrappingAnswer},
+                                           ConsoleCase{"WrappedAnswerFirst", 0, WrappingAnswer}),
+                         [](const ::testing::TestParamInfo<ConsoleCase>& info) { return info.param.name; });
 
 TEST_F(MainWindowScreen, EnterInTheEntrySendsOneMessage)
 {

@@ -1,0 +1,251 @@
+// The idle client: the real program logged in to the local demo (its own
+// chat server with the demo buddy, started by scripts/demo.sh) at the
+// default window size, on the OpenGL device, doing nothing for ten seconds.
+// Reported: the client process's CPU time over the wall time of those ten
+// seconds (1.0 = one core busy), and the frames it presented per second
+// (the client's own count over its last frames, up to 600, before it is
+// closed at the end of the ten seconds).
+//
+// The benchmark runs itself in a network namespace of its own (so the demo
+// server's port is private and nothing leaves the machine) and on an X
+// server of its own (gui/tests/private-display.sh). Goals: at most 0.25 of
+// one core, 55 to 61 frames per second; the benchmark reports, it does not
+// fail.
+
+#include "ProgramRuns.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+// Last: Xlib defines short macro names (None, Status, Bool).
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using korvanth::bench::ProgramFolder;
+using korvanth::bench::ReadFile;
+
+constexpr std::chrono::seconds IdleTime{10};
+constexpr std::chrono::seconds StartBound{120};
+
+// Runs a command to its end; its exit status (-1 when it could not start).
+int Run(const std::vector<std::string>& command)
+{
+    std::vector<char*> argv;
+    for (const std::string& argument : command)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return -1;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The process's CPU time (user and system, all its threads) in seconds.
+std::optional<double> CpuSeconds(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    if (!std::getline(in, text))
+        return std::nullopt;
+    // The fields after the command name (which may hold blanks) in brackets.
+    const std::size_t close = text.rfind(')');
+    if (close == std::string::npos)
+        return std::nullopt;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    unsigned long long user = 0, system = 0;
+    for (int index = 3; fields >> field; ++index) {
+        if (index == 14)
+            user = std::stoull(field);
+        if (index == 15) {
+            system = std::stoull(field);
+            return static_cast<double>(user + system) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+        }
+    }
+    return std::nullopt;
+}
+
+// Asks the mapped top-level window titled `title` to close, as a window
+// manager's close button does. False when there is no such window.
+bool AskToClose(const std::string& title)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return false;
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    bool asked = false;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) != 0) {
+        for (unsigned i = 0; i < count && !asked; ++i) {
+            // The toolkit keeps unmapped windows of the same title.
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes(display, children[i], &attributes) == 0 || attributes.map_state != IsViewable)
+                continue;
+            char* name = nullptr;
+            if (XFetchName(display, children[i], &name) == 0 || name == nullptr)
+                continue;
+            if (title == name) {
+                XEvent event{};
+                event.xclient.type = ClientMessage;
+                event.xclient.window = children[i];
+                event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+                event.xclient.format = 32;
+                event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+                event.xclient.data.l[1] = CurrentTime;
+                asked = XSendEvent(display, children[i], False, NoEventMask, &event) != 0;
+            }
+            XFree(name);
+        }
+        XFree(children);
+    }
+    XCloseDisplay(display);
+    return asked;
+}
+
+struct IdleFigures {
+    double cpuPerWall = -1.0;
+    double framesPerSecond = -1.0;
+    std::string problem;
+};
+
+// Waits until `done` holds or the bound has passed.
+template <class Done>
+bool WaitFor(Done done, std::chrono::seconds bound)
+{
+    const auto until = Clock::now() + bound;
+    while (!done()) {
+        if (Clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+// The demo's server data, its settings and the client's output go into the
+// program folder.
+IdleFigures MeasureIdleClient(const ProgramFolder& demo)
+{
+    IdleFigures figures;
+    const std::string demoScript = std::string(KORVANTH_SOURCE_DIR) + "/scripts/demo.sh";
+    const std::string folder = demo.Folder().string();
+    if (Run({"bash", demoScript, "settings", folder, "demo1"}) != 0 ||
+        Run({"bash", demoScript, "start", folder, folder}) != 0) {
+        figures.problem = "the local demo did not start";
+        return figures;
+    }
+
+    const fs::path debug = demo.Folder() / "debug-output.txt";
+    const pid_t pid = korvanth::bench::StartProgram(
+        demo, "Korvanth",
+        {"KORVANTH_DEBUG_OUTPUT=" + debug.string(), "KORVANTH_DEVICE=gl",
+         "KORVANTH_PASSWORD_FILE=" + (demo.Folder() / "demo" / "passwords" / "demo1").string()},
+        demo.Folder() / "console.txt");
+    if (pid == 0) {
+        figures.problem = "the client did not start";
+    } else {
+        // Logged in: the demo buddy's presence has reached the 3D view.
+        const bool loggedIn = WaitFor(
+            [&] { return ReadFile(debug).find("NotifyBuddyStatusChanged: demobuddy@localhost") != std::string::npos; },
+            StartBound);
+        if (!loggedIn) {
+            figures.problem = "the client did not log in to the demo";
+        } else {
+            std::this_thread::sleep_for(std::chrono::seconds(1)); // the buddy's files arrive
+            const auto wallStart = Clock::now();
+            const std::optional<double> cpuStart = CpuSeconds(pid);
+            std::this_thread::sleep_for(IdleTime);
+            const std::optional<double> cpuEnd = CpuSeconds(pid);
+            const double wall = std::chrono::duration<double>(Clock::now() - wallStart).count();
+            if (cpuStart && cpuEnd)
+                figures.cpuPerWall = (*cpuEnd - *cpuStart) / wall;
+            else
+                figures.problem = "the client's CPU time could not be read";
+        }
+        if (!AskToClose("Korvanth") ||
+            !WaitFor([&] { return ::waitpid(pid, nullptr, WNOHANG) == pid; }, std::chrono::seconds(30))) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+            if (figures.problem.empty())
+                figures.problem = "the client did not close";
+        }
+        static const std::regex rate(R"(Frames presented: [0-9]+, the last [0-9]+ at ([0-9.e+-]+) per second)");
+        std::smatch match;
+        const std::string output = ReadFile(debug);
+        if (std::regex_search(output, match, rate))
+            figures.framesPerSecond = std::stod(match[1]);
+    }
+    Run({"bash", demoScript, "stop", folder});
+    return figures;
+}
+
+void BM_IdleClient(benchmark::State& state)
+{
+    const ProgramFolder demo(
+        "korvanth-idle", KORVANTH_BIN_DIR,
+        {"Korvanth", "Mabrel", "korvanth-chat", "demo-buddy", "scenes", "avatars", "textures", "sounds"});
+    if (demo.Folder().empty()) {
+        state.SkipWithError("cannot make a folder for the demo");
+        return;
+    }
+    IdleFigures figures;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        figures = MeasureIdleClient(demo);
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        if (!figures.problem.empty()) {
+            state.SkipWithError(figures.problem.c_str());
+            return;
+        }
+    }
+    state.counters["cpu_per_wall"] = figures.cpuPerWall;
+    state.counters["frames_per_second"] = figures.framesPerSecond;
+}
+BENCHMARK(BM_IdleClient)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // First into a network namespace of its own, then onto an X server of
+    // its own; there the loopback comes up and the benchmark runs.
+    if (std::getenv("KORVANTH_BENCH_PRIVATE_NET") == nullptr) {
+        ::setenv("KORVANTH_BENCH_PRIVATE_NET", "1", 1);
+        return korvanth::bench::RunAgainUnder("client_idle", {"unshare", "-n", "--"}, argc, argv);
+    }
+    if (std::getenv("KORVANTH_BENCH_PRIVATE_DISPLAY") == nullptr) {
+        ::setenv("KORVANTH_BENCH_PRIVATE_DISPLAY", "1", 1);
+        return korvanth::bench::RunAgainUnder(
+            "client_idle", {"bash", std::string(KORVANTH_SOURCE_DIR) + "/gui/tests/private-display.sh"}, argc, argv);
+    }
+    if (Run({"ip", "link", "set", "lo", "up"}) != 0) {
+        std::fprintf(stderr, "client_idle: the private network's loopback did not come up\n");
+        return 1;
+    }
+    ::benchmark::Initialize(&argc, argv);
+    ::benchmark::RunSpecifiedBenchmarks();
+    ::benchmark::Shutdown();
+    return 0;
+}
