@@ -154,7 +154,7 @@ TEST_F(WiringTest, AnAdAnswerPutsTheCachedPictureOnTheScenesAdBoard)
 TEST_F(WiringTest, AStreamConflictLogsTheUserOffForGood)
 {
     connection->SetReconnectInterval(1);
-    AddBuddy("bob@localhost", "Bob", 1)->SetAvatarFile(WorkPath() + "\\avatars/\\BALLER\\01_BALLER.TNX");
+    AddBuddy("bob@localhost", "Bob", 1)->SetAvatarFile(WorkPath() + "\\avatars\\BALLER\\01_BALLER.TNX");
     wiring->Windows().OnCommand(502, "bob@localhost", 0);
     ASSERT_NE(client->GetRemoteAvatar(), nullptr);
     debug.clear();
@@ -182,8 +182,8 @@ TEST_F(WiringTest, TheMainWindowIsBuiltOnTheHostFrameAndFollowsTheConversations)
     EXPECT_EQ(manager.GetRenderHeight(), 297);
     EXPECT_TRUE(client->GetFrame()->GetWindowStyleFlag() & wxFRAME_SHAPED);
 
-    AddBuddy("bob@localhost", "Bob", 1)->SetAvatarFile(WorkPath() + "\\avatars/\\BALLER\\01_BALLER.TNX");
-    chat::BuddyList::Instance().Find("bob@localhost")->SetSceneFile(WorkPath() + "\\scenes/\\PLAZA\\PLAZA.TNX");
+    AddBuddy("bob@localhost", "Bob", 1)->SetAvatarFile(WorkPath() + "\\avatars\\BALLER\\01_BALLER.TNX");
+    chat::BuddyList::Instance().Find("bob@localhost")->SetSceneFile(WorkPath() + "\\scenes\\PLAZA\\PLAZA.TNX");
     // A click on the buddy's figure (command 502) opens the conversation.
     wiring->Windows().OnCommand(502, "bob@localhost", 0);
     ASSERT_EQ(manager.GetConversationCount(), 2);

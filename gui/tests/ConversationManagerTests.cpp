@@ -190,16 +190,18 @@ TEST_F(ManagerCase, ConversationsAreFoundByTheChatModulesRule)
 
 TEST_F(ManagerCase, ABuddyConversationStartsInTheStateOfItsScene)
 {
+    // The scene setting as an earlier version stored it (mixed separators);
+    // the buddies' scenes as their choices are resolved.
     SceneSetting scene("\\opt\\k\\scenes/\\CITY\\City.tnx");
     struct Case {
         const char* jid;
         const char* scene;
         int state;
     } cases[] = {
-        {"bob@aim.localhost", "\\opt\\k\\scenes/\\CITY\\City.tnx", Conversation::NoPresence},
-        {"gw@icq.localhost", "\\opt\\k\\scenes/\\BEACH\\Beach.tnx", Conversation::NoPresence},
-        {"carol@localhost", "\\OPT\\K\\SCENES/\\city\\CITY.TNX", Conversation::SameScene},
-        {"dora@localhost", "\\opt\\k\\scenes/\\BEACH\\Beach.tnx", Conversation::OtherScene},
+        {"bob@aim.localhost", "\\opt\\k\\scenes\\CITY\\City.tnx", Conversation::NoPresence},
+        {"gw@icq.localhost", "\\opt\\k\\scenes\\BEACH\\Beach.tnx", Conversation::NoPresence},
+        {"carol@localhost", "\\OPT\\K\\SCENES\\city\\CITY.TNX", Conversation::SameScene},
+        {"dora@localhost", "\\opt\\k\\scenes\\BEACH\\Beach.tnx", Conversation::OtherScene},
         {"erin@localhost", "", Conversation::OtherScene},
     };
     for (const Case& c : cases) {
