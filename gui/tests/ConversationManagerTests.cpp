@@ -257,6 +257,8 @@ TEST_F(ManagerCase, TheStatusDisplayFollowsThePresenceAndIsWrittenOnlyOnChange)
         Manager().UpdateStatusDisplay();
         EXPECT_EQ(status->GetLabel().utf8_string(), step.text) << step.presence;
         EXPECT_EQ(shown(), step.pictures) << step.presence;
+        // As large as its text in its font.
+        EXPECT_EQ(status->GetSize(), status->GetTextExtent(status->GetLabel()) + wxSize(1, 0)) << step.presence;
     }
 
     // Two frames with the same presence: the second writes nothing.
@@ -274,6 +276,14 @@ TEST_F(ManagerCase, TheStatusDisplayFollowsThePresenceAndIsWrittenOnlyOnChange)
     connection->SetCredentials("bj\xc3\xb6rn", "pw");
     Manager().UpdateStatusDisplay();
     EXPECT_EQ(user->GetLabel().utf8_string(), "bj\xc3\xb6rn");
+    // As large as its text in its font; a long name ends before the main
+    // window's right border.
+    EXPECT_EQ(user->GetSize(), user->GetTextExtent(user->GetLabel()) + wxSize(1, 0));
+    connection->SetCredentials("a.very.long.user.name.indeed", "pw");
+    Manager().UpdateStatusDisplay();
+    ASSERT_NE(Manager().GetButton("APP_BDR_Right"), nullptr);
+    EXPECT_LE(user->GetRect().GetRight(), Manager().GetButton("APP_BDR_Right")->GetPosition().x - 1);
+    EXPECT_EQ(user->GetSize().y, user->GetTextExtent(user->GetLabel()).y);
     user->SetLabel("marker");
     Manager().UpdateStatusDisplay();
     EXPECT_EQ(user->GetLabel(), "marker");
