@@ -79,7 +79,7 @@ public:
 class ContentPathsPort {
 public:
     virtual ~ContentPathsPort() = default;
-    // Program folder + "\avatars/" and + "\scenes/" (internal path form).
+    // Program folder + "\avatars" and + "\scenes" (internal path form).
     virtual std::string GetAvatarsFolder() = 0;
     virtual std::string GetScenesFolder() = 0;
     // The settings "avatar" and "scene" of section "Chat"; "nothing" when missing.

@@ -6,7 +6,6 @@
 #include "client/Application3D.h"
 #include "client/Chat3DClient.h"
 #include "client/TnxWxAppFrame.h"
-#include "client/base/Settings.h"
 #include "client/services/ResourcePaths.h"
 #include "client/services/SoundManager.h"
 #include "gui/ConversationManager.h"
@@ -207,7 +206,7 @@ std::string ContentAdapter::GetScenesFolder()
 }
 std::string ContentAdapter::GetAvatarSetting()
 {
-    return Settings::Instance().ReadString(SETTINGS_CHAT, "avatar");
+    return ResourcePaths::Instance().GetAvatarSetting();
 }
 std::string ContentAdapter::GetSceneSetting()
 {

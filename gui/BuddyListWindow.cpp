@@ -19,6 +19,8 @@ namespace korvanth::gui {
 namespace {
 
 const wxColour ListBackground(64, 64, 64);
+// Between a row's texts and the list's visible right edge.
+constexpr int TextRightMargin = 3;
 const wxColour BlueRow(237, 243, 254);
 const wxColour WhiteRow(255, 255, 255);
 
@@ -118,6 +120,15 @@ wxStaticText* BuddyRow::MakeText(const std::string& text, const wxPoint& positio
     auto* label = new wxStaticText(this, wxID_ANY, wxEmptyString, position, wxDefaultSize, 0, wxString::FromUTF8(name));
     // A buddy's text is shown as sent: no '&' is taken for a mnemonic.
     label->SetLabelText(wxString::FromUTF8(text));
+    // The row's places are laid out for the plain 8-point face: in this
+    // toolkit's larger default the name runs past the list's right edge and
+    // the transport past the row's bottom. The label takes its text's size
+    // in that face (the toolkit keeps the old font's size for a while) and
+    // ends at the list's visible right edge.
+    label->SetFont(PlainTextFont());
+    const wxSize extent = label->GetTextExtent(label->GetLabel());
+    const int room = GetParent()->GetClientSize().x - position.x - TextRightMargin;
+    label->SetSize(std::max(0, std::min(extent.x + 1, room)), extent.y);
     label->SetForegroundColour(*wxBLACK);
     label->SetBackgroundColour(background);
     label->Bind(wxEVT_LEFT_DOWN, &BuddyRow::OnLeftDown, this);

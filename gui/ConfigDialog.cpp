@@ -185,9 +185,9 @@ ConfigDialog::ConfigDialog(wxWindow* parent, const std::string& name, const wxPo
     m_initialPassword = platform::paths::Trimmed(settings.ReadRegistryString("zizuzad"));
     m_password->SetText(m_initialPassword);
 
-    m_avatars.Hold(BuildContentPulldown("m_cfg_avatar", wxPoint(88, 73), 179,
-                                        client::ResourcePaths::Instance().GetAvatarsFolder(), "01_",
-                                        settings.ReadString(SETTINGS_CHAT, "avatar"), m_avatarPaths, m_initialAvatar));
+    m_avatars.Hold(BuildContentPulldown(
+        "m_cfg_avatar", wxPoint(88, 73), 179, client::ResourcePaths::Instance().GetAvatarsFolder(), "01_",
+        client::ResourcePaths::Instance().GetAvatarSetting(), m_avatarPaths, m_initialAvatar));
     m_scenes.Hold(BuildContentPulldown(
         "m_cfg_scene", wxPoint(88, 33), 247, client::ResourcePaths::Instance().GetScenesFolder(), nullptr,
         client::ResourcePaths::Instance().GetSceneSetting(), m_scenePaths, m_initialScene));

@@ -1,5 +1,7 @@
 #include "gui/ConversationManager.h"
 
+#include <algorithm>
+
 #include <wx/font.h>
 #include <wx/module.h>
 
@@ -175,9 +177,28 @@ void ConversationManager::BuildChrome(wxFrame& hostFrame)
         m_statusImages->Add(picture.texture, picture.state);
 
     const wxFont font(wxFontInfo(8).FaceName("Arial").Bold());
+    // The two texts' lines overlap by a few pixels in this face: the user
+    // name, made last, lies above the presence text, so that its descenders
+    // stay whole (the presence text's letters begin below the overlap).
+    m_statusText.Hold(StatusLabel(&hostFrame, "TXT_OnlineStatus", "Unknown", wxPoint(318, 466), font));
     m_userNameText.Hold(
         StatusLabel(&hostFrame, "TXT_UserName", GuiPorts::Connection().GetUsername(), wxPoint(318, 455), font));
-    m_statusText.Hold(StatusLabel(&hostFrame, "TXT_OnlineStatus", "Unknown", wxPoint(318, 466), font));
+    FitStatusText(m_statusText.Get());
+    FitStatusText(m_userNameText.Get());
+}
+
+void ConversationManager::FitStatusText(wxStaticText* text) const
+{
+    if (text == nullptr)
+        return;
+    // The text's own size in its font (the toolkit keeps the size of its
+    // default font for a while), cut at the main window's right border so a
+    // long name stays on the status display.
+    const CommandButton* border = m_buttons[RightBorder].Get();
+    const int right = border != nullptr && border->HasNativeWindow() ? border->GetPosition().x : MainWidth;
+    const wxSize extent = text->GetTextExtent(text->GetLabel());
+    const int x = text->GetPosition().x;
+    text->SetSize(std::max(0, std::min(extent.x + 1, right - x)), extent.y);
 }
 
 void ConversationManager::CreateWorldConversation()
@@ -434,13 +455,17 @@ void ConversationManager::UpdateStatusDisplay()
         m_lastPictureState = state;
     }
     if (state != m_lastPresenceShown) {
-        if (wxStaticText* text = m_statusText.Get())
+        if (wxStaticText* text = m_statusText.Get()) {
             text->SetLabel(PresenceText(state));
+            FitStatusText(text);
+        }
         m_lastPresenceShown = state;
     }
     if (connection.TakeCredentialsChanged()) {
-        if (wxStaticText* text = m_userNameText.Get())
+        if (wxStaticText* text = m_userNameText.Get()) {
             text->SetLabel(wxString::FromUTF8(connection.GetUsername()));
+            FitStatusText(text);
+        }
     }
 }
 

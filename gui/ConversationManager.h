@@ -186,6 +186,8 @@ private:
     void SwitchTo(Conversation* target);
     void Close(int index);
     void BuildChrome(wxFrame& hostFrame);
+    // Sizes a status text to its text, ending before the right border.
+    void FitStatusText(wxStaticText* text) const;
     void RelayoutListBar();
 
     std::vector<std::unique_ptr<Conversation>> m_conversations;

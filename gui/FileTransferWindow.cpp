@@ -70,19 +70,23 @@ FileTransferWindow::FileTransferWindow(wxWindow* parent, const std::string& name
     m_send->Show();
     m_send->Raise();
 
-    // The labels made below take the window's text colour, white, drawn on
-    // the grey of the dialogs (this toolkit's own dialog colour is nearly
-    // white).
-    SetBackgroundColour(wxColour(212, 208, 200));
+    // The labels made below take the window's text colour, white: they
+    // stand on the dark grey of the skinned lists (the buddy list's), which
+    // keeps them readable.
+    SetBackgroundColour(FileTransferBackground);
     SetForegroundColour(*wxWHITE);
     m_message = new wxTextCtrl(this, wxID_ANY, "Enter Message Here", wxPoint(104, 37), wxSize(180, 54), wxTE_MULTILINE,
                                wxDefaultValidator, "m_ftx_message");
+    // The boxes' sizes hold a buddy's address in the plain face; this
+    // toolkit's larger default cuts it.
+    m_message->SetFont(PlainTextFont());
     wxArrayString jids;
     for (const std::string& jid : FileRecipients(chat::BuddyList::Instance()))
         jids.Add(wxString::FromUTF8(jid));
     m_recipients =
         new wxComboBox(this, wxID_ANY, jids.empty() ? wxString() : jids[0], wxPoint(104, 99), wxSize(182, 18), jids,
                        wxCB_READONLY | wxCB_DROPDOWN, wxDefaultValidator, "m_ftx_buddies");
+    m_recipients->SetFont(PlainTextFont());
     if (!jids.empty())
         m_recipients->SetSelection(0);
     AddLabelFor("Message  : ", m_message);

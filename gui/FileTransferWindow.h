@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <wx/colour.h>
+
 #include "gui/HeldWindow.h"
 #include "gui/SkinnedButton.h"
 #include "gui/SkinnedFrame.h"
@@ -40,6 +42,9 @@ inline constexpr const char* FileTransferHelpText = "Step 1 : Enter a message in
                                                     "Files are transferred in the background to a\n"
                                                     "secure location. The recipient is notified \n"
                                                     "when download is ready.";
+
+// The window's interior, under its white labels.
+inline const wxColour FileTransferBackground(64, 64, 64);
 
 // A press sends: FileTransferWindow::OnSend.
 class FileSendButton : public SkinnedButton {

@@ -29,6 +29,11 @@ std::string PositionKey(const wxWindow& window)
 
 } // namespace
 
+wxFont PlainTextFont()
+{
+    return wxFont(wxFontInfo(8).Family(wxFONTFAMILY_SWISS).FaceName("Arial"));
+}
+
 wxBEGIN_EVENT_TABLE(SkinBorder, SkinPicture)
     EVT_LEFT_DOWN(SkinBorder::OnLeftDown)
 wxEND_EVENT_TABLE()

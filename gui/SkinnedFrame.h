@@ -18,6 +18,7 @@
 
 #include <wx/bitmap.h>
 #include <wx/dialog.h>
+#include <wx/font.h>
 #include <wx/image.h>
 
 #include "gui/SkinPicture.h"
@@ -64,6 +65,11 @@ struct BorderSet {
 // decimal integer, 0 without digits, further fields ignored). Nothing for
 // "nothing" or fewer than two fields: the frame is then centred.
 std::optional<wxPoint> ParseSavedPosition(const std::string& value);
+
+// The face of the windows' plain texts and text controls whose font no
+// layout names: 8-point sans-serif "Arial", the size their places were laid
+// out for (this toolkit's own default is larger).
+wxFont PlainTextFont();
 
 // Where a label of `label` size goes beside `control`: its right edge at the
 // control's left edge, its vertical centre on the control's.

@@ -29,7 +29,7 @@ public:
     DirectoryScanner(const std::string& folder, const std::string& pattern, int flags);
 
     // The next match as the folder text given, '\' and the upper-cased name
-    // (scanning "P\scenes/" yields "P\scenes/\CITY.TNX"), or null at the end.
+    // (scanning "P\scenes" yields "P\scenes\CITY.TNX"), or null at the end.
     // `isFolder`, when given, tells whether the match is a folder. The text
     // stays valid until the next call.
     const char* Next(bool* isFolder = nullptr);

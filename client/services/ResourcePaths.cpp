@@ -66,8 +66,10 @@ ResourcePaths::ResourcePaths(const std::string& programPath)
 {
     platform::crt::Srand(static_cast<unsigned>(std::time(nullptr)));
     m_programFolder = ProgramFolderOf(programPath);
-    m_scenesFolder = m_programFolder + "\\scenes/";
-    m_avatarsFolder = m_programFolder + "\\avatars/";
+    // One separator style in every content path the folders give (the
+    // scanner adds '\' and the names).
+    m_scenesFolder = m_programFolder + "\\scenes";
+    m_avatarsFolder = m_programFolder + "\\avatars";
     m_avatarChoice = FirstMatch(m_avatarsFolder, ContentPattern);
     m_defaultScene = FirstMatch(m_scenesFolder, ContentPattern);
 }
@@ -76,8 +78,13 @@ const char* ResourcePaths::GetSceneSetting()
 {
     // Kept whole: the setting is a full path, and a cut one would match no
     // scene or walk path.
-    m_sceneSetting = Settings::Instance().ReadString(SETTINGS_CHAT, "scene");
+    m_sceneSetting = StoredContentPath(Settings::Instance().ReadString(SETTINGS_CHAT, "scene"));
     return m_sceneSetting.c_str();
+}
+
+std::string ResourcePaths::GetAvatarSetting() const
+{
+    return StoredContentPath(Settings::Instance().ReadString(SETTINGS_CHAT, "avatar"));
 }
 
 std::string ResourcePaths::GetBuddyAvatarFile(const std::string& jid)
@@ -85,7 +92,7 @@ std::string ResourcePaths::GetBuddyAvatarFile(const std::string& jid)
     Settings& settings = Settings::Instance();
     const std::string stored = settings.ReadString(SETTINGS_BUDDY_AVATAR_FILES, jid.c_str());
     if (stored != "nothing") {
-        m_avatarChoice = stored;
+        m_avatarChoice = StoredContentPath(stored);
         return m_avatarChoice;
     }
 
@@ -127,6 +134,13 @@ bool ResourcePaths::GetDesktopSize(int* width, int* height) const
     return true;
 }
 
+std::string StoredContentPath(const std::string& stored)
+{
+    // Earlier versions stored the folder text "<program>\scenes/" joined to
+    // the names with '\'.
+    return platform::paths::WithOneSeparatorStyle(stored);
+}
+
 std::string GetFileNamePart(const std::string& path)
 {
     return platform::paths::GetFileNamePart(path);
@@ -150,7 +164,7 @@ bool SetWorkingFolderFor(const std::string& path)
 std::string FindFileSetting(const std::string& folder, const char* key, const char* pattern)
 {
     Settings& settings = Settings::Instance();
-    std::string value = settings.ReadString(SETTINGS_CHAT, key);
+    std::string value = StoredContentPath(settings.ReadString(SETTINGS_CHAT, key));
     if (value == "nothing") {
         const std::string first = FirstMatch(folder, pattern);
         if (!first.empty()) {

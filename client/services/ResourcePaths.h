@@ -27,15 +27,19 @@ public:
 
     // The program's folder without a trailing separator, in internal form.
     const std::string& GetProgramFolder() const { return m_programFolder; }
-    // The program folder + "\scenes/" and + "\avatars/".
+    // The program folder + "\scenes" and + "\avatars" (no separator at the
+    // end; content paths below them are "<folder>\NAME\NAME.TNX").
     const std::string& GetScenesFolder() const { return m_scenesFolder; }
     const std::string& GetAvatarsFolder() const { return m_avatarsFolder; }
     // The first scene file under the scenes folder; "" when there is none.
     const std::string& GetDefaultScene() const { return m_defaultScene; }
 
     // [Chat] "scene" ("nothing" when missing), never null, in a buffer of
-    // the service that the next call overwrites.
+    // the service that the next call overwrites. Content paths read from the
+    // settings are in StoredContentPath form.
     const char* GetSceneSetting();
+    // [Chat] "avatar" ("nothing" when missing).
+    std::string GetAvatarSetting() const;
 
     // The avatar file stored for `jid` in [BuddyAvatarFiles]; without one,
     // the next avatar whose path contains "01_", in turn across calls, which
@@ -57,6 +61,10 @@ private:
     int m_rotation = 0;
     std::string m_sceneSetting;
 };
+
+// A content path as read from the settings, with one separator style ('\'):
+// files written by earlier versions hold "<program>\scenes/\CITY\CITY.TNX".
+std::string StoredContentPath(const std::string& stored);
 
 // The text after the last separator ('\' or '/'); the whole text without one.
 std::string GetFileNamePart(const std::string& path);

@@ -55,9 +55,9 @@ TEST_F(StartupTest, AFirstStartWritesEverySettingBackInOrderAndNoUserName)
     const std::string work = WorkPath();
     // clang-format off
     EXPECT_EQ(SettingsText(), "[Chat]\n"
-                              "scene=" + work + "\\scenes/\\ONE\\ONE.TNX\n"
+                              "scene=" + work + "\\scenes\\ONE\\ONE.TNX\n"
                               "camera_fov=37.849300\n"
-                              "avatar=" + work + "\\avatars/\\AVA\\01_AVA.TNX\n"
+                              "avatar=" + work + "\\avatars\\AVA\\01_AVA.TNX\n"
                               "jabber_server=localhost\n"
                               "dav_server=localhost\n"
                               "camera_cuts=3\n"
@@ -101,11 +101,11 @@ TEST_F(StartupTest, TheUserNameIsLowerCasedAndNeverWritten)
 TEST_F(StartupTest, AStoredSceneOrAvatarThatIsGoneGivesWayToTheFirstOne)
 {
     const std::string work = WorkPath();
-    Settings::Instance().WriteString(SETTINGS_CHAT, "scene", (work + "\\scenes/\\GONE\\GONE.TNX").c_str());
-    Settings::Instance().WriteString(SETTINGS_CHAT, "avatar", (work + "\\avatars/\\GONE\\01_GONE.TNX").c_str());
+    Settings::Instance().WriteString(SETTINGS_CHAT, "scene", (work + "\\scenes\\GONE\\GONE.TNX").c_str());
+    Settings::Instance().WriteString(SETTINGS_CHAT, "avatar", (work + "\\avatars\\GONE\\01_GONE.TNX").c_str());
     Start();
     EXPECT_EQ(Settings::Instance().ReadString(SETTINGS_CHAT, "scene"), ScenePath());
-    EXPECT_EQ(Settings::Instance().ReadString(SETTINGS_CHAT, "avatar"), work + "\\avatars/\\AVA\\01_AVA.TNX");
+    EXPECT_EQ(Settings::Instance().ReadString(SETTINGS_CHAT, "avatar"), work + "\\avatars\\AVA\\01_AVA.TNX");
     EXPECT_NE(debug.find("GONE.TNX is missing: using " + ScenePath()), std::string::npos) << debug;
     ASSERT_NE(client->GetModel(), nullptr);
 }
@@ -114,11 +114,11 @@ TEST_F(StartupTest, AScanOfNoSceneFailsStartUpWithTheProblemNamed)
 {
     std::error_code ignored;
     std::filesystem::remove_all(WorkFolder() / "scenes", ignored);
-    Settings::Instance().WriteString(SETTINGS_CHAT, "scene", (WorkPath() + "\\scenes/\\X\\X.TNX").c_str());
+    Settings::Instance().WriteString(SETTINGS_CHAT, "scene", (WorkPath() + "\\scenes\\X\\X.TNX").c_str());
     MakeClient();
     EXPECT_FALSE(client->OnInitialize());
-    EXPECT_NE(debug.find("Unable to load Scene: " + WorkPath() + "\\scenes/\\X\\X.TNX!!"), std::string::npos);
-    EXPECT_EQ(client->GetStartupProblem(), "unable to load scene " + WorkPath() + "\\scenes/\\X\\X.TNX");
+    EXPECT_NE(debug.find("Unable to load Scene: " + WorkPath() + "\\scenes\\X\\X.TNX!!"), std::string::npos);
+    EXPECT_EQ(client->GetStartupProblem(), "unable to load scene " + WorkPath() + "\\scenes\\X\\X.TNX");
     // No frame runs without a scene.
     Frame();
     EXPECT_TRUE(Renderer().calls.empty() || Renderer().CallsStartingWith("BeginScene").empty());
@@ -127,7 +127,7 @@ TEST_F(StartupTest, AScanOfNoSceneFailsStartUpWithTheProblemNamed)
 TEST_F(StartupTest, ASceneWhoseFirstObjectIsACameraFailsStartUp)
 {
     fixtures::CameraFirstScene(WorkPath() + "\\scenes\\cam", "CAM.TNX");
-    Settings::Instance().WriteString(SETTINGS_CHAT, "scene", (WorkPath() + "\\scenes/\\CAM\\CAM.TNX").c_str());
+    Settings::Instance().WriteString(SETTINGS_CHAT, "scene", (WorkPath() + "\\scenes\\CAM\\CAM.TNX").c_str());
     MakeClient();
     EXPECT_FALSE(client->OnInitialize());
     EXPECT_NE(client->GetStartupProblem().find("unable to load scene"), std::string::npos);
@@ -151,7 +151,7 @@ TEST_F(StartupTest, WithoutFiguresTheSceneRunsAloneAndTheAvatarSettingIsStillWri
     Start(false);
     EXPECT_EQ(client->GetLocalAvatar(), nullptr);
     EXPECT_EQ(client->GetBuddyMeshes(), nullptr);
-    EXPECT_EQ(Settings::Instance().ReadString(SETTINGS_CHAT, "avatar"), WorkPath() + "\\avatars/\\AVA\\01_AVA.TNX");
+    EXPECT_EQ(Settings::Instance().ReadString(SETTINGS_CHAT, "avatar"), WorkPath() + "\\avatars\\AVA\\01_AVA.TNX");
     for (int i = 0; i < 5; ++i)
         Frame();
     EXPECT_EQ(client->GetFramesRun(), 5);

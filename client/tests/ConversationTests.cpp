@@ -5,6 +5,7 @@
 #include "client/tests/support/ClientTestSupport.h"
 
 #include "chat/BuddyList.h"
+#include "client/base/Settings.h"
 #include "client/services/ResourcePaths.h"
 #include "engine/core/Node.h"
 
@@ -54,6 +55,28 @@ TEST_F(ConversationTest, ASameSceneBuddysAvatarReplacesTheFiguresAndGoesWithTheC
     (void)bob;
 }
 
+TEST_F(ConversationTest, AnOlderSettingsFileWithMixedSeparatorsStillLoadsAndMatchesItsScene)
+{
+    // As an earlier version wrote them: the folder text "<program>\scenes/"
+    // and the names after a '\'.
+    const std::string older = WorkPath() + "\\scenes/\\ONE\\ONE.TNX";
+    Settings::Instance().WriteString(SETTINGS_CHAT, "scene", older.c_str());
+    Settings::Instance().WriteString(SETTINGS_CHAT, "avatar", (WorkPath() + "\\avatars/\\BEE\\01_BEE.TNX").c_str());
+    // The buddy's scene as a choice received from the buddy names it.
+    AddBuddy("bob@localhost", "Bob", 1);
+    Start();
+    ASSERT_NE(client->GetModel(), nullptr);
+    ASSERT_NE(figures.lastLocal, nullptr);
+    EXPECT_NE(figures.lastLocal->file.find("01_BEE.TNX"), std::string::npos);
+
+    const std::size_t free = FreeStartPoints();
+    windows.OnCommand(502, "bob@localhost", 0);
+    EXPECT_EQ(windows.GetCurrentConversation()->state, 1) << "the same scene";
+    EXPECT_EQ(FreeStartPoints(), free - 1) << "a start point of the scene's walk path";
+    // Kept as it was: only a choice in the configuration window writes it.
+    EXPECT_EQ(Settings::Instance().ReadString(SETTINGS_CHAT, "scene"), older);
+}
+
 TEST_F(ConversationTest, PresenceChangesReserveAndFreeStartPointsAndFigures)
 {
     chat::Buddy* bob = AddBuddy("bob@localhost", "Bob", 3);
@@ -86,7 +109,7 @@ TEST_F(ConversationTest, ANewAvatarFileReloadsTheBuddysAvatarOrFigure)
 
     windows.OnCommand(502, "bob@localhost", 0);
     AvatarFigure* first = client->GetRemoteAvatar();
-    bob->SetAvatarFile(WorkPath() + "\\avatars/\\AVA\\01_AVA.TNX");
+    bob->SetAvatarFile(WorkPath() + "\\avatars\\AVA\\01_AVA.TNX");
     client->NotifyBuddyAvatarChanged(bob);
     ASSERT_NE(client->GetRemoteAvatar(), nullptr);
     EXPECT_NE(client->GetRemoteAvatar(), first);
@@ -110,7 +133,7 @@ TEST_F(ConversationTest, TheConversationTypeComparesScenesWithoutRegardToCase)
         int state;
         const char* line;
     } cases[] = {
-        {WorkPath() + "\\scenes/\\OTHER\\OTHER.TNX", 2, "Convo type has been changed to KOR_DIFF"},
+        {WorkPath() + "\\scenes\\OTHER\\OTHER.TNX", 2, "Convo type has been changed to KOR_DIFF"},
         {lower, 1, "Convo type has been changed to KOR_SAME"},
         {ScenePath(), 1, "Convo type has been changed to KOR_SAME"},
     };

@@ -247,7 +247,7 @@ TEST_F(FrameTest, PositionsGoToASameSceneBuddyOnlyAfterARealMoveAndAtMostOnceASe
     EXPECT_NE(sockets->peer.find("<pos x='0.001' y='0'>"), std::string::npos) << sockets->peer;
 
     // Another scene: no positions.
-    chat::BuddyList::Instance().Find("bob@localhost")->SetSceneFile(WorkPath() + "\\scenes/\\OTHER\\OTHER.TNX");
+    chat::BuddyList::Instance().Find("bob@localhost")->SetSceneFile(WorkPath() + "\\scenes\\OTHER\\OTHER.TNX");
     client->UpdateConversationType(nullptr);
     ASSERT_EQ(client->GetRemoteAvatar() != nullptr, true);
     position.x = 50.0f;
@@ -320,7 +320,7 @@ TEST_F(FrameTest, ACameraCutLastsFiveSecondsAndNeedsTheBuddysAvatar)
 
 TEST_F(FrameTest, EmotionsAndPositionsOfTheBuddyFollowTheConversationsState)
 {
-    const std::string otherScene = WorkPath() + "\\scenes/\\OTHER\\OTHER.TNX";
+    const std::string otherScene = WorkPath() + "\\scenes\\OTHER\\OTHER.TNX";
     AddBuddy("same@localhost", "Same", 1);
     AddBuddy("other@localhost", "Other", 1, otherScene);
     AddBuddy("gate@aim.localhost", "Gate", 1);

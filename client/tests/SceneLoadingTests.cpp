@@ -76,7 +76,7 @@ TEST_F(SceneLoadingTest, TheSceneRootHoldsTheOpaqueThenTheTransparentBranchWithT
 TEST_F(SceneLoadingTest, TransparentObjectsMoveToTheirBranchInPlaceUnlessNamedPolySurface)
 {
     fixtures::AlphaScene(WorkPath() + "\\scenes\\alpha", "ALPHA.TNX");
-    Settings::Instance().WriteString(SETTINGS_CHAT, "scene", (WorkPath() + "\\scenes/\\ALPHA\\ALPHA.TNX").c_str());
+    Settings::Instance().WriteString(SETTINGS_CHAT, "scene", (WorkPath() + "\\scenes\\ALPHA\\ALPHA.TNX").c_str());
     Start();
 
     Spatial* window = Find("window1");
@@ -172,7 +172,7 @@ TEST_F(SceneLoadingTest, ANewAvatarKeepsTheOldOnesTurnAndOptionallyItsPlace)
     first->GetNode().localRotate.FromAxisAngle(Tnx::Vector3::UNIT_Z, 0.5f);
     first->SetHeading(0.5f);
     const Tnx::Matrix3 turned = first->GetNode().localRotate;
-    const std::string bee = WorkPath() + "\\avatars/\\BEE\\01_BEE.TNX";
+    const std::string bee = WorkPath() + "\\avatars\\BEE\\01_BEE.TNX";
 
     Renderer().Clear();
     ASSERT_TRUE(client->LoadAvatar(bee.c_str(), true, false));
@@ -185,7 +185,7 @@ TEST_F(SceneLoadingTest, ANewAvatarKeepsTheOldOnesTurnAndOptionallyItsPlace)
     EXPECT_EQ(Renderer().CallsStartingWith("ReleaseTexture"),
               std::vector<std::string>{"ReleaseTexture skin_AVA.tnf_texture"});
 
-    ASSERT_TRUE(client->LoadAvatar((WorkPath() + "\\avatars/\\AVA\\01_AVA.TNX").c_str(), false, false));
+    ASSERT_TRUE(client->LoadAvatar((WorkPath() + "\\avatars\\AVA\\01_AVA.TNX").c_str(), false, false));
     EXPECT_EQ(client->GetLocalAvatar()->GetNode().localTranslate, Tnx::Vector3::ZERO);
     EXPECT_EQ(client->GetLocalAvatar()->GetHeading(), 0.5f);
 }
@@ -194,7 +194,7 @@ TEST_F(SceneLoadingTest, AnAvatarFileThatDoesNotLoadKeepsTheAvatarShown)
 {
     Start();
     AvatarFigure* shown = client->GetLocalAvatar();
-    EXPECT_FALSE(client->LoadAvatar((WorkPath() + "\\avatars/\\NONE\\01_NONE.TNX").c_str(), true, false));
+    EXPECT_FALSE(client->LoadAvatar((WorkPath() + "\\avatars\\NONE\\01_NONE.TNX").c_str(), true, false));
     EXPECT_EQ(client->GetLocalAvatar(), shown);
     EXPECT_EQ(shown->GetNode().GetParent(), client->GetOpaqueRoot());
     EXPECT_EQ(platform::paths::GetWorkingFolder(), WorkPath());
@@ -205,11 +205,11 @@ TEST_F(SceneLoadingTest, AnAvatarFileThatDoesNotLoadKeepsTheAvatarShown)
 TEST_F(SceneLoadingTest, ABuddyAvatarWithoutAPredecessorStandsAtTheOriginAndAFailedOneLeavesNone)
 {
     Start();
-    const std::string bee = WorkPath() + "\\avatars/\\BEE\\01_BEE.TNX";
+    const std::string bee = WorkPath() + "\\avatars\\BEE\\01_BEE.TNX";
     ASSERT_TRUE(client->LoadAvatar(bee.c_str(), true, true));
     ASSERT_NE(client->GetRemoteAvatar(), nullptr);
     EXPECT_EQ(client->GetRemoteAvatar()->GetNode().localTranslate, Tnx::Vector3::ZERO);
-    EXPECT_FALSE(client->LoadAvatar((WorkPath() + "\\avatars/\\NONE\\01_NONE.TNX").c_str(), true, true));
+    EXPECT_FALSE(client->LoadAvatar((WorkPath() + "\\avatars\\NONE\\01_NONE.TNX").c_str(), true, true));
     EXPECT_EQ(client->GetRemoteAvatar(), nullptr);
     Frame();
     EXPECT_EQ(client->GetFramesRun(), 1);

@@ -2,8 +2,10 @@
 // stanzas reach the 3D client and the content folders through the
 // installed adapters, the ad rotation runs on the program clock, ad
 // pictures reach the scene, a stream conflict logs the user off, the tool
-// windows, the tray icon and the accept dialog are the real ones, and the
-// ports go back to their defaults.
+// windows, the tray icon and the accept dialog are the real ones, every text
+// and picture of the windows lies within its place on the generated skin
+// (in the toolkit's real font metrics), and the ports go back to their
+// defaults.
 
 #include "client/tests/support/ClientTestSupport.h"
 
@@ -18,14 +20,18 @@
 #include "engine/effects/TextureState.h"
 #include "gui/AboutDialog.h"
 #include "gui/AcceptFileDialog.h"
+#include "gui/AddBuddyDialog.h"
+#include "gui/AvatarChooserDialog.h"
 #include "gui/BuddyListWindow.h"
 #include "gui/ChatConsole.h"
+#include "gui/ConfigDialog.h"
 #include "gui/ConversationManager.h"
 #include "gui/EmoticonPanel.h"
 #include "gui/FileTransferWindow.h"
 #include "gui/FirstTimeUserDialog.h"
 #include "gui/GuiPorts.h"
 #include "gui/NewVersionUpdate.h"
+#include "gui/SkinPicture.h"
 #include "gui/StatusWindow.h"
 #include "gui/TrayIcon.h"
 #include "gui/platform/WindowLookup.h"
@@ -33,7 +39,10 @@
 #include "gui/tests/support/GuiTestSupport.h"
 #include "tools/mkcontent/ContentWriter.h"
 
+#include <wx/choice.h>
+#include <wx/combobox.h>
 #include <wx/image.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 namespace korvanth::client::test {
@@ -154,7 +163,7 @@ TEST_F(WiringTest, AnAdAnswerPutsTheCachedPictureOnTheScenesAdBoard)
 TEST_F(WiringTest, AStreamConflictLogsTheUserOffForGood)
 {
     connection->SetReconnectInterval(1);
-    AddBuddy("bob@localhost", "Bob", 1)->SetAvatarFile(WorkPath() + "\\avatars/\\BALLER\\01_BALLER.TNX");
+    AddBuddy("bob@localhost", "Bob", 1)->SetAvatarFile(WorkPath() + "\\avatars\\BALLER\\01_BALLER.TNX");
     wiring->Windows().OnCommand(502, "bob@localhost", 0);
     ASSERT_NE(client->GetRemoteAvatar(), nullptr);
     debug.clear();
@@ -182,8 +191,8 @@ TEST_F(WiringTest, TheMainWindowIsBuiltOnTheHostFrameAndFollowsTheConversations)
     EXPECT_EQ(manager.GetRenderHeight(), 297);
     EXPECT_TRUE(client->GetFrame()->GetWindowStyleFlag() & wxFRAME_SHAPED);
 
-    AddBuddy("bob@localhost", "Bob", 1)->SetAvatarFile(WorkPath() + "\\avatars/\\BALLER\\01_BALLER.TNX");
-    chat::BuddyList::Instance().Find("bob@localhost")->SetSceneFile(WorkPath() + "\\scenes/\\PLAZA\\PLAZA.TNX");
+    AddBuddy("bob@localhost", "Bob", 1)->SetAvatarFile(WorkPath() + "\\avatars\\BALLER\\01_BALLER.TNX");
+    chat::BuddyList::Instance().Find("bob@localhost")->SetSceneFile(WorkPath() + "\\scenes\\PLAZA\\PLAZA.TNX");
     // A click on the buddy's figure (command 502) opens the conversation.
     wiring->Windows().OnCommand(502, "bob@localhost", 0);
     ASSERT_EQ(manager.GetConversationCount(), 2);
@@ -202,6 +211,138 @@ TEST_F(WiringTest, TheMainWindowIsBuiltOnTheHostFrameAndFollowsTheConversations)
     EXPECT_EQ(client->GetRemoteAvatar(), nullptr);
     EXPECT_NE(client->GetBuddyMeshes(), nullptr);
     Frame();
+}
+
+// Where something is drawn and where it must lie, both in the coordinates
+// of one window.
+struct Fit {
+    std::string what;
+    wxRect drawn;
+    wxRect place;
+};
+
+// A text as the toolkit lays it out in `label`'s font, at the label's place
+// in its parent.
+wxRect TextRect(wxStaticText* label)
+{
+    return wxRect(label->GetPosition(), label->GetTextExtent(label->GetLabel()));
+}
+
+// The interior of a skinned frame: between its four border pieces.
+wxRect Interior(const gui::SkinnedFrame& frame)
+{
+    const std::vector<gui::SkinBorder*>& pieces = frame.GetBorders();
+    if (pieces.size() != 4)
+        return wxRect();
+    const wxRect left = pieces[0]->GetRect(), top = pieces[1]->GetRect(), right = pieces[2]->GetRect(),
+                 bottom = pieces[3]->GetRect();
+    return wxRect(wxPoint(left.GetRight() + 1, top.GetBottom() + 1), wxPoint(right.x - 1, bottom.y - 1));
+}
+
+// The box of the pure black pixels of a picture control, in its parent's
+// coordinates; empty when there are none or they do not fill their box.
+wxRect BlackBox(gui::SkinPicture* picture)
+{
+    const wxImage image = picture->GetPicture().ConvertToImage();
+    wxRect box;
+    int black = 0;
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x)
+            if (image.GetRed(x, y) == 0 && image.GetGreen(x, y) == 0 && image.GetBlue(x, y) == 0) {
+                box.Union(wxRect(x, y, 1, 1));
+                ++black;
+            }
+    if (box.IsEmpty() || black != box.width * box.height)
+        return wxRect();
+    box.Offset(picture->GetPosition());
+    return box;
+}
+
+TEST_F(WiringTest, EveryTextAndPictureLiesWithinItsPlaceOnTheGeneratedSkin)
+{
+    // What the local demo shows: its user, online, and its buddy.
+    gui::test::EnsureDialogResources();
+    AddBuddy("demobuddy@localhost", "Demo Buddy (local demo)", 1);
+    connection->SetCredentials("demo1", "secret");
+    connection->presenceState = 1;
+    Frame();
+    chat::GuiCommandPort& commands = chat::ChatPorts::Gui();
+    std::vector<Fit> fits;
+
+    // The status display: each text whole in its box, which lies on the
+    // skin's black display (white on black, as on the display itself).
+    gui::ConversationManager& manager = gui::ConversationManager::Instance();
+    auto* display = dynamic_cast<gui::SkinPicture*>(gui::FindLiveWindowByName("IMG_Spacer_02", client->GetFrame()));
+    ASSERT_NE(display, nullptr);
+    for (wxStaticText* text : {manager.GetUserNameText(), manager.GetStatusText()}) {
+        ASSERT_NE(text, nullptr);
+        const std::string label = text->GetLabel().utf8_string();
+        fits.push_back({"status text " + label + " in its box", TextRect(text), text->GetRect()});
+        fits.push_back({"status text " + label + " on the display", text->GetRect(), BlackBox(display)});
+    }
+    EXPECT_EQ(manager.GetUserNameText()->GetLabel(), "demo1");
+    EXPECT_EQ(manager.GetStatusText()->GetLabel(), "Online");
+
+    // The buddy list: the nickname and the transport whole in their boxes,
+    // on the row and left of the list's visible right edge.
+    commands.OnCommand(558, nullptr, 0);
+    auto* list = dynamic_cast<gui::BuddyListWindow*>(gui::FindLiveWindowByName("m_buddy_window"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetList()->GetRows().size(), 1u);
+    gui::BuddyRow* row = list->GetList()->GetRows()[0];
+    const wxRect visibleRow(
+        wxPoint(0, 0), wxSize(std::min(row->GetSize().x, list->GetList()->GetClientSize().x), gui::BuddyRowHeight));
+    for (wxStaticText* text : {row->GetNameText(), row->GetProtocolText()}) {
+        const std::string label = text->GetLabel().utf8_string();
+        fits.push_back({"buddy row text " + label + " in its box", TextRect(text), text->GetRect()});
+        fits.push_back({"buddy row text " + label + " on the visible row", text->GetRect(), visibleRow});
+    }
+
+    // The picture grids inside their windows' borders.
+    commands.OnCommand(557, nullptr, 0);
+    auto* emoticons = dynamic_cast<gui::EmoticonPanel*>(gui::FindLiveWindowByName("m_emoticon_window"));
+    ASSERT_NE(emoticons, nullptr);
+    for (gui::EmoticonButton* button : emoticons->GetButtons())
+        fits.push_back({"emoticon " + button->GetName().utf8_string(), button->GetRect(), Interior(*emoticons)});
+    commands.OnCommand(501, nullptr, 0);
+    auto* config = dynamic_cast<gui::ConfigDialog*>(gui::FindLiveWindowByName("m_config_window"));
+    ASSERT_NE(config, nullptr);
+    auto* avatars =
+        new gui::AvatarChooserDialog(config, "m_avatar_window", wxPoint(50, 50), config->GetAvatarPulldown());
+    for (int k = 0; k < 16; ++k)
+        fits.push_back({"avatar picture " + std::to_string(k), avatars->GetPicture(k)->GetRect(), Interior(*avatars)});
+
+    // The network choice of the add-buddy dialog as high as the toolkit
+    // needs to show its item whole.
+    gui::AddBuddyDialog addBuddy;
+    ASSERT_TRUE(addBuddy.IsBuilt());
+    auto* network = dynamic_cast<wxChoice*>(gui::FindLiveWindowByName("m_cho_protocol", &addBuddy));
+    ASSERT_NE(network, nullptr);
+    fits.push_back(
+        {"the network choice's item", wxRect(network->GetPosition(), network->GetBestSize()), network->GetRect()});
+
+    // The file-transfer window's recipient as wide as the toolkit needs to
+    // show the buddy's address whole.
+    commands.OnCommand(567, nullptr, 0);
+    auto* transfer = dynamic_cast<gui::FileTransferWindow*>(gui::FindLiveWindowByName("m_filetxr_window"));
+    ASSERT_NE(transfer, nullptr);
+    wxComboBox* recipient = transfer->GetRecipients();
+    ASSERT_EQ(recipient->GetValue(), "demobuddy@localhost");
+    const wxRect given = recipient->GetRect();
+    recipient->SetMinSize(wxDefaultSize); // the natural size, not the one given
+    recipient->InvalidateBestSize();
+    fits.push_back({"the recipient's address",
+                    wxRect(given.GetPosition(), wxSize(recipient->GetBestSize().x, given.height)), given});
+
+    for (const Fit& fit : fits) {
+        EXPECT_FALSE(fit.place.IsEmpty()) << fit.what;
+        EXPECT_TRUE(fit.place.Contains(fit.drawn))
+            << fit.what << ": drawn at " << fit.drawn.x << "," << fit.drawn.y << " " << fit.drawn.width << "x"
+            << fit.drawn.height << ", its place " << fit.place.x << "," << fit.place.y << " " << fit.place.width << "x"
+            << fit.place.height;
+    }
+    for (short code : {558, 557, 501, 567})
+        commands.OnCommand(code, nullptr, 0);
 }
 
 TEST_F(WiringTest, TheToolWindowsTheTrayAndTheFileOffersAreTheRealOnes)

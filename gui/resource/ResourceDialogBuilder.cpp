@@ -105,6 +105,21 @@ wxWindow* MakeControl(wxDialog& dialog, const ControlRecord& control)
     return nullptr;
 }
 
+// The descriptions give choices the height of a system whose drop-down
+// boxes are lower than this toolkit's, which would cut the chosen item's
+// letters at the bottom: a choice grows downward to the height the toolkit
+// needs for its font (the controls below it keep their places).
+void FitChoiceHeight(wxWindow* window)
+{
+    auto* choice = dynamic_cast<wxChoice*>(window);
+    if (choice == nullptr)
+        return;
+    const wxSize size = choice->GetSize();
+    const int needed = choice->GetBestSize().y;
+    if (needed > size.y)
+        choice->SetSize(size.x, needed);
+}
+
 } // namespace
 
 std::vector<std::string> ResourceStyleWords(const std::string& style)
@@ -199,6 +214,7 @@ bool LoadDialogFromResource(wxDialog& dialog, wxWindow* parent, const DialogReco
         }
         if (applyOwn && control.font)
             window->SetFont(wxFont(ResourceFontInfo(*control.font)));
+        FitChoiceHeight(window);
     }
     return true;
 }

@@ -24,6 +24,7 @@
 #include "chat/tests/support/ChatFakes.h"
 #include "client/base/DebugLog.h"
 #include "client/base/Settings.h"
+#include "client/services/ResourcePaths.h"
 #include "client/services/SoundManager.h"
 #include "gui/AvatarChooserDialog.h"
 #include "gui/GuiPorts.h"
@@ -201,6 +202,12 @@ TEST_F(ConfigCase, InitialState)
     std::string cityLower = city;
     for (char& c : cityLower)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    // As an earlier version stored content paths: "<program>\scenes/\NAME".
+    auto older = [](std::string path, const std::string& folder) { return path.insert(folder.size(), "/"); };
+    const std::string olderBeach =
+        older(ScenePath("beach/beach.tnx"), client::ResourcePaths::Instance().GetScenesFolder());
+    const std::string olderEve =
+        older(AvatarPath("01_eve/01_eve.tnx"), client::ResourcePaths::Instance().GetAvatarsFolder());
     struct Row {
         const char* what;
         const char* username; // [Chat] username; null: none
@@ -220,6 +227,8 @@ TEST_F(ConfigCase, InitialState)
          true, "alice", "pw1", 2, 1, 3, 90},
         {"camera cuts 7, a scene in other letter case, an avatar not listed", "BOB", "x", "7", cityLower,
          AvatarPath("02_dan/02_dan.tnx"), 1.0f, false, "bob", "x", 2, 2, 0, 180},
+        {"a scene and an avatar stored with mixed separators", "eve", "x", "3", olderBeach, olderEve, 0.5f, false,
+         "eve", "x", 2, 1, 3, 90},
         {"camera cuts 1", "Ünï", "p w", "1", "", "", 0.25f, false, "Ünï", "p w", 0, 0, 0, 45},
         {"camera cuts 0 and the smallest int", "a", "b", "-2147483648", "", "", 0.0f, false, "a", "b", 2, 0, 0, 10},
     };

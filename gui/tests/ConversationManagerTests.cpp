@@ -190,16 +190,18 @@ TEST_F(ManagerCase, ConversationsAreFoundByTheChatModulesRule)
 
 TEST_F(ManagerCase, ABuddyConversationStartsInTheStateOfItsScene)
 {
+    // The scene setting as an earlier version stored it (mixed separators);
+    // the buddies' scenes as their choices are resolved.
     SceneSetting scene("\\opt\\k\\scenes/\\CITY\\City.tnx");
     struct Case {
         const char* jid;
         const char* scene;
         int state;
     } cases[] = {
-        {"bob@aim.localhost", "\\opt\\k\\scenes/\\CITY\\City.tnx", Conversation::NoPresence},
-        {"gw@icq.localhost", "\\opt\\k\\scenes/\\BEACH\\Beach.tnx", Conversation::NoPresence},
-        {"carol@localhost", "\\OPT\\K\\SCENES/\\city\\CITY.TNX", Conversation::SameScene},
-        {"dora@localhost", "\\opt\\k\\scenes/\\BEACH\\Beach.tnx", Conversation::OtherScene},
+        {"bob@aim.localhost", "\\opt\\k\\scenes\\CITY\\City.tnx", Conversation::NoPresence},
+        {"gw@icq.localhost", "\\opt\\k\\scenes\\BEACH\\Beach.tnx", Conversation::NoPresence},
+        {"carol@localhost", "\\OPT\\K\\SCENES\\city\\CITY.TNX", Conversation::SameScene},
+        {"dora@localhost", "\\opt\\k\\scenes\\BEACH\\Beach.tnx", Conversation::OtherScene},
         {"erin@localhost", "", Conversation::OtherScene},
     };
     for (const Case& c : cases) {
@@ -255,6 +257,8 @@ TEST_F(ManagerCase, TheStatusDisplayFollowsThePresenceAndIsWrittenOnlyOnChange)
         Manager().UpdateStatusDisplay();
         EXPECT_EQ(status->GetLabel().utf8_string(), step.text) << step.presence;
         EXPECT_EQ(shown(), step.pictures) << step.presence;
+        // As large as its text in its font.
+        EXPECT_EQ(status->GetSize(), status->GetTextExtent(status->GetLabel()) + wxSize(1, 0)) << step.presence;
     }
 
     // Two frames with the same presence: the second writes nothing.
@@ -272,6 +276,14 @@ TEST_F(ManagerCase, TheStatusDisplayFollowsThePresenceAndIsWrittenOnlyOnChange)
     connection->SetCredentials("bj\xc3\xb6rn", "pw");
     Manager().UpdateStatusDisplay();
     EXPECT_EQ(user->GetLabel().utf8_string(), "bj\xc3\xb6rn");
+    // As large as its text in its font; a long name ends before the main
+    // window's right border.
+    EXPECT_EQ(user->GetSize(), user->GetTextExtent(user->GetLabel()) + wxSize(1, 0));
+    connection->SetCredentials("a.very.long.user.name.indeed", "pw");
+    Manager().UpdateStatusDisplay();
+    ASSERT_NE(Manager().GetButton("APP_BDR_Right"), nullptr);
+    EXPECT_LE(user->GetRect().GetRight(), Manager().GetButton("APP_BDR_Right")->GetPosition().x - 1);
+    EXPECT_EQ(user->GetSize().y, user->GetTextExtent(user->GetLabel()).y);
     user->SetLabel("marker");
     Manager().UpdateStatusDisplay();
     EXPECT_EQ(user->GetLabel(), "marker");

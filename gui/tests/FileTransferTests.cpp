@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -245,6 +247,20 @@ TEST_F(AcceptCase, AnOfferThroughTheDispatcherDownloadsUnderItsOfferedName)
 
 namespace {
 
+// The contrast ratio of two colours by their relative luminance (sRGB).
+double Contrast(const wxColour& a, const wxColour& b)
+{
+    auto luminance = [](const wxColour& colour) {
+        auto linear = [](unsigned char channel) {
+            const double c = channel / 255.0;
+            return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(colour.Red()) + 0.7152 * linear(colour.Green()) + 0.0722 * linear(colour.Blue());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
 class SendCase : public ToolWindowCase<FileTransferWindow> {
 protected:
     void SetUp() override
@@ -305,13 +321,14 @@ TEST_F(SendCase, RecipientsAreTheOnlineBuddiesOfTheOwnNetwork)
     EXPECT_EQ(message->GetPosition(), wxPoint(104, 37));
     EXPECT_EQ(message->GetSize(), wxSize(180, 54));
 
-    // The two labels and the help text, white on the dialogs' grey.
-    EXPECT_EQ(window->GetBackgroundColour(), wxColour(212, 208, 200));
+    // The two labels and the help text, white, readable on the window: at
+    // least the contrast that body text needs (4.5 : 1).
     std::vector<std::string> labels;
     for (wxWindow* child : window->GetChildren())
         if (auto* label = dynamic_cast<wxStaticText*>(child)) {
             labels.push_back(label->GetLabelText().utf8_string());
             EXPECT_EQ(label->GetForegroundColour(), *wxWHITE) << labels.back();
+            EXPECT_GE(Contrast(label->GetForegroundColour(), window->GetBackgroundColour()), 4.5) << labels.back();
         }
     EXPECT_EQ(labels, (std::vector<std::string>{"Message  : ", "Send To  : ", FileTransferHelpText}));
 }

@@ -36,7 +36,12 @@ void ExpectControlAsRecorded(wxWindow* dialog, const ControlRecord& record, cons
     EXPECT_EQ(window->GetParent(), dialog) << where;
     EXPECT_EQ(window->GetId(), record.id) << where;
     EXPECT_EQ(window->GetPosition(), wxPoint(record.x, record.y)) << where;
-    EXPECT_EQ(window->GetSize(), wxSize(record.width, record.height)) << where;
+    // A choice may be higher: EveryLabelAndChoiceShowsItsTextWhole.
+    EXPECT_EQ(window->GetSize().x, record.width) << where;
+    if (record.className == "wxChoice")
+        EXPECT_GE(window->GetSize().y, record.height) << where;
+    else
+        EXPECT_EQ(window->GetSize().y, record.height) << where;
 
     const std::vector<std::string> style = ResourceStyleWords(record.style);
     auto has = [&](const char* word) { return std::find(style.begin(), style.end(), word) != style.end(); };
@@ -188,19 +193,30 @@ TEST(ResourceDialogs, LookupsStayInsideTheirOwnDialog)
     EXPECT_EQ(FindResourceControl<wxStaticText>(second.get(), "m_txt_message"), secondText);
 }
 
-TEST(ResourceDialogs, EveryStaticLabelFitsItsBoxInItsOwnFont)
+TEST(ResourceDialogs, EveryLabelAndChoiceShowsItsTextWhole)
 {
     KORVANTH_GUI_REQUIRE_DISPLAY();
     EnsureDialogResources();
     int labels = 0;
+    int choices = 0;
     for (const DialogResourceText& resource : DialogResourceTexts()) {
         BuiltResourceDialog dialog(resource.name);
         ASSERT_TRUE(dialog.Built()) << resource.name;
         for (const ControlRecord& record : ResourceTable::Default().Find(resource.name)->controls) {
+            const std::string where = std::string(resource.name) + " " + record.name;
+            if (record.className == "wxChoice") {
+                // The height the toolkit needs to draw the chosen item
+                // whole in the choice's font (a lower box cuts its letters
+                // at the bottom).
+                auto* choice = FindResourceControl<wxChoice>(dialog.get(), record.name);
+                ASSERT_NE(choice, nullptr) << where;
+                EXPECT_LE(choice->GetBestSize().y, choice->GetSize().y) << where;
+                ++choices;
+            }
             if (record.className != "wxStaticText" || record.name == "m_txt_message")
                 continue; // the accept dialog's placeholder is replaced before it shows
             auto* text = FindResourceControl<wxStaticText>(dialog.get(), record.name);
-            ASSERT_NE(text, nullptr) << resource.name << " " << record.name;
+            ASSERT_NE(text, nullptr) << where;
             const wxSize extent = text->GetTextExtent(wxString::FromUTF8(record.label));
             EXPECT_LE(extent.x, record.width) << resource.name << " \"" << record.label << "\"";
             EXPECT_LE(extent.y, record.height) << resource.name << " \"" << record.label << "\"";
@@ -208,6 +224,7 @@ TEST(ResourceDialogs, EveryStaticLabelFitsItsBoxInItsOwnFont)
         }
     }
     EXPECT_EQ(labels, 8);
+    EXPECT_EQ(choices, 3);
 }
 
 TEST(ResourceDialogs, AnUnknownNameBuildsNothingAndAnUnknownClassIsSkipped)

@@ -72,6 +72,19 @@ std::string ToInternal(const std::string& nativePath)
     return result;
 }
 
+std::string WithOneSeparatorStyle(const std::string& path)
+{
+    std::string result;
+    result.reserve(path.size());
+    for (char c : path) {
+        if (!IsSeparator(c))
+            result += c;
+        else if (result.empty() || result.back() != '\\')
+            result += '\\';
+    }
+    return result;
+}
+
 std::vector<std::string> SplitComponents(const std::string& path)
 {
     std::vector<std::string> components;

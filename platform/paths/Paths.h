@@ -2,12 +2,14 @@
 // Every file-system touch of the system goes through here.
 //
 // Paths inside the system are texts in the backslash form the rest of the
-// code expects ("\opt\korvanth\scenes/\CITY\CITY.TNX"); both '\' and '/'
-// separate components. They are converted to native form only at the
-// operating-system boundary, where each component that does not exist with
-// its exact name resolves case-insensitively (the exact name first, then the
-// first case-insensitive match in upper-cased sorted order). Names compare
-// by the rules of TextRules.h.
+// code expects ("\opt\korvanth\scenes\CITY\CITY.TNX"); both '\' and '/'
+// separate components, so texts that mix them (as earlier versions stored,
+// "\opt\korvanth\scenes/\CITY\CITY.TNX") name the same files. They are
+// converted to native form only at the operating-system boundary, where
+// each component that does not exist with its exact name resolves
+// case-insensitively (the exact name first, then the first case-insensitive
+// match in upper-cased sorted order). Names compare by the rules of
+// TextRules.h.
 
 #include <cstdint>
 #include <cstdio>
@@ -23,6 +25,10 @@ std::string ToInternal(const std::string& nativePath);
 // collapsed, and each missing component resolved case-insensitively. A
 // relative path stays relative (resolved against the working folder).
 std::string ToNative(const std::string& internalPath);
+
+// The backslash form with one separator between names: every '/' becomes
+// '\' and each run of separators one '\' ("\a\scenes/\B" -> "\a\scenes\B").
+std::string WithOneSeparatorStyle(const std::string& path);
 
 // The names between separators of either kind, empty ones left out
 // ("\a//b\" -> "a", "b").

@@ -87,12 +87,12 @@ void PrintingAds::SetState(const std::string& value) { PrintLine("ads", "SetStat
 
 std::string FolderContent::GetAvatarsFolder()
 {
-    return folder.empty() ? "" : platform::paths::ToInternal(folder) + "\\avatars/";
+    return folder.empty() ? "" : platform::paths::ToInternal(folder) + "\\avatars";
 }
 
 std::string FolderContent::GetScenesFolder()
 {
-    return folder.empty() ? "" : platform::paths::ToInternal(folder) + "\\scenes/";
+    return folder.empty() ? "" : platform::paths::ToInternal(folder) + "\\scenes";
 }
 
 } // namespace korvanth::chat_tool

@@ -19,6 +19,9 @@ const Rgba Face{58, 74, 120, 255};
 const Rgba FaceLight{96, 120, 190, 255};
 const Rgba Glyph{235, 240, 250, 255};
 const Rgba GlyphLit{255, 230, 120, 255};
+// The rows of the status display in its picture.
+constexpr int StatusDisplayTop = 10;
+constexpr int StatusDisplayHeight = 28;
 
 enum class Kind {
     TopBorder,
@@ -29,6 +32,7 @@ enum class Kind {
     Button,
     Separator,
     Spacer,
+    StatusDisplay,
     Status,
     Row,
     Slider,
@@ -216,6 +220,15 @@ Canvas Paint(const Entry& e, bool highlighted)
         c.VerticalGradient(Face, Frame);
         return c;
     }
+    case Kind::StatusDisplay: {
+        // The status texts' black display (white text on black, at (2, 12)
+        // and (2, 23) of this picture), with a light rim.
+        Canvas c(e.width, e.height);
+        c.VerticalGradient(Face, Frame);
+        c.FillRect(0, StatusDisplayTop - 1, e.width, StatusDisplayHeight + 2, FrameLight);
+        c.FillRect(1, StatusDisplayTop, e.width - 2, StatusDisplayHeight, Rgba{0, 0, 0, 255});
+        return c;
+    }
     case Kind::Status: {
         Canvas c(e.width, e.height);
         c.VerticalGradient(Face, Frame);
@@ -296,7 +309,7 @@ std::vector<Entry> Entries()
         {"IMG_Sep_Entry.tga", 396, 14, Kind::Separator},
         {"IMG_Sep_Convo.tga", 396, 9, Kind::Separator},
         {"IMG_Spacer_01.tga", 13, 51, Kind::Spacer},
-        {"IMG_Spacer_02.tga", 100, 51, Kind::Spacer},
+        {"IMG_Spacer_02.tga", 100, 51, Kind::StatusDisplay},
         {"IMG_Status_Online.tga", 21, 51, Kind::Status, false, {90, 220, 90, 255}},
         {"IMG_Status_Offline.tga", 21, 51, Kind::Status, false, {200, 70, 60, 255}},
         {"IMG_Status_Away.tga", 21, 51, Kind::Status, false, {240, 200, 60, 255}},
@@ -358,8 +371,11 @@ bool WritePicture(const std::string& guiFolder, const std::string& name, const C
 
 const std::vector<BorderSet>& BorderSets()
 {
+    // The avatar and emoticon windows keep the grids' left margin (12 pixels
+    // inside the 6-pixel side pieces) on the right of their last column of
+    // 32-pixel pictures (at x 117 and 150).
     static const std::vector<BorderSet> sets = {
-        {"BDR_CFG_", 350, 300}, {"BDR_BDY_", 210, 285}, {"BDR_AVT_", 150, 175}, {"BDR_EMO_", 185, 140},
+        {"BDR_CFG_", 350, 300}, {"BDR_BDY_", 210, 285}, {"BDR_AVT_", 167, 175}, {"BDR_EMO_", 200, 140},
         {"BDR_STS_", 135, 115}, {"BDR_ABT_", 265, 200}, {"BDR_TXR_", 300, 245},
     };
     return sets;

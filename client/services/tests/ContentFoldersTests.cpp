@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "client/base/AppVersion.h"
@@ -125,7 +126,7 @@ struct ProgramTree : TempTree {
         File("avatars/01_fay/01_fay.tnx");
         File("avatars/01_fay/desc.txt", std::string(300, 'f') + "\n");
     }
-    std::string Avatar(const std::string& tail) const { return internal + "\\avatars/\\" + tail; }
+    std::string Avatar(const std::string& tail) const { return internal + "\\avatars\\" + tail; }
 };
 
 } // namespace
@@ -135,9 +136,10 @@ TEST(ResourcePaths, FindsFoldersAndFirstContentInSortedOrder)
     ProgramTree tree("program");
     ResourcePaths paths((tree.disk / "Korvanth").string());
     EXPECT_EQ(paths.GetProgramFolder(), tree.internal);
-    EXPECT_EQ(paths.GetScenesFolder(), tree.internal + "\\scenes/");
-    EXPECT_EQ(paths.GetAvatarsFolder(), tree.internal + "\\avatars/");
-    EXPECT_EQ(paths.GetDefaultScene(), tree.internal + "\\scenes/\\BEACH\\BEACH.TNX");
+    // One separator style in every path the service gives.
+    EXPECT_EQ(paths.GetScenesFolder(), tree.internal + "\\scenes");
+    EXPECT_EQ(paths.GetAvatarsFolder(), tree.internal + "\\avatars");
+    EXPECT_EQ(paths.GetDefaultScene(), tree.internal + "\\scenes\\BEACH\\BEACH.TNX");
     EXPECT_TRUE(platform::paths::FileExists(paths.GetDefaultScene()));
 
     // The program folder of a relative or bare program path.
@@ -153,7 +155,7 @@ TEST(ResourcePaths, FindsFoldersAndFirstContentInSortedOrder)
     EXPECT_STREQ(paths.GetSceneSetting(), "nothing");
     Settings::Instance().WriteString(SETTINGS_CHAT, "scene", "zoo");
     EXPECT_STREQ(paths.GetSceneSetting(), "zoo");
-    const std::string longScene = tree.internal + "\\scenes/\\" + std::string(200, 'L') + "\\L.TNX";
+    const std::string longScene = tree.internal + "\\scenes\\" + std::string(200, 'L') + "\\L.TNX";
     Settings::Instance().WriteString(SETTINGS_CHAT, "scene", longScene.c_str());
     EXPECT_EQ(paths.GetSceneSetting(), longScene) << "a long scene path is kept whole";
 
@@ -172,7 +174,7 @@ TEST(ResourcePaths, WithoutFirstAvatarsTheFirstAvatarFoundIsUsed)
     tree.File("avatars/amy/Amy.TNX");
     Settings::Instance().DeleteKey(SETTINGS_BUDDY_AVATAR_FILES, "joe@example.org");
     ResourcePaths paths((tree.disk / "Korvanth").string());
-    const std::string amy = tree.internal + "\\avatars/\\AMY\\AMY.TNX";
+    const std::string amy = tree.internal + "\\avatars\\AMY\\AMY.TNX";
     EXPECT_EQ(paths.GetBuddyAvatarFile("joe@example.org"), amy);
     EXPECT_EQ(paths.GetBuddyAvatarFile("joe@example.org"), amy);
     EXPECT_EQ(Settings::Instance().ReadString(SETTINGS_BUDDY_AVATAR_FILES, "joe@example.org"), amy);
@@ -203,6 +205,36 @@ TEST(ResourcePaths, FindFileSettingFillsMissingKey)
     EXPECT_EQ(Settings::Instance().ReadString(SETTINGS_CHAT, "scene"), first);
     Settings::Instance().WriteString(SETTINGS_CHAT, "scene", "mine.tnx");
     EXPECT_EQ(FindFileSetting(paths.GetScenesFolder(), "scene", "*.tnx"), "mine.tnx");
+}
+
+TEST(ResourcePaths, ContentPathsStoredWithMixedSeparatorsAreReadInOneStyle)
+{
+    // A settings file of an earlier version: the folder texts ended in '/'
+    // and the names followed after a '\'.
+    ProgramTree tree("program-mixed");
+    ResourcePaths paths((tree.disk / "Korvanth").string());
+    Settings& settings = Settings::Instance();
+    const std::string scene = tree.internal + "\\scenes\\BEACH\\BEACH.TNX";
+    const std::string bob = tree.Avatar("01_BOB\\01_BOB.TNX");
+    settings.WriteString(SETTINGS_CHAT, "scene", (tree.internal + "\\scenes/\\BEACH\\BEACH.TNX").c_str());
+    settings.WriteString(SETTINGS_CHAT, "avatar", (tree.internal + "\\avatars/\\01_BOB\\01_BOB.TNX").c_str());
+    settings.WriteString(SETTINGS_BUDDY_AVATAR_FILES, "old@example.org",
+                         (tree.internal + "\\avatars/\\01_BOB\\01_BOB.TNX").c_str());
+
+    const std::pair<std::string, std::string> read[] = {
+        {"the scene setting", paths.GetSceneSetting()},
+        {"the scene setting where it may be filled in", FindFileSetting(paths.GetScenesFolder(), "scene", "*.tnx")},
+        {"the avatar setting", paths.GetAvatarSetting()},
+        {"the avatar setting where it may be filled in", FindFileSetting(paths.GetAvatarsFolder(), "avatar", "*.tnx")},
+        {"a buddy's stored avatar", paths.GetBuddyAvatarFile("old@example.org")},
+    };
+    const std::string expected[] = {scene, scene, bob, bob, bob};
+    for (std::size_t i = 0; i < std::size(read); ++i) {
+        EXPECT_EQ(read[i].second, expected[i]) << read[i].first;
+        EXPECT_TRUE(platform::paths::FileExists(read[i].second)) << read[i].first;
+    }
+    settings.DeleteKey(SETTINGS_CHAT, "scene");
+    settings.DeleteKey(SETTINGS_CHAT, "avatar");
 }
 
 TEST(ResourcePaths, BuddyAvatarsRotateOverFirstAvatarsAndAreKept)
@@ -249,7 +281,7 @@ TEST(ResourcePaths, BuddyAvatarsRotateOverFirstAvatarsAndAreKept)
 TEST(AvatarCatalogue, DescriptionsOrNumberedNames)
 {
     ProgramTree tree("program-catalogue");
-    const AvatarCatalogue catalogue = BuildAvatarCatalogue(tree.internal + "\\avatars/");
+    const AvatarCatalogue catalogue = BuildAvatarCatalogue(tree.internal + "\\avatars");
     const AvatarCatalogue expected = {
         {"Bob the builder", tree.Avatar("01_DEE\\01_DEE.TNX")},  // the later one of two equal descriptions
         {"-?0?-", tree.Avatar("01_CID\\01_CID.TNX")},
@@ -259,7 +291,7 @@ TEST(AvatarCatalogue, DescriptionsOrNumberedNames)
     EXPECT_EQ(catalogue, expected);
 
     TempTree bare("no-avatars");
-    EXPECT_TRUE(BuildAvatarCatalogue(bare.internal + "\\avatars/").empty());
+    EXPECT_TRUE(BuildAvatarCatalogue(bare.internal + "\\avatars").empty());
 }
 
 TEST(ContentFolders, WorkingFolderAndNameParts)

@@ -592,7 +592,7 @@ chat::Buddy* ClientFixture::AddBuddy(const std::string& jid, const std::string& 
 {
     chat::Buddy* buddy = chat::BuddyList::Instance().AddBuddy(jid, nickname);
     buddy->SetStatus(status);
-    buddy->SetAvatarFile(WorkPath() + "\\avatars/\\BEE\\01_BEE.TNX");
+    buddy->SetAvatarFile(WorkPath() + "\\avatars\\BEE\\01_BEE.TNX");
     buddy->SetSceneFile(scene.empty() ? ScenePath() : scene);
     return buddy;
 }

@@ -253,7 +253,7 @@ protected:
     chat::Buddy* AddBuddy(const std::string& jid, const std::string& nickname, int status,
                           const std::string& scene = "");
 
-    std::string ScenePath() const { return WorkPath() + "\\scenes/\\ONE\\ONE.TNX"; }
+    std::string ScenePath() const { return WorkPath() + "\\scenes\\ONE\\ONE.TNX"; }
 
     chat::test::FakeClock clock;
     std::unique_ptr<InstalledHost> host;

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 
+#include <wx/stattext.h>
 #include <wx/uiaction.h>
 
 #include "chat/BuddyList.h"
@@ -174,6 +176,59 @@ INSTANTIATE_TEST_SUITE_P(Lines, ConsoleRows,
                                            ConsoleCase{"WrappedAnswerAfterEarlierLines", 3, WrappingAnswer},
                                            ConsoleCase{"WrappedAnswerFirst", 0, WrappingAnswer}),
                          [](const ::testing::TestParamInfo<ConsoleCase>& info) { return info.param.name; });
+
+
+TEST_F(MainWindowScreen, TheUserNamesDescendersStayWholeAboveThePresenceText)
+{
+    // The two status texts' lines overlap by a few pixels: the rows the
+    // presence text's box shares with the user name's box show the name's
+    // descenders, so they differ between a name with descenders and one
+    // without.
+    const wxPoint at(100, 80);
+    ASSERT_TRUE(Show(at));
+    connection->presenceState = 1;
+    wxStaticText* user = window->Manager().GetUserNameText();
+    wxStaticText* status = window->Manager().GetStatusText();
+    ASSERT_NE(user, nullptr);
+    ASSERT_NE(status, nullptr);
+    const wxRect display(318, 455, 96, 24);
+    auto samePixels = [](const wxImage& a, const wxImage& b) {
+        return a.IsOk() && b.IsOk() && a.GetSize() == b.GetSize() &&
+               std::equal(a.GetData(), a.GetData() + a.GetWidth() * a.GetHeight() * 3, b.GetData());
+    };
+    auto grab = [&] { return GrabScreen(wxRect(at + display.GetPosition(), display.GetSize())); };
+    // The texts as built (the connection's user name), drawn.
+    wxImage last;
+    ASSERT_TRUE(WaitUntil(WithEvents([&] {
+                              last = grab();
+                              const unsigned char* data = last.GetData();
+                              return std::any_of(data, data + last.GetWidth() * last.GetHeight() * 3,
+                                                 [](unsigned char c) { return c > 200; });
+                          }),
+                          "the status texts drawn"));
+    wxRect shared(display.GetSize()); // the rows and columns both boxes share, in the display
+    auto show = [&](const char* name) {
+        connection->SetCredentials(name, "pw");
+        window->Manager().UpdateStatusDisplay();
+        wxRect both = user->GetRect().Intersect(status->GetRect());
+        both.Offset(-display.GetPosition());
+        shared.Intersect(both);
+        wxImage now;
+        EXPECT_TRUE(WaitUntil(WithEvents([&] {
+                                  now = grab();
+                                  return !samePixels(now, last);
+                              }),
+                              std::string("the name ") + name + " on the screen"));
+        last = now;
+        return now;
+    };
+    const wxImage plain = show("demo1");
+    const wxImage descending = show("jpqyg");
+    EXPECT_NE(SavePng(descending.Scale(display.width * 4, display.height * 4), "status-display"), "");
+    ASSERT_FALSE(shared.IsEmpty());
+    EXPECT_FALSE(samePixels(plain.GetSubImage(shared), descending.GetSubImage(shared)))
+        << "the descenders are hidden under the presence text";
+}
 
 TEST_F(MainWindowScreen, EnterInTheEntrySendsOneMessage)
 {

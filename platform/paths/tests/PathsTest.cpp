@@ -7,6 +7,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace paths = platform::paths;
 
@@ -54,6 +55,21 @@ TEST(PathForms, ConvertBetweenNativeAndInternalForm)
     EXPECT_EQ(paths::ToInternal("relative/file.txt"), "relative\\file.txt");
     // Already internal: unchanged, including a '/' that the system's own rules put there.
     EXPECT_EQ(paths::ToInternal("\\opt\\k\\scenes/"), "\\opt\\k\\scenes/");
+}
+
+TEST(PathForms, OneSeparatorStyleTurnsMixedAndRepeatedSeparatorsIntoOneBackslash)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        // As earlier versions stored content paths.
+        {"\\opt\\k\\scenes/\\CITY\\CITY.TNX", "\\opt\\k\\scenes\\CITY\\CITY.TNX"},
+        {"\\opt\\k\\scenes/", "\\opt\\k\\scenes\\"},
+        {"/opt//k/a.tnx", "\\opt\\k\\a.tnx"},
+        {"\\opt\\k\\scenes\\CITY\\CITY.TNX", "\\opt\\k\\scenes\\CITY\\CITY.TNX"},
+        {"nothing", "nothing"},
+        {"", ""},
+    };
+    for (const auto& [given, expected] : cases)
+        EXPECT_EQ(paths::WithOneSeparatorStyle(given), expected) << given;
 }
 
 TEST(PathForms, SplitAtTheLastSeparatorOfEitherKind)
