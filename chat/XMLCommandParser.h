@@ -10,6 +10,11 @@
 // stanzas; their text then leaves the pending text. An incomplete stanza,
 // or a character cut in two, waits for the next chunk.
 //
+// The pending text is parsed when a stanza may have ended in it (a quick
+// scan of each chunk tells), when it has doubled since its last parse, and
+// when it grows too large: a stanza arriving in many chunks costs time in
+// proportion to its size, not to its size times the number of chunks.
+//
 // Text that is not well-formed before the end of the pending text can never
 // become a stanza: the pending text is dropped and TakeStreamBroken reports
 // it once, and the connection treats the stream as lost. The same happens
@@ -21,8 +26,10 @@
 // handling of the rest of that parse.
 
 #include "chat/ChatPorts.h"
+#include "chat/StanzaEndScanner.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -64,11 +71,17 @@ public:
     void Shutdown();
 
     std::size_t GetPendingSize() const { return m_packetBuff.size(); }
+    // Bytes handed to the outer parse since construction, wrapper included.
+    std::uint64_t GetParsedBytes() const { return m_parsedBytes; }
 
 private:
     void Append(const char* text);
     bool PrepareStreamHeader();
-    void ParsePending();
+    // Parses the pending text when a stanza may have ended in it, or always
+    // when `force` is set.
+    void ParsePending(bool force);
+    // The scan for stanza ends starts again at the front of the pending text.
+    void RestartScan();
 
     // The parsers' memory; it outlives them.
     std::unique_ptr<RecyclingMemoryManager> m_memory;
@@ -78,6 +91,11 @@ private:
     std::unique_ptr<xercesc_3_2::SAXParser> m_innerParser;
     std::string m_packetBuff;
     std::string m_wrapped; // "<doc>" + the usable pending text + "</doc>"
+    StanzaEndScanner m_scanner;
+    std::size_t m_scanned = 0; // bytes of the pending text scanned so far
+    std::size_t m_endSearchFrom = 0; // where the search for the stream's end tag goes on
+    std::size_t m_nextParseSize = 0; // a parse runs at this pending size in any case
+    std::uint64_t m_parsedBytes = 0;
     bool m_initialized = false;
     bool m_headerDone = false;
     bool m_parsing = false;
