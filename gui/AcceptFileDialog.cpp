@@ -1,13 +1,18 @@
 #include "gui/AcceptFileDialog.h"
 
+#include <algorithm>
 #include <ostream>
 
+#include <wx/dcscreen.h>
 #include <wx/filename.h>
+#include <wx/frame.h>
 #include <wx/msgdlg.h>
 #include <wx/stattext.h>
 
+#include "chat/PeerText.h"
 #include "client/base/DebugLog.h"
 #include "gui/Choosers.h"
+#include "gui/TextFitting.h"
 #include "gui/platform/WindowLookup.h"
 #include "gui/resource/ResourceControls.h"
 #include "gui/resource/ResourceDialogBuilder.h"
@@ -42,8 +47,8 @@ std::optional<std::string> FolderProblem(const std::string& folder)
 
 std::string FileOfferText(const std::string& message, const std::string& fileName, const std::string& sender)
 {
-    return std::string(Dashes) + "\n" + "From: " + sender + "\n" + "File: " + fileName + "\n" + Dashes + "\n\n" +
-           message;
+    return std::string(Dashes) + "\n" + "From: " + chat::IsolatedPeerText(sender) + "\n" +
+           "File: " + chat::IsolatedPeerText(fileName) + "\n" + Dashes + "\n\n" + chat::IsolatedPeerText(message);
 }
 
 wxBEGIN_EVENT_TABLE(AcceptFileDialog, wxDialog)

@@ -26,6 +26,7 @@
 #include <wx/weakref.h>
 
 #include "chat/BuddyList.h"
+#include "chat/PeerText.h"
 #include "chat/tests/support/ChatFakes.h"
 #include "gui/GuiCommandDispatcher.h"
 #include "gui/platform/WindowLookup.h"
@@ -146,7 +147,9 @@ TEST_F(AcceptCase, AcceptWithAFolderGivesThePathInIt)
     EXPECT_EQ(outcome.result, AcceptFileDialog::AcceptId);
     EXPECT_EQ(outcome.localPath, (folder / "report.pdf").string());
     EXPECT_EQ(choosers.folderTitles, std::vector<std::string>{"Choose a directory to save: report.pdf"});
-    EXPECT_EQ(outcome.label, "-----------------\nFrom: bob@localhost\nFile: report.pdf\n-----------------\n\na & b");
+    EXPECT_EQ(outcome.label, "-----------------\nFrom: " + chat::IsolatedPeerText("bob@localhost") +
+                                 "\nFile: " + chat::IsolatedPeerText("report.pdf") + "\n-----------------\n\n" +
+                                 chat::IsolatedPeerText("a & b"));
     EXPECT_TRUE(boxes.messages.empty());
 }
 
