@@ -6,12 +6,14 @@
 
 #include <wx/app.h>
 #include <wx/dcclient.h>
+#include <wx/dcscreen.h>
 #include <wx/stattext.h>
 
 #include "chat/BuddyList.h"
 #include "gui/BuddyConfigDialog.h"
 #include "gui/GuiCommandListener.h"
 #include "gui/SkinnedImage.h"
+#include "gui/TextFitting.h"
 #include "platform/paths/TextRules.h"
 
 namespace korvanth::gui {
@@ -116,8 +118,11 @@ wxStaticText* BuddyRow::MakeText(const std::string& text, const wxPoint& positio
                                  const wxColour& background)
 {
     auto* label = new wxStaticText(this, wxID_ANY, wxEmptyString, position, wxDefaultSize, 0, wxString::FromUTF8(name));
-    // A buddy's text is shown as sent: no '&' is taken for a mnemonic.
-    label->SetLabelText(wxString::FromUTF8(text));
+    // A buddy's text is shown as sent (no '&' is taken for a mnemonic), cut
+    // with an ellipsis where the row ends.
+    wxScreenDC dc;
+    dc.SetFont(label->GetFont());
+    label->SetLabelText(FittedLabel(wxString::FromUTF8(text), dc, GetSize().x - position.x));
     label->SetForegroundColour(*wxBLACK);
     label->SetBackgroundColour(background);
     label->Bind(wxEVT_LEFT_DOWN, &BuddyRow::OnLeftDown, this);
