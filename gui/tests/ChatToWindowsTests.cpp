@@ -29,11 +29,11 @@ namespace {
 
 struct AcceptingFileOffer : FileOfferPort {
     std::vector<std::string> offers; // "file|message|sender"
-    std::optional<std::string> ShowFileOffer(const std::string& file, const std::string& message,
-                                             const std::string& sender) override
+    void ShowFileOffer(const std::string& file, const std::string& message, const std::string& sender,
+                       Accepted accepted) override
     {
         offers.push_back(file + "|" + message + "|" + sender);
-        return "/home/alice\\" + file;
+        accepted("/home/alice\\" + file);
     }
 };
 

@@ -684,12 +684,12 @@ std::vector<Step> GuiEndToEnd::Steps()
                      [this] {
                          auto* dialog = dynamic_cast<wxDialog*>(Find("AcceptFileDialog"));
                          auto* text = dynamic_cast<wxStaticText*>(Find("m_txt_message", dialog));
-                         if (dialog == nullptr || !dialog->IsModal() || text == nullptr || !Placed(dialog))
+                         if (dialog == nullptr || !dialog->IsShown() || text == nullptr || !Placed(dialog))
                              return false;
                          const std::string label = text->GetLabelText().utf8_string();
-                         return label.find("From: bob@localhost") != std::string::npos &&
-                                label.find("File: " + remote) != std::string::npos &&
-                                label.find("back to you") != std::string::npos;
+                         return label.find("From: " + chat::IsolatedPeerText("bob@localhost")) != std::string::npos &&
+                                label.find("File: " + chat::IsolatedPeerText(remote)) != std::string::npos &&
+                                label.find(chat::IsolatedPeerText("back to you")) != std::string::npos;
                      },
                      nullptr, "06-accept"});
     steps.push_back({"accept",
