@@ -1,5 +1,7 @@
 #include "chat/StanzaEndScanner.h"
 
+#include <algorithm>
+
 namespace korvanth::chat {
 
 namespace {
@@ -108,13 +110,7 @@ bool StanzaEndScanner::Step(char c)
         m_state = State::Text;
         return true;
     case State::Comment:
-        // Ends at "-->".
-        if (c == '-')
-            m_matched = m_matched < 2 ? m_matched + 1 : 2;
-        else if (c == '>' && m_matched == 2)
-            m_state = State::Text;
-        else
-            m_matched = 0;
+        SkipToEnd(c, '-', 2); // "-->"
         return false;
     case State::CDataOpen:
         if (c != CDataOpener[static_cast<std::size_t>(m_matched)]) {
@@ -127,23 +123,23 @@ bool StanzaEndScanner::Step(char c)
         }
         return false;
     case State::CData:
-        // Ends at "]]>".
-        if (c == ']')
-            m_matched = m_matched < 2 ? m_matched + 1 : 2;
-        else if (c == '>' && m_matched == 2)
-            m_state = State::Text;
-        else
-            m_matched = 0;
+        SkipToEnd(c, ']', 2); // "]]>"
         return false;
     case State::Instruction:
-        // Ends at "?>".
-        if (c == '>' && m_matched == 1)
-            m_state = State::Text;
-        else
-            m_matched = c == '?' ? 1 : 0;
+        SkipToEnd(c, '?', 1); // "?>"
         return false;
     }
     return false;
+}
+
+void StanzaEndScanner::SkipToEnd(char c, char mark, int count)
+{
+    if (c == mark)
+        m_matched = std::min(m_matched + 1, count);
+    else if (c == '>' && m_matched == count)
+        m_state = State::Text;
+    else
+        m_matched = 0;
 }
 
 } // namespace korvanth::chat

@@ -40,6 +40,8 @@ private:
 
     // One byte; true when it ends a top-level element or breaks the markup.
     bool Step(char c);
+    // One byte inside markup that ends with `count` times `mark` and '>'.
+    void SkipToEnd(char c, char mark, int count);
 
     State m_state = State::Text;
     int m_depth = 0;
