@@ -156,7 +156,6 @@ protected:
         parser = std::make_unique<chat::XMLCommandParser>(std::make_unique<chat::CommandHandler>(connection.get()));
         ASSERT_TRUE(ProveSimulatedClicksArrive(simulator));
         ASSERT_TRUE(Show(at));
-        window->shell.hostFrame = window->Frame().get();
         AddBuddy("bob@localhost", "Bob");
         Feed("<presence from='bob@localhost/home'/>");
         window->Manager().SelectConversation(
