@@ -134,8 +134,9 @@ wxString FittedLabel(const wxString& text, const wxDC& dc, int maxWidth)
 {
     if (maxWidth <= 0)
         return wxString();
-    // No character is narrower than a pixel: what lies beyond maxWidth
-    // characters is never shown, and is not measured.
+    // Hardly a character is narrower than a pixel: what lies beyond
+    // maxWidth characters is cut unmeasured (a text of such characters is
+    // cut early, never too wide).
     const auto limit = static_cast<std::size_t>(maxWidth);
     const wxString candidate = text.length() > limit ? text.Left(limit) + "..." : text;
     return wxControl::Ellipsize(candidate, dc, wxELLIPSIZE_END, maxWidth, wxELLIPSIZE_FLAGS_NONE);
