@@ -5,6 +5,7 @@
 #include "chat/DebugLine.h"
 #include "chat/JabberConnection.h"
 #include "chat/JidMatch.h"
+#include "chat/PeerText.h"
 #include "chat/StanzaPorts.h"
 #include "chat/XercesText.h"
 #include "client/base/AppVersion.h"
@@ -720,7 +721,7 @@ void CommandHandler::GoOffline()
     if (entry == nullptr)
         return;
     ChatPorts::Scene().NotifyBuddyStatusChanged(*entry);
-    ChatPorts::Console().AddWorldLine("User " + entry->GetNickname() + " going away or offline");
+    ChatPorts::Console().AddWorldLine("User " + IsolatedPeerText(entry->GetNickname()) + " going away or offline");
 }
 
 void CommandHandler::ApplyOnline(Buddy* entry, const char* debugText)
@@ -731,7 +732,7 @@ void CommandHandler::ApplyOnline(Buddy* entry, const char* debugText)
     const bool wasOnline = entry->IsOnline();
     entry->SetStatus(1);
     ChatPorts::Sound().PlaySoundFile("Going Online state.wav", false);
-    ChatPorts::Console().AddWorldLine("User " + entry->GetNickname() + " now online");
+    ChatPorts::Console().AddWorldLine("User " + IsolatedPeerText(entry->GetNickname()) + " now online");
     FollowUp(*entry, wasOnline);
 }
 
@@ -748,7 +749,7 @@ void CommandHandler::ApplyShow(const std::string& show)
     const bool wasOnline = entry->IsOnline();
     entry->SetStatus(2);
     ChatPorts::Sound().PlaySoundFile("Going Away or Offline State.wav", false);
-    ChatPorts::Console().AddWorldLine("User " + entry->GetNickname() + " going away or offline");
+    ChatPorts::Console().AddWorldLine("User " + IsolatedPeerText(entry->GetNickname()) + " going away or offline");
     FollowUp(*entry, wasOnline);
 }
 
@@ -799,7 +800,7 @@ void CommandHandler::IncomingMessage(const std::string& text)
         if (!conversations.HasConsole(m_sender)) {
             // No conversation could be opened (the buddy shows offline, as
             // with messages stored while the user was away): keep the text.
-            ChatPorts::Console().AddWorldLine(nickname + ": " + text);
+            ChatPorts::Console().AddWorldLine(IsolatedPeerText(nickname) + ": " + IsolatedPeerText(text));
             return;
         }
     }
@@ -809,7 +810,7 @@ void CommandHandler::IncomingMessage(const std::string& text)
     if (!conversations.IsCurrentConsole(m_sender)) {
         conversations.FlashConversationTab(jid);
         ChatPorts::Sound().PlaySoundFile("Other Incoming Message.wav", false);
-        ChatPorts::Console().AddWorldLine("Incoming message from " + nickname);
+        ChatPorts::Console().AddWorldLine("Incoming message from " + IsolatedPeerText(nickname));
     }
     HostFramePort& frame = StanzaPorts::Frame();
     if (frame.IsMinimised())
@@ -875,7 +876,8 @@ void CommandHandler::endElement(const XMLCh* const xmlName)
              h.m_state = StateIdle;
              const std::string text = Trimmed(h.m_text);
              if (!text.empty())
-                 ChatPorts::Console().AddWorldLine("Error [" + h.m_sender + "] " + text);
+                 ChatPorts::Console().AddWorldLine("Error [" + IsolatedPeerText(h.m_sender) + "] " +
+                                                   IsolatedPeerText(text));
          }},
         {u"iq",
          [](CommandHandler& h) {

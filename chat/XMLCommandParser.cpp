@@ -111,6 +111,8 @@ void XMLCommandParser::Reset()
     m_packetBuff.clear();
     m_unfinishedUtf8.clear();
     m_badByte = BadByte::None;
+    RestartScan();
+    m_nextParseSize = 0;
     m_headerDone = false;
     m_broken = false;
     if (m_parsing) {
@@ -142,9 +144,13 @@ void XMLCommandParser::Feed(const char* text)
         m_appendedDuringParse = true;
         return;
     }
+    // Text that arrived during a parse is parsed next in any case, and so is
+    // the text before a bad byte, which is dropped after this parse.
+    bool force = m_badByte == BadByte::Received;
     do {
         m_appendedDuringParse = false;
-        ParsePending();
+        ParsePending(force);
+        force = true;
     } while (m_appendedDuringParse);
     if (m_badByte == BadByte::Received) {
         // Every stanza before the bad byte has been handled.
@@ -219,13 +225,38 @@ bool XMLCommandParser::PrepareStreamHeader()
     }
 }
 
-void XMLCommandParser::ParsePending()
+void XMLCommandParser::RestartScan()
 {
-    if (!m_headerDone && !PrepareStreamHeader())
+    m_scanner.Restart();
+    m_scanned = 0;
+    m_endSearchFrom = 0;
+}
+
+void XMLCommandParser::ParsePending(bool force)
+{
+    if (!m_headerDone) {
+        if (!PrepareStreamHeader())
+            return;
+        RestartScan(); // the header's text has changed
+    }
+    // Only the text not searched yet, and the end of what was: the end tag
+    // may have arrived in two pieces.
+    const std::size_t endLength = std::string_view(StreamEnd).size();
+    for (std::size_t end = FindStreamEnd(m_packetBuff, std::min(m_endSearchFrom, m_packetBuff.size()));
+         end != std::string::npos; end = FindStreamEnd(m_packetBuff, end)) {
+        m_packetBuff.replace(end, endLength, DisconnectMarker);
+        force = true; // a stanza of its own, and text the scan may have seen otherwise
+    }
+    m_endSearchFrom = m_packetBuff.size() >= endLength ? m_packetBuff.size() - endLength + 1 : 0;
+
+    // A parse only when a stanza may have ended, or to find text that is not
+    // well-formed while the pending text doubles, or when it is too large.
+    if (m_scanned > m_packetBuff.size())
+        RestartScan();
+    const bool ended = m_scanner.Scan(std::string_view(m_packetBuff).substr(m_scanned));
+    m_scanned = m_packetBuff.size();
+    if (!force && !ended && m_packetBuff.size() < m_nextParseSize && m_packetBuff.size() <= MaxPendingBytes)
         return;
-    for (std::size_t end = FindStreamEnd(m_packetBuff, 0); end != std::string::npos;
-         end = FindStreamEnd(m_packetBuff, end))
-        m_packetBuff.replace(end, std::string_view(StreamEnd).size(), DisconnectMarker);
 
     const std::size_t usable = m_packetBuff.size();
     if (usable == 0)
@@ -244,6 +275,7 @@ void XMLCommandParser::ParsePending()
         openEnd = close == std::string::npos || close >= usable ? lastMarkup : close + 1;
     }
 
+    m_parsedBytes += m_wrapped.size();
     m_parsing = true;
     m_resetDuringParse = false;
     try {
@@ -287,6 +319,14 @@ void XMLCommandParser::ParsePending()
         m_broken = true;
         m_appendedDuringParse = false;
     }
+
+    // What is left holds no stanza end this parse has not seen, except in
+    // text fed during the parse, which is parsed next in any case.
+    RestartScan();
+    m_scanner.Scan(m_packetBuff);
+    m_scanned = m_packetBuff.size();
+    m_endSearchFrom = m_packetBuff.size() >= endLength ? m_packetBuff.size() - endLength + 1 : 0;
+    m_nextParseSize = 2 * m_packetBuff.size();
 }
 
 } // namespace korvanth::chat

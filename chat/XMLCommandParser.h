@@ -10,6 +10,11 @@
 // stanzas; their text then leaves the pending text. An incomplete stanza,
 // or a character cut in two, waits for the next chunk.
 //
+// The pending text is parsed when a stanza may have ended in it (a quick
+// scan of each chunk tells), when it has doubled since its last parse, and
+// when it grows too large: a stanza arriving in many chunks costs time in
+// proportion to its size, not to its size times the number of chunks.
+//
 // Text that is not well-formed before the end of the pending text can never
 // become a stanza: the pending text is dropped and TakeStreamBroken reports
 // it once, and the connection treats the stream as lost. The same happens
@@ -24,8 +29,10 @@
 // handling of the rest of that parse.
 
 #include "chat/ChatPorts.h"
+#include "chat/StanzaEndScanner.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -67,12 +74,18 @@ public:
     void Shutdown();
 
     std::size_t GetPendingSize() const { return m_packetBuff.size() + m_unfinishedUtf8.size(); }
+    // Bytes handed to the outer parse since construction, wrapper included.
+    std::uint64_t GetParsedBytes() const { return m_parsedBytes; }
 
 private:
     // Appends the received text up to its first byte that is no UTF-8.
     void Append(const char* text);
     bool PrepareStreamHeader();
-    void ParsePending();
+    // Parses the pending text when a stanza may have ended in it, or always
+    // when `force` is set.
+    void ParsePending(bool force);
+    // The scan for stanza ends starts again at the front of the pending text.
+    void RestartScan();
 
     // The parsers' memory; it outlives them.
     std::unique_ptr<RecyclingMemoryManager> m_memory;
@@ -90,6 +103,11 @@ private:
     // more is taken until Reset.
     enum class BadByte { None, Received, Dropped };
     BadByte m_badByte = BadByte::None;
+    StanzaEndScanner m_scanner;
+    std::size_t m_scanned = 0; // bytes of the pending text scanned so far
+    std::size_t m_endSearchFrom = 0; // where the search for the stream's end tag goes on
+    std::size_t m_nextParseSize = 0; // a parse runs at this pending size in any case
+    std::uint64_t m_parsedBytes = 0;
     bool m_initialized = false;
     bool m_headerDone = false;
     bool m_parsing = false;

@@ -58,7 +58,19 @@ int ExitAfterFrames()
     return end != text && *end == '\0' && frames > 0 && frames < 1000000 ? static_cast<int>(frames) : 0;
 }
 
+void DebugAssertion(const wxString& file, int line, const wxString& function, const wxString& condition,
+                    const wxString& message)
+{
+    DebugLog::Instance() << "toolkit assertion in " << function.utf8_string() << " (" << file.utf8_string() << ":"
+                         << line << "): \"" << condition.utf8_string() << "\" " << message.utf8_string() << std::endl;
+}
+
 } // namespace
+
+void SendToolkitAssertionsToDebugOutput()
+{
+    wxSetAssertHandler(&DebugAssertion);
+}
 
 ClientApp::ClientApp()
 {

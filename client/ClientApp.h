@@ -14,6 +14,12 @@ namespace korvanth::client {
 class Chat3DClient;
 class ClientWiring;
 
+// Makes every toolkit assertion of the program a line of its debug output
+// instead of the toolkit's box, whose Stop button would end the program. The
+// program does this before the toolkit starts; tests keep their own handler,
+// which fails the case.
+void SendToolkitAssertionsToDebugOutput();
+
 class ClientApp : public wxApp {
 public:
     static constexpr const char* DepthText =

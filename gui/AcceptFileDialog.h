@@ -1,15 +1,23 @@
 #pragma once
 // The accept dialog of a buddy's file offer ("AcceptFileDialog", built from
-// its resource description, shown modally): who sent which file with what
-// message, Accept and Cancel. Accept asks for the folder to save into and
-// gives the local path the download goes to: the folder and the offered
-// name, when that name is a plain file name, the folder can take the file
-// and an existing file there may be replaced.
+// its resource description): who sent which file with what message, Accept
+// and Cancel (also Escape and the close box). Accept asks for the folder to
+// save into and gives the local path the download goes to: the folder and
+// the offered name, when that name is a plain file name, the folder can take
+// the file and an existing file there may be replaced.
+//
+// Offers wait their turn (AcceptFileOffer): one dialog at a time, shown
+// without taking the keyboard, so that a user typing a line goes on typing
+// into the chat entry, and Return there sends the line instead of
+// accepting a file.
 
+#include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 
 #include <wx/dialog.h>
+#include <wx/weakref.h>
 
 #include "gui/GuiPorts.h"
 
@@ -35,18 +43,17 @@ public:
     static constexpr int AcceptId = 102;
     static constexpr int CancelId = 103;
 
-    // Built without a parent and centred on the screen.
-    AcceptFileDialog(const std::string& message, const std::string& fileName, const std::string& sender);
+    // Built on `parent` (none: a dialog of its own) and centred on the screen.
+    AcceptFileDialog(const std::string& message, const std::string& fileName, const std::string& sender,
+                     wxWindow* parent = nullptr);
     ~AcceptFileDialog() override;
 
     bool IsBuilt() const { return m_built; }
     // After Accept: the folder chosen, joined with the file name.
     const std::optional<std::string>& GetLocalPath() const { return m_localPath; }
-
-    // Shows the offer modally; the local path to save it at, or nothing
-    // when it was declined (or the dialog could not be built).
-    static std::optional<std::string> Ask(const std::string& fileName, const std::string& message,
-                                          const std::string& sender);
+    // Called with the result (AcceptId or CancelId) when the dialog, shown
+    // modeless, is answered; a modal one ends its loop with the result.
+    void OnAnswered(std::function<void(int result)> answered) { m_answered = std::move(answered); }
 
 private:
     void OnButton(wxCommandEvent& event);
@@ -56,17 +63,41 @@ private:
     std::string m_fileName;
     std::optional<std::string> m_localPath;
     wxStaticText* m_message = nullptr;
+    std::function<void(int)> m_answered;
     bool m_built = false;
 
     wxDECLARE_EVENT_TABLE();
 };
 
-// The accept dialog behind the file-offer port, which the program installs
-// at start-up (GuiPorts::Install): what GUI command 700 shows.
+// The accept dialogs behind the file-offer port, which the program installs
+// at start-up (GuiPorts::Install): what GUI command 700 shows. An offer is
+// shown in a dialog of its own on the host frame, without taking the
+// keyboard; offers that arrive meanwhile wait their turn, and an offer of the
+// same file by the same sender as one shown or waiting is dropped.
 class AcceptFileOffer : public FileOfferPort {
 public:
-    std::optional<std::string> ShowFileOffer(const std::string& file, const std::string& message,
-                                             const std::string& sender) override;
+    ~AcceptFileOffer() override;
+
+    void ShowFileOffer(const std::string& file, const std::string& message, const std::string& sender,
+                       Accepted accepted) override;
+
+    // The dialog shown now, or null.
+    AcceptFileDialog* GetShownDialog() const { return m_dialog.get(); }
+    // Offers waiting behind the one shown.
+    std::size_t GetWaitingCount() const { return m_waiting.size(); }
+
+private:
+    struct Offer {
+        std::string file, message, sender;
+        Accepted accepted;
+    };
+
+    void ShowNext();
+    void Answered(int result);
+
+    std::deque<Offer> m_waiting;
+    std::optional<Offer> m_shown;
+    wxWeakRef<AcceptFileDialog> m_dialog;
 };
 
 } // namespace korvanth::gui

@@ -6,12 +6,14 @@
 
 #include <wx/app.h>
 #include <wx/dcclient.h>
+#include <wx/dcscreen.h>
 #include <wx/stattext.h>
 
 #include "chat/BuddyList.h"
 #include "gui/BuddyConfigDialog.h"
 #include "gui/GuiCommandListener.h"
 #include "gui/SkinnedImage.h"
+#include "gui/TextFitting.h"
 #include "platform/paths/TextRules.h"
 
 namespace korvanth::gui {
@@ -118,16 +120,18 @@ wxStaticText* BuddyRow::MakeText(const std::string& text, const wxPoint& positio
                                  const wxColour& background)
 {
     auto* label = new wxStaticText(this, wxID_ANY, wxEmptyString, position, wxDefaultSize, 0, wxString::FromUTF8(name));
-    // A buddy's text is shown as sent: no '&' is taken for a mnemonic.
-    label->SetLabelText(wxString::FromUTF8(text));
     // The row's places are laid out for the plain 8-point face: in this
     // toolkit's larger default the name runs past the list's right edge and
-    // the transport past the row's bottom. The label takes its text's size
-    // in that face (the toolkit keeps the old font's size for a while) and
-    // ends at the list's visible right edge.
+    // the transport past the row's bottom. A buddy's text is shown as sent
+    // (no '&' is taken for a mnemonic), cut with an ellipsis where the list's
+    // visible right edge ends it; the label takes the shown text's size in
+    // that face (the toolkit keeps the old font's size for a while).
     label->SetFont(PlainTextFont());
-    const wxSize extent = label->GetTextExtent(label->GetLabel());
+    wxScreenDC dc;
+    dc.SetFont(label->GetFont());
     const int room = GetParent()->GetClientSize().x - position.x - TextRightMargin;
+    label->SetLabelText(FittedLabel(wxString::FromUTF8(text), dc, room));
+    const wxSize extent = label->GetTextExtent(label->GetLabel());
     label->SetSize(std::max(0, std::min(extent.x + 1, room)), extent.y);
     label->SetForegroundColour(*wxBLACK);
     label->SetBackgroundColour(background);

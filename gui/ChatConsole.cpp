@@ -3,7 +3,9 @@
 #include <wx/font.h>
 
 #include "chat/JabberConnection.h"
+#include "chat/PeerText.h"
 #include "gui/GuiPorts.h"
+#include "gui/TextFitting.h"
 #include "platform/paths/TextRules.h"
 
 namespace korvanth::gui {
@@ -15,6 +17,9 @@ wxTextAttr LineStyle(unsigned char red, unsigned char green, unsigned char blue)
 {
     return wxTextAttr(wxColour(red, green, blue), *wxBLACK, wxFont(wxFontInfo(9).FaceName("Arial")));
 }
+
+constexpr std::string_view FirstStrongIsolate = "\xE2\x81\xA8";
+constexpr std::string_view LeftToRightMark = "\xE2\x80\x8E";
 
 // The sender's name of an incoming line: the JID before its last '@', the
 // whole JID without one.
@@ -29,16 +34,25 @@ std::string_view SenderName(std::string_view jid)
 ConsoleLine FormatConsoleLine(int kind, std::string_view buddyJid, std::string_view userName, std::string_view text)
 {
     ConsoleLine line;
-    std::string body = platform::paths::TrimmedEnd(text);
-    if (body.empty())
+    const std::string trimmed = platform::paths::TrimmedEnd(text);
+    if (trimmed.empty())
         return line;
-    body += "\n";
+    // Whatever a line holds, the text view lays it out quickly.
+    BoundedText bounded = BoundConsoleText(trimmed);
+    // The buddy's own words cannot turn the words around them.
+    if (kind == IncomingLine)
+        bounded.text = chat::IsolatedPeerText(bounded.text);
+    const std::string body = bounded.text + (bounded.leftOut > 0 ? LeftOutNote(bounded.leftOut) : std::string()) + "\n";
     switch (kind) {
     case SystemLine: line = {body, 200, 0, 0}; break;
-    case IncomingLine: line = {std::string(SenderName(buddyJid)) + ": " + body, 0, 128, 255}; break;
+    case IncomingLine: line = {chat::IsolatedPeerText(SenderName(buddyJid)) + ": " + body, 0, 128, 255}; break;
     case OwnLine: line = {std::string(userName) + ": " + body, 255, 255, 255}; break;
     default: line = {body, 255, 255, 255}; break;
     }
+    // A line that starts with a buddy's text still reads left to right: the
+    // text view takes a line's direction from its first letter.
+    if (line.text.rfind(FirstStrongIsolate, 0) == 0)
+        line.text.insert(0, LeftToRightMark);
     return line;
 }
 

@@ -31,8 +31,10 @@ struct ConsoleLine {
 
 // What AddText writes for `text` of `kind` on a console of `buddyJid`, the
 // user being `userName`: the text without the white space at its end (an
-// empty result writes nothing), the prefix of its kind, "\n". Any other kind
-// is white without prefix.
+// empty result writes nothing) and bounded (BoundConsoleText, with the note
+// of what was left out), the prefix of its kind, "\n". An incoming line's
+// text and the sender's name in its prefix are isolated (IsolatedPeerText).
+// Any other kind is white without prefix.
 ConsoleLine FormatConsoleLine(int kind, std::string_view buddyJid, std::string_view userName, std::string_view text);
 
 class ChatConsole : public SkinnedImage {

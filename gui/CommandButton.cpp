@@ -5,6 +5,7 @@
 #include <wx/weakref.h>
 
 #include "gui/GuiCommandListener.h"
+#include "gui/TextFitting.h"
 
 namespace korvanth::gui {
 
@@ -30,12 +31,16 @@ void CommandButton::SetLabel(const std::string& text, int maxWidth)
 {
     if (!HasNativeWindow() || !Picture().IsOk())
         return;
-    const wxString label = wxString::FromUTF8(text);
+    wxString label = wxString::FromUTF8(text);
     const wxFont font(wxFontInfo(8).FaceName("Arial"));
     wxCoord textWidth = 0, textHeight = 0;
     {
         wxMemoryDC dc(Picture());
         dc.SetFont(font);
+        // A text too wide for the button's greatest width is cut with an
+        // ellipsis.
+        if (maxWidth > 0)
+            label = FittedLabel(label, dc, maxWidth - ButtonLabelLayout::Margin);
         dc.GetTextExtent(label, &textWidth, &textHeight);
         dc.SelectObject(wxNullBitmap);
     }

@@ -21,7 +21,8 @@ public:
 
     // Makes the button as wide as the text plus 10 pixels (pictures scaled)
     // and writes the text in white 8-point "Arial" onto both pictures,
-    // placed as ButtonLabelLayout says.
+    // placed as ButtonLabelLayout says. With a maximum width above 0, a text
+    // that would make the button wider is cut with an ellipsis to fit.
     void SetLabel(const std::string& text, int maxWidth);
     using SkinnedButton::SetLabel;
 

@@ -177,10 +177,10 @@ void OfferFile(const char* payload)
     const std::optional<FileOffer> offer = ReadFileOffer(payload);
     if (!offer)
         return;
-    const std::optional<std::string> localPath =
-        GuiPorts::FileOffer().ShowFileOffer(offer->file, offer->message, offer->sender);
-    if (localPath)
-        GuiPorts::Connection().StartBackgroundDownload(offer->file, *localPath);
+    GuiPorts::FileOffer().ShowFileOffer(offer->file, offer->message, offer->sender,
+                                        [file = offer->file](const std::string& localPath) {
+                                            GuiPorts::Connection().StartBackgroundDownload(file, localPath);
+                                        });
 }
 
 } // namespace

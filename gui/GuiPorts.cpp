@@ -14,11 +14,9 @@ namespace {
 // Without an accept dialog no file is taken.
 class DroppingFileOffer final : public FileOfferPort {
 public:
-    std::optional<std::string> ShowFileOffer(const std::string& file, const std::string&,
-                                             const std::string& sender) override
+    void ShowFileOffer(const std::string& file, const std::string&, const std::string& sender, Accepted) override
     {
         client::DebugLog::Instance() << "File offer from " << sender << " dropped: " << file << std::endl;
-        return std::nullopt;
     }
 };
 

@@ -16,7 +16,7 @@
 // module's own ports already carry (the conversation type, the camera-cut
 // mode read back, console lines) is called there, not repeated here.
 
-#include <optional>
+#include <functional>
 #include <string>
 
 class wxFrame;
@@ -139,13 +139,16 @@ public:
 // The accept dialog of a buddy's file offer.
 class FileOfferPort {
 public:
+    // Called with the local path the user chose to save an accepted file at.
+    using Accepted = std::function<void(const std::string& localPath)>;
+
     virtual ~FileOfferPort() = default;
-    // Shows the offer of `file` (a plain file name) from `sender` (the
-    // buddy's stored JID) with its message, modally; the local path the
-    // user chose to save it at, or nothing when the user declined. The
-    // toolkit's events (and so further GUI commands) go on meanwhile.
-    virtual std::optional<std::string> ShowFileOffer(const std::string& file, const std::string& message,
-                                                     const std::string& sender) = 0;
+    // Puts the offer of `file` (a plain file name) from `sender` (the
+    // buddy's stored JID) with its message before the user, who answers it
+    // now or later; `accepted` runs when the user accepts it, never when
+    // the user declines.
+    virtual void ShowFileOffer(const std::string& file, const std::string& message, const std::string& sender,
+                               Accepted accepted) = 0;
 };
 
 class GuiPorts {

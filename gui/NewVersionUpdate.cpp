@@ -2,6 +2,7 @@
 
 #include <wx/textctrl.h>
 
+#include "chat/PeerText.h"
 #include "gui/platform/UrlOpener.h"
 #include "gui/resource/ResourceControls.h"
 #include "gui/resource/ResourceDialogBuilder.h"
@@ -24,7 +25,7 @@ NewVersionUpdate::NewVersionUpdate(wxWindow* parent, const std::string& message,
     // same name.
     m_message = FindResourceControl<wxTextCtrl>(this, "m_txt_message");
     if (m_message != nullptr)
-        m_message->SetValue(wxString::FromUTF8(message));
+        m_message->SetValue(wxString::FromUTF8(chat::IsolatedPeerText(message)));
     Centre(wxBOTH);
     KeepAboveOnceShown(*this);
 }

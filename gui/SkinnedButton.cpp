@@ -1,5 +1,7 @@
 #include "gui/SkinnedButton.h"
 
+#include <algorithm>
+
 #include <wx/dc.h>
 
 #include "gui/ButtonFlashTimer.h"
@@ -16,8 +18,10 @@ wxEND_EVENT_TABLE()
 ButtonLabelLayout ButtonLabelLayout::From(int textWidth, int textHeight, int maxWidth, int height)
 {
     ButtonLabelLayout layout;
-    layout.width = textWidth + 10;
-    const int centring = maxWidth < textWidth + 10 ? maxWidth : textWidth;
+    layout.width = textWidth + Margin;
+    const int centring = maxWidth < layout.width ? maxWidth : textWidth;
+    if (maxWidth > 0)
+        layout.width = std::min(layout.width, maxWidth);
     layout.x = (layout.width - centring) / 2;
     layout.y = (height - textHeight) / 2;
     return layout;

@@ -16,9 +16,13 @@
 namespace korvanth::gui {
 
 // The text geometry of a labelled button: the button becomes textWidth + 10
-// wide; the text is centred on the maximum width when that is smaller than
-// the new width, else on its own width (divisions truncate toward zero).
+// wide, but never wider than a maximum width above 0 (a text that wide is
+// cut before it is laid out: CommandButton::SetLabel); the text is centred
+// on the maximum width when that is smaller than textWidth + 10, else on its
+// own width (divisions truncate toward zero).
 struct ButtonLabelLayout {
+    static constexpr int Margin = 10; // the button's width beyond its text's
+
     int width = 0;
     int x = 0;
     int y = 0;

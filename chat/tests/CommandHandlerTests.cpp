@@ -227,30 +227,30 @@ TEST_F(CommandHandlerTest, PresenceChangesTheBuddysStatus)
         bool filesAsked;
     } cases[] = {
         {"status only", 3, "<presence from='bob@localhost/korvanth'><status>Online</status></presence>", 1,
-         {"Going Online state.wav"}, {"User Bob now online"}, {"status bob@localhost"}, {}, true},
+         {"Going Online state.wav"}, {"User \u2068Bob\u2069 now online"}, {"status bob@localhost"}, {}, true},
         {"show away before status", 3,
          "<presence from='bob@localhost/korvanth'><show>away</show><status>Away</status></presence>", 2,
-         {"Going Away or Offline State.wav"}, {"User Bob going away or offline"}, {"status bob@localhost"}, {}, true},
+         {"Going Away or Offline State.wav"}, {"User \u2068Bob\u2069 going away or offline"}, {"status bob@localhost"}, {}, true},
         {"status then show xa", 3,
          "<presence from='bob@localhost/korvanth'><status>Busy</status><show>xa</show></presence>", 2,
          {"Going Online state.wav", "Going Away or Offline State.wav"},
-         {"User Bob now online", "User Bob going away or offline"}, {"status bob@localhost", "refresh"}, {}, true},
+         {"User \u2068Bob\u2069 now online", "User \u2068Bob\u2069 going away or offline"}, {"status bob@localhost", "refresh"}, {}, true},
         {"show chat", 3, "<presence from='bob@localhost/korvanth'><show>chat</show></presence>", 1,
-         {"Going Online state.wav"}, {"User Bob now online"}, {"status bob@localhost"}, {}, true},
+         {"Going Online state.wav"}, {"User \u2068Bob\u2069 now online"}, {"status bob@localhost"}, {}, true},
         {"second status while online", 1,
          "<presence from='bob@localhost/korvanth'><status>Still here</status></presence>", 1,
-         {"Going Online state.wav"}, {"User Bob now online"}, {"refresh"}, {}, false},
+         {"Going Online state.wav"}, {"User \u2068Bob\u2069 now online"}, {"refresh"}, {}, false},
         {"without status or show", 3, "<presence from='bob@localhost/korvanth'/>", 1, {"Going Online state.wav"},
-         {"User Bob now online"}, {"status bob@localhost"}, {}, true},
+         {"User \u2068Bob\u2069 now online"}, {"status bob@localhost"}, {}, true},
         {"with a priority only", 3, "<presence from='bob@localhost/korvanth'><priority>5</priority></presence>", 1,
-         {"Going Online state.wav"}, {"User Bob now online"}, {"status bob@localhost"}, {}, true},
+         {"Going Online state.wav"}, {"User \u2068Bob\u2069 now online"}, {"status bob@localhost"}, {}, true},
         {"unavailable", 1, "<presence from='bob@localhost/korvanth' type='unavailable'/>", 3,
-         {"Going Away or Offline State.wav"}, {"User Bob going away or offline"}, {"status bob@localhost"},
+         {"Going Away or Offline State.wav"}, {"User \u2068Bob\u2069 going away or offline"}, {"status bob@localhost"},
          {"503:bob@localhost/korvanth"}, false},
         {"unavailable with a reason", 1,
          "<presence from='bob@localhost/korvanth' type='unavailable'><show>away</show><status>Logged out</status>"
          "</presence>",
-         3, {"Going Away or Offline State.wav"}, {"User Bob going away or offline"}, {"status bob@localhost"},
+         3, {"Going Away or Offline State.wav"}, {"User \u2068Bob\u2069 going away or offline"}, {"status bob@localhost"},
          {"503:bob@localhost/korvanth"}, false},
         {"error", 3,
          "<presence from='bob@localhost' type='error'><error type='cancel'><status>x</status></error></presence>", 3,
@@ -313,7 +313,7 @@ TEST_F(CommandHandlerTest, MessagesReachTheBuddysConversation)
          {}},
         {"conversation open but not current", "<message from='bob@localhost/korvanth'><body>hi</body></message>",
          {"bob@localhost", "dora@localhost"}, "dora@localhost", 1, false, 1, {"bob@localhost: hi"}, {},
-         {"Other Incoming Message.wav"}, {"Incoming message from Bob"}, {"bob@localhost"}, {}},
+         {"Other Incoming Message.wav"}, {"Incoming message from \u2068Bob\u2069"}, {"bob@localhost"}, {}},
         {"current conversation with message cuts", "<message from='bob@localhost/korvanth'><body>hi</body></message>",
          {"bob@localhost"}, "bob@localhost", 1, true, 3, {"bob@localhost: hi"}, {}, {}, {}, {}, {"cut camera"}},
         {"entities", "<message from='bob@localhost/korvanth'><body>Tom &amp; Jerry &lt;3 &apos;hi&apos; caf\xC3\xA9</body></message>",
@@ -326,7 +326,7 @@ TEST_F(CommandHandlerTest, MessagesReachTheBuddysConversation)
          {"bob@localhost"}, "bob@localhost", 1, false, 1, {"bob@localhost: plain"}, {}, {}, {}, {}, {}},
         {"buddy shown offline", "<message from='bob@localhost/korvanth'><body>while you were away</body></message>", {},
          "", 3, false, 1, {}, {"502:bob@localhost/korvanth"}, {"First Incoming Message.wav"},
-         {"Bob: while you were away"}, {"bob@localhost"}, {}},
+         {"\u2068Bob\u2069: \u2068while you were away\u2069"}, {"bob@localhost"}, {}},
         {"blocked buddy", "<message from='eve@localhost/x'><body>spam</body></message>", {}, "", 1, false, 1, {}, {},
          {}, {}, {}, {}},
         {"stranger", "<message from='zed@localhost/x'><body>spam</body></message>", {}, "", 1, false, 1, {}, {}, {}, {},
@@ -360,7 +360,7 @@ TEST_F(CommandHandlerTest, MessagesReachTheBuddysConversation)
          "<message from='bob@localhost/korvanth'><body>hello again</body></message>",
          {}, "", 1, false, 1, {}, {"503:bob@localhost/korvanth", "502:bob@localhost/korvanth"},
          {"Going Away or Offline State.wav", "First Incoming Message.wav"},
-         {"User Bob going away or offline", "Bob: hello again"}, {"bob@localhost"}, {"status bob@localhost"}},
+         {"User \u2068Bob\u2069 going away or offline", "\u2068Bob\u2069: \u2068hello again\u2069"}, {"bob@localhost"}, {"status bob@localhost"}},
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -609,7 +609,7 @@ TEST_F(CommandHandlerTest, SenderIsEachStanzasOwnTopLevelAddress)
     // Server errors carry their text as one line, credited to their sender.
     Feed("<message from='_adserver_@localhost' type='error'><error code='503' type='cancel'>Service "
          "<b>unavailable</b> &amp; gone</error></message>");
-    EXPECT_EQ(console.world, Lines{"Error [_adserver_@localhost] Service unavailable & gone"});
+    EXPECT_EQ(console.world, Lines{"Error [\u2068_adserver_@localhost\u2069] \u2068Service unavailable & gone\u2069"});
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -147,6 +148,50 @@ TEST_P(StreamCutTest, RecordedStreamGivesTheSameStanzasWhereverItIsCut)
 }
 
 INSTANTIATE_TEST_SUITE_P(Shares, StreamCutTest, ::testing::Range(0, 8));
+
+TEST_F(StreamParserTest, EachStanzaIsHandledAsSoonAsItsLastByteArrives)
+{
+    // Markup that looks like a stanza's end but is none, fed a byte at a time.
+    const std::vector<std::string> stanzas = {
+        "<m a='/>' b=\"x>/m>y\"/>",
+        "<m><![CDATA[</m> ]] ]>]]><!-- </m> -> - --><?pi </m> ?? ?></m>",
+        "<m><n><o/></n><!----><n x='&apos;&gt;'>t</n></m>",
+        "\n<m\n>\n</m\n>",
+        "<disconnected/>",
+    };
+    FeedPieces({"<stream:stream>"});
+    recorder->stanzas.clear();
+    for (const std::string& stanza : stanzas) {
+        const std::size_t before = recorder->stanzas.size();
+        for (std::size_t i = 0; i < stanza.size(); ++i) {
+            parser->Feed(stanza.substr(i, 1).c_str());
+            const bool last = i + 1 == stanza.size();
+            ASSERT_EQ(recorder->stanzas.size(), before + (last ? 1 : 0)) << stanza << " at byte " << i;
+        }
+    }
+    EXPECT_EQ(recorder->stanzas[0], "<m a=[/>] b=[x>/m>y]></m>");
+    EXPECT_EQ(recorder->stanzas[1], "<m></m> ]] ]></m>");
+    EXPECT_EQ(parser->GetPendingSize(), 0u);
+    EXPECT_FALSE(parser->TakeStreamBroken());
+}
+
+TEST_F(StreamParserTest, ALargeStanzaInSmallChunksIsParsedInTimeProportionalToItsSize)
+{
+    const std::string body(256 * 1024, 'x');
+    const std::string stanza = "<message from='bob@localhost'><body>" + body + "</body></message>";
+    for (const std::size_t chunk : {std::size_t{1024}, std::size_t{100}}) {
+        FeedPieces({"<stream:stream>"});
+        recorder->stanzas.clear();
+        const std::uint64_t parsedBefore = parser->GetParsedBytes();
+        for (std::size_t at = 0; at < stanza.size(); at += chunk)
+            parser->Feed(stanza.substr(at, chunk).c_str());
+        ASSERT_EQ(recorder->stanzas.size(), 1u) << chunk;
+        EXPECT_EQ(recorder->stanzas[0], "<message from=[bob@localhost]><body>" + body + "</body></message>");
+        // Parsed again only while the pending text doubles: at most twice,
+        // and once more whole.
+        EXPECT_LE(parser->GetParsedBytes() - parsedBefore, 3 * stanza.size() + 1024) << chunk;
+    }
+}
 
 TEST_F(StreamParserTest, StreamHeaderFormsAllOpenTheStream)
 {

@@ -79,5 +79,6 @@ int main(int argc, char** argv)
     Tnx::RegisterRendererClasses();
     if (!TakePasswordFile())
         return 1;
+    korvanth::client::SendToolkitAssertionsToDebugOutput();
     return wxEntry(argc, argv);
 }

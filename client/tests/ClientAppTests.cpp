@@ -252,6 +252,22 @@ TEST_F(ClientAppTest, ASceneThatDoesNotLoadEndsStartUpWithOneBoxNamingIt)
     EXPECT_EQ(d3d8::GetLiveObjects().Total(), 0);
 }
 
+TEST(ToolkitAssertions, TheProgramWritesThemToItsDebugOutputInsteadOfShowingTheBox)
+{
+    std::string debug;
+    const auto previousSink = platform::win32::SetDebugSink([&](const std::string& text) { debug += text; });
+    // The case's own handler (which fails the case) comes back at once.
+    const wxAssertHandler_t caseHandler = wxTheAssertHandler;
+    SendToolkitAssertionsToDebugOutput();
+    const bool installed = wxTheAssertHandler != caseHandler;
+    wxFAIL_MSG("a probe of the assertion handler");
+    wxSetAssertHandler(caseHandler);
+    platform::win32::SetDebugSink(previousSink);
+    EXPECT_TRUE(installed);
+    EXPECT_NE(debug.find("toolkit assertion in "), std::string::npos) << debug;
+    EXPECT_NE(debug.find("a probe of the assertion handler"), std::string::npos) << debug;
+}
+
 // Run under a 16-bit X server by its own test command; skipped elsewhere.
 TEST(Display16, AShallowDisplayIsRefusedWithTheColourDepthBox)
 {

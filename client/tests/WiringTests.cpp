@@ -11,6 +11,7 @@
 
 #include "chat/BuddyList.h"
 #include "chat/CommandHandler.h"
+#include "chat/PeerText.h"
 #include "chat/StanzaPorts.h"
 #include "chat/XMLCommandParser.h"
 #include "client/ClientWiring.h"
@@ -391,7 +392,7 @@ TEST_F(WiringTest, TheToolWindowsTheTrayAndTheFileOffersAreTheRealOnes)
     commands.OnCommand(559, "Version 99 is out,https://example.invalid/get", 0);
     auto* notice = dynamic_cast<gui::NewVersionUpdate*>(gui::FindLiveWindowByName("NewVersionUpdate"));
     ASSERT_NE(notice, nullptr);
-    EXPECT_EQ(notice->GetMessageBox()->GetValue(), "Version 99 is out");
+    EXPECT_EQ(notice->GetMessageBox()->GetValue().utf8_string(), chat::IsolatedPeerText("Version 99 is out"));
     EXPECT_EQ(notice->GetAddress(), "https://example.invalid/get");
     commands.OnCommand(559, "Version 100 is out,https://example.invalid/get", 0);
     EXPECT_EQ(gui::FindLiveWindowByName("NewVersionUpdate"), nullptr);

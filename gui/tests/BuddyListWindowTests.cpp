@@ -162,6 +162,24 @@ TEST_F(BuddyListCase, RowsReadOnlineAwayOfflineWithAlternatingColours)
     }
 }
 
+TEST_F(BuddyListCase, ANameWiderThanItsRowIsCutWithAnEllipsis)
+{
+    for (const std::size_t length : {std::size_t{40}, std::size_t{5000}, std::size_t{300000}}) {
+        SCOPED_TRACE(length);
+        chat::BuddyList::Instance().RemoveAll();
+        AddBuddy("mallory@localhost", std::string(length, 'W'), 1);
+        Open("m_buddy_window");
+        const std::vector<BuddyRow*> rows = Rows();
+        ASSERT_EQ(rows.size(), 1u);
+        wxStaticText* name = rows[0]->GetNameText();
+        EXPECT_LE(name->GetPosition().x + name->GetSize().x, BuddyRowWidth);
+        const std::string shown = name->GetLabelText().utf8_string();
+        EXPECT_EQ(shown.substr(shown.size() - 3), "...") << shown;
+        EXPECT_EQ(shown.substr(0, 3), "WWW");
+        DestroyAndWait(window.get());
+    }
+}
+
 TEST_F(BuddyListCase, TheScrollableHeightCountsEveryRosterEntry)
 {
     // Seven entries, one of them not listed: 245 pixels, more than the

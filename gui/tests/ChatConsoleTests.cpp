@@ -5,12 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
+#include "chat/PeerText.h"
 #include "chat/tests/support/ChatFakes.h"
 #include "gui/GuiPorts.h"
+#include "gui/TextFitting.h"
 #include "gui/tests/support/GuiTestSupport.h"
 #include "gui/tests/support/MainWindowSupport.h"
+#include "gui/tests/support/PeerTextChecks.h"
 #include "gui/tests/support/ScreenSupport.h"
 
 namespace korvanth::gui::test {
@@ -24,6 +28,22 @@ std::string Colour(const ConsoleLine& line)
 
 const std::string Blue = "0,128,255", White = "255,255,255", Red = "200,0,0";
 
+// A buddy's text as an incoming line shows it: set apart from the words
+// around it (FIRST STRONG ISOLATE ... POP DIRECTIONAL ISOLATE); a line that
+// starts with one starts with a LEFT-TO-RIGHT MARK.
+const std::string Ltr = "\u200E";
+std::string Apart(const std::string& text)
+{
+    return "\u2068" + text + "\u2069";
+}
+
+// Code points of a UTF-8 text.
+std::size_t CodePointCount(const std::string& text)
+{
+    return static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
 } // namespace
 
 TEST(ChatConsoleLines, EachKindHasItsPrefixAndColour)
@@ -35,7 +55,7 @@ TEST(ChatConsoleLines, EachKindHasItsPrefixAndColour)
         std::string line; // "" = nothing written
         std::string colour;
     } cases[] = {
-        {IncomingLine, "bob@srv/res", "hi  ", "bob: hi\n", Blue},
+        {IncomingLine, "bob@srv/res", "hi  ", Ltr + Apart("bob") + ": " + Apart("hi") + "\n", Blue},
         {OwnLine, "bob@srv/res", "me too", "alice: me too\n", White},
         {SystemLine, "bob@srv/res", "Connected...", "Connected...\n", Red},
         {7, "bob@srv/res", "other", "other\n", White},
@@ -43,10 +63,10 @@ TEST(ChatConsoleLines, EachKindHasItsPrefixAndColour)
         {IncomingLine, "bob@srv", " \t \r\n", "", White},
         {SystemLine, "", "   ", "", White},
         {OwnLine, "", "", "", White},
-        {IncomingLine, "bob@srv", "  two leading", "bob:   two leading\n", Blue},
-        {IncomingLine, "a@b@c/r", "x", "a@b: x\n", Blue},
-        {IncomingLine, "plainname", "x", "plainname: x\n", Blue},
-        {IncomingLine, "", "x", ": x\n", Blue},
+        {IncomingLine, "bob@srv", "  two leading", Ltr + Apart("bob") + ": " + Apart("  two leading") + "\n", Blue},
+        {IncomingLine, "a@b@c/r", "x", Ltr + Apart("a@b") + ": " + Apart("x") + "\n", Blue},
+        {IncomingLine, "plainname", "x", Ltr + Apart("plainname") + ": " + Apart("x") + "\n", Blue},
+        {IncomingLine, "", "x", ": " + Apart("x") + "\n", Blue},
         {SystemLine, "", "ends in \xc3\x9f", "ends in \xc3\x9f\n", Red},
     };
     for (const Case& c : cases) {
@@ -55,6 +75,115 @@ TEST(ChatConsoleLines, EachKindHasItsPrefixAndColour)
         if (!c.line.empty()) {
             EXPECT_EQ(Colour(line), c.colour) << c.kind << " '" << c.text << "'";
         }
+    }
+}
+
+namespace {
+
+std::string Repeat(const std::string& piece, std::size_t times)
+{
+    std::string text;
+    text.reserve(piece.size() * times);
+    for (std::size_t i = 0; i < times; ++i)
+        text += piece;
+    return text;
+}
+
+// The number a line's note says was left out; 0 without a note.
+std::size_t LeftOutIn(const std::string& line)
+{
+    const std::size_t at = line.find(" [... ");
+    return at == std::string::npos ? 0 : std::stoul(line.substr(at + 6));
+}
+
+// The longest stretch of code points of `text` between zero-width spaces.
+std::size_t LongestStretchWithoutZeroWidthSpace(const std::string& text)
+{
+    std::size_t longest = 0;
+    std::size_t start = 0;
+    for (std::size_t at = 0;; start = at + 3) {
+        at = text.find("\u200B", start);
+        longest = std::max(longest, CodePointCount(text.substr(start, at - start)));
+        if (at == std::string::npos)
+            return longest;
+    }
+}
+
+} // namespace
+
+TEST(ChatConsoleLines, ALineOfAnyLengthIsCutWithANoteAndOffersPlacesToBreak)
+{
+    const struct {
+        const char* name;
+        std::string text;
+        bool breaksNeeded; // no place to break the line of its own
+    } cases[] = {
+        {"10 KB without spaces", std::string(10 * 1024, 'x'), true},
+        {"100 KB without spaces", std::string(100 * 1024, 'x'), true},
+        {"300 KB without spaces", std::string(300 * 1024, 'x'), true},
+        {"300 KB of spaces before closing brackets, which allow no break", Repeat("x )", 100 * 1024), true},
+        {"300 KB of combining marks on one letter", "a" + Repeat("\u0301", 150 * 1024), false},
+        {"300 KB of ideographs", Repeat("\u4E00", 100 * 1024), false},
+        {"300 KB of words", Repeat("word ", 60 * 1024) + "end", false},
+        {"a right-to-left override, then 300 KB", "ab\u202Ecd" + std::string(300 * 1024, 'x'), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string line = FormatConsoleLine(IncomingLine, "bob@srv", "alice", c.text).text;
+        std::string shown = line.substr(0, line.find(" [... "));
+        for (const char* added : {"\u200B", "\u200E", "\u2068", "\u2069", "bob: "}) {
+            for (std::size_t at = shown.find(added); at != std::string::npos; at = shown.find(added, at))
+                shown.erase(at, std::string(added).size());
+        }
+        EXPECT_LE(CodePointCount(shown), ConsoleTextLimit);
+        EXPECT_EQ(CodePointCount(shown) + LeftOutIn(line), CodePointCount(c.text)) << "what is not shown is counted";
+        EXPECT_TRUE(ReadsInOrder(line, " more characters not shown]", "bob"));
+        const std::size_t bodyStart = line.find(": ") + 2;
+        const std::string body = line.substr(bodyStart, line.find(" [... ") - bodyStart);
+        if (c.breaksNeeded) {
+            EXPECT_LE(LongestStretchWithoutZeroWidthSpace(body), UnbrokenRunLimit + 2);
+        }
+        const std::string marks = Repeat("\u0301", MarksPerCharacter + 1);
+        EXPECT_EQ(line.find(marks), std::string::npos) << "too many marks on one character";
+    }
+
+    // A short line is left as it is.
+    const std::string word(UnbrokenRunLimit, 'x');
+    EXPECT_EQ(FormatConsoleLine(SystemLine, "", "", word + " " + word).text, word + " " + word + "\n");
+}
+
+TEST(ChatConsoleLines, ABuddysTextCannotTurnTheWordsAroundIt)
+{
+    const std::string override = "\u202E";
+    // Incoming lines: the buddy's name, then the buddy's text.
+    const struct {
+        const char* jid;
+        std::string text;
+        const char* inOrder;
+        const char* rightOf;
+    } incoming[] = {
+        {"ev\u202Eil@srv", "hello world", "hello world", ":"},
+        {"bob@srv", override + std::string(20000, 'x'), " more characters not shown]", "bob"},
+        {"\u05E9\u05DC\u05D5\u05DD@srv", "hi there", "hi there", ":"},
+    };
+    for (const auto& c : incoming) {
+        const std::string line = FormatConsoleLine(IncomingLine, c.jid, "alice", c.text).text;
+        EXPECT_TRUE(ReadsInOrder(line.substr(0, line.size() - 1), c.inOrder, c.rightOf)) << c.jid;
+    }
+    // System lines the chat module builds around a buddy's name.
+    const struct {
+        const char* what;
+        std::string name;
+        const char* inOrder;
+    } names[] = {
+        {"an override", "mal" + override + "lory", " now online"},
+        {"isolate ends that close nothing first", "\u2069\u2069" + override + "lory", " now online"},
+        {"a name cut by the line's limit", "mal" + override + std::string(20000, 'x'), " more characters not shown]"},
+    };
+    for (const auto& c : names) {
+        const std::string line =
+            FormatConsoleLine(SystemLine, "", "", "User " + chat::IsolatedPeerText(c.name) + " now online").text;
+        EXPECT_TRUE(ReadsInOrder(line.substr(0, line.size() - 1), c.inOrder, "User")) << c.what;
     }
 }
 
@@ -105,7 +234,8 @@ TEST_F(ChatConsoleCase, EveryLineKeepsItsOwnColour)
     console->AddText(IncomingLine, "   "); // nothing
     wxTextCtrl* text = console->GetTextControl();
     ASSERT_NE(text, nullptr);
-    EXPECT_EQ(text->GetValue().utf8_string(), "Connected...\nbob: hi\nalice: hello\n");
+    EXPECT_EQ(text->GetValue().utf8_string(),
+              "Connected...\n" + Ltr + Apart("bob") + ": " + Apart("hi") + "\nalice: hello\n");
     const std::string expected[] = {Red, Blue, White};
     for (int line = 0; line < 3; ++line) {
         EXPECT_EQ(ColourAt(console, text->XYToPosition(0, line)), expected[line]) << "line " << line;
@@ -120,7 +250,7 @@ TEST_F(ChatConsoleCase, TextFromTheNetworkStaysUtf8)
     // clang-format off
     console->AddText(IncomingLine, "gr\xc3\xbc\xc3\x9f" "e \xe2\x9c\x93");
     EXPECT_EQ(console->GetTextControl()->GetValue().utf8_string(),
-              "j\xc3\xb6rg: gr\xc3\xbc\xc3\x9f" "e \xe2\x9c\x93\n");
+              Ltr + Apart("j\xc3\xb6rg") + ": " + Apart("gr\xc3\xbc\xc3\x9f" "e \xe2\x9c\x93") + "\n");
     // clang-format on
 }
 

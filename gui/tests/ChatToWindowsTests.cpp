@@ -20,6 +20,7 @@
 #include "gui/GuiPorts.h"
 #include "gui/tests/support/GuiTestSupport.h"
 #include "gui/tests/support/MainWindowSupport.h"
+#include "gui/tests/support/PeerTextChecks.h"
 #include "platform/paths/tests/support/FileBytes.h"
 
 namespace korvanth::gui::test {
@@ -28,11 +29,11 @@ namespace {
 
 struct AcceptingFileOffer : FileOfferPort {
     std::vector<std::string> offers; // "file|message|sender"
-    std::optional<std::string> ShowFileOffer(const std::string& file, const std::string& message,
-                                             const std::string& sender) override
+    void ShowFileOffer(const std::string& file, const std::string& message, const std::string& sender,
+                       Accepted accepted) override
     {
         offers.push_back(file + "|" + message + "|" + sender);
-        return "/home/alice\\" + file;
+        accepted("/home/alice\\" + file);
     }
 };
 
@@ -103,7 +104,7 @@ TEST_F(ChatToWindows, AServerStreamOpensShowsAndClosesABuddysConversation)
     EXPECT_EQ(ConversationsText(), "world,bob@localhost*");
     ASSERT_EQ(window->shell.switches.size(), 1u);
     EXPECT_EQ(window->shell.switches[0].to, Manager().FindConversation("bob@localhost"));
-    EXPECT_EQ(ConsoleText("bob@localhost"), "bob: Tom & Jerry <3 'hi' caf\xC3\xA9\n");
+    EXPECT_EQ(ConsoleText("bob@localhost"), IncomingLineText("bob", "Tom & Jerry <3 'hi' caf\xC3\xA9"));
 
     // Files asked, his avatar, his position: nothing the windows show.
     feed(3);
@@ -129,10 +130,10 @@ TEST_F(ChatToWindows, AServerStreamOpensShowsAndClosesABuddysConversation)
     EXPECT_EQ(roster.Find("bob@localhost")->GetStatus(), 2);
     EXPECT_EQ(ConversationsText(), "world,bob@localhost*");
     EXPECT_NE(ConsoleText("bob@localhost")
-                  .find("bob: \xC3\x9Cn\xC3\xAF"
-                        "c\xC3\xB6"
-                        "d\xC3\xA9 \xE2\x9C\x93 "
-                        "\xF0\x9D\x84\x9E done\n"),
+                  .find(IncomingLineText("bob", "\xC3\x9Cn\xC3\xAF"
+                                                "c\xC3\xB6"
+                                                "d\xC3\xA9 \xE2\x9C\x93 "
+                                                "\xF0\x9D\x84\x9E done")),
               std::string::npos)
         << ConsoleText("bob@localhost");
 
@@ -142,6 +143,32 @@ TEST_F(ChatToWindows, AServerStreamOpensShowsAndClosesABuddysConversation)
     EXPECT_EQ(ConversationsText(), "world*");
     EXPECT_EQ(window->shell.switches.size(), 2u);
     EXPECT_EQ(window->shell.switches[1].to, Manager().GetConversation(0));
+}
+
+TEST_F(ChatToWindows, ABuddysNameAndTextCannotTurnTheWordsOfTheWorldConsoleAround)
+{
+    // A roster name and a message that each hold a right-to-left override.
+    parser->Feed("<iq type='set' id='push1'><query xmlns='jabber:iq:roster'>"
+                 "<item jid='mallory@localhost' name='mal&#x202E;lory' subscription='both'/></query></iq>");
+    ASSERT_NE(chat::BuddyList::Instance().Find("mallory@localhost"), nullptr);
+    const auto lastWorldLine = [&] {
+        std::string text = Manager().GetWorldConsole()->GetTextControl()->GetValue().utf8_string();
+        text.pop_back(); // the last line's end
+        return text.substr(text.rfind('\n') + 1);
+    };
+    const struct {
+        const char* stanza;
+        const char* inOrder;
+        const char* after;
+    } cases[] = {
+        {"<presence from='mallory@localhost/x'/>", " now online", "User"},
+        {"<presence from='mallory@localhost/x' type='unavailable'/>", " going away or offline", "User"},
+        {"<message from='mallory@localhost/x'><body>kept while you were away</body></message>", ": ", "mal"},
+    };
+    for (const auto& c : cases) {
+        parser->Feed(c.stanza);
+        EXPECT_TRUE(ReadsInOrder(lastWorldLine(), c.inOrder, c.after)) << c.stanza << "\n" << lastWorldLine();
+    }
 }
 
 } // namespace korvanth::gui::test

@@ -9,11 +9,13 @@
 #include <optional>
 
 #include "chat/BuddyList.h"
+#include "chat/PeerText.h"
 #include "chat/tests/support/StanzaFakes.h"
 #include "gui/ButtonFlashTimer.h"
 #include "gui/ConversationManager.h"
 #include "gui/tests/support/GuiTestSupport.h"
 #include "gui/tests/support/MainWindowSupport.h"
+#include "gui/tests/support/PeerTextChecks.h"
 #include "gui/tests/support/ScreenSupport.h"
 
 namespace korvanth::gui::test {
@@ -68,10 +70,10 @@ TEST_F(AdapterCase, AMessageLandsInItsConsoleAndFlashesItsTabUnlessCurrent)
     const std::string worldBefore = Transcript(world);
 
     Feed("<message from='bob@localhost/home' type='chat'><body>hello there  </body></message>");
-    EXPECT_EQ(Transcript(conversation->GetConsole()), "bob: hello there\n");
+    EXPECT_EQ(Transcript(conversation->GetConsole()), IncomingLineText("bob", "hello there"));
     EXPECT_EQ(ColourOfLastLine(conversation->GetConsole()), "0,128,255");
     EXPECT_TRUE(ButtonFlashTimer::Instance().Contains(conversation->GetTab()));
-    EXPECT_EQ(Transcript(world), worldBefore + "Incoming message from Bob\n");
+    EXPECT_EQ(Transcript(world), worldBefore + "Incoming message from " + chat::IsolatedPeerText("Bob") + "\n");
     EXPECT_EQ(ColourOfLastLine(world), "200,0,0");
     EXPECT_TRUE(gui.commands.empty()) << "the conversation was open: no 502";
 
@@ -79,13 +81,15 @@ TEST_F(AdapterCase, AMessageLandsInItsConsoleAndFlashesItsTabUnlessCurrent)
     conversation->GetTab()->StopFlash();
     Manager().SelectConversation(conversation);
     Feed("<message from='BOB@localhost/work' type='chat'><body>again</body></message>");
-    EXPECT_EQ(Transcript(conversation->GetConsole()), "bob: hello there\nbob: again\n");
+    EXPECT_EQ(Transcript(conversation->GetConsole()),
+              IncomingLineText("bob", "hello there") + IncomingLineText("bob", "again"));
     EXPECT_FALSE(ButtonFlashTimer::Instance().Contains(conversation->GetTab()));
-    EXPECT_EQ(Transcript(world), worldBefore + "Incoming message from Bob\n");
+    EXPECT_EQ(Transcript(world), worldBefore + "Incoming message from " + chat::IsolatedPeerText("Bob") + "\n");
 
     // A look-alike sender reaches no console.
     Feed("<message from='bob@localhost2/x' type='chat'><body>spoof</body></message>");
-    EXPECT_EQ(Transcript(conversation->GetConsole()), "bob: hello there\nbob: again\n");
+    EXPECT_EQ(Transcript(conversation->GetConsole()),
+              IncomingLineText("bob", "hello there") + IncomingLineText("bob", "again"));
 }
 
 TEST_F(AdapterCase, TheStanzaHandlingAsksTheConversationsByTheSameRule)

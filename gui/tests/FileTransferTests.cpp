@@ -28,6 +28,7 @@
 #include <wx/weakref.h>
 
 #include "chat/BuddyList.h"
+#include "chat/PeerText.h"
 #include "chat/tests/support/ChatFakes.h"
 #include "gui/GuiCommandDispatcher.h"
 #include "gui/platform/WindowLookup.h"
@@ -148,7 +149,9 @@ TEST_F(AcceptCase, AcceptWithAFolderGivesThePathInIt)
     EXPECT_EQ(outcome.result, AcceptFileDialog::AcceptId);
     EXPECT_EQ(outcome.localPath, (folder / "report.pdf").string());
     EXPECT_EQ(choosers.folderTitles, std::vector<std::string>{"Choose a directory to save: report.pdf"});
-    EXPECT_EQ(outcome.label, "-----------------\nFrom: bob@localhost\nFile: report.pdf\n-----------------\n\na & b");
+    EXPECT_EQ(outcome.label, "-----------------\nFrom: " + chat::IsolatedPeerText("bob@localhost") +
+                                 "\nFile: " + chat::IsolatedPeerText("report.pdf") + "\n-----------------\n\n" +
+                                 chat::IsolatedPeerText("a & b"));
     EXPECT_TRUE(boxes.messages.empty());
 }
 
@@ -213,30 +216,58 @@ TEST_F(AcceptCase, AnOfferedNameThatIsNotPlainIsRefused)
               std::vector<std::string>{"This file cannot be received: its name is not a plain file name."});
 }
 
-TEST_F(AcceptCase, AnOfferThroughTheDispatcherDownloadsUnderItsOfferedName)
+TEST_F(AcceptCase, OffersThroughTheDispatcherWaitTheirTurnAndDownloadUnderTheirOfferedNames)
 {
     chat::test::RecordingCompanion companion;
     chat::test::RecordingConsole console;
     chat::ChatPorts::Install(&companion);
     chat::ChatPorts::Install(&console);
-    AcceptFileOffer offers;
-    GuiPorts::Install(&offers);
-    choosers.folders = {folder.string(), std::nullopt};
+    std::optional<AcceptFileOffer> offers(std::in_place);
+    GuiPorts::Install(&*offers);
+    const auto shownLabel = [&] {
+        AcceptFileDialog* dialog = offers->GetShownDialog();
+        auto* text = dialog != nullptr ? FindResourceControl<wxStaticText>(dialog, "m_txt_message") : nullptr;
+        return text != nullptr ? text->GetLabelText().utf8_string() : std::string("(no dialog)");
+    };
+    GuiCommandDispatcher& dispatcher = GuiCommandDispatcher::Instance();
 
-    std::string label;
-    WhenModal("AcceptFileDialog", [&](wxDialog& shown) {
-        if (auto* text = FindResourceControl<wxStaticText>(&shown, "m_txt_message"))
-            label = text->GetLabelText().utf8_string();
-        EXPECT_TRUE(PressButton(&shown, Accept));
-    });
-    GuiCommandDispatcher::Instance().OnCommand(700, "report.pdf,back to you,bob@localhost", 0);
-    EXPECT_EQ(label, "-----------------\nFrom: bob@localhost\nFile: report.pdf\n-----------------\n\nback to you");
+    // Three offers, one of them twice: the first is shown, without a modal
+    // loop, and the others wait.
+    dispatcher.OnCommand(700, "report.pdf,back to you,bob@localhost", 0);
+    dispatcher.OnCommand(700, "photo.jpg,the beach,bob@localhost", 0);
+    dispatcher.OnCommand(700, "report.pdf,again,bob@localhost", 0);
+    dispatcher.OnCommand(700, "photo.jpg,mine too,dave@localhost", 0);
+    dispatcher.OnCommand(700, "photo.jpg,once more,bob@localhost", 0);
+    ASSERT_NE(offers->GetShownDialog(), nullptr);
+    EXPECT_FALSE(offers->GetShownDialog()->IsModal());
+    EXPECT_TRUE(offers->GetShownDialog()->IsShown());
+    EXPECT_EQ(offers->GetWaitingCount(), 2u) << "the same file from the same buddy waits once";
+    EXPECT_NE(shownLabel().find(chat::IsolatedPeerText("report.pdf")), std::string::npos) << shownLabel();
+    EXPECT_NE(shownLabel().find(chat::IsolatedPeerText("back to you")), std::string::npos) << shownLabel();
+
+    // Accepted into a folder: downloaded under its offered name; the next
+    // offer comes up.
+    choosers.folders = {folder.string()};
+    ASSERT_TRUE(PressButton(offers->GetShownDialog(), Accept));
     EXPECT_EQ(companion.requests, std::vector<std::string>{"DL,report.pdf," + (folder / "report.pdf").string()});
+    EXPECT_NE(shownLabel().find(chat::IsolatedPeerText("the beach")), std::string::npos) << shownLabel();
+    EXPECT_EQ(offers->GetWaitingCount(), 1u);
 
-    // Declined: no download.
+    // Declined, by Cancel and by a cancelled folder chooser: no download.
     companion.requests.clear();
-    WhenModal("AcceptFileDialog", [&](wxDialog& shown) { EXPECT_TRUE(PressButton(&shown, Accept)); });
-    GuiCommandDispatcher::Instance().OnCommand(700, "report.pdf,again,bob@localhost", 0);
+    ASSERT_TRUE(PressButton(offers->GetShownDialog(), Cancel));
+    EXPECT_NE(shownLabel().find(chat::IsolatedPeerText("dave@localhost")), std::string::npos) << shownLabel();
+    choosers.folders = {std::nullopt};
+    ASSERT_TRUE(PressButton(offers->GetShownDialog(), Accept));
+    EXPECT_EQ(offers->GetShownDialog(), nullptr);
+    EXPECT_TRUE(companion.requests.empty());
+
+    // Answered, an offer may come again; one still shown goes with the port.
+    dispatcher.OnCommand(700, "report.pdf,back again,bob@localhost", 0);
+    wxWeakRef<AcceptFileDialog> last(offers->GetShownDialog());
+    ASSERT_TRUE(last);
+    offers.reset();
+    EXPECT_TRUE(WaitUntil(WithEvents([&] { return !last; }), "the last dialog to go"));
     EXPECT_TRUE(companion.requests.empty());
 
     GuiPorts::Install(static_cast<FileOfferPort*>(nullptr));

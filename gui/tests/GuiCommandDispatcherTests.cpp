@@ -103,15 +103,17 @@ private:
 };
 
 // The accept dialog of file offers, recorded: each offer as
-// "file|message|sender", answered by `answer`.
+// "file|message|sender", answered at once by `answer` (a local path:
+// accepted).
 struct RecordingFileOffer : FileOfferPort {
     std::vector<std::string> offers;
     std::function<std::optional<std::string>(const std::string& file)> answer;
-    std::optional<std::string> ShowFileOffer(const std::string& file, const std::string& message,
-                                             const std::string& sender) override
+    void ShowFileOffer(const std::string& file, const std::string& message, const std::string& sender,
+                       Accepted accepted) override
     {
         offers.push_back(file + "|" + message + "|" + sender);
-        return answer ? answer(file) : std::nullopt;
+        if (const std::optional<std::string> localPath = answer ? answer(file) : std::nullopt)
+            accepted(*localPath);
     }
 };
 

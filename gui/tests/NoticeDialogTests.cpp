@@ -15,6 +15,7 @@
 #include <wx/textctrl.h>
 #include <wx/weakref.h>
 
+#include "chat/PeerText.h"
 #include "client/base/Settings.h"
 #include "gui/AcceptFileDialog.h"
 #include "gui/platform/WindowLookup.h"
@@ -130,7 +131,7 @@ TEST_F(NoticeCase, TheNoticeShowsItsMessageAndOpensOnlyAWebPage)
         wxTextCtrl* message = notice->GetMessageBox();
         ASSERT_NE(message, nullptr);
         EXPECT_EQ(message->GetName(), "m_txt_message");
-        EXPECT_EQ(message->GetValue().utf8_string(), "Version 99 is out: caf\xc3\xa9 & more");
+        EXPECT_EQ(message->GetValue().utf8_string(), chat::IsolatedPeerText("Version 99 is out: caf\xc3\xa9 & more"));
         EXPECT_FALSE(message->IsEditable());
         EXPECT_TRUE(message->IsMultiLine());
         ASSERT_TRUE(PressButton(notice.get(), c.button));
@@ -148,9 +149,10 @@ TEST_F(NoticeCase, TheAcceptDialogFillsItsOwnMessageBesideAnOpenNotice)
         ASSERT_TRUE(offer.IsBuilt());
         auto* text = dynamic_cast<wxStaticText*>(FindLiveWindowByName("m_txt_message", &offer));
         ASSERT_NE(text, nullptr);
-        EXPECT_NE(text->GetLabelText().utf8_string().find("File: report.pdf"), std::string::npos);
+        EXPECT_NE(text->GetLabelText().utf8_string().find("File: " + chat::IsolatedPeerText("report.pdf")),
+                  std::string::npos);
     }
-    EXPECT_EQ(notice->GetMessageBox()->GetValue(), "Version 99 is out");
+    EXPECT_EQ(notice->GetMessageBox()->GetValue().utf8_string(), chat::IsolatedPeerText("Version 99 is out"));
     DestroyAndWait(notice.get());
 }
 

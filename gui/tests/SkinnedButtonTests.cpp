@@ -83,14 +83,16 @@ protected:
 
 } // namespace
 
-TEST(ButtonLabels, TheButtonGrowsAroundItsText)
+TEST(ButtonLabels, TheButtonGrowsAroundItsTextUpToItsMaximumWidth)
 {
     struct Case {
         int textWidth, textHeight, maxWidth, height;
         int width, x, y;
     } cases[] = {
-        {60, 13, 100, 20, 70, 5, 3},  {120, 13, 100, 20, 130, 15, 3}, {100, 13, 100, 20, 110, 5, 3},
-        {91, 14, 100, 14, 101, 0, 0}, {50, 13, 0, 20, 60, 30, 3},     {10, 21, 100, 14, 20, 5, -3},
+        {60, 13, 100, 20, 70, 5, 3},  {120, 13, 100, 20, 100, 0, 3},   {100, 13, 100, 20, 100, 0, 3},
+        {91, 14, 100, 14, 100, 0, 0}, {90, 14, 100, 14, 100, 5, 0},    {50, 13, 0, 20, 60, 30, 3},
+        {10, 21, 100, 14, 20, 5, -3}, {40000, 13, 378, 14, 378, 0, 0}, {1000000, 13, 100, 20, 100, 0, 3},
+        {40000, 13, 5, 14, 5, 0, 0},
     };
     for (const Case& c : cases) {
         const ButtonLabelLayout layout = ButtonLabelLayout::From(c.textWidth, c.textHeight, c.maxWidth, c.height);
@@ -275,11 +277,11 @@ TEST_F(ButtonCase, ALabelIsWrittenOntoBothPicturesOfAButtonMadeToFit)
 {
     const wxFont font(wxFontInfo(8).FaceName("Arial"));
     struct Case {
-        const char* text;
+        std::string text;
         int maxWidth;
-    } cases[] = {{"Ann", 100}, {"A conversation with a long name", 40}};
+    } cases[] = {{"Ann", 100}, {"A conversation with a long name", 40}, {std::string(5000, 'M'), 378}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
+        SCOPED_TRACE(c.text.substr(0, 40));
         wxCoord textWidth = 0, textHeight = 0;
         {
             wxBitmap scratch(1, 1);
@@ -287,24 +289,31 @@ TEST_F(ButtonCase, ALabelIsWrittenOntoBothPicturesOfAButtonMadeToFit)
             dc.SetFont(font);
             dc.GetTextExtent(c.text, &textWidth, &textHeight);
         }
-        const ButtonLabelLayout layout = ButtonLabelLayout::From(textWidth, textHeight, c.maxWidth, 16);
-
         auto* tab = new CommandButton(frame, "BTN_Tab", "BTN_Test.tga", "BTN_Test_HL.tga", 0, 0, 504, nullptr, 0,
-                                      c.text, c.maxWidth);
-        EXPECT_EQ(tab->GetSize(), wxSize(textWidth + 10, 16));
-        EXPECT_EQ(tab->GetPicture().GetSize(), wxSize(textWidth + 10, 16));
+                                      c.text.c_str(), c.maxWidth);
+        // As wide as the text and its margin, or cut to the maximum width.
+        const int width = tab->GetSize().x;
+        if (textWidth + 10 <= c.maxWidth) {
+            EXPECT_EQ(width, textWidth + 10);
+        } else {
+            EXPECT_LE(width, c.maxWidth);
+            EXPECT_GT(width, c.maxWidth / 2) << "the cut text fills the room it has";
+        }
+        EXPECT_EQ(tab->GetSize().y, 16);
+        EXPECT_EQ(tab->GetPicture().GetSize(), tab->GetSize());
         ASSERT_NE(tab->GetHighlight(), nullptr);
-        EXPECT_EQ(tab->GetHighlight()->GetSize(), wxSize(textWidth + 10, 16));
+        EXPECT_EQ(tab->GetHighlight()->GetSize(), tab->GetSize());
         const wxImage highlight = tab->GetHighlight()->ConvertToImage();
         ASSERT_TRUE(highlight.HasMask()) << "scaling kept the mask";
         EXPECT_TRUE(highlight.IsTransparent(0, 0));
-        EXPECT_FALSE(highlight.IsTransparent(textWidth + 9, 15));
+        EXPECT_FALSE(highlight.IsTransparent(width - 1, 15));
 
-        // Text pixels (lighter than the picture) lie in the text's box only.
-        const wxRect box(layout.x, layout.y, textWidth, textHeight);
+        // Text pixels (lighter than the picture) lie in the text's box only,
+        // 5 pixels in from each side.
+        const wxRect box(5, (16 - textHeight) / 2, width - 10, textHeight);
         for (const wxImage& picture : {tab->GetPicture().ConvertToImage(), highlight}) {
-            const wxColour background(picture.GetRed(textWidth + 9, 0), picture.GetGreen(textWidth + 9, 0),
-                                      picture.GetBlue(textWidth + 9, 0));
+            const wxColour background(picture.GetRed(width - 1, 0), picture.GetGreen(width - 1, 0),
+                                      picture.GetBlue(width - 1, 0));
             int inside = 0, outside = 0;
             for (int y = 0; y < picture.GetHeight(); ++y)
                 for (int x = 0; x < picture.GetWidth(); ++x) {

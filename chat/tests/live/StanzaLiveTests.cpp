@@ -53,8 +53,8 @@ protected:
         alice.Write("add bob@localhost Bob");
         ASSERT_NE(alice.WaitFor({"gui: 560 bob@localhost,Bob"}), "") << alice.Output();
         ASSERT_NE(bob.WaitFor({"gui: 560 alice@localhost,alice"}), "") << bob.Output();
-        ASSERT_NE(alice.WaitFor({"world: User Bob now online"}), "") << alice.Output();
-        ASSERT_NE(bob.WaitFor({"world: User alice now online"}), "") << bob.Output();
+        ASSERT_NE(alice.WaitFor({"world: User \u2068Bob\u2069 now online"}), "") << alice.Output();
+        ASSERT_NE(bob.WaitFor({"world: User \u2068alice\u2069 now online"}), "") << bob.Output();
     }
 
     std::string content;
@@ -82,12 +82,12 @@ TEST_F(StanzaLive, LoginRosterPresenceAndMessages)
     EXPECT_EQ(incoming, 2u) << received;
 
     bob.Write("presence away");
-    EXPECT_NE(alice.WaitFor({"world: User Bob going away or offline"}), "") << alice.Output();
+    EXPECT_NE(alice.WaitFor({"world: User \u2068Bob\u2069 going away or offline"}), "") << alice.Output();
     bob.Write("presence online");
-    EXPECT_NE(alice.WaitFor({"world: User Bob now online"}), "") << alice.Output();
+    EXPECT_NE(alice.WaitFor({"world: User \u2068Bob\u2069 now online"}), "") << alice.Output();
     EXPECT_EQ(bob.Quit(), 0);
     EXPECT_NE(alice.WaitFor({"gui: 503 bob@localhost/korvanth"}), "") << alice.Output();
-    EXPECT_NE(alice.WaitFor({"world: User Bob going away or offline"}), "") << alice.Output();
+    EXPECT_NE(alice.WaitFor({"world: User \u2068Bob\u2069 going away or offline"}), "") << alice.Output();
 }
 
 TEST_F(StanzaLive, RequestToTheFullAddressIsAnswered)

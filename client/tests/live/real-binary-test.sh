@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The real program: bin/Korvanth on a copy of the program folder closes in
 # order after three frames and exits 0, on the recording device and on the
-# OpenGL device; it starts Mabrel beside it (its link in a private runtime
-# folder), and Mabrel has ended soon after the client.
+# OpenGL device, without a toolkit assertion in its debug output; it starts
+# Mabrel beside it (its link in a private runtime folder), and Mabrel has
+# ended soon after the client.
 #   real-binary-test.sh SOURCE_DIR PROGRAM_DIR
 set -euo pipefail
 source_dir=$(readlink -f "$1")
@@ -43,10 +44,15 @@ for device in record gl; do
   rm -f "$work/mabrel-starts"
   status=0
   XDG_RUNTIME_DIR=$work/runtime KORVANTH_DEVICE=$device KORVANTH_EXIT_AFTER_FRAMES=3 \
-    "$work/Korvanth" >"$work/client-$device.log" 2>&1 || status=$?
+    KORVANTH_DEBUG_OUTPUT=$work/debug-$device.txt "$work/Korvanth" >"$work/client-$device.log" 2>&1 || status=$?
   if [ "$status" -ne 0 ]; then
     cat "$work/client-$device.log" >&2
     echo "real-binary-test: Korvanth on the $device device exited with $status" >&2
+    exit 1
+  fi
+  if grep -q "toolkit assertion" "$work/debug-$device.txt"; then
+    grep "toolkit assertion" "$work/debug-$device.txt" >&2
+    echo "real-binary-test: Korvanth on the $device device met a toolkit assertion" >&2
     exit 1
   fi
   wait_until "Mabrel to be started ($device)" test -e "$work/mabrel-starts"

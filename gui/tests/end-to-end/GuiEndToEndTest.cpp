@@ -47,6 +47,7 @@
 #include "chat/AdServerLink.h"
 #include "chat/BuddyList.h"
 #include "chat/JabberConnection.h"
+#include "chat/PeerText.h"
 #include "chat/tests/support/ChatProgram.h"
 #include "client/Chat3DClient.h"
 #include "client/ClientApp.h"
@@ -63,6 +64,7 @@
 #include "gui/platform/UrlOpener.h"
 #include "gui/platform/WindowLookup.h"
 #include "gui/tests/support/GuiTestSupport.h"
+#include "gui/tests/support/PeerTextChecks.h"
 #include "gui/tests/support/ScreenSupport.h"
 #include "platform/win32/CredentialStore.h"
 #include "platform/win32/DebugOutput.h"
@@ -648,21 +650,22 @@ std::vector<Step> GuiEndToEnd::Steps()
                                 TextOf(BobsConsole()).find("alice: hello bob") != std::string::npos;
                      },
                      nullptr, ""});
-    steps.push_back({"bob answers",
-                     [this](std::string&) {
-                         bob->Write("msg alice@localhost hi alice");
-                         return true;
-                     },
-                     [] { return TextOf(BobsConsole()).find("bob: hi alice") != std::string::npos; },
-                     [] {
-                         wxTextCtrl* console = BobsConsole();
-                         const int at = console->GetValue().Find("bob: hi alice");
-                         ASSERT_NE(at, wxNOT_FOUND);
-                         wxTextAttr style;
-                         ASSERT_TRUE(console->GetStyle(at + 1, style));
-                         EXPECT_EQ(style.GetTextColour(), wxColour(0, 128, 255));
-                     },
-                     "04-conversation"});
+    steps.push_back(
+        {"bob answers",
+         [this](std::string&) {
+             bob->Write("msg alice@localhost hi alice");
+             return true;
+         },
+         [] { return TextOf(BobsConsole()).find(IncomingLineText("bob", "hi alice")) != std::string::npos; },
+         [] {
+             wxTextCtrl* console = BobsConsole();
+             const int at = console->GetValue().Find(wxString::FromUTF8(IncomingLineText("bob", "hi alice")));
+             ASSERT_NE(at, wxNOT_FOUND);
+             wxTextAttr style;
+             ASSERT_TRUE(console->GetStyle(at + 1, style));
+             EXPECT_EQ(style.GetTextColour(), wxColour(0, 128, 255));
+         },
+         "04-conversation"});
     steps.push_back(
         {"the assistant", nullptr, [] { return chat::AdServerLink::Instance().IsAssistantReady(); }, nullptr, ""});
     steps.push_back({"send file window",
@@ -694,12 +697,12 @@ std::vector<Step> GuiEndToEnd::Steps()
                      [this] {
                          auto* dialog = dynamic_cast<wxDialog*>(Find("AcceptFileDialog"));
                          auto* text = dynamic_cast<wxStaticText*>(Find("m_txt_message", dialog));
-                         if (dialog == nullptr || !dialog->IsModal() || text == nullptr || !Placed(dialog))
+                         if (dialog == nullptr || !dialog->IsShown() || text == nullptr || !Placed(dialog))
                              return false;
                          const std::string label = text->GetLabelText().utf8_string();
-                         return label.find("From: bob@localhost") != std::string::npos &&
-                                label.find("File: " + remote) != std::string::npos &&
-                                label.find("back to you") != std::string::npos;
+                         return label.find("From: " + chat::IsolatedPeerText("bob@localhost")) != std::string::npos &&
+                                label.find("File: " + chat::IsolatedPeerText(remote)) != std::string::npos &&
+                                label.find(chat::IsolatedPeerText("back to you")) != std::string::npos;
                      },
                      nullptr, "06-accept"});
     steps.push_back({"accept",
@@ -733,7 +736,8 @@ std::vector<Step> GuiEndToEnd::Steps()
                      [] {
                          auto* notice = dynamic_cast<NewVersionUpdate*>(Find("NewVersionUpdate"));
                          return notice != nullptr && Placed(notice) && notice->GetMessageBox() != nullptr &&
-                                notice->GetMessageBox()->GetValue() == "Version 99 is out";
+                                notice->GetMessageBox()->GetValue().utf8_string() ==
+                                    chat::IsolatedPeerText("Version 99 is out");
                      },
                      nullptr, "07-new-version"});
     steps.push_back({"download page",

@@ -1,5 +1,7 @@
 // The main window on the stand-in host frame as the X server shows it, and
-// the chat entry with real input; each case on an X server of its own.
+// the chat entry with real input; then what a hostile buddy can send through
+// the real stream parser and windows (endless lines, endless names, file
+// offers while the user types). Each case on an X server of its own.
 
 #include <gtest/gtest.h>
 
@@ -7,15 +9,25 @@
 #include <cstdlib>
 #include <optional>
 
+#include <wx/modalhook.h>
 #include <wx/stattext.h>
 #include <wx/uiaction.h>
 
 #include "chat/BuddyList.h"
+#include "chat/CommandHandler.h"
+#include "chat/StanzaPorts.h"
+#include "chat/XMLCommandParser.h"
 #include "chat/tests/support/ChatFakes.h"
+#include "gui/AcceptFileDialog.h"
 #include "gui/ConversationManager.h"
+#include "gui/ConversationPortAdapters.h"
+#include "gui/GuiCommandDispatcher.h"
+#include "gui/TextFitting.h"
+#include "gui/tests/support/DialogSupport.h"
 #include "gui/tests/support/GuiTestSupport.h"
 #include "gui/tests/support/MainWindowSupport.h"
 #include "gui/tests/support/ScreenSupport.h"
+#include "gui/tests/support/ToolWindowFixtures.h"
 
 namespace korvanth::gui::test {
 
@@ -275,6 +287,208 @@ TEST_F(MainWindowScreen, EnterInTheEntrySendsOneMessage)
     EXPECT_EQ(sockets->peer, "<message from='alice@localhost' to='bob@localhost'><body>hi</body></message>\n");
     EXPECT_EQ(manager.GetCurrentConsole()->GetTextControl()->GetValue(), "alice: hi\n");
     SavePng(GrabScreen(wxRect(at, wxSize(437, 494))), "main-window-entry");
+}
+
+// ---- A hostile buddy ------------------------------------------------------------------
+
+namespace {
+
+// The main window with the chat module wired to it as the program wires it:
+// the real dispatcher, the conversation adapters, the accept dialogs of file
+// offers, and a stream parser over the logged-in connection. bob is online
+// and his conversation is current, with the entry ready for typing.
+class HostileBuddy : public MainWindowScreen {
+protected:
+    void SetUp() override
+    {
+        MainWindowScreen::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        EnsureDialogResources();
+        chat::ChatPorts::Install(&GuiCommandDispatcher::Instance());
+        chat::ChatPorts::Install(&consoles);
+        chat::StanzaPorts::Install(&conversations);
+        GuiPorts::Install(&offers);
+        parser = std::make_unique<chat::XMLCommandParser>(std::make_unique<chat::CommandHandler>(connection.get()));
+        ASSERT_TRUE(ProveSimulatedClicksArrive(simulator));
+        ASSERT_TRUE(Show(at));
+        AddBuddy("bob@localhost", "Bob");
+        Feed("<presence from='bob@localhost/home'/>");
+        window->Manager().SelectConversation(
+            window->Manager().OpenConversation(chat::BuddyList::Instance().Find("bob@localhost")));
+    }
+    void TearDown() override
+    {
+        parser.reset();
+        GuiPorts::Install(static_cast<FileOfferPort*>(nullptr));
+        chat::StanzaPorts::ResetAll();
+        MainWindowScreen::TearDown();
+    }
+
+    // Received text, in the pieces a socket hands over.
+    void Feed(const std::string& text)
+    {
+        for (std::size_t at = 0; at < text.size(); at += 4096)
+            parser->Feed(text.substr(at, 4096).c_str());
+    }
+
+    // Puts the keyboard into the chat entry with a click, as the user would.
+    ::testing::AssertionResult FocusEntry()
+    {
+        ChatEntryBox* entry = window->Manager().GetChatEntry();
+        ::testing::AssertionResult moved = MovePointer(simulator, at + wxPoint(20 + 100, 403 + 8));
+        if (!moved)
+            return moved;
+        simulator.MouseClick();
+        return WaitUntil(WithEvents([&] { return wxWindow::FindFocus() == entry; }), "a click to focus the entry");
+    }
+
+    // Types `line` into the entry and sends it with Return; success once the
+    // server has it.
+    ::testing::AssertionResult TypeAndSend(const std::string& line)
+    {
+        simulator.Text(line.c_str());
+        ChatEntryBox* entry = window->Manager().GetChatEntry();
+        ::testing::AssertionResult typed =
+            WaitUntil(WithEvents([&] { return entry->GetValue().utf8_string() == line; }), "the typed text");
+        if (!typed)
+            return typed;
+        simulator.Char(WXK_RETURN);
+        return SentToBob(line);
+    }
+
+    ::testing::AssertionResult SentToBob(const std::string& line)
+    {
+        const std::string sent = "<message from='alice@localhost' to='bob@localhost'><body>" + line + "</body>";
+        return WaitUntil(WithEvents([&] { return sockets->peer.find(sent) != std::string::npos; }),
+                         "the line to reach bob");
+    }
+
+    std::string BobsTranscript()
+    {
+        return window->Manager().FindConsole("bob@localhost")->GetTextControl()->GetValue().utf8_string();
+    }
+
+    const wxPoint at{120, 60};
+    wxUIActionSimulator simulator;
+    ChatConsolePortAdapter consoles;
+    ConversationPortAdapter conversations;
+    AcceptFileOffer offers;
+    std::unique_ptr<chat::XMLCommandParser> parser;
+};
+
+std::string MessageFromBob(const std::string& body)
+{
+    return "<message from='bob@localhost/home' to='alice@localhost' type='chat'><body>" + body + "</body></message>";
+}
+
+} // namespace
+
+TEST_F(HostileBuddy, EndlessLinesArriveAndTheUserStillChats)
+{
+    ASSERT_TRUE(FocusEntry());
+    std::string marks; // a letter, a zero-width space and 30 combining marks, again and again
+    while (marks.size() < 4 * ConsoleTextLimit)
+        marks += "x\u200B" + std::string(30, ' ');
+    for (std::size_t space = 0; (space = marks.find(' ', space)) != std::string::npos;)
+        marks.replace(space, 1, "\u0301");
+    const struct {
+        const char* what;
+        std::string body;
+    } cases[] = {
+        {"300 KB without a space", std::string(300 * 1024, 'x')},
+        {"as long as a line may be, without a space", std::string(ConsoleTextLimit, 'y')},
+        {"marks without end", marks},
+    };
+    int sent = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Feed(MessageFromBob(c.body));
+        ASSERT_TRUE(TypeAndSend("still here " + std::to_string(++sent)));
+    }
+    const std::string transcript = BobsTranscript();
+    EXPECT_NE(transcript.find("[... " + std::to_string(300 * 1024 - ConsoleTextLimit) + " more characters not shown]"),
+              std::string::npos);
+    EXPECT_NE(transcript.find("alice: still here 3"), std::string::npos);
+    SavePng(GrabScreen(wxRect(at, wxSize(437, 494))), "main-window-endless-lines");
+}
+
+TEST_F(HostileBuddy, AConversationWithAnEndlessNameOpensWithoutAToolkitAssertion)
+{
+    static std::vector<std::string> asserts;
+    asserts.clear();
+    const wxAssertHandler_t caseHandler = wxSetAssertHandler(
+        [](const wxString&, int, const wxString& function, const wxString& condition, const wxString& message) {
+            asserts.push_back(function.utf8_string() + ": " + condition.utf8_string() + " " + message.utf8_string());
+        });
+    AddBuddy("mallory@localhost", std::string(5000, 'M') + "\u202E" + std::string(100, 'm'));
+    // Her first message opens her conversation and makes it current.
+    Feed("<presence from='mallory@localhost/x'/>");
+    Feed("<message from='mallory@localhost/x'><body>hello</body></message>");
+    Conversation* conversation = window->Manager().FindConversation("mallory@localhost");
+    ConversationTab* tab = conversation != nullptr ? conversation->GetTab() : nullptr;
+    const bool drawn = tab != nullptr && WaitUntil(WithEvents([&] { return tab->IsShownOnScreen(); }), "the tab");
+    for (int round = 0; round < 20; ++round)
+        Pump();
+    SavePng(GrabScreen(wxRect(at, wxSize(437, 494))), "main-window-endless-name");
+    wxSetAssertHandler(caseHandler);
+
+    EXPECT_TRUE(asserts.empty()) << asserts.front();
+    ASSERT_TRUE(drawn);
+    EXPECT_LE(tab->GetSize().x, window->Manager().GetListBar()->GetPageWidth());
+    EXPECT_EQ(window->Manager().GetCurrentConversation(), conversation);
+}
+
+TEST_F(HostileBuddy, AFileOfferWhileTheUserTypesLeavesTheKeysInTheEntry)
+{
+    ScriptedChoosers choosers;
+    choosers.folders = {std::nullopt};
+    // Where the offer still came up modally, the user's Return goes to it.
+    struct ModalOffers : wxModalDialogHook {
+        explicit ModalOffers(wxUIActionSimulator& keys) : simulator(keys) { Register(); }
+        ~ModalOffers() override { Unregister(); }
+        int Enter(wxDialog* dialog) override
+        {
+            if (dialog->GetName() == "AcceptFileDialog" && ++shown == 1)
+                dialog->CallAfter([this] { simulator.Char(WXK_RETURN); });
+            return wxID_NONE;
+        }
+        void Exit(wxDialog*) override {}
+        wxUIActionSimulator& simulator;
+        int shown = 0;
+    } modal(simulator);
+
+    ASSERT_TRUE(FocusEntry());
+    simulator.Text("hello");
+    ChatEntryBox* entry = window->Manager().GetChatEntry();
+    ASSERT_TRUE(WaitUntil(WithEvents([&] { return entry->GetValue() == "hello"; }), "the typed text"));
+    Feed("<message from='bob@localhost/home' to='alice@localhost'><x xmlns='korvanth'>"
+         "<file_avail file='holiday.jpg' msg='for you'/></x></message>");
+    AcceptFileDialog* dialog = offers.GetShownDialog();
+    if (dialog != nullptr) {
+        EXPECT_TRUE(WaitUntilMapped("Download File"));
+        for (int round = 0; round < 10; ++round)
+            Pump();
+        EXPECT_EQ(wxWindow::FindFocus(), entry) << "the offer took the keyboard";
+        simulator.Char(WXK_RETURN);
+    }
+    EXPECT_TRUE(SentToBob("hello"));
+    EXPECT_EQ(modal.shown, 0) << "the offer came up modally";
+    EXPECT_TRUE(choosers.folderTitles.empty()) << "Return accepted the offer";
+    SavePng(GrabScreen(), "file-offer-while-typing");
+
+    // The user turns to the offer and declines it with Escape.
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(offers.GetShownDialog(), dialog);
+    wxWeakRef<AcceptFileDialog> shown(dialog);
+    dialog->Raise();
+    ASSERT_TRUE(WaitUntil(WithEvents([&] { return wxGetTopLevelParent(wxWindow::FindFocus()) == dialog; }),
+                          "the offer to have the keyboard"));
+    simulator.Char(WXK_ESCAPE);
+    EXPECT_TRUE(WaitUntil(WithEvents([&] { return !shown && offers.GetShownDialog() == nullptr; }),
+                          "Escape to close the offer"));
+    EXPECT_TRUE(choosers.folderTitles.empty());
+    EXPECT_TRUE(companion.requests.empty()) << "nothing is downloaded";
 }
 
 } // namespace korvanth::gui::test

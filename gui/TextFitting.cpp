@@ -1,0 +1,162 @@
+#include "gui/TextFitting.h"
+
+#include <glib.h>
+
+#include <wx/control.h>
+#include <wx/dc.h>
+
+#include "chat/PeerText.h"
+
+namespace korvanth::gui {
+
+namespace {
+
+constexpr std::string_view ZeroWidthSpace = "\xE2\x80\x8B";
+
+// The code point starting at `at` and its length in bytes; a byte that
+// starts no valid character stands for itself.
+std::pair<gunichar, std::size_t> CodePointAt(std::string_view text, std::size_t at)
+{
+    const gunichar c = g_utf8_get_char_validated(text.data() + at, static_cast<gssize>(text.size() - at));
+    if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2))
+        return {0xFFFD, 1};
+    return {c, static_cast<std::size_t>(g_utf8_skip[static_cast<unsigned char>(text[at])])};
+}
+
+// A combining mark, or a joiner or tag that belongs to the character
+// before it as a mark does.
+bool ExtendsCharacter(gunichar c)
+{
+    switch (g_unichar_type(c)) {
+    case G_UNICODE_NON_SPACING_MARK:
+    case G_UNICODE_SPACING_MARK:
+    case G_UNICODE_ENCLOSING_MARK: return true;
+    default: return c == 0x200C || c == 0x200D || (c >= 0xE0020 && c <= 0xE007F);
+    }
+}
+
+bool IsParagraphEnd(gunichar c)
+{
+    return c == '\n' || c == '\r' || c == 0x85 || c == 0x2028 || c == 0x2029;
+}
+
+// Where the line may break, as far as BoundConsoleText needs to know. Only
+// places every line breaker must allow count: behind a zero-width space,
+// at the end of a paragraph, between a letter or digit, spaces and a letter
+// or digit, and between two ideographs.
+class BreakTracker {
+public:
+    // Called before `c` is appended: true when the line may break before it.
+    bool BreaksBefore(gunichar c, bool mark, bool format) const
+    {
+        if (mark || format)
+            return false;
+        if (m_afterZeroWidthSpace || m_afterParagraphEnd)
+            return true;
+        if (g_unichar_isalnum(c) && m_wordThenSpace)
+            return true;
+        return m_afterIdeograph && g_unichar_break_type(c) == G_UNICODE_BREAK_IDEOGRAPHIC;
+    }
+
+    void Append(gunichar c, bool mark, bool format)
+    {
+        m_afterZeroWidthSpace = c == 0x200B;
+        m_afterParagraphEnd = IsParagraphEnd(c);
+        if (mark || format)
+            return; // part of the character before
+        if (c == ' ') {
+            m_wordThenSpace = m_wordThenSpace || m_afterWord;
+            m_afterWord = false;
+        } else {
+            m_afterWord = g_unichar_isalnum(c);
+            m_wordThenSpace = false;
+        }
+        m_afterIdeograph = g_unichar_break_type(c) == G_UNICODE_BREAK_IDEOGRAPHIC;
+    }
+
+private:
+    bool m_afterZeroWidthSpace = false;
+    bool m_afterParagraphEnd = false;
+    bool m_afterWord = false;
+    bool m_wordThenSpace = false;
+    bool m_afterIdeograph = false;
+};
+
+} // namespace
+
+BoundedText BoundConsoleText(std::string_view text)
+{
+    BoundedText bounded;
+    bounded.text.reserve(std::min(text.size(), 4 * ConsoleTextLimit) + 64);
+    BreakTracker breaks;
+    std::size_t kept = 0;
+    std::size_t run = 0; // characters since the last place to break
+    int marks = 0; // combining marks in a row
+    std::size_t at = 0;
+    for (; at < text.size() && kept < ConsoleTextLimit;) {
+        const auto [c, length] = CodePointAt(text, at);
+        const std::string_view bytes = text.substr(at, length);
+        at += length;
+        const bool mark = ExtendsCharacter(c);
+        const bool format = !mark && g_unichar_type(c) == G_UNICODE_FORMAT;
+        if (mark && marks >= MarksPerCharacter) {
+            ++bounded.leftOut;
+            continue;
+        }
+        marks = mark ? marks + 1 : format ? marks : 0;
+
+        if (breaks.BreaksBefore(c, mark, format)) {
+            run = 0;
+        } else if (run >= UnbrokenRunLimit && !mark && c != ' ') {
+            bounded.text += ZeroWidthSpace;
+            run = 0;
+        }
+        bounded.text += bytes;
+        breaks.Append(c, mark, format);
+        ++run;
+        ++kept;
+    }
+    if (at < text.size()) {
+        for (; at < text.size(); at += CodePointAt(text, at).second)
+            ++bounded.leftOut;
+        // The cut may leave an isolate of the line open.
+        bounded.text = chat::BalancedIsolates(bounded.text);
+    }
+    return bounded;
+}
+
+std::string LeftOutNote(std::size_t leftOut)
+{
+    return " [... " + std::to_string(leftOut) + " more characters not shown]";
+}
+
+wxString FittedLabel(const wxString& text, const wxDC& dc, int maxWidth)
+{
+    if (maxWidth <= 0)
+        return wxString();
+    // Hardly a character is narrower than a pixel: what lies beyond
+    // maxWidth characters is cut unmeasured (a text of such characters is
+    // cut early, never too wide).
+    const auto limit = static_cast<std::size_t>(maxWidth);
+    const wxString candidate = text.length() > limit ? text.Left(limit) + "..." : text;
+    return wxControl::Ellipsize(candidate, dc, wxELLIPSIZE_END, maxWidth, wxELLIPSIZE_FLAGS_NONE);
+}
+
+wxString FittedLines(const wxString& text, const wxDC& dc, int maxWidth, int maxLines)
+{
+    wxString fitted;
+    std::size_t start = 0;
+    for (int line = 0; line < maxLines; ++line) {
+        const std::size_t end = text.find('\n', start);
+        const bool last = end == wxString::npos;
+        const bool cut = !last && line + 1 == maxLines;
+        const wxString shown = text.substr(start, last ? wxString::npos : end - start) + (cut ? "..." : "");
+        fitted += (line > 0 ? "\n" : "") + FittedLabel(shown, dc, maxWidth);
+        if (last)
+            break;
+        start = end + 1;
+    }
+    return fitted;
+}
+
+} // namespace korvanth::gui

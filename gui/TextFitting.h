@@ -1,0 +1,53 @@
+#pragma once
+// Text from the network made to fit the windows that show it. The text view
+// of a console lays a line out in one piece, and some lines take it very long
+// (a line without a place to break it costs time growing with the square of
+// its length, one character carrying thousands of combining marks likewise):
+// a console line is therefore bounded before it is shown. A label is cut with
+// an ellipsis where it would grow past the width it may take.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include <wx/string.h>
+
+class wxDC;
+
+namespace korvanth::gui {
+
+// Characters (code points) of a console line's text shown at most: over
+// twice the longest lines people write; more are left out, with a note.
+inline constexpr std::size_t ConsoleTextLimit = 10000;
+// A run of this many characters without a place to break the line gets one
+// (a zero-width space), so that no run costs the layout more than a short
+// word does.
+inline constexpr std::size_t UnbrokenRunLimit = 128;
+// Combining marks (and joiners) shown on one character at most; no script
+// uses nearly as many, and the rest would only pile up above and below the
+// line.
+inline constexpr int MarksPerCharacter = 32;
+
+struct BoundedText {
+    std::string text; // what is shown
+    std::size_t leftOut = 0; // characters not shown
+};
+
+// `text` (UTF-8) as a console shows it: at most ConsoleTextLimit characters
+// (isolates the cut leaves open are closed), a zero-width space wherever
+// UnbrokenRunLimit characters in a row offer no place to break the line, at
+// most MarksPerCharacter combining marks and joiners on one character.
+BoundedText BoundConsoleText(std::string_view text);
+
+// What follows a text whose end was left out: " [... N more characters not shown]".
+std::string LeftOutNote(std::size_t leftOut);
+
+// `text` as wide as `dc` measures it in its current font, or, when that is
+// wider than `maxWidth` pixels, cut at its end and ended with "...".
+wxString FittedLabel(const wxString& text, const wxDC& dc, int maxWidth);
+
+// The first `maxLines` lines of `text`, each fitted as FittedLabel fits it;
+// when lines are left out, the last one shown ends with "...".
+wxString FittedLines(const wxString& text, const wxDC& dc, int maxWidth, int maxLines);
+
+} // namespace korvanth::gui
