@@ -124,12 +124,13 @@ wxStaticText* BuddyRow::MakeText(const std::string& text, const wxPoint& positio
     // toolkit's larger default the name runs past the list's right edge and
     // the transport past the row's bottom. A buddy's text is shown as sent
     // (no '&' is taken for a mnemonic), cut with an ellipsis where the list's
-    // visible right edge ends it; the label takes the shown text's size in
-    // that face (the toolkit keeps the old font's size for a while).
+    // visible right edge (or the row's, when that comes first) ends it; the
+    // label takes the shown text's size in that face (the toolkit keeps the
+    // old font's size for a while).
     label->SetFont(PlainTextFont());
     wxScreenDC dc;
     dc.SetFont(label->GetFont());
-    const int room = GetParent()->GetClientSize().x - position.x - TextRightMargin;
+    const int room = std::min(GetSize().x, GetParent()->GetClientSize().x) - position.x - TextRightMargin;
     label->SetLabelText(FittedLabel(wxString::FromUTF8(text), dc, room));
     const wxSize extent = label->GetTextExtent(label->GetLabel());
     label->SetSize(std::max(0, std::min(extent.x + 1, room)), extent.y);

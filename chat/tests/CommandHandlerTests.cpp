@@ -206,7 +206,7 @@ TEST_F(CommandHandlerTest, BuddyGoesOfflineWithHerLastDevice)
         }
         EXPECT_EQ(BuddyList::Instance().Find("carol@localhost")->GetStatus(), c.carolAfter) << c.name;
         EXPECT_EQ(gui.commands, c.gui) << c.name;
-        const auto offline = std::count(console.world.begin(), console.world.end(), "User Carol going away or offline");
+        const auto offline = std::count(console.world.begin(), console.world.end(), "User \u2068Carol\u2069 going away or offline");
         EXPECT_EQ(offline, static_cast<std::ptrdiff_t>(c.gui.size())) << c.name;
     }
 }

@@ -1017,12 +1017,17 @@ TEST_F(DemoFileTransfer, Receives)
                          auto* text = dynamic_cast<wxStaticText*>(Find("m_txt_message", Find("AcceptFileDialog")));
                          if (text == nullptr || !Placed(Find("AcceptFileDialog")))
                              return false;
+                         // The buddy's texts are shown isolated (the message with the
+                         // dots the sending window puts around it).
                          const std::string label = text->GetLabelText().utf8_string();
-                         const std::size_t file = label.find("File: ");
-                         if (label.find("From: demo1@localhost") == std::string::npos || file == std::string::npos ||
-                             label.find(Message) == std::string::npos)
+                         const std::string fileStart = "File: \u2068";
+                         const std::size_t file = label.find(fileStart);
+                         if (label.find("From: " + chat::IsolatedPeerText("demo1@localhost")) == std::string::npos ||
+                             file == std::string::npos ||
+                             label.find(chat::IsolatedPeerText(std::string(".") + Message + ".")) == std::string::npos)
                              return false;
-                         remote = label.substr(file + 6, label.find('\n', file) - file - 6);
+                         const std::size_t name = file + fileStart.size();
+                         remote = label.substr(name, label.find("\u2069", name) - name);
                          return true;
                      },
                      [&remote] { EXPECT_NE(remote.find(FileName), std::string::npos) << remote; }, "demo-04-offer",
