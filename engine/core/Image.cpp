@@ -167,9 +167,12 @@ Image* Image::LoadFile(const char* fileName)
 bool Image::SaveFile(const char* fileName) const
 {
     if (!fileName || !IsValidType(m_type) || !m_pixels || m_width < 0 || m_height < 0) return false;
-    std::string contents = FormatFileHeader(m_type, m_width, m_height);
-    contents.append(reinterpret_cast<const char*>(m_pixels.get()), static_cast<std::size_t>(GetPixelByteCount()));
-    return platform::paths::WriteFileAtomic(fileName, contents);
+    // Header and pixels into a file that replaces the old one only once
+    // it is complete.
+    const std::string header = FormatFileHeader(m_type, m_width, m_height);
+    platform::paths::AtomicFile file(fileName);
+    return file.Write(header.data(), header.size()) &&
+           file.Write(m_pixels.get(), static_cast<std::size_t>(GetPixelByteCount())) && file.Commit();
 }
 
 void Image::ReportLoadFailure(const std::string& name)

@@ -9,6 +9,7 @@
 // first case-insensitive match in upper-cased sorted order). Names compare
 // by the rules of TextRules.h.
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -54,8 +55,36 @@ std::optional<std::uint64_t> FileSize(const std::string& path);
 
 // Whole-file helpers; ReadFile returns nothing when the file cannot be read.
 std::optional<std::string> ReadFile(const std::string& path);
-// Writes through a temporary file beside the target and a rename.
+// Writes through a temporary file beside the target and a rename (AtomicFile).
 bool WriteFileAtomic(const std::string& path, const std::string& contents);
+
+// A file replaced whole or not at all. The bytes go to a fresh temporary file
+// beside the target (the same folder, so the rename stays on one file
+// system); Commit flushes it to disk and renames it over the target. Until
+// then the target is as it was. A failed write, a failed Commit and a writer
+// destroyed without Commit remove the temporary file. A link to a file stays
+// a link: the file it points to is the one replaced, and it keeps its mode.
+class AtomicFile {
+public:
+    explicit AtomicFile(const std::string& path);
+    ~AtomicFile();
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    // The temporary file exists and nothing failed so far.
+    bool IsGood() const { return m_fd >= 0; }
+    // All of the bytes, or false (the temporary file is then removed).
+    bool Write(const void* data, std::size_t size);
+    bool Commit();
+
+private:
+    void Abandon();
+
+    std::string m_target;
+    std::string m_temporary;
+    int m_fd = -1;
+};
+
 bool AppendFile(const std::string& path, const std::string& contents);
 bool RemoveFile(const std::string& path);
 // True when the folder was created or already exists.
