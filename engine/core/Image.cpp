@@ -136,8 +136,12 @@ bool Image::IsSafeSaveName(const std::string& name)
 Image* Image::LoadFile(const char* fileName)
 {
     if (!fileName) return nullptr;
-    if (Image* loaded = ImageCatalog::Find(fileName)) return loaded;
-    if (!platform::paths::FileExists(fileName)) return nullptr;
+    // The catalogued image of that name is this file's only when it was read
+    // from this very file as it is now: a picture of the same name in
+    // another folder (or one made in memory) is another picture.
+    const std::optional<platform::paths::FileIdentity> file = platform::paths::GetFileIdentity(fileName);
+    if (!file) return nullptr;
+    if (Image* loaded = ImageCatalog::Find(fileName); loaded && loaded->m_file == file) return loaded;
     const std::optional<std::string> data = platform::paths::ReadFile(fileName);
     if (!data) return nullptr;
 
@@ -161,7 +165,9 @@ Image* Image::LoadFile(const char* fileName)
             NOT_POWER_OF_TWO_FILE,
             FormatText("An image dimension is not power of two.  Width = %d  Height = %d\n", width, height));
     }
-    return new Image(type, width, height, std::move(pixels), fileName);
+    auto* image = new Image(type, width, height, std::move(pixels), fileName);
+    image->m_file = file;
+    return image;
 }
 
 bool Image::SaveFile(const char* fileName) const

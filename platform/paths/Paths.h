@@ -53,6 +53,18 @@ bool FileExists(const std::string& path);       // a regular file (links followe
 bool DirectoryExists(const std::string& path);  // a folder (links followed)
 std::optional<std::uint64_t> FileSize(const std::string& path);
 
+// What tells a file from every other file, and from itself once it changed:
+// the file (device and inode), its size and its last change.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+    std::int64_t modifiedNanoseconds = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+// Of a regular file (links followed); nothing for anything else.
+std::optional<FileIdentity> GetFileIdentity(const std::string& path);
+
 // Whole-file helpers; ReadFile returns nothing when the file cannot be read.
 std::optional<std::string> ReadFile(const std::string& path);
 // Writes through a temporary file beside the target and a rename (AtomicFile).
