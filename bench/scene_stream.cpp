@@ -1,4 +1,5 @@
-// Scene stream throughput: saving sizes one buffer and fills it; loading reads
+// Scene stream throughput: saving sizes the records and writes them (into one
+// buffer, or into a file through a window of bounded size); loading reads
 // records, resolves links and checks the graph. Both should grow linearly
 // with the number of objects.
 //

@@ -68,8 +68,9 @@ void Chat3DClient::NotifyBuddyAvatarChanged(chat::Buddy* buddy)
     if (!current || buddy == nullptr)
         return;
     if (IsBuddyState(current->state) && SameBuddy(current->buddy, buddy)) {
-        LoadAvatar(buddy->GetAvatarFile().c_str(), true, true);
-        PlaceRemoteAvatarAtStart(*buddy);
+        // An avatar file that does not load leaves the buddy's avatar where it is.
+        if (LoadAvatar(buddy->GetAvatarFile().c_str(), true, true))
+            PlaceRemoteAvatarAtStart(*buddy);
     } else if (current->state == 4 && m_buddyMeshes && buddy->IsOnline()) {
         m_buddyMeshes->RemoveBuddy(buddy);
         m_buddyMeshes->AddBuddy(buddy, m_model);

@@ -370,12 +370,10 @@ bool Chat3DClient::LoadAvatar(const char* file, bool keepPosition, bool remote)
 
     std::unique_ptr<AvatarFigure>& slot = remote ? m_remoteAvatar : m_localAvatar;
     // The new avatar is loaded before the old one goes, so a file that does
-    // not load keeps the avatar shown.
+    // not load keeps the avatar shown (the buddy's as well as the user's).
     std::unique_ptr<AvatarFigure> avatar = m_figures->MakeAvatar(remote, &m_now);
     if (!avatar || !avatar->Load(file, m_opaqueNodes, m_alphaNodes)) {
         BackToProgramFolder();
-        if (remote)
-            DropRemoteAvatar();
         return false;
     }
 

@@ -123,11 +123,9 @@ void BuddyConfigDialog::Accept()
             buddy->SetAvatarFile(found->second);
         }
     }
-    chat::BuddyList& roster = chat::BuddyList::Instance();
-    for (unsigned i = 0; i < roster.GetCount(); ++i) {
-        if (const chat::Buddy* each = roster.GetBuddy(i))
-            chat::ChatPorts::Scene().NotifyBuddyAvatarChanged(*each);
-    }
+    // Only the edited buddy's figure is reloaded (native or not): the others,
+    // and the current buddy's place in the scene, stay as they are.
+    chat::ChatPorts::Scene().NotifyBuddyAvatarChanged(*buddy);
     End(AcceptId);
 }
 

@@ -55,12 +55,12 @@ std::string TSS(int stage, const std::string& type, const std::string& value)
     return "SetTextureStageState(" + std::to_string(stage) + ", " + type + ", " + value + ")";
 }
 
-// One stencil block with reference 1.
-Calls Stencil(const char* function, const char* pass)
+// One stencil block with the effect's stencil value as reference.
+Calls Stencil(const char* function, const char* pass, int reference)
 {
     return {RS("D3DRS_STENCILENABLE", "TRUE"),
             RS("D3DRS_STENCILFUNC", function),
-            RS("D3DRS_STENCILREF", "1"),
+            RS("D3DRS_STENCILREF", std::to_string(reference)),
             RS("D3DRS_STENCILMASK", "0xFFFFFFFF"),
             RS("D3DRS_STENCILFAIL", "D3DSTENCILOP_KEEP"),
             RS("D3DRS_STENCILZFAIL", "D3DSTENCILOP_KEEP"),
@@ -162,7 +162,10 @@ TEST(PlanarReflectionDrawing, FourPassesInTheirOrderWithStencilViewportViewAndCl
 {
     PlanarScene f;
     RefPointer<PlanarReflection> reflection = new PlanarReflection(f.caster.get(), f.plane.get(), 0.5f);
-    ASSERT_EQ(reflection->GetStencilValue(), 1) << "the first reflection of the process";
+    // The value counts through the process: whatever came before, it is
+    // one the stencil buffer holds.
+    const int stencil = reflection->GetStencilValue();
+    ASSERT_TRUE(stencil >= 1 && stencil <= 255) << stencil;
     // Clip plane 2 is on before: its bit stays.
     f.renderer->GetDevice()->SetRenderState(D3DRS_CLIPPLANEENABLE, 0x4);
     const D3DMATRIX view = f.State().view;
@@ -171,25 +174,25 @@ TEST(PlanarReflectionDrawing, FourPassesInTheirOrderWithStencilViewportViewAndCl
 
     const Calls expected = Join({
         // 1: mark the plane's visible pixels.
-        Stencil("D3DCMP_ALWAYS", "D3DSTENCILOP_REPLACE"),
+        Stencil("D3DCMP_ALWAYS", "D3DSTENCILOP_REPLACE", stencil),
         {RS("D3DRS_ZWRITEENABLE", "FALSE"), RS("D3DRS_COLORWRITEENABLE", "0x00000000"), "draw"},
         // 2: their colour at the far depth.
         {"GetViewport()", "SetViewport(0 0 64 48 1 1)"},
-        Stencil("D3DCMP_EQUAL", "D3DSTENCILOP_KEEP"),
+        Stencil("D3DCMP_EQUAL", "D3DSTENCILOP_KEEP", stencil),
         {RS("D3DRS_ZFUNC", "D3DCMP_ALWAYS"), RS("D3DRS_ZWRITEENABLE", "TRUE"),
          RS("D3DRS_COLORWRITEENABLE", "0x0000000F"), "draw", "SetViewport(0 0 64 48 0 1)",
          RS("D3DRS_ZFUNC", "D3DCMP_LESSEQUAL")},
         // 3: the mirrored caster, clipped, inside the marks.
         {"GetTransform(D3DTS_VIEW)", "SetTransform(D3DTS_VIEW)", "GetRenderState(D3DRS_CLIPPLANEENABLE)",
          "SetClipPlane(0, 0 1 0 1)", RS("D3DRS_CLIPPLANEENABLE", "0x00000005")},
-        Stencil("D3DCMP_EQUAL", "D3DSTENCILOP_KEEP"),
+        Stencil("D3DCMP_EQUAL", "D3DSTENCILOP_KEEP", stencil),
         {RS("D3DRS_COLORWRITEENABLE", "0x0000000F"), "draw", RS("D3DRS_CLIPPLANEENABLE", "0x00000004"),
          "SetTransform(D3DTS_VIEW)"},
         // 4: the plane blended over it by the reflectance.
         {RS("D3DRS_TEXTUREFACTOR", "0x7F000000"), TSS(0, "D3DTSS_COLOROP", "D3DTOP_SELECTARG1"),
          TSS(0, "D3DTSS_ALPHAOP", "D3DTOP_SELECTARG2"), TSS(0, "D3DTSS_COLORARG1", "D3DTA_TEXTURE"),
          TSS(0, "D3DTSS_ALPHAARG2", "D3DTA_TFACTOR"), TSS(1, "D3DTSS_COLOROP", "D3DTOP_DISABLE")},
-        Stencil("D3DCMP_EQUAL", "D3DSTENCILOP_INVERT"),
+        Stencil("D3DCMP_EQUAL", "D3DSTENCILOP_INVERT", stencil),
         {RS("D3DRS_COLORWRITEENABLE", "0x0000000F"), RS("D3DRS_ALPHABLENDENABLE", "TRUE"),
          RS("D3DRS_SRCBLEND", "D3DBLEND_INVSRCALPHA"), RS("D3DRS_DESTBLEND", "D3DBLEND_SRCALPHA"), "draw",
          RS("D3DRS_STENCILENABLE", "FALSE"),
@@ -288,7 +291,8 @@ TEST(PlanarShadowDrawing, CasterMarkedPlaneThenTheFlattenedCasterOnce)
     PlanarScene f;
     RefPointer<DirectionalLight> light = DirectionalLightAlong(Vector3(0.0f, -1.0f, 0.0f));
     RefPointer<PlanarShadow> shadow = new PlanarShadow(f.caster.get(), f.plane.get(), light.get());
-    ASSERT_EQ(shadow->GetStencilValue(), 1) << "the first shadow of the process";
+    const int stencil = shadow->GetStencilValue();
+    ASSERT_TRUE(stencil >= 1 && stencil <= 255) << stencil;
     const D3DMATRIX view = f.State().view;
     const Flags before = Flags::Of(*f.renderer);
     f.DrawEffect(*shadow);
@@ -296,7 +300,7 @@ TEST(PlanarShadowDrawing, CasterMarkedPlaneThenTheFlattenedCasterOnce)
     const Calls expected = Join({
         {RS("D3DRS_ZENABLE", "D3DZB_TRUE"), RS("D3DRS_ZFUNC", "D3DCMP_LESSEQUAL"), RS("D3DRS_ZWRITEENABLE", "TRUE"),
          "draw"},
-        Stencil("D3DCMP_ALWAYS", "D3DSTENCILOP_REPLACE"),
+        Stencil("D3DCMP_ALWAYS", "D3DSTENCILOP_REPLACE", stencil),
         {"draw", "GetTransform(D3DTS_VIEW)", "SetTransform(D3DTS_VIEW)", RS("D3DRS_ZFUNC", "D3DCMP_ALWAYS"),
          RS("D3DRS_ZWRITEENABLE", "FALSE"), RS("D3DRS_LIGHTING", "FALSE"), RS("D3DRS_SHADEMODE", "D3DSHADE_FLAT"),
          RS("D3DRS_TEXTUREFACTOR", "0x7F000000"), TSS(0, "D3DTSS_COLOROP", "D3DTOP_SELECTARG1"),
@@ -304,7 +308,7 @@ TEST(PlanarShadowDrawing, CasterMarkedPlaneThenTheFlattenedCasterOnce)
          TSS(0, "D3DTSS_ALPHAARG1", "D3DTA_TFACTOR"), TSS(1, "D3DTSS_COLOROP", "D3DTOP_DISABLE"),
          RS("D3DRS_ALPHABLENDENABLE", "TRUE"), RS("D3DRS_SRCBLEND", "D3DBLEND_SRCALPHA"),
          RS("D3DRS_DESTBLEND", "D3DBLEND_INVSRCALPHA")},
-        Stencil("D3DCMP_EQUAL", "D3DSTENCILOP_ZERO"),
+        Stencil("D3DCMP_EQUAL", "D3DSTENCILOP_ZERO", stencil),
         {"draw", RS("D3DRS_STENCILENABLE", "FALSE"), "SetTransform(D3DTS_VIEW)"},
     });
     EXPECT_TRUE(SameCalls(EffectCalls(f.recording), expected));
@@ -396,7 +400,7 @@ TEST(PlanarShadowDrawing, ACasterBehindThePlaneCastsNothingAndTheStencilGoesOff)
     const Calls expected = Join({
         {RS("D3DRS_ZENABLE", "D3DZB_TRUE"), RS("D3DRS_ZFUNC", "D3DCMP_LESSEQUAL"), RS("D3DRS_ZWRITEENABLE", "TRUE"),
          "draw"},
-        Stencil("D3DCMP_ALWAYS", "D3DSTENCILOP_REPLACE"),
+        Stencil("D3DCMP_ALWAYS", "D3DSTENCILOP_REPLACE", shadow->GetStencilValue()),
         {"draw", RS("D3DRS_STENCILENABLE", "FALSE")},
     });
     EXPECT_TRUE(SameCalls(EffectCalls(f.recording), expected));

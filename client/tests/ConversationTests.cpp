@@ -116,6 +116,15 @@ TEST_F(ConversationTest, ANewAvatarFileReloadsTheBuddysAvatarOrFigure)
     EXPECT_NE(figures.lastRemote->file.find("01_AVA.TNX"), std::string::npos);
     const Tnx::Vector3& at = client->GetRemoteAvatar()->GetNode().localTranslate;
     EXPECT_EQ(client->GetRemoteAvatar()->GetTarget(), Tnx::Vector2(at.x, at.y));
+
+    // A file that does not load leaves the buddy's avatar as and where it is.
+    AvatarFigure* shown = client->GetRemoteAvatar();
+    const Tnx::Vector3 walkedTo(77.0f, 88.0f, 0.0f);
+    shown->GetNode().localTranslate = walkedTo;
+    bob->SetAvatarFile(WorkPath() + "\\avatars/\\NONE\\01_NONE.TNX");
+    client->NotifyBuddyAvatarChanged(bob);
+    EXPECT_EQ(client->GetRemoteAvatar(), shown);
+    EXPECT_EQ(shown->GetNode().localTranslate, walkedTo);
 }
 
 TEST_F(ConversationTest, TheConversationTypeComparesScenesWithoutRegardToCase)

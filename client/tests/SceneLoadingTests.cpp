@@ -3,13 +3,17 @@
 
 #include "client/tests/support/ClientTestSupport.h"
 
+#include "client/SceneFigureFactory.h"
 #include "client/base/Settings.h"
+#include "client/scene/DustEffect.h"
 #include "client/services/ResourcePaths.h"
 #include "engine/core/Node.h"
 #include "engine/effects/AlphaState.h"
 #include "engine/effects/Light.h"
 #include "engine/effects/LightState.h"
 #include "engine/effects/MaterialState.h"
+#include "engine/effects/Texture.h"
+#include "engine/effects/TextureState.h"
 #include "engine/effects/WireframeState.h"
 #include "engine/effects/ZBufferState.h"
 #include "platform/paths/Paths.h"
@@ -25,10 +29,64 @@ using Tnx::Spatial;
 
 class SceneLoadingTest : public ClientFixture {
 protected:
+    // Content folders a case wrote go with it: the process's later cases
+    // would otherwise find them among the scenes and avatars.
+    void TearDown() override
+    {
+        ClientFixture::TearDown();
+        std::error_code ignored;
+        for (const std::string& folder : written)
+            std::filesystem::remove_all(WorkFolder() / folder, ignored);
+    }
+    std::vector<std::string> written;
+
+    // Content folders whose pictures share their names but not their pixels,
+    // with each other and with the picture the program's avatars make for
+    // their dust (so, while the old content is shown, with a picture in the
+    // catalogue); the client started on the program's figures.
+    void StartWithLookalikePictures()
+    {
+        written = {"scenes/light", "scenes/dark", "scenes/dusty", "scenes/cam",
+                   "avatars/PALE", "avatars/TAN", "avatars/DUSTY"};
+        const std::string work = WorkPath();
+        fixtures::PictureScene(work + "\\scenes\\light", "LIGHT.TNX", "board.tnf", 230);
+        fixtures::PictureScene(work + "\\scenes\\dark", "DARK.TNX", "board.tnf", 30);
+        fixtures::PictureScene(work + "\\scenes\\dusty", "DUSTY.TNX", DustEffect::IMAGE_NAME, 90);
+        fixtures::CameraFirstScene(work + "\\scenes\\cam", "CAM.TNX");
+        fixtures::Avatar(work + "\\avatars\\PALE", "PALE", "skin.tnf", 230);
+        fixtures::Avatar(work + "\\avatars\\TAN", "TAN", "skin.tnf", 30);
+        fixtures::Avatar(work + "\\avatars\\DUSTY", "DUSTY", DustEffect::IMAGE_NAME, 90);
+        Settings::Instance().WriteString(SETTINGS_CHAT, "scene", ScenePath().c_str());
+        figureOverride = &program;
+        Start();
+    }
+    SceneFigureFactory program;
+    // A file to load, whether it loads, and the first byte of the picture
+    // shown after.
+    struct PictureStep {
+        const char* file;
+        bool loads;
+        int shown;
+    };
+
     Spatial* Find(const char* name) const
     {
         Tnx::Object* found = client->GetSceneRoot()->FindByName(name);
         return found != nullptr ? found->CastTo<Spatial>() : nullptr;
+    }
+
+    // The first byte of the picture the object of that name below `root`
+    // is drawn with; -1 without one.
+    static int PictureByte(Tnx::Spatial& root, const char* name)
+    {
+        Tnx::Object* found = root.FindByName(name);
+        auto* object = found != nullptr ? found->CastTo<Spatial>() : nullptr;
+        auto* textures =
+            object != nullptr ? static_cast<Tnx::TextureState*>(object->GetRenderState(RenderState::TEXTURE)) : nullptr;
+        const Tnx::Texture* texture = textures != nullptr ? textures->Get(0) : nullptr;
+        if (texture == nullptr || !texture->image || texture->image->GetPixels() == nullptr)
+            return -1;
+        return texture->image->GetPixels()[0];
     }
 };
 
@@ -140,6 +198,42 @@ TEST_F(SceneLoadingTest, ALaterSceneThatDoesNotLoadKeepsEverythingShown)
     EXPECT_EQ(Renderer().CallsStartingWith("PresentBackBuffer").size(), 10u);
 }
 
+TEST_F(SceneLoadingTest, NewScenesAreDrawnWithTheirOwnPicturesWhereTheirNamesMatchOthers)
+{
+    StartWithLookalikePictures();
+    const PictureStep steps[] = {{"dusty\\DUSTY.TNX", true, 90},
+                                 {"light\\LIGHT.TNX", true, 230},
+                                 {"dark\\DARK.TNX", true, 30},
+                                 {"cam\\CAM.TNX", false, 30},
+                                 {"light\\LIGHT.TNX", true, 230}};
+    for (const PictureStep& step : steps) {
+        SCOPED_TRACE(step.file);
+        EXPECT_EQ(client->LoadScene((WorkPath() + "\\scenes\\" + step.file).c_str()), step.loads);
+        EXPECT_EQ(PictureByte(*client->GetSceneRoot(), "board"), step.shown);
+        Frame();
+    }
+}
+
+TEST_F(SceneLoadingTest, NewAvatarsAreDrawnWithTheirOwnPicturesWhereTheirNamesMatchOthers)
+{
+    StartWithLookalikePictures();
+    const PictureStep steps[] = {{"DUSTY\\01_DUSTY.TNX", true, 90},
+                                 {"PALE\\01_PALE.TNX", true, 230},
+                                 {"TAN\\01_TAN.TNX", true, 30},
+                                 {"NONE\\01_NONE.TNX", false, 30},
+                                 {"DUSTY\\01_DUSTY.TNX", true, 90}};
+    for (const bool remote : {false, true}) {
+        for (const PictureStep& step : steps) {
+            SCOPED_TRACE(testing::Message() << step.file << (remote ? " for the buddy" : " for the user"));
+            EXPECT_EQ(client->LoadAvatar((WorkPath() + "\\avatars\\" + step.file).c_str(), true, remote), step.loads);
+            AvatarFigure* avatar = remote ? client->GetRemoteAvatar() : client->GetLocalAvatar();
+            ASSERT_NE(avatar, nullptr);
+            EXPECT_EQ(PictureByte(avatar->GetNode(), "body"), step.shown);
+            Frame();
+        }
+    }
+}
+
 TEST_F(SceneLoadingTest, ANewSceneTakesTheFiguresAlongAndReadsItsAdSlots)
 {
     Start();
@@ -202,15 +296,20 @@ TEST_F(SceneLoadingTest, AnAvatarFileThatDoesNotLoadKeepsTheAvatarShown)
     EXPECT_EQ(client->GetFramesRun(), 1);
 }
 
-TEST_F(SceneLoadingTest, ABuddyAvatarWithoutAPredecessorStandsAtTheOriginAndAFailedOneLeavesNone)
+TEST_F(SceneLoadingTest, ABuddyAvatarWithoutAPredecessorStandsAtTheOriginAndAFailedOneKeepsTheShownOne)
 {
     Start();
+    const std::string none = WorkPath() + "\\avatars\\NONE\\01_NONE.TNX";
+    EXPECT_FALSE(client->LoadAvatar(none.c_str(), true, true));
+    EXPECT_EQ(client->GetRemoteAvatar(), nullptr);
     const std::string bee = WorkPath() + "\\avatars\\BEE\\01_BEE.TNX";
     ASSERT_TRUE(client->LoadAvatar(bee.c_str(), true, true));
-    ASSERT_NE(client->GetRemoteAvatar(), nullptr);
-    EXPECT_EQ(client->GetRemoteAvatar()->GetNode().localTranslate, Tnx::Vector3::ZERO);
-    EXPECT_FALSE(client->LoadAvatar((WorkPath() + "\\avatars\\NONE\\01_NONE.TNX").c_str(), true, true));
-    EXPECT_EQ(client->GetRemoteAvatar(), nullptr);
+    AvatarFigure* shown = client->GetRemoteAvatar();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->GetNode().localTranslate, Tnx::Vector3::ZERO);
+    EXPECT_FALSE(client->LoadAvatar(none.c_str(), true, true));
+    EXPECT_EQ(client->GetRemoteAvatar(), shown);
+    EXPECT_EQ(shown->GetNode().GetParent(), client->GetOpaqueRoot());
     Frame();
     EXPECT_EQ(client->GetFramesRun(), 1);
 }

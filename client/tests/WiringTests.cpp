@@ -23,6 +23,7 @@
 #include "gui/AcceptFileDialog.h"
 #include "gui/AddBuddyDialog.h"
 #include "gui/AvatarChooserDialog.h"
+#include "gui/BuddyConfigDialog.h"
 #include "gui/BuddyListWindow.h"
 #include "gui/ChatConsole.h"
 #include "gui/ConfigDialog.h"
@@ -344,6 +345,48 @@ TEST_F(WiringTest, EveryTextAndPictureLiesWithinItsPlaceOnTheGeneratedSkin)
     }
     for (short code : {558, 557, 501, 567})
         commands.OnCommand(code, nullptr, 0);
+
+TEST_F(WiringTest, AcceptingABuddysConfigurationReloadsThatBuddysFigureOnly)
+{
+    gui::test::EnsureDialogResources();
+    const std::string baller = WorkPath() + "\\avatars/\\BALLER\\01_BALLER.TNX";
+    for (const char* jid : {"bob@localhost", "carol@localhost"}) {
+        chat::Buddy* buddy = AddBuddy(jid, jid, 1);
+        buddy->SetAvatarFile(baller);
+        client->NotifyBuddyStatusChanged(buddy);
+    }
+    ASSERT_EQ(figures.lastMeshes->Shown(), (std::vector<std::string>{"bob@localhost", "carol@localhost"}));
+    auto accept = [](const char* jid) {
+        gui::BuddyConfigDialog dialog(jid, wxPoint(100, 100));
+        ASSERT_TRUE(dialog.IsBuilt());
+        gui::test::WhenModal("BuddyConfigDialog",
+                             [](wxDialog& shown) { EXPECT_TRUE(gui::test::PressButton(&shown, "m_btn_accept")); });
+        EXPECT_EQ(dialog.ShowModal(), gui::BuddyConfigDialog::AcceptId);
+    };
+
+    // The world view rebuilds Carol's figure alone.
+    figures.log.clear();
+    accept("carol@localhost");
+    EXPECT_EQ(figures.log, (std::vector<std::string>{"meshes remove carol@localhost", "meshes add carol@localhost"}));
+
+    // In Bob's conversation, Carol's configuration leaves Bob where he walked.
+    wiring->Windows().OnCommand(502, "bob@localhost", 0);
+    AvatarFigure* bob = client->GetRemoteAvatar();
+    ASSERT_NE(bob, nullptr);
+    const Tnx::Vector3 walkedTo(123.0f, 45.0f, 0.0f);
+    bob->GetNode().localTranslate = walkedTo;
+    figures.log.clear();
+    accept("carol@localhost");
+    EXPECT_EQ(client->GetRemoteAvatar(), bob);
+    EXPECT_EQ(bob->GetNode().localTranslate, walkedTo);
+    EXPECT_TRUE(figures.log.empty()) << figures.log.front();
+
+    // Bob's own configuration reloads his avatar.
+    accept("bob@localhost");
+    ASSERT_FALSE(figures.log.empty());
+    EXPECT_EQ(figures.log.front(), "load remote 01_BALLER.TNX");
+    EXPECT_EQ(client->GetRemoteAvatar(), figures.lastRemote);
+    Frame();
 }
 
 TEST_F(WiringTest, TheToolWindowsTheTrayAndTheFileOffersAreTheRealOnes)

@@ -136,8 +136,12 @@ bool Image::IsSafeSaveName(const std::string& name)
 Image* Image::LoadFile(const char* fileName)
 {
     if (!fileName) return nullptr;
-    if (Image* loaded = ImageCatalog::Find(fileName)) return loaded;
-    if (!platform::paths::FileExists(fileName)) return nullptr;
+    // The catalogued image of that name is this file's only when it was read
+    // from this very file as it is now: a picture of the same name in
+    // another folder (or one made in memory) is another picture.
+    const std::optional<platform::paths::FileIdentity> file = platform::paths::GetFileIdentity(fileName);
+    if (!file) return nullptr;
+    if (Image* loaded = ImageCatalog::Find(fileName); loaded && loaded->m_file == file) return loaded;
     const std::optional<std::string> data = platform::paths::ReadFile(fileName);
     if (!data) return nullptr;
 
@@ -161,15 +165,20 @@ Image* Image::LoadFile(const char* fileName)
             NOT_POWER_OF_TWO_FILE,
             FormatText("An image dimension is not power of two.  Width = %d  Height = %d\n", width, height));
     }
-    return new Image(type, width, height, std::move(pixels), fileName);
+    auto* image = new Image(type, width, height, std::move(pixels), fileName);
+    image->m_file = file;
+    return image;
 }
 
 bool Image::SaveFile(const char* fileName) const
 {
     if (!fileName || !IsValidType(m_type) || !m_pixels || m_width < 0 || m_height < 0) return false;
-    std::string contents = FormatFileHeader(m_type, m_width, m_height);
-    contents.append(reinterpret_cast<const char*>(m_pixels.get()), static_cast<std::size_t>(GetPixelByteCount()));
-    return platform::paths::WriteFileAtomic(fileName, contents);
+    // Header and pixels into a file that replaces the old one only once
+    // it is complete.
+    const std::string header = FormatFileHeader(m_type, m_width, m_height);
+    platform::paths::AtomicFile file(fileName);
+    return file.Write(header.data(), header.size()) &&
+           file.Write(m_pixels.get(), static_cast<std::size_t>(GetPixelByteCount())) && file.Commit();
 }
 
 void Image::ReportLoadFailure(const std::string& name)

@@ -13,9 +13,11 @@
 
 #include "engine/core/FieldList.h"
 #include "engine/core/Object.h"
+#include "platform/paths/Paths.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace Tnx {
@@ -59,8 +61,10 @@ public:
     // Bytes of the pixel block of a valid image: bytes-per-pixel * quantity.
     std::uint64_t GetPixelByteCount() const;
 
-    // The catalogued image of that name, or the file read and catalogued;
-    // null when the file is missing or not a valid image file.
+    // The catalogued image of that name when it was read from this very
+    // file, unchanged since; else the file read (and catalogued unless the
+    // name is taken). Null when the file is missing or not a valid image
+    // file.
     static Image* LoadFile(const char* fileName);
     // Writes the image file; false for a null name, an image without a valid
     // type or pixels, or a file that cannot be written.
@@ -131,6 +135,9 @@ private:
     std::int32_t m_height = 0;
     std::int32_t m_quantity = 0;
     std::unique_ptr<std::uint8_t[]> m_pixels;
+    // The file the pixels were read from, as it was then; none for an image
+    // made in memory or read from a stream.
+    std::optional<platform::paths::FileIdentity> m_file;
     // While a load runs: the image of the named file that replaces this
     // placeholder, held until the stream lets the placeholder go.
     RefPointer<Image> m_replacement;

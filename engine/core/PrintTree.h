@@ -39,8 +39,9 @@ public:
     const std::string* GetString(int index) const;
     const PrintTree* GetChild(int index) const;
 
-    // Writes the tree as indented text; the file is opened in text mode.
-    // False when the file cannot be opened or the write does not complete.
+    // Writes the tree as indented text. The file is replaced only once the
+    // whole text is written; false (and the old file as it was) when it
+    // cannot be created or the write does not complete.
     bool SaveFile(const std::string& fileName, int tabSize) const;
     // The recursive writer: returns false when the stream reports an error.
     bool Write(std::FILE* file, int depth, int tabSize) const;

@@ -6,11 +6,10 @@ namespace Tnx {
 
 bool PrintTree::SaveFile(const std::string& fileName, int tabSize) const
 {
-    std::FILE* file = platform::paths::OpenFile(fileName, "w");
-    if (!file) return false;
-    const bool written = Write(file, 0, tabSize);
-    const bool closed = std::fclose(file) == 0;
-    return written && closed;
+    // The old file stays until the whole text is written.
+    std::string text;
+    AppendText(text, 0, tabSize);
+    return platform::paths::WriteFileAtomic(fileName, text);
 }
 
 } // namespace Tnx

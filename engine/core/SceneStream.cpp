@@ -433,14 +433,55 @@ bool SceneStream::TakeHeader(const void* header)
 
 void SceneStream::WriteBytes(const void* data, std::size_t n)
 {
-    if (m_failed) return;
-    if (!m_writeBuffer || n > m_size - m_position) {
-        m_failed = true;
-        m_error = "a record is longer than its stream size";
+    // Nearly every write fits in the window (every one when the buffer
+    // holds the whole save).
+    if (n - 1 < m_windowEnd - m_position) {
+        std::memcpy(m_writeBuffer + (m_position - m_windowStart), data, n);
+        m_position += n;
         return;
     }
-    std::memcpy(m_writeBuffer + m_position, data, n);
-    m_position += n;
+    if (n > 0) WriteBeyondWindow(static_cast<const std::uint8_t*>(data), n);
+}
+
+void SceneStream::WriteBeyondWindow(const std::uint8_t* data, std::size_t n)
+{
+    if (m_failed) return;
+    if (!m_writeBuffer || !m_writeSink || n > m_size - m_position) {
+        FailWrite("a record is longer than its stream size");
+        return;
+    }
+    if (!FlushWindow()) return;
+    if (n < FILE_PIECE) {
+        std::memcpy(m_writeBuffer, data, n);
+        m_position += n;
+    } else if (m_writeSink(data, n)) {
+        // Large arrays go straight to the file.
+        m_position += n;
+        m_windowStart = m_windowEnd = m_position;
+    } else {
+        FailWrite("the file cannot be written");
+        return;
+    }
+    m_windowEnd = std::min(m_windowStart + FILE_PIECE, m_size);
+}
+
+bool SceneStream::FlushWindow()
+{
+    const std::size_t waiting = m_position - m_windowStart;
+    if (waiting > 0 && !m_writeSink(m_writeBuffer, waiting)) {
+        FailWrite("the file cannot be written");
+        return false;
+    }
+    m_windowStart = m_windowEnd = m_position;
+    return true;
+}
+
+void SceneStream::FailWrite(const char* reason)
+{
+    m_failed = true;
+    m_error = reason;
+    // Nothing more goes into the window.
+    m_windowEnd = m_position;
 }
 
 void SceneStream::WriteBool(bool value)
@@ -531,6 +572,8 @@ bool SceneStream::SaveRecords(const std::function<std::uint8_t*(std::size_t)>& a
     m_writeBuffer = allocate(size);
     m_size = size;
     m_position = 0;
+    m_windowStart = 0;
+    m_windowEnd = m_writeBuffer == nullptr ? 0 : m_writeSink ? std::min(FILE_PIECE, size) : size;
     m_failed = false;
     for (std::size_t k = 0; k < m_saveOrder.size(); ++k) {
         const Object* object = m_saveOrder[k];
@@ -544,11 +587,14 @@ bool SceneStream::SaveRecords(const std::function<std::uint8_t*(std::size_t)>& a
         }
         if (m_failed) break;
     }
+    if (m_writeSink && !m_failed) FlushWindow();
     const bool success = !m_failed && m_position == size;
     if (!success && m_error.empty()) m_error = "the records do not fill the buffer";
     m_writeBuffer = nullptr;
     m_size = 0;
     m_position = 0;
+    m_windowStart = 0;
+    m_windowEnd = 0;
     m_failed = false;
     EndRegister();
     return success;

@@ -14,8 +14,10 @@
 //
 // Saving registers the objects reachable from the top-level list in a
 // depth-first pre-order, gives them link IDs 1, 2, 3... in that order, sizes
-// one buffer exactly and fills it; any class whose Save disagrees with its
-// GetStreamSize fails the save instead of overrunning the buffer.
+// the records exactly and writes them (into one buffer, or to a file through
+// a window of bounded size); any class whose Save disagrees with its
+// GetStreamSize fails the save instead of overrunning the buffer. A file is
+// replaced only by a save that succeeds.
 
 #include "engine/core/Object.h"
 #include "engine/core/ObjectLink.h"
@@ -176,6 +178,14 @@ private:
     // and the checks.
     bool LoadRecords();
     void WriteBytes(const void* data, std::size_t n);
+    // A write that does not fit in the window: during a file save the
+    // window goes to the sink first (a large write goes straight after it);
+    // otherwise the save fails.
+    void WriteBeyondWindow(const std::uint8_t* data, std::size_t n);
+    // Hands the bytes waiting in the window to the sink; false (and the
+    // save failed) when the file cannot take them.
+    bool FlushWindow();
+    void FailWrite(const char* reason);
     // The checks after the links are resolved, in this order; each sets the
     // error when it fails.
     bool CheckLoadedGraph();
@@ -191,7 +201,8 @@ private:
     bool ControllersSitInChains(const std::unordered_set<const Object*>& alive);
     void EndLoad(bool success);
     // Registers, sizes and writes every record into the buffer that
-    // allocate(size) gives for them.
+    // allocate(size) gives for them; during a file save, into the window
+    // that allocate gives, which the sink empties.
     bool SaveRecords(const std::function<std::uint8_t*(std::size_t)>& allocate);
     void RegisterTopLevel();
     void EndRegister();
@@ -209,6 +220,13 @@ private:
     std::size_t m_windowEnd = 0;
     std::FILE* m_readFile = nullptr;
     std::uint8_t* m_writeBuffer = nullptr;
+    // Writing goes through a window the same way: m_writeBuffer holds the
+    // bytes from m_windowStart on and has room up to m_windowEnd (the whole
+    // data for a buffer save; a piece at a time for a file save, whose
+    // window the sink empties). The window of file saves is kept from one
+    // save to the next.
+    std::function<bool(const std::uint8_t*, std::size_t)> m_writeSink;
+    std::unique_ptr<std::uint8_t[]> m_saveWindow;
     std::size_t m_size = 0;
     std::size_t m_position = 0;
     bool m_failed = false;

@@ -3,7 +3,6 @@
 #include "platform/paths/Paths.h"
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 
 namespace Tnx {
@@ -54,26 +53,28 @@ bool SceneStream::LoadFile(const std::string& fileName)
 
 bool SceneStream::SaveFile(const std::string& fileName)
 {
-    // Header and records in one buffer, written at once; the file is only
-    // opened once every record has been written into it.
-    std::unique_ptr<std::uint8_t[]> data;
-    std::size_t total = 0;
-    const bool saved = SaveRecords([&data, &total](std::size_t size) {
-        total = StreamVersion::HEADER_SIZE + size;
-        data = std::make_unique_for_overwrite<std::uint8_t[]>(total);
-        std::memcpy(data.get(), StreamVersion::CURRENT_HEADER, StreamVersion::HEADER_SIZE);
-        return data.get() + StreamVersion::HEADER_SIZE;
-    });
-    if (!saved) return false;
-    std::FILE* file = platform::paths::OpenFile(fileName, "wb");
-    if (!file) {
+    // The records go through one window of at most a piece into a temporary
+    // file beside the target, which replaces the target only once the whole
+    // file is written and flushed: a save that fails at any point leaves the
+    // old file as it was.
+    platform::paths::AtomicFile file(fileName);
+    if (!file.IsGood()) {
         m_error = "the file cannot be opened for writing";
         return false;
     }
-    bool written = std::fwrite(data.get(), 1, total, file) == total;
-    written = std::fflush(file) == 0 && written && !std::ferror(file);
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed) {
+    if (!file.Write(StreamVersion::CURRENT_HEADER, StreamVersion::HEADER_SIZE)) {
+        m_error = "the file cannot be written";
+        return false;
+    }
+    m_writeSink = [&file](const std::uint8_t* bytes, std::size_t size) { return file.Write(bytes, size); };
+    const bool saved = SaveRecords([this](std::size_t) {
+        // Kept for the stream's later saves.
+        if (!m_saveWindow) m_saveWindow = std::make_unique_for_overwrite<std::uint8_t[]>(FILE_PIECE);
+        return m_saveWindow.get();
+    });
+    m_writeSink = nullptr;
+    if (!saved) return false;
+    if (!file.Commit()) {
         m_error = "the file cannot be written";
         return false;
     }

@@ -131,9 +131,12 @@ void BumpMap::SetAmbientColor(const ColorRGB& color)
 
 void BumpMap::SetDiffuseColor(const ColorRGB& color, int count)
 {
-    if (!m_light) return;
-    if (Texture* diffuse = GetDiffuseTexture()) diffuse->blendColor = color * m_light->diffuse;
-    if (count <= 2) SetAmbientColor(color);
+    Texture* diffuse = GetDiffuseTexture();
+    if (!diffuse || !m_light) return;
+    diffuse->blendColor = color * m_light->diffuse;
+    if (count <= 2) {
+        if (const Texture* ambient = GetAmbientTexture()) diffuse->blendColor += ambient->blendColor;
+    }
 }
 
 // ---- Light vectors ------------------------------------------------------------------

@@ -79,7 +79,8 @@ public:
     // colour, channel by channel.
     void SetAmbientColor(const ColorRGB& color);
     // The diffuse texture's blend colour := color x the light's diffuse
-    // colour; with a count of 2 or less, the ambient texture's too.
+    // colour, plus the ambient texture's blend colour when count is 2 or
+    // less. The ambient texture is not changed.
     void SetDiffuseColor(const ColorRGB& color, int count);
 
     // Overwrites the mesh's colours with the light vector of every vertex

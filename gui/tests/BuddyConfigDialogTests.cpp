@@ -124,8 +124,8 @@ protected:
         FindResourceControl<wxCheckBox>(&dialog, "m_cb_block")->SetValue(blocked);
     }
 
-    const std::vector<std::string> everyAvatarNotified = {"avatar bob@localhost", std::string("avatar ") + Gateway,
-                                                          "avatar dave@localhost"};
+    // Accept reloads the edited buddy's figure and no other.
+    static std::vector<std::string> OnlyNotified(const std::string& jid) { return {"avatar " + jid}; }
 };
 
 } // namespace
@@ -147,7 +147,7 @@ TEST_F(BuddyConfigCase, ANativeBuddyKeepsItsAvatarAndStoresOnlyTheBlockedFlag)
     EXPECT_TRUE(Find("bob@localhost")->IsBlocked());
     EXPECT_EQ(Find("bob@localhost")->GetAvatarFile(), avatarBefore);
     EXPECT_EQ(StoredAvatar("bob@localhost"), "nothing");
-    EXPECT_EQ(scene.calls, everyAvatarNotified);
+    EXPECT_EQ(scene.calls, OnlyNotified("bob@localhost"));
     EXPECT_EQ(sockets->peer, "");
 }
 
@@ -172,7 +172,7 @@ TEST_F(BuddyConfigCase, AGatewayBuddyGetsTheChosenAvatar)
     EXPECT_FALSE(Find(Gateway)->IsBlocked());
     EXPECT_EQ(Find(Gateway)->GetAvatarFile(), catalogue.at("Cleo"));
     EXPECT_EQ(StoredAvatar(Gateway), catalogue.at("Cleo"));
-    EXPECT_EQ(scene.calls, everyAvatarNotified);
+    EXPECT_EQ(scene.calls, OnlyNotified(Gateway));
 
     // Cancel changes nothing.
     scene.calls.clear();
@@ -207,7 +207,7 @@ TEST_F(BuddyConfigCase, AnEmptyCatalogueLeavesTheAvatarAlone)
     EXPECT_EQ(Find(Gateway)->GetAvatarFile(), "\\01_OLD\\OLD.TNX");
     EXPECT_EQ(StoredAvatar(Gateway), "nothing");
     EXPECT_TRUE(Find(Gateway)->IsBlocked());
-    EXPECT_EQ(scene.calls, everyAvatarNotified);
+    EXPECT_EQ(scene.calls, OnlyNotified(Gateway));
 }
 
 TEST_F(BuddyConfigCase, DeleteTickedOnlyDeletesTheBuddy)

@@ -211,6 +211,20 @@ std::optional<std::uint64_t> FileSize(const std::string& path)
     return static_cast<std::uint64_t>(st.st_size);
 }
 
+std::optional<FileIdentity> GetFileIdentity(const std::string& path)
+{
+    struct stat st;
+    if (path.empty() || ::stat(ToNative(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    FileIdentity identity;
+    identity.device = static_cast<std::uint64_t>(st.st_dev);
+    identity.inode = static_cast<std::uint64_t>(st.st_ino);
+    identity.size = static_cast<std::uint64_t>(st.st_size);
+    identity.modifiedNanoseconds =
+        static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + static_cast<std::int64_t>(st.st_mtim.tv_nsec);
+    return identity;
+}
+
 std::optional<std::string> ReadFile(const std::string& path)
 {
     if (path.empty())
@@ -243,56 +257,80 @@ std::optional<std::string> ReadFile(const std::string& path)
 
 bool WriteFileAtomic(const std::string& path, const std::string& contents)
 {
+    AtomicFile file(path);
+    return file.Write(contents.data(), contents.size()) && file.Commit();
+}
+
+AtomicFile::AtomicFile(const std::string& path)
+{
     if (path.empty())
-        return false;
-    std::string target = ToNative(path);
+        return;
+    m_target = ToNative(path);
     // A link to a file (a settings file kept elsewhere) stays a link: the file
     // it points to is the one replaced.
     struct stat linkStat;
-    if (::lstat(target.c_str(), &linkStat) == 0 && S_ISLNK(linkStat.st_mode)) {
-        if (char* real = ::realpath(target.c_str(), nullptr)) {
-            target = real;
+    if (::lstat(m_target.c_str(), &linkStat) == 0 && S_ISLNK(linkStat.st_mode)) {
+        if (char* real = ::realpath(m_target.c_str(), nullptr)) {
+            m_target = real;
             std::free(real);
         }
     }
 
     // A fresh name beside the target, so the rename stays on one file system.
-    std::string temporary;
-    int fd = -1;
     static std::atomic<unsigned> counter{0};
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = target + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return false;
+    for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
+        m_temporary = m_target + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
+        m_fd = ::open(m_temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (m_fd < 0 && errno != EEXIST)
+            return;
     }
-    if (fd < 0)
-        return false;
+    if (m_fd < 0)
+        return;
 
     struct stat st;
-    if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-        ::fchmod(fd, st.st_mode & 07777);
+    if (::stat(m_target.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        ::fchmod(m_fd, st.st_mode & 07777);
+}
 
-    bool ok = true;
+AtomicFile::~AtomicFile()
+{
+    Abandon();
+}
+
+bool AtomicFile::Write(const void* data, std::size_t size)
+{
+    const auto* bytes = static_cast<const char*>(data);
     std::size_t written = 0;
-    while (ok && written < contents.size()) {
-        const ssize_t n = ::write(fd, contents.data() + written, contents.size() - written);
-        if (n < 0) {
-            if (errno != EINTR)
-                ok = false;
-        } else {
+    while (m_fd >= 0 && written < size) {
+        const ssize_t n = ::write(m_fd, bytes + written, size - written);
+        if (n >= 0)
             written += static_cast<std::size_t>(n);
-        }
+        else if (errno != EINTR)
+            Abandon();
     }
-    if (ok && ::fsync(fd) != 0)
-        ok = false;
-    if (::close(fd) != 0)
-        ok = false;
-    if (ok && ::rename(temporary.c_str(), target.c_str()) != 0)
-        ok = false;
-    if (!ok)
-        ::unlink(temporary.c_str());
-    return ok;
+    return m_fd >= 0;
+}
+
+bool AtomicFile::Commit()
+{
+    if (m_fd < 0)
+        return false;
+    const bool flushed = ::fsync(m_fd) == 0;
+    const bool closed = ::close(m_fd) == 0;
+    m_fd = -1;
+    if (flushed && closed && ::rename(m_temporary.c_str(), m_target.c_str()) == 0)
+        return true;
+    ::unlink(m_temporary.c_str());
+    return false;
+}
+
+void AtomicFile::Abandon()
+{
+    if (m_fd < 0)
+        return;
+    ::close(m_fd);
+    m_fd = -1;
+    ::unlink(m_temporary.c_str());
 }
 
 bool AppendFile(const std::string& path, const std::string& contents)

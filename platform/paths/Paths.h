@@ -11,6 +11,7 @@
 // match in upper-cased sorted order). Names compare by the rules of
 // TextRules.h.
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -58,10 +59,50 @@ bool FileExists(const std::string& path);       // a regular file (links followe
 bool DirectoryExists(const std::string& path);  // a folder (links followed)
 std::optional<std::uint64_t> FileSize(const std::string& path);
 
+// What tells a file from every other file, and from itself once it changed:
+// the file (device and inode), its size and its last change.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+    std::int64_t modifiedNanoseconds = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+// Of a regular file (links followed); nothing for anything else.
+std::optional<FileIdentity> GetFileIdentity(const std::string& path);
+
 // Whole-file helpers; ReadFile returns nothing when the file cannot be read.
 std::optional<std::string> ReadFile(const std::string& path);
-// Writes through a temporary file beside the target and a rename.
+// Writes through a temporary file beside the target and a rename (AtomicFile).
 bool WriteFileAtomic(const std::string& path, const std::string& contents);
+
+// A file replaced whole or not at all. The bytes go to a fresh temporary file
+// beside the target (the same folder, so the rename stays on one file
+// system); Commit flushes it to disk and renames it over the target. Until
+// then the target is as it was. A failed write, a failed Commit and a writer
+// destroyed without Commit remove the temporary file. A link to a file stays
+// a link: the file it points to is the one replaced, and it keeps its mode.
+class AtomicFile {
+public:
+    explicit AtomicFile(const std::string& path);
+    ~AtomicFile();
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    // The temporary file exists and nothing failed so far.
+    bool IsGood() const { return m_fd >= 0; }
+    // All of the bytes, or false (the temporary file is then removed).
+    bool Write(const void* data, std::size_t size);
+    bool Commit();
+
+private:
+    void Abandon();
+
+    std::string m_target;
+    std::string m_temporary;
+    int m_fd = -1;
+};
+
 bool AppendFile(const std::string& path, const std::string& contents);
 bool RemoveFile(const std::string& path);
 // True when the folder was created or already exists.

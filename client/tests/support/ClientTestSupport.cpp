@@ -409,6 +409,23 @@ void AlphaScene(const std::string& folder, const std::string& file)
     Save(root.get(), folder, file);
 }
 
+void PictureScene(const std::string& folder, const std::string& file, const std::string& picture, std::uint8_t shade)
+{
+    MakeFolders(folder);
+    Tnx::RefPointer<Tnx::Node> root = new Tnx::Node(2, 1);
+    root->SetName("picture_scene");
+    root->AttachChild(GroundMesh().get());
+    MeshParts board;
+    board.SetTextured(true);
+    board.Box({0.0f, 200.0f, 50.0f}, {100.0f, 10.0f, 100.0f}, 0.05f);
+    Tnx::RefPointer<Tnx::TriMesh> mesh = board.Build("board");
+    Tnx::RefPointer<Tnx::Image> image =
+        mkcontent::MakeImage(picture.c_str(), Tnx::Image::IT_RGB888, Canvas(4, 4, Rgba{shade, shade, shade, 255}));
+    mkcontent::AttachTexture(*mesh, mkcontent::MakeTexture(image.get()).get());
+    root->AttachChild(mesh.get());
+    Save(root.get(), folder, file);
+}
+
 void WallScene(const std::string& folder, const std::string& file, float wallY)
 {
     MakeFolders(folder);
@@ -421,7 +438,7 @@ void WallScene(const std::string& folder, const std::string& file, float wallY)
     Save(root.get(), folder, file);
 }
 
-void Avatar(const std::string& folder, const std::string& name)
+void Avatar(const std::string& folder, const std::string& name, const std::string& skin, std::uint8_t shade)
 {
     MakeFolders(folder);
     Tnx::RefPointer<Tnx::Node> root = new Tnx::Node(2, 1);
@@ -430,9 +447,10 @@ void Avatar(const std::string& folder, const std::string& name)
     body.SetTextured(true);
     body.Box({0.0f, 0.0f, 40.0f}, {20.0f, 10.0f, 80.0f}, 0.05f);
     Tnx::RefPointer<Tnx::TriMesh> bodyMesh = body.Build("body");
-    Tnx::RefPointer<Tnx::Image> skin = mkcontent::MakeImage(("skin_" + name + ".tnf").c_str(), Tnx::Image::IT_RGB888,
-                                                            Canvas(4, 4, Rgba{220, 180, 150, 255}));
-    mkcontent::AttachTexture(*bodyMesh, mkcontent::MakeTexture(skin.get()).get());
+    const std::string skinName = skin.empty() ? "skin_" + name + ".tnf" : skin;
+    Tnx::RefPointer<Tnx::Image> picture =
+        mkcontent::MakeImage(skinName.c_str(), Tnx::Image::IT_RGB888, Canvas(4, 4, Rgba{shade, 180, 150, 255}));
+    mkcontent::AttachTexture(*bodyMesh, mkcontent::MakeTexture(picture.get()).get());
     root->AttachChild(bodyMesh.get());
     auto mouth = [](float bend) {
         return mkcontent::MakeGrid("morph_mouth", 3, 2, [bend](int i, int j) {

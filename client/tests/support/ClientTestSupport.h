@@ -217,9 +217,13 @@ void CameraFirstScene(const std::string& folder, const std::string& file);
 void AlphaScene(const std::string& folder, const std::string& file);
 // A wall 400 wide, 60 thick, 300 high, its near face at y = wallY (facing -y).
 void WallScene(const std::string& folder, const std::string& file, float wallY);
-// An avatar: a node holding "body" (with a picture named "avatar_skin.tnf")
-// and "morph_mouth", and one emotion file "<NAME>_SMILE.TNX" beside it.
-void Avatar(const std::string& folder, const std::string& name);
+// One textured box ("board") whose picture, `picture` beside the scene, is
+// all of one grey `shade`.
+void PictureScene(const std::string& folder, const std::string& file, const std::string& picture, std::uint8_t shade);
+// An avatar: a node holding "body" (with a picture named `skin`, by default
+// "skin_<NAME>.tnf", whose red channel is `shade`) and "morph_mouth", and
+// one emotion file "<NAME>_SMILE.TNX" beside it.
+void Avatar(const std::string& folder, const std::string& name, const std::string& skin = "", std::uint8_t shade = 220);
 // A walk-path file: the spacing and a closed loop through the points.
 void WalkPath(const std::string& path, int spacing, const std::vector<Tnx::Vector2>& loop);
 // Ten wave files in "sounds", each at its own sample rate (SoundRates).

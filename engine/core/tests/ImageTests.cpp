@@ -112,6 +112,45 @@ TEST_F(ImageTest, ImageFilesRoundTripForEveryFormat)
     EXPECT_FALSE(tail->SaveFile(nullptr));
 }
 
+TEST_F(ImageTest, ACataloguedImageIsGivenOnlyForTheFileItWasReadFrom)
+{
+    // Pictures of one name in two folders, the first one's kept loaded.
+    ASSERT_TRUE(paths::CreateDirectory("A"));
+    ASSERT_TRUE(paths::CreateDirectory("B"));
+    Write("A\\skin.tnf", Header(1, 1, 1) + "AAA");
+    Write("B\\skin.tnf", Header(1, 1, 1) + "BBB");
+    const std::string root = paths::GetWorkingFolder();
+    auto pixelsOf = [](const Image* image) {
+        return image ? std::string(reinterpret_cast<const char*>(image->GetPixels()), 3) : "<none>";
+    };
+    auto loadIn = [&](const char* folder, const char* name) {
+        EXPECT_TRUE(paths::SetWorkingFolder(root + "\\" + folder));
+        RefPointer<Image> image = Image::LoadFile(name);
+        EXPECT_TRUE(paths::SetWorkingFolder(root));
+        return image;
+    };
+
+    RefPointer<Image> a = loadIn("A", "skin.tnf");
+    RefPointer<Image> b = loadIn("B", "skin.tnf");
+    EXPECT_EQ(pixelsOf(a.get()), "AAA");
+    EXPECT_EQ(pixelsOf(b.get()), "BBB");
+    EXPECT_EQ(loadIn("A", "skin.tnf").get(), a.get()) << "the same file gives the same image";
+
+    // The file replaced since: its new pixels.
+    Write("A\\skin.tnf", Header(1, 1, 1) + "CCC");
+    RefPointer<Image> replaced = loadIn("A", "skin.tnf");
+    EXPECT_EQ(pixelsOf(replaced.get()), "CCC");
+
+    // A picture made in memory under a file's name is not that file's
+    // picture, nor any picture without a file.
+    RefPointer<Image> made = new Image(1, 1, 1, Pixels(3, 'M'), "made.tnf");
+    EXPECT_EQ(Image::LoadFile("made.tnf"), nullptr);
+    Write("made.tnf", Header(1, 1, 1) + "FFF");
+    RefPointer<Image> read = Image::LoadFile("made.tnf");
+    EXPECT_EQ(pixelsOf(read.get()), "FFF");
+    EXPECT_EQ(ImageCatalog::Find("made.tnf"), made.get());
+}
+
 TEST_F(ImageTest, InvalidImageFilesGiveNoImage)
 {
     const struct {

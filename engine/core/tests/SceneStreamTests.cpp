@@ -2,13 +2,19 @@
 #include "engine/core/tests/support/ByteWriter.h"
 
 #include "engine/core/FactoryRegistry.h"
+#include "engine/core/Image.h"
+#include "engine/core/PrintTree.h"
 #include "engine/core/SceneStream.h"
 #include "engine/core/TriMesh.h"
 #include "platform/paths/Paths.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
+#include <functional>
+
+#include <sys/resource.h>
 
 using namespace Tnx;
 using Tnx::test::ByteWriter;
@@ -695,6 +701,79 @@ TEST_F(SceneStreamTest, FilesReadInPiecesLoadAsTheirBytesDoFromMemory)
         EXPECT_EQ(fromFile.GetLastError(), fromMemory.GetLastError()) << "cut at " << cut;
         EXPECT_EQ(fromFile.GetObjectCount(), fromMemory.GetObjectCount()) << "cut at " << cut;
     }
+}
+
+namespace {
+
+// While it lives, no file of the process may grow beyond `limit` bytes: a
+// write past it fails as it does on a full disk or a used-up quota (the
+// signal such a write raises is ignored meanwhile).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t limit)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_previous);
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limited{limit, m_previous.rlim_max};
+        EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_previous);
+        std::signal(SIGXFSZ, m_handler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_previous{};
+    void (*m_handler)(int) = SIG_DFL;
+};
+
+} // namespace
+
+// A save that cannot be completed leaves the file it would replace byte for
+// byte, and nothing else beside it; a save that completes replaces it. The
+// same for scene files, image files and print-tree texts.
+TEST_F(SceneStreamTest, ASaveReplacesTheOldFileOnlyOnceItIsComplete)
+{
+    TempFolder dir(testing::UnitTest::GetInstance()->current_test_info()->name());
+    constexpr rlim_t limit = 64 << 10;
+    S().InsertTopLevel(NumberedMesh(20000, 1, "mesh"));
+    const std::size_t pixelBytes = 4 * 256 * 128;
+    RefPointer<Image> image =
+        new Image(Image::IT_RGBA8888, 256, 128, std::make_unique<std::uint8_t[]>(pixelBytes), "saved picture");
+    PrintTree tree(1, 0, 0, 0);
+    tree.SetString(0, std::string(limit, 'x'));
+    const struct {
+        const char* file;
+        std::function<bool(const std::string&)> save;
+    } savers[] = {
+        {"scene.tnx", [&](const std::string& path) { return S().SaveFile(path); }},
+        {"picture.tnf", [&](const std::string& path) { return image->SaveFile(path.c_str()); }},
+        {"tree.txt", [&](const std::string& path) { return tree.SaveFile(path, 4); }},
+    };
+    const std::string old = "the file as it was\n";
+    for (const auto& saver : savers) {
+        SCOPED_TRACE(saver.file);
+        const std::string path = dir / saver.file;
+        ASSERT_TRUE(platform::paths::WriteFileAtomic(path, old));
+        bool saved = true;
+        {
+            const FileSizeLimit full(limit);
+            saved = saver.save(path);
+        }
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(platform::paths::ReadFile(path), old);
+        std::vector<std::string> names;
+        for (const auto& entry : platform::paths::ListDirectory(dir / "")) names.push_back(entry.name);
+        EXPECT_EQ(names, (std::vector<std::string>{".", "..", saver.file}));
+
+        ASSERT_TRUE(saver.save(path));
+        EXPECT_GT(platform::paths::FileSize(path).value_or(0), limit);
+        ASSERT_TRUE(platform::paths::RemoveFile(path));
+    }
+    EXPECT_EQ(S().GetLastError(), "");
 }
 
 TEST_F(SceneStreamTest, ByteAndShortFieldsAreExactAndBounded)

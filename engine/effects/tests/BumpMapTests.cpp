@@ -267,23 +267,37 @@ TEST(BumpMapRenderObjects, TheConstructorBuildsTheTableAndWritesTheNormalMapsCom
     EXPECT_EQ(dark->GetTextureState()->Get(0), nullptr);
 }
 
-TEST(BumpMapRenderObjects, DiffuseColourReachesTheAmbientTextureOnlyForCountsUpToTwo)
+TEST(BumpMapRenderObjects, TheDiffuseColourAddsTheAmbientBlendOnlyForCountsUpToTwo)
 {
     RefPointer<DirectionalLight> light = Directional(Vector3(0, 0, -1));
     light->diffuse = ColorRGB(0.5f, 0.5f, 1.0f);
     light->ambient = ColorRGB(0.25f, 1.0f, 0.5f);
     const ColorRGB color(0.5f, 0.25f, 1.0f);
-    for (int count : {2, 3}) {
-        SCOPED_TRACE(count);
+    const ColorRGB lit(0.25f, 0.125f, 1.0f); // color x the light's diffuse colour
+    // The ambient texture's blend colour as it stands is added, whether the
+    // constructor set it from the light or SetAmbientColor changed it since.
+    const struct {
+        int count;
+        bool ambientSet;
+        ColorRGB ambient;
+        ColorRGB diffuse;
+    } cases[] = {
+        {2, false, ColorRGB(0.25f, 1.0f, 0.5f), ColorRGB(0.5f, 1.125f, 1.5f)},
+        {1, true, ColorRGB(0.5f, 2.0f, 1.0f), ColorRGB(0.75f, 2.125f, 2.0f)},
+        {3, false, ColorRGB(0.25f, 1.0f, 0.5f), lit},
+        {3, true, ColorRGB(0.5f, 2.0f, 1.0f), lit},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "count " << c.count << (c.ambientSet ? ", ambient set" : ""));
         RefPointer<BumpMap> bump = new BumpMap(nullptr, nullptr, light.get(), true);
-        bump->SetDiffuseColor(color, count);
-        EXPECT_EQ(bump->GetDiffuseTexture()->blendColor, ColorRGB(0.25f, 0.125f, 1.0f));
-        EXPECT_EQ(bump->GetAmbientTexture()->blendColor, count <= 2 ? ColorRGB(0.125f, 0.25f, 0.5f) : light->ambient);
+        if (c.ambientSet) bump->SetAmbientColor(ColorRGB(2, 2, 2));
+        bump->SetDiffuseColor(color, c.count);
+        EXPECT_EQ(bump->GetDiffuseTexture()->blendColor, c.diffuse);
+        EXPECT_EQ(bump->GetAmbientTexture()->blendColor, c.ambient) << "the ambient texture is left alone";
     }
     RefPointer<BumpMap> bump = new BumpMap(nullptr, nullptr, light.get(), true);
     bump->SetAmbientColor(ColorRGB(2, 2, 2));
-    EXPECT_EQ(bump->GetAmbientTexture()->blendColor, ColorRGB(0.5f, 2.0f, 1.0f));
-    EXPECT_EQ(bump->GetDiffuseTexture()->blendColor, light->diffuse);
+    EXPECT_EQ(bump->GetDiffuseTexture()->blendColor, light->diffuse) << "the ambient colour leaves the diffuse alone";
 }
 
 TEST(GlossMapRenderObjects, TheTextureSitsInItsUnitAloneUnderAnAddingBlend)

@@ -286,16 +286,18 @@ TEST(PlanarEffects, ThePlaneComesFromTriangleZeroInModelSpace)
     }
 }
 
-// Counts from the start of the process: each case runs in a process of its
-// own.
-TEST(PlanarEffects, StencilValuesCountPerClassFromOneAndLoadsKeepTheirs)
+// The counters run through the whole process: what other cases made before
+// shows in the values, not in their steps.
+TEST(PlanarEffects, StencilValuesCountPerClassAndLoadsKeepTheirs)
 {
     RefPointer<PlanarReflection> first = new PlanarReflection(nullptr, nullptr, 0.5f);
     RefPointer<PlanarReflection> second = new PlanarReflection(nullptr, nullptr, 0.5f);
     RefPointer<PlanarShadow> shadow = new PlanarShadow(nullptr, nullptr, nullptr);
-    EXPECT_EQ(first->GetStencilValue(), 1);
-    EXPECT_EQ(second->GetStencilValue(), 2);
-    EXPECT_EQ(shadow->GetStencilValue(), 1);
+    const int reflections = first->GetStencilValue();
+    const int shadows = shadow->GetStencilValue();
+    EXPECT_GE(reflections, 1);
+    EXPECT_GE(shadows, 1);
+    EXPECT_EQ(second->GetStencilValue(), reflections + 1);
 
     // Stream construction takes nothing; a load takes the file's value.
     RefPointer<PlanarReflection> blank = new PlanarReflection;
@@ -303,18 +305,18 @@ TEST(PlanarEffects, StencilValuesCountPerClassFromOneAndLoadsKeepTheirs)
     // The record ends with normal, point, stencil value, reflectance and
     // the two links.
     std::vector<std::uint8_t> bytes = SaveRecords(first.get());
-    PutInt(bytes, bytes.size() - 16, 9);
+    PutInt(bytes, bytes.size() - 16, reflections + 40);
     RefPointer<PlanarReflection> loaded = LoadRecords<PlanarReflection>(bytes);
     ASSERT_TRUE(loaded);
-    EXPECT_EQ(loaded->GetStencilValue(), 9);
+    EXPECT_EQ(loaded->GetStencilValue(), reflections + 40);
     RefPointer<PlanarShadow> loadedShadow = LoadRecords<PlanarShadow>(SaveRecords(shadow.get()));
     ASSERT_TRUE(loadedShadow);
-    EXPECT_EQ(loadedShadow->GetStencilValue(), 1);
+    EXPECT_EQ(loadedShadow->GetStencilValue(), shadows);
 
     RefPointer<PlanarReflection> third = new PlanarReflection(nullptr, nullptr, 0.5f);
     RefPointer<PlanarShadow> secondShadow = new PlanarShadow(nullptr, nullptr, nullptr);
-    EXPECT_EQ(third->GetStencilValue(), 3);
-    EXPECT_EQ(secondShadow->GetStencilValue(), 2);
+    EXPECT_EQ(third->GetStencilValue(), reflections + 2);
+    EXPECT_EQ(secondShadow->GetStencilValue(), shadows + 1);
 }
 
 // ---- Search ------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "EffectTestSupport.h"
 
 #include "engine/core/Image.h"
+#include "engine/core/tests/support/RecordBytes.h"
 #include "engine/geometry/tests/SceneFixture.h"
 
 #include <gtest/gtest.h>
@@ -102,10 +103,17 @@ RefPointer<Node> BuildScene()
 
 } // namespace
 
-// Stencil values count from 1 in a process: each case runs in its own.
 TEST(EffectSceneFixture, SavedBytesMatchTheScenetoolFixture)
 {
-    RefPointer<Node> root = BuildScene();
+    // Stencil values count per class through the whole process; the fixture
+    // holds the first of each, 1 (the record of either effect ends with its
+    // stencil value and the 12 bytes after it).
+    RefPointer<Node> built = BuildScene();
+    RefPointer<Object> root = Reloaded(built.get(), [&built](std::vector<std::uint8_t>& bytes) {
+        for (const char* effect : {"mirror", "shadow"})
+            PutInt(bytes, RecordEnd(built.get(), built->FindByName(effect)) - 16, 1);
+    });
+    ASSERT_TRUE(root);
     RefPointer<Object> loaded = MatchSceneFixture(root.get(), "tools/scenetool/tests/data/effects/scene.tnx");
     if (!loaded) return;
     auto* bump = loaded->FindByName("bump")->CastTo<BumpMap>();

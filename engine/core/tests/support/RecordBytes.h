@@ -61,6 +61,20 @@ inline RefPointer<Object> Reloaded(Object* object, const std::function<void(std:
     return LoadRecords(bytes);
 }
 
+// Where the record of `object` ends in the records a save of root writes;
+// 0 when the save does not reach it.
+inline std::size_t RecordEnd(Object* root, const Object* object)
+{
+    SceneStream stream;
+    stream.InsertTopLevel(root);
+    std::size_t end = 0;
+    for (const Object* saved : stream.GetSaveOrder()) {
+        end += (saved == root ? SceneStream::TOP_LEVEL_SIZE : 0) + static_cast<std::size_t>(saved->GetStreamSize());
+        if (saved == object) return end;
+    }
+    return 0;
+}
+
 // Overwrites the little-endian word at offset at.
 inline void PutInt(std::vector<std::uint8_t>& bytes, std::size_t at, std::int32_t value)
 {
