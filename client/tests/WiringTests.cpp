@@ -345,11 +345,12 @@ TEST_F(WiringTest, EveryTextAndPictureLiesWithinItsPlaceOnTheGeneratedSkin)
     }
     for (short code : {558, 557, 501, 567})
         commands.OnCommand(code, nullptr, 0);
+}
 
 TEST_F(WiringTest, AcceptingABuddysConfigurationReloadsThatBuddysFigureOnly)
 {
     gui::test::EnsureDialogResources();
-    const std::string baller = WorkPath() + "\\avatars/\\BALLER\\01_BALLER.TNX";
+    const std::string baller = WorkPath() + "\\avatars\\BALLER\\01_BALLER.TNX";
     for (const char* jid : {"bob@localhost", "carol@localhost"}) {
         chat::Buddy* buddy = AddBuddy(jid, jid, 1);
         buddy->SetAvatarFile(baller);
