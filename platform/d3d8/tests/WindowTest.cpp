@@ -50,12 +50,16 @@ TEST(Window, PresentShowsTheBackBufferInAGlCanvasCreatedBeforeTheWindowIsShown)
         EXPECT_TRUE(ColorNear(back.Pixel(50, 150), 0xFFFF0000));
         ASSERT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), S_OK);
 
+        // The screen may show the window's first pixels of the frame before
+        // the rest: the wait is for the whole frame.
         wxImage shown;
         EXPECT_TRUE(WaitUntil(
             [&] {
                 Pump(1);
                 shown = Screen(canvas);
-                return shown.IsOk() && ColorNear(Rgb(shown, 50, 150), 0xFFFF0000);
+                return shown.IsOk() && ColorNear(Rgb(shown, 50, 150), 0xFFFF0000) &&
+                       ColorNear(Rgb(shown, 346, 150), 0xFF00FF00) && ColorNear(Rgb(shown, 346, 5), 0xFF00FF00) &&
+                       ColorNear(Rgb(shown, 5, 290), 0xFFFF0000);
             },
             "the presented frame shows on screen"));
         ASSERT_TRUE(shown.IsOk());
