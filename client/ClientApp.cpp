@@ -99,6 +99,14 @@ bool ClientApp::Initialize(int& argc, wxChar** argv)
     // window, or a tooltip over the 3D view, as a black rectangle (and, under
     // a compositing manager, not at all). A setting the user made is kept.
     ::setenv("GDK_GL", "disable", 0);
+    // Where OpenGL is drawn in software, the driver splits each frame among
+    // a thread per core and wakes them all for every frame: for a view of
+    // 396 by 297 that costs more than the drawing they share (an idle client
+    // at the display's 60 frames a second took a third of a core with eight
+    // such threads, a fifth with none). The software driver draws in the
+    // program's own thread unless the user set otherwise; drivers of real
+    // graphics hardware ignore the setting.
+    ::setenv("LP_NUM_THREADS", "0", 0);
     return wxApp::Initialize(argc, argv);
 }
 
