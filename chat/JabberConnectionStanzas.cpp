@@ -247,7 +247,7 @@ std::string JabberConnection::ContentWireName(const std::string& setting, const 
     if (below) {
         std::string name;
         for (std::size_t i = base.size(); i < parts.size(); ++i)
-            name += "\\" + platform::paths::ToUpperCase(parts[i]);
+            name.append("\\").append(platform::paths::ToUpperCase(parts[i]));
         return name;
     }
     // The older form, a folder text, '/' and the name. A native absolute

@@ -63,7 +63,8 @@ std::unique_ptr<PrintTree> SkinController::BuildBoneList() const
     int line = 1;
     for (const Bone& bone : m_bones) {
         const char* name = bone.node ? bone.node->GetName() : nullptr;
-        std::string text = name ? "<" + std::string(name) + ">" : FormatText("%p", static_cast<const void*>(bone.node));
+        std::string text = name ? std::string("<").append(name).append(">")
+                                : FormatText("%p", static_cast<const void*>(bone.node));
         text += FormatText(" (vertices influenced = %d)", bone.count);
         list->SetString(line++, std::move(text));
     }

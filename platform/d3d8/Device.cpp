@@ -592,18 +592,24 @@ private:
 
     static std::string ColorValueText(const D3DCOLORVALUE& c)
     {
-        return "(" + FloatText(c.r) + " " + FloatText(c.g) + " " + FloatText(c.b) + " " + FloatText(c.a) + ")";
+        std::string text = "(";
+        text += FloatText(c.r) + " " + FloatText(c.g) + " " + FloatText(c.b) + " " + FloatText(c.a) + ")";
+        return text;
     }
 
     static std::string MaterialText(const D3DMATERIAL8& m)
     {
-        return "D" + ColorValueText(m.Diffuse) + " A" + ColorValueText(m.Ambient) + " S" +
-               ColorValueText(m.Specular) + " E" + ColorValueText(m.Emissive) + " P" + FloatText(m.Power);
+        std::string text = "D";
+        text += ColorValueText(m.Diffuse) + " A" + ColorValueText(m.Ambient) + " S" + ColorValueText(m.Specular) +
+                " E" + ColorValueText(m.Emissive) + " P" + FloatText(m.Power);
+        return text;
     }
 
     static std::string VectorText(const D3DVECTOR& v)
     {
-        return "(" + FloatText(v.x) + " " + FloatText(v.y) + " " + FloatText(v.z) + ")";
+        std::string text = "(";
+        text += FloatText(v.x) + " " + FloatText(v.y) + " " + FloatText(v.z) + ")";
+        return text;
     }
 
     static std::string LightText(const D3DLIGHT8& l)

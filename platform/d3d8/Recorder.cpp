@@ -411,12 +411,17 @@ std::string FlagsText(DWORD value, std::initializer_list<std::pair<DWORD, const 
     DWORD rest = value;
     for (const auto& [bit, name] : names) {
         if ((value & bit) == bit && bit != 0) {
-            text += (text.empty() ? "" : "|") + std::string(name);
+            if (!text.empty())
+                text += '|';
+            text += name;
             rest &= ~bit;
         }
     }
-    if (rest)
-        text += (text.empty() ? "" : "|") + HexText(rest);
+    if (rest) {
+        if (!text.empty())
+            text += '|';
+        text += HexText(rest);
+    }
     return text.empty() ? none : text;
 }
 

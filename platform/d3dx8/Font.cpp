@@ -110,13 +110,18 @@ std::u32string Decode(const char* text, std::size_t length)
 
 std::string QuoteText(const char* text, std::size_t length)
 {
-    return "\"" + std::string(text, length) + "\"";
+    std::string quoted = "\"";
+    quoted.append(text, length);
+    quoted += '"';
+    return quoted;
 }
 
 std::string RectText(const RECT& r)
 {
-    return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " + std::to_string(r.right) + ", " +
-           std::to_string(r.bottom) + ")";
+    std::string text = "(";
+    text += std::to_string(r.left) + ", " + std::to_string(r.top) + ", " + std::to_string(r.right) + ", " +
+            std::to_string(r.bottom) + ")";
+    return text;
 }
 
 std::string FormatText(DWORD format)

@@ -153,7 +153,7 @@ FtpConnectionPtr InternetConnect(Internet& internet, const std::string& host, in
     }
     std::string hostPort = host;
     if (host.find(':') == std::string::npos)
-        hostPort += ":" + std::to_string(defaultPort);
+        hostPort.append(":").append(std::to_string(defaultPort));
     FtpConnectionPtr connection(new FtpConnection(internet.Agent(), hostPort, user, password));
     if (!connection->Valid()) {
         Fail(CURLE_FAILED_INIT);

@@ -33,7 +33,10 @@ void PrintingConsole::AddCurrentLine(const std::string& text) { PrintLine("curre
 
 void PrintingGui::OnCommand(short code, const char* payload, int)
 {
-    PrintLine("gui", std::to_string(code) + (payload != nullptr ? " " + OneLine(payload) : std::string()));
+    std::string line = std::to_string(code);
+    if (payload != nullptr)
+        line.append(" ").append(OneLine(payload));
+    PrintLine("gui", line);
     // The login results act on the presence as the dispatcher does.
     if (code == 101)
         chat::JabberConnection::Instance().presenceState = 1;

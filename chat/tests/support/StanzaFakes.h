@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace korvanth::chat::test {
@@ -23,7 +24,10 @@ struct RecordingGui : GuiCommandPort {
     std::function<void(short)> onCommand;
     void OnCommand(short code, const char* payload, int) override
     {
-        commands.push_back(std::to_string(code) + (payload != nullptr ? ":" + std::string(payload) : ""));
+        std::string command = std::to_string(code);
+        if (payload != nullptr)
+            command.append(":").append(payload);
+        commands.push_back(std::move(command));
         if (onCommand)
             onCommand(code);
     }

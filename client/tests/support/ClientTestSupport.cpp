@@ -15,6 +15,7 @@
 #include "tools/mkcontent/WaveWriter.h"
 
 #include <cmath>
+#include <utility>
 
 namespace korvanth::client::test {
 
@@ -103,7 +104,10 @@ InstalledHost::~InstalledHost()
 
 void RecordingWindows::OnCommand(short code, const char* payload, int length)
 {
-    commands.push_back(std::to_string(code) + (payload != nullptr ? ":" + std::string(payload) : ""));
+    std::string command = std::to_string(code);
+    if (payload != nullptr)
+        command.append(":").append(payload);
+    commands.push_back(std::move(command));
     if (onCall)
         onCall("OnCommand " + commands.back());
     if (performCommands)

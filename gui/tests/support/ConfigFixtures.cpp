@@ -49,7 +49,7 @@ std::string WalkPath(const std::string& folder, const std::string& relative)
     std::stringstream names(relative);
     std::string name;
     while (std::getline(names, name, '/'))
-        path += "\\" + platform::paths::ToUpperCase(name);
+        path.append("\\").append(platform::paths::ToUpperCase(name));
     return path;
 }
 
