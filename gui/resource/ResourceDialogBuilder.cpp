@@ -195,9 +195,17 @@ bool LoadDialogFromResource(wxDialog& dialog, wxWindow* parent, const DialogReco
         client::DebugLog::Instance() << "Dialog resource " << record.name << ": the dialog exists already" << std::endl;
         return false;
     }
-    if (!dialog.Create(parent, wxID_ANY, Text(record.title), wxPoint(record.x, record.y),
-                       wxSize(record.width, record.height), ResourceStyleFlags(record.style), Text(record.name)))
+    // The record's size is the room its controls are laid out in; a window
+    // manager's title bar and borders come on top of it, or the controls at
+    // the bottom would lie under the frame's lower edge. The toolkit keeps a
+    // client size once asked for it, also when the frame's real borders are
+    // known only after the window is shown. (Made at the toolkit's default
+    // size first: a client size asked for at the size the window already
+    // has leaves the toolkit with a client area it never measured.)
+    if (!dialog.Create(parent, wxID_ANY, Text(record.title), wxPoint(record.x, record.y), wxDefaultSize,
+                       ResourceStyleFlags(record.style), Text(record.name)))
         return false;
+    dialog.SetClientSize(record.width, record.height);
     const bool applyOwn = !record.useSystemDefaults;
     if (applyOwn && record.background) {
         const ColourRecord& colour = *record.background;

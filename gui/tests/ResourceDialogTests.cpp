@@ -107,7 +107,7 @@ TEST(ResourceDialogs, EachDialogIsBuiltAsItsRecordDescribesIt)
         EXPECT_EQ(Utf8(dialog->GetName()), record->name);
         EXPECT_EQ(Utf8(dialog->GetTitle()), record->title) << record->name;
         EXPECT_EQ(dialog->GetId() < 0, true) << record->name << ": the resource id goes to no window";
-        EXPECT_EQ(dialog->GetSize(), wxSize(record->width, record->height)) << record->name;
+        EXPECT_EQ(dialog->GetClientSize(), wxSize(record->width, record->height)) << record->name;
         ASSERT_TRUE(record->background);
         EXPECT_EQ(dialog->GetBackgroundColour(),
                   wxColour(record->background->red, record->background->green, record->background->blue))

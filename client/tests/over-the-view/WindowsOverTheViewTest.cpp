@@ -50,6 +50,7 @@
 #include "client/ClientApp.h"
 #include "client/TnxWxAppFrame.h"
 #include "client/tests/support/ClientProgram.h"
+#include "gui/GuiPorts.h"
 #include "gui/SkinnedFrame.h"
 #include "gui/platform/WindowLookup.h"
 #include "gui/tests/support/DialogSupport.h"
@@ -201,6 +202,7 @@ struct Row {
     std::function<void()> close;
     std::string borders; // a skinned tool window's border prefix
     std::string modal; // the window name of a dialog shown modally
+    std::string dialog; // the window name of a dialog shown without a modal loop
 };
 
 class OverTheView : public ::testing::TestWithParam<WindowManager> {
@@ -261,7 +263,7 @@ protected:
     // The toggle row of a skinned tool window.
     Row Toggled(const std::string& name, short code, const std::string& title, const std::string& borders)
     {
-        return {name, [code] { Command(code); }, Titled(title), [code] { Command(code); }, borders, ""};
+        return {name, [code] { Command(code); }, Titled(title), [code] { Command(code); }, borders, "", ""};
     }
 
     // The popup that shows up at the Help button (over the 3D view) while
@@ -325,6 +327,19 @@ protected:
             "the screen-grab tool to show the window", ToolGrabBound))
             << differences << " pixels of the window differ in the tool's grab of the screen";
         EXPECT_NE(SavePng(grab, name), "");
+
+        // A dialog's controls lie whole inside the window the X server
+        // shows, also under a window manager's title bar and borders.
+        const std::string dialogName = !row.modal.empty() ? row.modal : row.dialog;
+        if (!dialogName.empty()) {
+            wxWindow* dialog = gui::FindLiveWindowByName(dialogName);
+            ASSERT_NE(dialog, nullptr) << dialogName;
+            const wxRect shown(window->rect.GetSize());
+            for (const wxWindow* control : dialog->GetChildren())
+                EXPECT_TRUE(shown.Contains(control->GetRect()))
+                    << control->GetName().utf8_string() << " at " << control->GetRect().y << ".."
+                    << control->GetRect().GetBottom() << " reaches out of the " << shown.height << " pixels shown";
+        }
 
         if (!row.borders.empty()) {
             gui::BorderSet pieces;
@@ -408,18 +423,29 @@ TEST_P(OverTheView, EveryWindowShowsOnTheScreenWhatItHolds)
              press.SetEventObject(pick);
              pick->GetEventHandler()->ProcessEvent(press);
          },
-         Titled("m_avatar_window"), [] { Command(501); }, "textures/gui/BDR_AVT_", ""},
+         Titled("m_avatar_window"), [] { Command(501); }, "textures/gui/BDR_AVT_", "", ""},
         {"file-transfer",
          [] {
              // Sending a file needs a buddy of the own network online.
              chat::BuddyList::Instance().AddBuddy("bob@localhost", "bob")->SetStatus(1);
              Command(567);
          },
-         Titled("m_filetxr_window"), [] { Command(567); }, "textures/gui/BDR_TXR_", ""},
-        {"add-buddy", [] { Command(561); }, Titled("Add Buddy"), [] {}, "", "AddBuddyDialog"},
+         Titled("m_filetxr_window"), [] { Command(567); }, "textures/gui/BDR_TXR_", "", ""},
+        {"add-buddy", [] { Command(561); }, Titled("Add Buddy"), [] {}, "", "AddBuddyDialog", ""},
+        {"file-offer",
+         [] {
+             gui::GuiPorts::FileOffer().ShowFileOffer("holiday.jpg", "for you", "bob@localhost",
+                                                      [](const std::string&) {});
+         },
+         Titled("Download File"),
+         [] {
+             if (wxWindow* offer = gui::FindLiveWindowByName("AcceptFileDialog"))
+                 offer->Close();
+         },
+         "", "", "AcceptFileDialog"},
         {"help-tooltip",
          [&] { simulator.MouseMove(helpArea.GetLeftTop() + wxPoint(helpArea.width / 2, helpArea.height / 2)); },
-         [this] { return HelpTooltip(); }, [&] { simulator.MouseMove(away); }, "", ""},
+         [this] { return HelpTooltip(); }, [&] { simulator.MouseMove(away); }, "", "", ""},
         {"about-over-another-program",
          [&] {
              other = Spawn({"xlogo", "-geometry",
@@ -445,7 +471,7 @@ TEST_P(OverTheView, EveryWindowShowsOnTheScreenWhatItHolds)
                                    }),
                                    "the About window over the other program's window"));
          },
-         Titled("m_about_window"), [] { Command(556); }, "textures/gui/BDR_ABT_", ""},
+         Titled("m_about_window"), [] { Command(556); }, "textures/gui/BDR_ABT_", "", ""},
     };
     for (const Row& row : rows)
         Run(row);
