@@ -92,7 +92,13 @@ void ChatConsole::AddText(int kind, const std::string& text)
     if (!m_scrollPending)
         m_following = NewestLineInView();
     m_text->SetDefaultStyle(LineStyle(line.red, line.green, line.blue));
-    m_text->AppendText(wxString::FromUTF8(line.text));
+    // Moving the insertion point also asks the text view to bring it into
+    // view, which would pull a user who scrolled back towards the end: the
+    // point is moved only when the user put it elsewhere. Written text
+    // leaves it at the end.
+    if (m_text->GetInsertionPoint() != m_text->GetLastPosition())
+        m_text->SetInsertionPointEnd();
+    m_text->WriteText(wxString::FromUTF8(line.text));
     m_scrollPending = m_following;
 }
 

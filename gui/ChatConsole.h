@@ -53,6 +53,10 @@ public:
     // lies wholly inside the view.
     bool NewestLineInView() const;
 
+    // Whether the view still has to be moved to the newest line: the text
+    // control lays out new text in idle time, and the view follows then.
+    bool ScrollPending() const { return m_scrollPending; }
+
     // The text control holding the transcript; null when the console could
     // not be built.
     wxTextCtrl* GetTextControl() const { return m_text; }

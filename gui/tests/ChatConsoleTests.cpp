@@ -279,8 +279,11 @@ TEST_F(ChatConsoleCase, TheViewFollowsTheNewestLineUnlessTheUserScrolledBack)
     wxTextCtrl* text = console->GetTextControl();
     for (int i = 0; i < 10; ++i)
         console->AddText(SystemLine, "line " + std::to_string(i));
-    ASSERT_TRUE(WaitUntil(WithEvents([&] { return text->GetScrollPos(wxVERTICAL) > 0 && console->NewestLineInView(); }),
-                          "the view to follow the newest line"));
+    ASSERT_TRUE(WaitUntil(WithEvents([&] {
+                              return text->GetScrollPos(wxVERTICAL) > 0 && console->NewestLineInView() &&
+                                     !console->ScrollPending();
+                          }),
+                          "the view to follow the newest line and settle"));
 
     // Scrolled back to the start by the user, the view stays there.
     text->SetScrollPos(wxVERTICAL, 0);
