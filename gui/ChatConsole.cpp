@@ -94,9 +94,12 @@ void ChatConsole::AddText(int kind, const std::string& text)
     m_text->SetDefaultStyle(LineStyle(line.red, line.green, line.blue));
     // Moving the insertion point also asks the text view to bring it into
     // view, which would pull a user who scrolled back towards the end: the
-    // point is moved only when the user put it elsewhere. Written text
-    // leaves it at the end.
-    if (m_text->GetInsertionPoint() != m_text->GetLastPosition())
+    // point is moved only when the user put it elsewhere or selected text,
+    // which written text would replace. Written text leaves it at the end.
+    long selectedFrom = 0;
+    long selectedTo = 0;
+    m_text->GetSelection(&selectedFrom, &selectedTo);
+    if (selectedFrom != selectedTo || m_text->GetInsertionPoint() != m_text->GetLastPosition())
         m_text->SetInsertionPointEnd();
     m_text->WriteText(wxString::FromUTF8(line.text));
     m_scrollPending = m_following;

@@ -298,6 +298,23 @@ TEST_F(ChatConsoleCase, TheViewFollowsTheNewestLineUnlessTheUserScrolledBack)
     EXPECT_FALSE(console->NewestLineInView());
 }
 
+TEST_F(ChatConsoleCase, TextTheUserSelectedStaysWhenALineArrives)
+{
+    ChatConsole* console = MakeConsole();
+    (*host)->Show();
+    wxTextCtrl* text = console->GetTextControl();
+    console->AddText(SystemLine, "first");
+    console->AddText(SystemLine, "second");
+    const long last = text->GetLastPosition();
+    // Selected up to the end, from either side.
+    for (const auto& [from, to] : {std::pair{6L, last}, std::pair{last, 6L}}) {
+        text->SetSelection(from, to);
+        console->AddText(SystemLine, "third");
+        EXPECT_EQ(text->GetValue().utf8_string().substr(0, 20), "first\nsecond\nthird\n") << from << "-" << to;
+        text->Remove(last, text->GetLastPosition());
+    }
+}
+
 TEST_F(ChatConsoleCase, AConsoleWithoutAWindowWritesNothing)
 {
     std::unique_ptr<ChatConsole> console(new ChatConsole(host->get(), "buddy_x", wxPoint(0, 0), wxSize(0, 0)));
