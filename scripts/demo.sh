@@ -11,8 +11,10 @@
 # process; a keeper process (in a session of its own, so that neither Ctrl+C
 # nor a closed terminal reaches it) starts the servers and the buddy and
 # stops them, by their ids, soon after the last registered client has ended,
-# however it ended. What a keeper that was itself killed leaves behind is
-# recognised by the next run and stopped first.
+# however it ended. When a keeper was itself killed, the next run starts a
+# new one: while a registered client still runs, the new keeper takes over
+# the servers that still serve it (and that client) and starts only what is
+# missing; otherwise what the killed keeper left behind is stopped first.
 #
 #   demo.sh settings PROGRAM USER
 #       Writes PROGRAM/korvanth.ini for the demo account USER when the file
@@ -342,10 +344,42 @@ service_running() {
 
 # --- the keeper ------------------------------------------------------------
 
+# The services this keeper stops when it ends: those it started and those
+# it took over.
 keeper_started=()
 
-# Starts the server, the file server and the buddy; the file server's port
-# goes to BUILD/demo/files.port.
+files_port_open() {
+  local port=""
+  [ -f "$DEMO/files.port" ] && read -r port <"$DEMO/files.port"
+  [[ $port =~ ^[0-9]+$ ]] && (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null
+}
+
+# Takes over service NAME when a keeper that was killed left it running and
+# it still serves (the chat server and the file server answer on their
+# ports); one that runs but no longer serves is stopped. Fails when there is
+# nothing to take over. (Nothing runs here unless a registered client
+# outlived the killed keeper: otherwise the run that started this keeper
+# has stopped everything left behind.)
+take_over() {
+  local name=$1 serving=true
+  service_running "$name" || return 1
+  case $name in
+  server) port_open || serving=false ;;
+  files) files_port_open || serving=false ;;
+  esac
+  if ! $serving; then
+    echo "demo: stopping the $name (process $PID) of the earlier keeper: it no longer serves"
+    stop_pid "$PID"
+    rm -f "$DEMO/$name.pid"
+    return 1
+  fi
+  echo "demo: taking over the $name (process $PID) of the earlier keeper"
+  keeper_started+=("$name")
+}
+
+# Starts the server, the file server and the buddy, or takes over those of
+# a killed keeper that still serve its clients; the file server's port goes
+# to BUILD/demo/files.port.
 start_services() {
   korvanth_prosody_config "$DEMO" "$PORT"
   if [ ! -d "$DEMO/files" ]; then
@@ -356,42 +390,61 @@ start_services() {
   # Demos made before the file server have no account for it yet.
   [ -f "$DEMO/passwords/$FILES_USER" ] || new_password "$FILES_USER" || return 1
 
-  prosody --config "$DEMO/prosody.cfg.lua" -F </dev/null >>"$DEMO/console.log" 2>&1 &
-  local server=$!
-  echo "$server" >"$DEMO/server.pid"
-  keeper_started+=(server)
-
-  # The file server keeps its port from run to run while it is free.
-  local wanted=0
-  [ -f "$DEMO/files.port" ] && read -r wanted <"$DEMO/files.port"
-  [[ $wanted =~ ^[0-9]+$ ]] || wanted=0
-  rm -f "$DEMO/files.ready"
-  "$PYTHON" "${SCRIPT%/*}/demo-files.py" "$DEMO/files" "$FILES_USER" \
-    "$DEMO/passwords/$FILES_USER" "$wanted" "$DEMO/files.ready" </dev/null >>"$DEMO/files.log" 2>&1 &
-  local files=$!
-  echo "$files" >"$DEMO/files.pid"
-  keeper_started+=(files)
-
-  if ! wait_until "the demo server on port $PORT" up_or_gone "$server" port_open || ! alive "$server"; then
-    echo "demo: the chat server did not start; see $DEMO/console.log" >&2
-    return 1
+  local server="" files="" old_server=false
+  if take_over server; then
+    old_server=true
+  else
+    # A buddy left running was logged in to a server that has gone.
+    if service_running buddy; then
+      echo "demo: stopping the buddy (process $PID) of the earlier keeper: its chat server has gone"
+      stop_pid "$PID"
+      rm -f "$DEMO/buddy.pid"
+    fi
+    prosody --config "$DEMO/prosody.cfg.lua" -F </dev/null >>"$DEMO/console.log" 2>&1 &
+    server=$!
+    echo "$server" >"$DEMO/server.pid"
+    keeper_started+=(server)
   fi
-  if ! wait_until "the demo file server" up_or_gone "$files" test -s "$DEMO/files.ready" || ! alive "$files"; then
-    echo "demo: the file server did not start; see $DEMO/files.log" >&2
-    return 1
+
+  if ! take_over files; then
+    # The file server keeps its port from run to run while it is free.
+    local wanted=0
+    [ -f "$DEMO/files.port" ] && read -r wanted <"$DEMO/files.port"
+    [[ $wanted =~ ^[0-9]+$ ]] || wanted=0
+    rm -f "$DEMO/files.ready"
+    "$PYTHON" "${SCRIPT%/*}/demo-files.py" "$DEMO/files" "$FILES_USER" \
+      "$DEMO/passwords/$FILES_USER" "$wanted" "$DEMO/files.ready" </dev/null >>"$DEMO/files.log" 2>&1 &
+    files=$!
+    echo "$files" >"$DEMO/files.pid"
+    keeper_started+=(files)
   fi
-  local port
-  read -r port <"$DEMO/files.ready"
-  echo "$port" >"$DEMO/files.port"
+
+  if [ -n "$server" ]; then
+    if ! wait_until "the demo server on port $PORT" up_or_gone "$server" port_open || ! alive "$server"; then
+      echo "demo: the chat server did not start; see $DEMO/console.log" >&2
+      return 1
+    fi
+  fi
+  if [ -n "$files" ]; then
+    if ! wait_until "the demo file server" up_or_gone "$files" test -s "$DEMO/files.ready" || ! alive "$files"; then
+      echo "demo: the file server did not start; see $DEMO/files.log" >&2
+      return 1
+    fi
+    local port
+    read -r port <"$DEMO/files.ready"
+    echo "$port" >"$DEMO/files.port"
+  fi
 
   [ -f "$DEMO/provisioned" ] || provision || return 1
-  "$PROGRAM/demo-buddy" --user demobuddy --server "$HOST" --password-file "$DEMO/passwords/demobuddy" \
-    --content "$PROGRAM" </dev/null >"$DEMO/buddy.log" 2>&1 &
-  echo "$!" >"$DEMO/buddy.pid"
-  keeper_started+=(buddy)
+  if ! $old_server || ! take_over buddy; then
+    "$PROGRAM/demo-buddy" --user demobuddy --server "$HOST" --password-file "$DEMO/passwords/demobuddy" \
+      --content "$PROGRAM" </dev/null >"$DEMO/buddy.log" 2>&1 &
+    echo "$!" >"$DEMO/buddy.pid"
+    keeper_started+=(buddy)
+  fi
 }
 
-# Stops what this keeper started, the buddy first and the server last.
+# Stops this keeper's services, the buddy first and the server last.
 stop_services() {
   local name
   for name in "${SERVICES[@]}"; do
@@ -468,6 +521,13 @@ keeper_running() {
   service_running keeper
 }
 
+# Forgets a keeper that did not end in order.
+forget_keeper() {
+  if [ -e "$DEMO/keeper.pid" ] || [ -e "$DEMO/state" ] || [ -e "$DEMO/started" ]; then
+    rm -f "$DEMO/keeper.pid" "$DEMO/state" "$DEMO/started"
+  fi
+}
+
 # What a keeper that did not end in order left running: stopped by its ids.
 clean_stale() {
   local name
@@ -479,9 +539,7 @@ clean_stale() {
     fi
     rm -f "$DEMO/$name.pid"
   done
-  if [ -e "$DEMO/keeper.pid" ] || [ -e "$DEMO/state" ] || [ -e "$DEMO/started" ]; then
-    rm -f "$DEMO/keeper.pid" "$DEMO/state" "$DEMO/started"
-  fi
+  forget_keeper
 }
 
 # Registers process PID as a client of the demo, starting the demo when it
@@ -496,8 +554,15 @@ join() {
   lock || return 1
   prune_clients
   if ! keeper_running; then
-    clean_stale
-    if port_open; then
+    if clients_left; then
+      # The keeper was killed while clients still run: its successor takes
+      # over what still serves them, and their registrations.
+      forget_keeper
+      echo "demo: the demo's keeper had ended under running clients; a new one takes the demo over" >&2
+    else
+      clean_stale
+    fi
+    if port_open && ! service_running server; then
       unlock
       cat >&2 <<TEXT
 Another chat server answers on 127.0.0.1:$PORT, so the local demo cannot start its own.

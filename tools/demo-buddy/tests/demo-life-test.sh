@@ -8,114 +8,15 @@
 # process group. While one client still runs, the servers, the buddy and
 # the file server that the demo started keep running, the same processes;
 # once the last client has ended, none of them is left and nothing listens
-# on the demo's ports. A last row kills the demo's keeper too: the next run
-# stops what it left behind, by its ids, before starting afresh.
+# on the demo's ports. (The demo after a killed keeper: demo-keeper-test.sh.)
 #   demo-life-test.sh SOURCE_DIR PROGRAM_DIR
 set -euo pipefail
-programs=$(readlink -f "$2")
 
 source "$(dirname "$0")/support/demo-test-setup.sh" "$@"
-work=$(mktemp -d "${TMPDIR:-/tmp}/korvanth-demo-life.XXXXXX")
-build=$work/build
-runs=()
+source "$(dirname "$0")/support/demo-clients.sh" "$2"
 other=""
-cleanup() {
-  local pid
-  for pid in "${runs[@]}"; do kill -KILL -- "-$pid" 2>/dev/null || true; done
+test_cleanup() {
   [ -z "$other" ] || kill "$other" 2>/dev/null || true
-  bash "$demo" stop "$build" >/dev/null 2>&1 || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "demo-life-test: $*" >&2
-  local log
-  for log in "$work"/*.out "$build"/demo/*.log; do
-    [ -f "$log" ] && { echo "--- $log" >&2; tail -n 20 "$log" >&2; }
-  done
-  demo_processes >&2
-  exit 1
-}
-
-# Two program folders: the programs the demo needs, and a stand-in client
-# that says it runs and then waits for its window to be closed.
-for folder in one two; do
-  mkdir -p "$work/$folder"
-  for name in korvanth-chat demo-buddy scenes avatars; do
-    cp -al "$programs/$name" "$work/$folder/$name"
-  done
-  cat >"$work/$folder/Korvanth" <<'CLIENT'
-#!/usr/bin/env bash
-here=$(dirname "$0")
-[ -r "${KORVANTH_PASSWORD_FILE:-}" ] || echo "stand-in: no password file" >&2
-echo $$ >"$here/client.pid.new" && mv "$here/client.pid.new" "$here/client.pid"
-read -r _ <"$here/window"
-CLIENT
-  chmod +x "$work/$folder/Korvanth"
-done
-bash "$demo" settings "$work/one" demo1
-bash "$demo" settings "$work/two" demo2
-
-# Every process of the demo: its command line names the demo's folder.
-demo_processes() {
-  local entry arguments
-  for entry in /proc/[0-9]*; do
-    mapfile -d '' -t arguments 2>/dev/null <"$entry/cmdline" || continue
-    [[ " ${arguments[*]} " == *"$build/demo"* ]] && echo "${entry#/proc/} ${arguments[*]}"
-  done
-  return 0
-}
-service_pids() {
-  demo_processes | awk '/prosody|demo-buddy|demo-files/ { print $1 }' | sort
-}
-nothing_of_the_demo() {
-  [ -z "$(demo_processes)" ]
-}
-# Whether process PID has ended (a zombie not yet reaped has).
-ended() {
-  local stat
-  read -r stat 2>/dev/null <"/proc/$1/stat" || return 0
-  stat=${stat##*) }
-  [ "${stat%% *}" = Z ]
-}
-listening() {
-  (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null
-}
-files_port() {
-  awk -F'[=:]' '/^ftp_host=/ { print $3 }' "$work/one/korvanth.ini"
-}
-
-# Starts the client of FOLDER the way scripts/run does, in a session of its
-# own (the run leads its process group, and takes Ctrl+C, as in a
-# terminal); waits until the client runs.
-start_client() {
-  local folder=$1
-  rm -f "$work/$folder/client.pid" "$work/$folder/window"
-  mkfifo "$work/$folder/window"
-  setsid env --default-signal=INT,QUIT bash "$demo" run "$build" "$work/$folder" >"$work/$folder.out" 2>&1 </dev/null &
-  eval "run_$folder=$!"
-  runs+=("$!")
-  disown # ended by the rows' signals: nothing to report
-  wait_until "the client of $folder to run" test -s "$work/$folder/client.pid" ||
-    fail "the client of $folder did not start"
-}
-
-# Ends the client of FOLDER in one way.
-end_client() {
-  local folder=$1 way=$2 run client
-  run=$(eval "echo \$run_$folder")
-  read -r client <"$work/$folder/client.pid"
-  case $way in
-  close) echo >"$work/$folder/window" ;;
-  ctrl-c) kill -INT -- "-$run" ;;
-  hang-up) kill -HUP -- "-$run" ;;
-  term) kill -TERM "$run" ;;
-  kill-client) kill -KILL "$client" ;;
-  kill-group) kill -KILL -- "-$run" ;;
-  *) fail "no way $way" ;;
-  esac
-  wait_until "the client of $folder to end" eval "ended $client && ended $run" ||
-    fail "the client of $folder did not end by $way"
 }
 
 # The way the first client ends, the way the last one ends, and which of
@@ -136,7 +37,7 @@ for row in "${rows[@]}"; do
   start_client two
   mapfile -t services < <(service_pids)
   [ ${#services[@]} -eq 3 ] || fail "$row: expected a server, a buddy and a file server, got: ${services[*]}"
-  port=$(files_port)
+  port=$(files_port one)
   { [ -n "$port" ] && listening "$port"; } || fail "$row: the file server of the settings does not answer"
 
   end_client "$first" "$first_way"
@@ -163,24 +64,6 @@ grep -qF 'Accounts: demo2 (this client), demo1 ("bash scripts/run")' "$work/two.
 if grep -q 'stand-in: no password file' "$work/one.out" "$work/two.out"; then
   fail "a client was started without its password file"
 fi
-
-# A keeper killed outright leaves its servers running without a client; the
-# next run stops them by their ids and starts its own.
-start_client one
-mapfile -t stale < <(service_pids)
-read -r keeper <"$build/demo/keeper.pid"
-kill -KILL "$keeper"
-end_client one kill-client
-[ "$(service_pids)" = "$(printf '%s\n' "${stale[@]}")" ] || fail "the servers did not outlive their killed keeper"
-start_client two
-for pid in "${stale[@]}"; do
-  ended "$pid" || fail "process $pid of the earlier demo is still running"
-done
-mapfile -t fresh < <(service_pids)
-[ ${#fresh[@]} -eq 3 ] || fail "the new run did not start the demo afresh: ${fresh[*]}"
-grep -q 'left running by an earlier demo' "$work/two.out" || fail "the new run did not say what it stopped"
-end_client two close
-wait_until "nothing of the demo left" nothing_of_the_demo || fail "the demo outlived its clients"
 
 # Another chat server on the port: the client starts without the demo, and
 # nothing of the demo starts.
