@@ -28,13 +28,33 @@ void Buddy::SetJid(const std::string& jid)
 
 void Buddy::AddResource(const std::string& resource)
 {
-    if (std::find(m_resources.begin(), m_resources.end(), resource) == m_resources.end())
-        m_resources.push_back(resource);
+    const auto same = [&resource](const Resource& known) { return known.name == resource; };
+    if (std::find_if(m_resources.begin(), m_resources.end(), same) == m_resources.end())
+        m_resources.push_back({resource, 1});
+}
+
+bool Buddy::SetResourceStatus(const std::string& resource, int status)
+{
+    for (Resource& known : m_resources) {
+        if (known.name == resource) {
+            known.status = status;
+            return true;
+        }
+    }
+    return false;
 }
 
 void Buddy::RemoveResource(const std::string& resource)
 {
-    m_resources.erase(std::remove(m_resources.begin(), m_resources.end(), resource), m_resources.end());
+    std::erase_if(m_resources, [&resource](const Resource& known) { return known.name == resource; });
+}
+
+int Buddy::GetResourcesStatus() const
+{
+    int best = 3;
+    for (const Resource& known : m_resources)
+        best = std::min(best, known.status);
+    return best;
 }
 
 } // namespace korvanth::chat

@@ -30,11 +30,17 @@ public:
     bool IsOnline() const { return m_status == 1 || m_status == 2; }
 
     // The resources (what follows the '/' of an address; "" for the bare
-    // address) from which the buddy is available, as presence tells them.
+    // address) from which the buddy is available, as presence tells them,
+    // each with the status its last presence gave it (1 online, 2 away).
+    // A resource is added online; adding it again keeps its status.
     void AddResource(const std::string& resource);
+    // Only a resource that was added; true when it was.
+    bool SetResourceStatus(const std::string& resource, int status);
     void RemoveResource(const std::string& resource);
     bool HasResources() const { return !m_resources.empty(); }
     void ForgetResources() { m_resources.clear(); }
+    // The best status of the resources, online over away; 3 without any.
+    int GetResourcesStatus() const;
 
     bool IsBlocked() const { return m_blocked; }
     void SetBlocked(bool blocked) { m_blocked = blocked; }
@@ -56,7 +62,11 @@ private:
     std::string m_transport;
     std::string m_avatarFile;
     std::string m_sceneFile;
-    std::vector<std::string> m_resources;
+    struct Resource {
+        std::string name;
+        int status;
+    };
+    std::vector<Resource> m_resources;
 };
 
 } // namespace korvanth::chat

@@ -69,6 +69,16 @@ bool IsAccountOf(std::string_view bare, std::string_view account, std::string_vi
            SameNameIgnoringCase(bare.substr(account.size() + 1), server);
 }
 
+// True when the text holds nothing but white space.
+bool IsBlank(std::string_view text)
+{
+    for (char c : text) {
+        if (!platform::paths::IsAsciiSpace(c))
+            return false;
+    }
+    return true;
+}
+
 bool HasControlCharacter(const std::string& text)
 {
     for (char c : text) {
@@ -699,8 +709,16 @@ void CommandHandler::GoUnavailable()
     if (entry != nullptr && !JidResource(m_sender).empty()) {
         entry->RemoveResource(std::string(JidResource(m_sender)));
         if (entry->IsOnline() && entry->HasResources()) {
-            DebugLine("Unavailable, still online elsewhere: ", m_sender);
             m_state = StateIdle;
+            // The buddy shows what the devices still online showed last.
+            const int remaining = entry->GetResourcesStatus();
+            if (remaining == entry->GetStatus()) {
+                DebugLine("Unavailable, still online elsewhere: ", m_sender);
+                return;
+            }
+            DebugLine("Unavailable, still ", remaining == 1 ? "online" : "away", " elsewhere: ", m_sender);
+            ShowStatus(*entry, remaining);
+            FollowUp(*entry, true);
             return;
         }
     }
@@ -712,45 +730,52 @@ void CommandHandler::GoOffline()
     Buddy* entry = SenderEntry();
     if (entry == nullptr)
         return;
+    m_state = StateIdle;
+    if (entry->GetStatus() == 3) {
+        // Nothing changes for a buddy who is offline already: the server
+        // answers the log-in with the last unavailable presence of every
+        // offline contact, and what is sent to an offline buddy may bounce.
+        DebugLine("Unavailable, already offline: ", m_sender);
+        entry->ForgetResources();
+        return;
+    }
     entry->SetStatus(3);
     entry->ForgetResources();
     ChatPorts::Sound().PlaySoundFile("Going Away or Offline State.wav", false);
     ChatPorts::Gui().OnCommand(503, m_sender.c_str(), static_cast<int>(m_sender.size()));
-    m_state = StateIdle;
     entry = SenderEntry();
     if (entry == nullptr)
         return;
     ChatPorts::Scene().NotifyBuddyStatusChanged(*entry);
-    ChatPorts::Console().AddWorldLine("User " + IsolatedPeerText(entry->GetNickname()) + " going away or offline");
+    ChatPorts::Console().AddWorldLine("User " + IsolatedPeerName(entry->GetNickname()) + " going away or offline");
 }
 
-void CommandHandler::ApplyOnline(Buddy* entry, const char* debugText)
+void CommandHandler::ApplyStatus(Buddy* entry, int status, const char* debugText)
 {
     if (entry == nullptr)
         return;
     DebugLine(debugText, m_sender);
+    // The buddy shows the best state of its devices: the sending one's as
+    // this presence says, the others' as their last presences said.
+    if (entry->SetResourceStatus(std::string(JidResource(m_sender)), status))
+        status = entry->GetResourcesStatus();
     const bool wasOnline = entry->IsOnline();
-    entry->SetStatus(1);
-    ChatPorts::Sound().PlaySoundFile("Going Online state.wav", false);
-    ChatPorts::Console().AddWorldLine("User " + IsolatedPeerText(entry->GetNickname()) + " now online");
+    ShowStatus(*entry, status);
     FollowUp(*entry, wasOnline);
 }
 
 void CommandHandler::ApplyShow(const std::string& show)
 {
-    Buddy* entry = SenderEntry();
-    if (entry == nullptr)
-        return;
-    if (show != "xa" && show != "away") {
-        ApplyOnline(entry, "Updating status details of ");
-        return;
-    }
-    DebugLine("Updating status details of ", m_sender);
-    const bool wasOnline = entry->IsOnline();
-    entry->SetStatus(2);
-    ChatPorts::Sound().PlaySoundFile("Going Away or Offline State.wav", false);
-    ChatPorts::Console().AddWorldLine("User " + IsolatedPeerText(entry->GetNickname()) + " going away or offline");
-    FollowUp(*entry, wasOnline);
+    ApplyStatus(SenderEntry(), show == "xa" || show == "away" ? 2 : 1, "Updating status details of ");
+}
+
+void CommandHandler::ShowStatus(Buddy& entry, int status)
+{
+    entry.SetStatus(status);
+    const bool online = status == 1;
+    ChatPorts::Sound().PlaySoundFile(online ? "Going Online state.wav" : "Going Away or Offline State.wav", false);
+    ChatPorts::Console().AddWorldLine("User " + IsolatedPeerName(entry.GetNickname()) +
+                                      (online ? " now online" : " going away or offline"));
 }
 
 void CommandHandler::FollowUp(Buddy& entry, bool wasOnline)
@@ -766,14 +791,20 @@ void CommandHandler::FollowUp(Buddy& entry, bool wasOnline)
 
 void CommandHandler::TakeBody(bool messageEnd)
 {
-    if (m_bodyShown)
+    // A bounce returns the user's own text: never a line of the buddy's.
+    if (m_bodyShown || m_bounced)
         return;
     if (messageEnd) {
         if (m_firstBody) {
             m_bodyShown = true;
             IncomingMessage(*m_firstBody);
         }
-    } else if (m_bodyInStreamLanguage) {
+        return;
+    }
+    // A body without text takes no part in the choice.
+    if (IsBlank(m_text))
+        return;
+    if (m_bodyInStreamLanguage) {
         m_bodyShown = true;
         IncomingMessage(m_text);
     } else if (!m_firstBody) {
@@ -783,7 +814,7 @@ void CommandHandler::TakeBody(bool messageEnd)
 
 void CommandHandler::IncomingMessage(const std::string& text)
 {
-    if (text.empty())
+    if (IsBlank(text))
         return;
     Buddy* entry = SenderEntry();
     if (entry == nullptr || entry->IsBlocked()) {
@@ -800,7 +831,7 @@ void CommandHandler::IncomingMessage(const std::string& text)
         if (!conversations.HasConsole(m_sender)) {
             // No conversation could be opened (the buddy shows offline, as
             // with messages stored while the user was away): keep the text.
-            ChatPorts::Console().AddWorldLine(IsolatedPeerText(nickname) + ": " + IsolatedPeerText(text));
+            ChatPorts::Console().AddWorldLine(IsolatedPeerName(nickname) + ": " + IsolatedPeerText(text));
             return;
         }
     }
@@ -810,7 +841,7 @@ void CommandHandler::IncomingMessage(const std::string& text)
     if (!conversations.IsCurrentConsole(m_sender)) {
         conversations.FlashConversationTab(jid);
         ChatPorts::Sound().PlaySoundFile("Other Incoming Message.wav", false);
-        ChatPorts::Console().AddWorldLine("Incoming message from " + IsolatedPeerText(nickname));
+        ChatPorts::Console().AddWorldLine("Incoming message from " + IsolatedPeerName(nickname));
     }
     HostFramePort& frame = StanzaPorts::Frame();
     if (frame.IsMinimised())
@@ -856,7 +887,7 @@ void CommandHandler::endElement(const XMLCh* const xmlName)
              if (!h.EndText(StateStatusText))
                  return;
              h.m_presenceApplied = true;
-             h.ApplyOnline(h.SenderEntry(), "Updating status of ");
+             h.ApplyStatus(h.SenderEntry(), 1, "Updating status of ");
              h.m_state = StatePresence;
          }},
         {u"show",
@@ -876,7 +907,7 @@ void CommandHandler::endElement(const XMLCh* const xmlName)
              h.m_state = StateIdle;
              const std::string text = Trimmed(h.m_text);
              if (!text.empty())
-                 ChatPorts::Console().AddWorldLine("Error [" + IsolatedPeerText(h.m_sender) + "] " +
+                 ChatPorts::Console().AddWorldLine("Error [" + IsolatedPeerName(h.m_sender) + "] " +
                                                    IsolatedPeerText(text));
          }},
         {u"iq",
@@ -890,7 +921,7 @@ void CommandHandler::endElement(const XMLCh* const xmlName)
              if (h.m_depth != 0 || !h.m_availablePresence || h.m_presenceApplied)
                  return;
              h.m_presenceApplied = true;
-             h.ApplyOnline(h.SenderEntry(), "Updating status of ");
+             h.ApplyStatus(h.SenderEntry(), 1, "Updating status of ");
          }},
     };
     if (const Row row = FindRow(rows, name))

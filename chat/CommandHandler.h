@@ -23,10 +23,18 @@
 //
 // A buddy is online while any of its resources is: an unavailable presence
 // from one resource takes it offline only when no other remains; one from
-// the bare address, or a bounced message, at once.
+// the bare address, or a bounced message, at once. Each resource keeps the
+// state its last presence gave it, and the buddy shows the best of them
+// (online over away), also when one of them leaves. A buddy who is offline
+// already stays so without a word or a sound when told again (the server
+// tells of every offline contact at log-in).
 //
 // A message shows one body: the first in the stream's language (a body
-// without xml:lang has its message's, or else the stream's), else the first.
+// without xml:lang has its message's, or else the stream's), else the
+// first; a body of white space alone is none. A bounced message shows none.
+//
+// Buddies' names and addresses in the system's own lines are cut to a
+// length a line can hold (IsolatedPeerName).
 //
 // Character data is collected per element and acted on at the element's
 // end, so a text split by entities is still one line.
@@ -136,12 +144,19 @@ private:
     // A new stream: the presences of the last one count no more.
     void StartStream(Attributes& attributes);
     // An unavailable presence: the sender goes offline unless it came from
-    // one resource while another is still available.
+    // one resource while another is still available; then the buddy shows
+    // the best state of those that remain.
     void GoUnavailable();
+    // Unless offline already: offline, with its sound, GUI command 503 (the
+    // conversation decides whether it closes), the scene told and the
+    // world console's line.
     void GoOffline();
-    // The sender's entry (null: nothing happens) goes online.
-    void ApplyOnline(Buddy* entry, const char* debugText);
+    // The sender's entry (null: nothing happens) gets `status` (1 online, 2
+    // away) for the sending resource and shows the best of its resources.
+    void ApplyStatus(Buddy* entry, int status, const char* debugText);
     void ApplyShow(const std::string& show);
+    // The entry's status, its sound and its world-console line.
+    void ShowStatus(Buddy& entry, int status);
     void FollowUp(Buddy& entry, bool wasOnline);
     // At a body's end, and at its message's end for the first body when no
     // body was in the stream's language.

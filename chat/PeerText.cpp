@@ -1,5 +1,8 @@
 #include "chat/PeerText.h"
 
+#include <utility>
+#include <vector>
+
 namespace korvanth::chat {
 
 namespace {
@@ -73,7 +76,89 @@ void ForEachParagraph(std::string_view text, Paragraph&& paragraph, Separator&& 
     paragraph(text.substr(start));
 }
 
+// The length in bytes of the character starting at `at` and its code
+// point; a byte that starts no well-formed character is one character of
+// its own (U+FFFD).
+std::pair<std::size_t, char32_t> CharacterAt(std::string_view text, std::size_t at)
+{
+    const auto lead = static_cast<unsigned char>(text[at]);
+    std::size_t length = 1;
+    char32_t c = lead;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        c = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        c = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        c = lead & 0x07;
+    } else if (lead >= 0x80) {
+        return {1, 0xFFFD};
+    }
+    if (text.size() - at < length)
+        return {1, 0xFFFD};
+    for (std::size_t i = 1; i < length; ++i) {
+        const auto next = static_cast<unsigned char>(text[at + i]);
+        if ((next & 0xC0) != 0x80)
+            return {1, 0xFFFD};
+        c = (c << 6) | (next & 0x3F);
+    }
+    return {length, c};
+}
+
+// A combining mark, joiner, variation selector, skin-tone modifier or tag
+// of the blocks in common use: it belongs to the character before it, so a
+// cut never falls just before it. Taking a character for one that is not
+// only cuts a little earlier.
+bool ExtendsCharacter(char32_t c)
+{
+    static constexpr std::pair<char32_t, char32_t> ranges[] = {
+        {0x0300, 0x036F},   {0x0483, 0x0489},   {0x0591, 0x05C7},   {0x0610, 0x061A}, {0x064B, 0x065F},
+        {0x0670, 0x0670},   {0x06D6, 0x06ED},   {0x1AB0, 0x1AFF},   {0x1DC0, 0x1DFF}, {0x200C, 0x200D},
+        {0x20D0, 0x20FF},   {0x302A, 0x302F},   {0x3099, 0x309A},   {0xFE00, 0xFE0F}, {0xFE20, 0xFE2F},
+        {0x1F3FB, 0x1F3FF}, {0xE0020, 0xE007F}, {0xE0100, 0xE01EF},
+    };
+    for (const auto& [first, last] : ranges) {
+        if (c >= first && c <= last)
+            return true;
+    }
+    return false;
+}
+
+constexpr char32_t ZeroWidthJoiner = 0x200D;
+
 } // namespace
+
+std::string ShortenedPeerName(std::string_view name)
+{
+    // The start of every character kept, and of the first one left out.
+    std::vector<std::size_t> starts;
+    std::size_t at = 0;
+    while (at < name.size() && starts.size() <= ShownNameLimit) {
+        starts.push_back(at);
+        at += CharacterAt(name, at).first;
+    }
+    if (starts.size() <= ShownNameLimit)
+        return std::string(name);
+    // Back from the first character left out while it belongs to the one
+    // before it (a mark on it, or a character joined to it).
+    std::size_t cut = ShownNameLimit;
+    while (cut > 0 && (ExtendsCharacter(CharacterAt(name, starts[cut]).second) ||
+                       CharacterAt(name, starts[cut - 1]).second == ZeroWidthJoiner))
+        --cut;
+    // A name that is one character with marks up to the limit keeps them.
+    if (cut == 0)
+        cut = ShownNameLimit;
+    std::string shortened(name.substr(0, starts[cut]));
+    shortened += "...";
+    return shortened;
+}
+
+std::string IsolatedPeerName(std::string_view name)
+{
+    return IsolatedPeerText(ShortenedPeerName(name));
+}
 
 std::string IsolatedPeerText(std::string_view text)
 {

@@ -5,10 +5,16 @@
 // and POP DIRECTIONAL ISOLATE (U+2069), so that direction marks inside it
 // (a right-to-left override, say) cannot reorder the words around it.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace korvanth::chat {
+
+// Characters (code points) of a buddy's name or address that a line of the
+// system's own words shows at most: a name is no message, and a longer one
+// would push the words around it out of the line.
+inline constexpr std::size_t ShownNameLimit = 256;
 
 // `text` with every paragraph isolated; its own isolates are balanced first
 // (closers that close nothing are dropped, isolates left open are closed).
@@ -16,5 +22,15 @@ std::string IsolatedPeerText(std::string_view text);
 
 // `text` with its isolates balanced in every paragraph, as above.
 std::string BalancedIsolates(std::string_view text);
+
+// `name` as a line of the system's own words shows it: at most
+// ShownNameLimit characters, cut with "..." after them. The cut falls
+// between characters, and before a character that combining marks, joiners
+// or variation selectors are attached to (the commonly used ones), so that
+// no mark is shown on the wrong character.
+std::string ShortenedPeerName(std::string_view name);
+
+// ShortenedPeerName, isolated as IsolatedPeerText isolates a text.
+std::string IsolatedPeerName(std::string_view name);
 
 } // namespace korvanth::chat

@@ -33,14 +33,14 @@ ChatEntryBox::~ChatEntryBox() = default;
 
 void ChatEntryBox::SendLine()
 {
-    const Conversation* conversation = ConversationManager::Instance().GetCurrentConversation();
+    Conversation* conversation = ConversationManager::Instance().GetCurrentConversation();
     const std::string text =
         conversation != nullptr ? platform::paths::TrimmedEnd(GetValue().utf8_string()) : std::string();
     ChatConsole* console = conversation != nullptr ? conversation->GetConsole() : nullptr;
     if (!text.empty() && console != nullptr) {
         if (conversation->GetState() != Conversation::World) {
             GuiPorts::Connection().SendChatMessage(console->buddyJid.c_str(), text);
-            console->AddText(OwnLine, text);
+            conversation->AddLine(OwnLine, text);
         } else {
             console->AddText(SystemLine, WorldLineNote);
         }

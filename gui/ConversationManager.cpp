@@ -118,6 +118,19 @@ Conversation::~Conversation()
     m_console.Delete();
 }
 
+void Conversation::AddLine(int kind, const std::string& text)
+{
+    ChatConsole* console = m_console.Get();
+    if (console == nullptr)
+        return;
+    console->AddText(kind, text);
+    // The console writes nothing for a text of white space alone.
+    const bool written =
+        std::any_of(text.begin(), text.end(), [](char c) { return !platform::paths::IsAsciiSpace(c); });
+    if (kind != SystemLine && written)
+        m_chatLines = true;
+}
+
 ConversationManager& ConversationManager::Instance()
 {
     std::unique_ptr<ConversationManager>& instance = Holder();

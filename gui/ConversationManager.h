@@ -77,11 +77,20 @@ public:
     void SetTab(ConversationTab* tab) { m_tab.Hold(tab); }
     void DeleteTab() { m_tab.Delete(); }
 
+    // Writes a line on the console (ChatConsole::AddText). Lines of the
+    // buddy and of the user go through here, so that the conversation knows
+    // whether it holds any.
+    void AddLine(int kind, const std::string& text);
+    // Whether a line the buddy or the user wrote (not a system line) was
+    // written on the console.
+    bool HasChatLines() const { return m_chatLines; }
+
 private:
     chat::Buddy* m_buddy;
     HeldWindow<ConversationTab> m_tab;
     HeldWindow<ChatConsole> m_console;
     int m_state;
+    bool m_chatLines = false;
 };
 
 class ConversationManager {

@@ -12,8 +12,8 @@ bool ConversationPortAdapter::HasConsole(const std::string& jid)
 
 void ConversationPortAdapter::AddIncomingLine(const std::string& jid, const std::string& text)
 {
-    if (ChatConsole* console = ConversationManager::Instance().FindConsole(jid.c_str()))
-        console->AddText(IncomingLine, text);
+    if (Conversation* conversation = ConversationManager::Instance().FindConversation(jid.c_str()))
+        conversation->AddLine(IncomingLine, text);
 }
 
 void ConversationPortAdapter::FlashConversationTab(const std::string& buddyJid)

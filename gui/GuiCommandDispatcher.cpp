@@ -9,6 +9,7 @@
 #include "chat/BuddyList.h"
 #include "chat/ChatPorts.h"
 #include "chat/JabberConnection.h"
+#include "chat/PeerText.h"
 #include "client/base/DebugLog.h"
 #include "client/base/Settings.h"
 #include "client/base/StringUtil.h"
@@ -105,16 +106,28 @@ void OpenChat(const std::string& jid)
     manager.SelectConversation(stored.c_str());
 }
 
-void CloseChat(const std::string& jid)
+void CloseCurrentChat()
 {
     ConversationManager& manager = ConversationManager::Instance();
-    if (jid.empty()) {
-        if (const chat::Buddy* current = manager.GetCurrentBuddy())
-            manager.CloseConversation(current);
+    if (const chat::Buddy* current = manager.GetCurrentBuddy())
+        manager.CloseConversation(current);
+}
+
+// The buddy went offline. A conversation in which the buddy or the user
+// wrote stays, so that nothing in it goes unread, and says that the buddy
+// went offline; the user closes it. One without such a line closes.
+void BuddyWentOffline(const std::string& jid)
+{
+    ConversationManager& manager = ConversationManager::Instance();
+    Conversation* conversation = manager.FindConversation(jid.c_str());
+    if (conversation == nullptr)
+        return;
+    const chat::Buddy* buddy = conversation->GetBuddy();
+    if (!conversation->HasChatLines()) {
+        manager.CloseConversation(buddy);
         return;
     }
-    if (const Conversation* conversation = manager.FindConversation(jid.c_str()))
-        manager.CloseConversation(conversation->GetBuddy());
+    conversation->AddLine(SystemLine, "User " + chat::IsolatedPeerName(buddy->GetNickname()) + " now offline");
 }
 
 void PlayEmotion(const std::string& name)
@@ -238,7 +251,12 @@ void GuiCommandDispatcher::OnCommand(short code, const char* payload, int length
         if (hasPayload)
             OpenChat(text);
         break;
-    case 503: CloseChat(text); break;
+    case 503:
+        if (hasPayload)
+            BuddyWentOffline(text);
+        else
+            CloseCurrentChat();
+        break;
     case 504:
         if (hasPayload)
             manager.SelectConversation(text.c_str());

@@ -14,7 +14,8 @@
 // Codes:
 //   101 log-in accepted        102 log-in refused          103/104 gateway refused
 //   500 send the entry's line  501 configuration window    502 open and show a chat (JID)
-//   503 close a chat (JID)     504 select a chat (JID)     505/506 next/previous chat
+//   503 close the current chat (none), or the buddy went offline (JID)
+//   504 select a chat (JID)    505/506 next/previous chat
 //   507 move the main window   508 own emotion (name)      554 quit
 //   555 first-time dialog      556 about window            557 emoticon window
 //   558 buddy list window      559 version notice (message, address)
@@ -22,6 +23,12 @@
 //   562 delete a buddy (JID)   565 status window           567 file-transfer window
 //   568 help page              569 minimise                700 file offer (file, message, sender)
 // Any other code is logged.
+//
+// A buddy who goes offline (503 with the buddy's JID) takes along a
+// conversation only when neither the buddy nor the user wrote in it; one
+// with such lines stays open with a line saying the buddy is offline, for
+// the user to read and close. Lines sent there still go to the server,
+// which keeps or returns them; the buddy's next message continues it.
 
 #include <string>
 

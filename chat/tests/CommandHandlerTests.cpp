@@ -211,6 +211,147 @@ TEST_F(CommandHandlerTest, BuddyGoesOfflineWithHerLastDevice)
     }
 }
 
+std::string Repeated(const std::string& text, std::size_t count)
+{
+    std::string repeated;
+    for (std::size_t i = 0; i < count; ++i)
+        repeated += text;
+    return repeated;
+}
+
+TEST_F(CommandHandlerTest, SequencesOfStanzasLoseNothingABuddyWritesAndInventNoChange)
+{
+    const auto say = [](const std::string& text) {
+        return "<message from='bob@localhost/phone' type='chat'><body>" + text + "</body></message>";
+    };
+    const auto gone = [](const std::string& from) { return "<presence type='unavailable' from='" + from + "'/>"; };
+    const std::string bounce = "<message from='bob@localhost/phone' type='error'><body>my own words</body>"
+                               "<error type='cancel'><service-unavailable "
+                               "xmlns='urn:ietf:params:xml:ns:xmpp-stanzas'/></error></message>";
+    const std::string desktop = "<presence from='bob@localhost/desktop'/>";
+    const std::string desktopAway = "<presence from='bob@localhost/desktop'><show>away</show></presence>";
+    const std::string phone = "<presence from='bob@localhost/phone'/>";
+    const std::string phoneAway = "<presence from='bob@localhost/phone'><show>away</show><status>Idle</status>"
+                                  "</presence>";
+    const std::string online = "Going Online state.wav";
+    const std::string offline = "Going Away or Offline State.wav";
+    const std::string first = "First Incoming Message.wav";
+    const std::string other = "Other Incoming Message.wav";
+    const std::string bobOnline = "User \u2068Bob\u2069 now online";
+    const std::string bobOffline = "User \u2068Bob\u2069 going away or offline";
+    // A name of over 20,000 characters, some of two bytes, shown as its
+    // first 256 characters (36 times the seven of "Élodie " and four more)
+    // and "...".
+    const std::string longName = Repeated("\xC3\x89lodie ", 2858);
+    const std::string shownName = "\u2068" + Repeated("\xC3\x89lodie ", 36) + "\xC3\x89lod...\u2069";
+    struct Case {
+        const char* name;
+        int bobBefore = 1;
+        std::string nickname = "Bob";
+        Lines open = {}; // conversations open before
+        std::string current = "";
+        std::vector<std::string> feeds;
+        int bobAfter;
+        Lines gui = {};
+        Lines lines = {};
+        Lines sounds = {};
+        Lines world = {};
+        Lines scene = {};
+    };
+    // clang-format off
+    const Case cases[] = {
+        {.name = "lines, then unavailable",
+         .feeds = {say("call me at 555 0100, bye"), say("really"), gone("bob@localhost/phone")}, .bobAfter = 3,
+         .gui = {"502:bob@localhost/phone", "503:bob@localhost/phone"},
+         .lines = {"bob@localhost: call me at 555 0100, bye", "bob@localhost: really"}, .sounds = {first, offline},
+         .world = {bobOffline}, .scene = {"status bob@localhost"}},
+        {.name = "a line, then a bounce", .open = {"bob@localhost"}, .current = "bob@localhost",
+         .feeds = {say("hi"), bounce}, .bobAfter = 3, .gui = {"503:bob@localhost/phone"},
+         .lines = {"bob@localhost: hi"}, .sounds = {offline}, .world = {bobOffline}, .scene = {"status bob@localhost"}},
+        {.name = "unavailable for a buddy offline since the log-in", .bobBefore = 3,
+         .feeds = {gone("bob@localhost"), gone("bob@localhost/phone"), gone("bob@localhost")}, .bobAfter = 3},
+        {.name = "a bounce for a buddy offline already", .bobBefore = 3, .open = {"bob@localhost"},
+         .feeds = {bounce}, .bobAfter = 3},
+        {.name = "offline, then told again", .open = {"bob@localhost"},
+         .feeds = {gone("bob@localhost/phone"), gone("bob@localhost/phone"), bounce}, .bobAfter = 3,
+         .gui = {"503:bob@localhost/phone"}, .sounds = {offline}, .world = {bobOffline},
+         .scene = {"status bob@localhost"}},
+        {.name = "an empty body in the stream's language", .open = {"bob@localhost"}, .current = "bob@localhost",
+         .feeds = {"<message xml:lang='en' from='bob@localhost/phone'><body/><body xml:lang='de'>nur Deutsch</body>"
+                   "</message>"},
+         .bobAfter = 1, .lines = {"bob@localhost: nur Deutsch"}},
+        {.name = "an empty first body", .open = {"bob@localhost"}, .current = "bob@localhost",
+         .feeds = {"<message from='bob@localhost/phone'><body xml:lang='de'></body><body xml:lang='fr'>Salut</body>"
+                   "<body xml:lang='it'>Ciao</body></message>"},
+         .bobAfter = 1, .lines = {"bob@localhost: Salut"}},
+        {.name = "a body of white space in the stream's language", .open = {"bob@localhost"},
+         .current = "bob@localhost",
+         .feeds = {"<message from='bob@localhost/phone'><body> \n\t </body><body xml:lang='de'>Hallo</body></message>"},
+         .bobAfter = 1, .lines = {"bob@localhost: Hallo"}},
+        {.name = "only empty bodies",
+         .feeds = {"<message from='bob@localhost/phone'><body/><body xml:lang='de'> </body></message>"},
+         .bobAfter = 1},
+        {.name = "the phone goes away, then leaves, while the desktop stays", .bobBefore = 3,
+         .feeds = {desktop, phone, phoneAway, gone("bob@localhost/phone")}, .bobAfter = 1,
+         .sounds = {online, online, online}, .world = {bobOnline, bobOnline, bobOnline},
+         .scene = {"status bob@localhost", "refresh", "refresh"}},
+        {.name = "the phone leaves the desktop away", .bobBefore = 3,
+         .feeds = {desktopAway, phone, gone("bob@localhost/phone")}, .bobAfter = 2,
+         .sounds = {offline, online, offline}, .world = {bobOffline, bobOnline, bobOffline},
+         .scene = {"status bob@localhost", "refresh", "refresh"}},
+        {.name = "the away desktop leaves the phone online", .bobBefore = 3,
+         .feeds = {desktopAway, phone, gone("bob@localhost/desktop")}, .bobAfter = 1,
+         .sounds = {offline, online}, .world = {bobOffline, bobOnline}, .scene = {"status bob@localhost", "refresh"}},
+        {.name = "a 20,000-character name comes, writes and goes", .bobBefore = 3, .nickname = longName,
+         .open = {"bob@localhost", "dora@localhost"}, .current = "dora@localhost",
+         .feeds = {phone, say("hi"), gone("bob@localhost/phone")}, .bobAfter = 3,
+         .gui = {"503:bob@localhost/phone"}, .lines = {"bob@localhost: hi"}, .sounds = {online, other, offline},
+         .world = {"User " + shownName + " now online", "Incoming message from " + shownName,
+                   "User " + shownName + " going away or offline"},
+         .scene = {"status bob@localhost", "status bob@localhost"}},
+        {.name = "a 20,000-character name writes while shown offline", .bobBefore = 3, .nickname = longName,
+         .feeds = {say("while you were away")}, .bobAfter = 3, .gui = {"502:bob@localhost/phone"}, .sounds = {first},
+         .world = {shownName + ": \u2068while you were away\u2069"}},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        BuddyList::Instance().RemoveAll();
+        AddBuddy("bob@localhost", c.nickname, c.bobBefore);
+        AddBuddy("dora@localhost", "Dora", 1);
+        conversations.open = c.open;
+        conversations.current = c.current;
+        // The dispatcher opens a conversation only for an online buddy.
+        gui.onCommand = [&](short code) {
+            if (code == 502 && BuddyList::Instance().Find("bob@localhost")->IsOnline()) {
+                conversations.open.push_back("bob@localhost");
+                conversations.current = "bob@localhost";
+            }
+        };
+        ClearRecords();
+        for (const std::string& feed : c.feeds)
+            Feed(feed);
+        EXPECT_EQ(BuddyList::Instance().Find("bob@localhost")->GetStatus(), c.bobAfter) << c.name;
+        EXPECT_EQ(gui.commands, c.gui) << c.name;
+        EXPECT_EQ(conversations.lines, c.lines) << c.name;
+        EXPECT_EQ(sound.played, c.sounds) << c.name;
+        EXPECT_EQ(console.world, c.world) << c.name;
+        EXPECT_EQ(scene.calls, c.scene) << c.name;
+    }
+    // The server's answer to the log-in leaves its trace in the debug log.
+    BuddyList::Instance().Find("bob@localhost")->SetStatus(3);
+    ClearRecords();
+    Feed(gone("bob@localhost/phone"));
+    EXPECT_NE(debug.find("Unavailable, already offline: bob@localhost/phone"), std::string::npos) << debug;
+
+    // An error line names its sender as a buddy's name is shown.
+    ClearRecords();
+    Feed("<message from='" + Repeated("x", 20000) +
+         "@localhost' type='error'><error code='503' type='cancel'>"
+         "Service Unavailable</error></message>");
+    EXPECT_EQ(console.world,
+              Lines{"Error [\u2068" + Repeated("x", 256) + "...\u2069] \u2068Service Unavailable\u2069"});
+}
+
 TEST_F(CommandHandlerTest, PresenceChangesTheBuddysStatus)
 {
     const char* bobFiles = "<message from = 'alice@localhost' to='bob@localhost'><x xmlns='korvanth'><files/>";

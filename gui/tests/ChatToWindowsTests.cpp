@@ -46,6 +46,7 @@ protected:
             return;
         chat::ChatPorts::Install(&consoles);
         chat::StanzaPorts::Install(&conversations);
+        chat::ChatPorts::Install(&sound);
         GuiPorts::Install(&fileOffer);
         parser = std::make_unique<chat::XMLCommandParser>(std::make_unique<chat::CommandHandler>(connection.get()));
     }
@@ -62,15 +63,18 @@ protected:
         return console != nullptr ? console->GetTextControl()->GetValue().utf8_string() : "(no console)";
     }
 
+    std::string WorldText() { return Manager().GetWorldConsole()->GetTextControl()->GetValue().utf8_string(); }
+
     ChatConsolePortAdapter consoles;
     ConversationPortAdapter conversations;
+    chat::test::RecordingSound sound;
     AcceptingFileOffer fileOffer;
     std::unique_ptr<chat::XMLCommandParser> parser;
 };
 
 } // namespace
 
-TEST_F(ChatToWindows, AServerStreamOpensShowsAndClosesABuddysConversation)
+TEST_F(ChatToWindows, AServerStreamOpensAndShowsABuddysConversationUntilTheUserClosesIt)
 {
     std::vector<std::string> lines;
     {
@@ -137,11 +141,17 @@ TEST_F(ChatToWindows, AServerStreamOpensShowsAndClosesABuddysConversation)
               std::string::npos)
         << ConsoleText("bob@localhost");
 
-    // He goes offline: his conversation closes.
+    // He goes offline: his conversation stays with what he wrote, and says
+    // that he is offline, until the user closes it.
     feed(10);
     EXPECT_EQ(roster.Find("bob@localhost")->GetStatus(), 3);
+    EXPECT_EQ(ConversationsText(), "world,bob@localhost*");
+    const std::string kept = ConsoleText("bob@localhost");
+    EXPECT_EQ(kept.find(IncomingLineText("bob", "Tom & Jerry <3 'hi' caf\xC3\xA9")), 0u) << kept;
+    EXPECT_TRUE(kept.ends_with("\nUser \u2068Bob\u2069 now offline\n")) << kept;
+    GuiCommandDispatcher::Instance().OnCommand(503, nullptr, 0);
     EXPECT_EQ(ConversationsText(), "world*");
-    EXPECT_EQ(window->shell.switches.size(), 2u);
+    ASSERT_EQ(window->shell.switches.size(), 2u);
     EXPECT_EQ(window->shell.switches[1].to, Manager().GetConversation(0));
 }
 
@@ -169,6 +179,109 @@ TEST_F(ChatToWindows, ABuddysNameAndTextCannotTurnTheWordsOfTheWorldConsoleAroun
         parser->Feed(c.stanza);
         EXPECT_TRUE(ReadsInOrder(lastWorldLine(), c.inOrder, c.after)) << c.stanza << "\n" << lastWorldLine();
     }
+}
+
+TEST_F(ChatToWindows, ABuddyGoingOfflineTakesAlongNoConversationWithLinesInIt)
+{
+    parser->Feed("<?xml version='1.0'?><stream:stream xmlns='jabber:client' from='localhost' xml:lang='en'>");
+    const auto say = [](const std::string& text) {
+        return "<message from='bob@localhost/phone' type='chat'><body>" + text + "</body></message>";
+    };
+    const std::string gone = "<presence type='unavailable' from='bob@localhost/phone'/>";
+    const std::string back = "<presence from='bob@localhost/phone'/>";
+    const auto bounce = [](const std::string& text) {
+        return "<message from='bob@localhost/phone' type='error'><body>" + text +
+               "</body><error type='cancel'>"
+               "<service-unavailable xmlns='urn:ietf:params:xml:ns:xmpp-stanzas'/></error></message>";
+    };
+    // What the user does between stanzas: writes a line in the current
+    // conversation, clicks bob (502), presses Close Current Chat (503).
+    const auto user = [](const std::string& text) { return "user " + text; };
+    const std::string click = "(click)";
+    const std::string close = "(close)";
+    const std::string offlineLine = "User \u2068Bob\u2069 now offline\n";
+    const std::string worldOffline = "User \u2068Bob\u2069 going away or offline\n";
+    const std::string worldOnline = "User \u2068Bob\u2069 now online\n";
+    const std::string offlineSound = "Going Away or Offline State.wav";
+    const std::string firstSound = "First Incoming Message.wav";
+    struct Row {
+        const char* what;
+        int bobBefore = 1;
+        std::vector<std::string> steps;
+        int bobAfter = 3;
+        std::string conversations;
+        std::string bobConsole = "(no console)";
+        std::string world = ""; // what the world console got
+        std::vector<std::string> sounds = {};
+    };
+    // clang-format off
+    const Row rows[] = {
+        {.what = "lines, then unavailable", .steps = {say("call me at 555 0100, bye"), say("really"), gone},
+         .conversations = "world,bob@localhost*",
+         .bobConsole =
+             IncomingLineText("bob", "call me at 555 0100, bye") + IncomingLineText("bob", "really") + offlineLine,
+         .world = worldOffline, .sounds = {firstSound, offlineSound}},
+        {.what = "lines, then a bounce of the user's own line",
+         .steps = {say("are you there?"), user("call me"), bounce("call me")},
+         .conversations = "world,bob@localhost*",
+         .bobConsole = IncomingLineText("bob", "are you there?") + "alice: call me\n" + offlineLine,
+         .world = worldOffline, .sounds = {firstSound, offlineSound}},
+        {.what = "only the user wrote, then unavailable", .steps = {click, user("hello?"), gone},
+         .conversations = "world,bob@localhost*", .bobConsole = "alice: hello?\n" + offlineLine,
+         .world = worldOffline, .sounds = {offlineSound}},
+        {.what = "no line yet, then unavailable", .steps = {click, gone}, .conversations = "world*",
+         .world = worldOffline, .sounds = {offlineSound}},
+        {.what = "offline since the log-in, told so twice", .bobBefore = 3, .steps = {gone, gone},
+         .conversations = "world*"},
+        {.what = "offline, then told again", .steps = {say("bye"), gone, gone, bounce("bye")},
+         .conversations = "world,bob@localhost*", .bobConsole = IncomingLineText("bob", "bye") + offlineLine,
+         .world = worldOffline, .sounds = {firstSound, offlineSound}},
+        {.what = "back online, the same conversation goes on", .steps = {say("brb"), gone, back, say("back")},
+         .bobAfter = 1, .conversations = "world,bob@localhost*",
+         .bobConsole = IncomingLineText("bob", "brb") + offlineLine + IncomingLineText("bob", "back"),
+         .world = worldOffline + worldOnline, .sounds = {firstSound, offlineSound, "Going Online state.wav"}},
+        {.what = "closed by the user once read", .steps = {say("bye"), gone, close}, .conversations = "world*",
+         .world = worldOffline, .sounds = {firstSound, offlineSound}},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        Manager().CloseAllBuddyConversations();
+        chat::BuddyList::Instance().RemoveAll();
+        AddBuddy("bob@localhost", "Bob", row.bobBefore);
+        const std::string worldBefore = WorldText();
+        sound.played.clear();
+        for (const std::string& step : row.steps) {
+            if (step == click) {
+                GuiCommandDispatcher::Instance().OnCommand(502, "bob@localhost", 13);
+            } else if (step == close) {
+                GuiCommandDispatcher::Instance().OnCommand(503, nullptr, 0);
+            } else if (step.starts_with("user ")) {
+                Manager().GetChatEntry()->SetValue(wxString::FromUTF8(step.substr(5)));
+                GuiCommandDispatcher::Instance().OnCommand(500, nullptr, 0);
+            } else {
+                parser->Feed(step.c_str());
+            }
+        }
+        EXPECT_EQ(chat::BuddyList::Instance().Find("bob@localhost")->GetStatus(), row.bobAfter) << row.what;
+        EXPECT_EQ(ConversationsText(), row.conversations) << row.what;
+        EXPECT_EQ(ConsoleText("bob@localhost"), row.bobConsole) << row.what;
+        EXPECT_EQ(WorldText().substr(worldBefore.size()), row.world) << row.what;
+        EXPECT_EQ(sound.played, row.sounds) << row.what;
+    }
+
+    // A name of over 20,000 characters going offline: the world console's
+    // line keeps its words whole around the name's first characters.
+    std::string name;
+    for (int i = 0; i < 2858; ++i)
+        name += "\xC3\x89lodie ";
+    AddBuddy("long@localhost", name, 1);
+    const std::string worldBefore = WorldText();
+    parser->Feed("<presence type='unavailable' from='long@localhost/x'/>");
+    const std::string line = WorldText().substr(worldBefore.size());
+    EXPECT_TRUE(line.starts_with("User \u2068\xC3\x89lodie ")) << line;
+    EXPECT_TRUE(line.ends_with("...\u2069 going away or offline\n")) << line;
+    EXPECT_EQ(line.find("not shown"), std::string::npos) << line;
+    EXPECT_LT(line.size(), 1000u) << line;
 }
 
 } // namespace korvanth::gui::test

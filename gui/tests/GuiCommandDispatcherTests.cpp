@@ -16,11 +16,13 @@
 #include "chat/BuddyList.h"
 #include "chat/tests/support/StanzaFakes.h"
 #include "client/base/Settings.h"
+#include "gui/ConversationPortAdapters.h"
 #include "gui/GuiPorts.h"
 #include "gui/platform/UrlOpener.h"
 #include "gui/platform/WindowMove.h"
 #include "gui/tests/support/GuiTestSupport.h"
 #include "gui/tests/support/MainWindowSupport.h"
+#include "gui/tests/support/PeerTextChecks.h"
 
 namespace korvanth::gui::test {
 
@@ -329,6 +331,77 @@ TEST_F(DispatcherCase, EveryCodeOfTheTableActs)
         client::Settings::Instance().DeleteKey(client::SETTINGS_CHAT, "help_url");
         client::Settings::Instance().DeleteKey(client::SETTINGS_CHAT, "site_name");
     }
+}
+
+TEST_F(DispatcherCase, ABuddyGoingOfflineClosesOnlyAConversationWithoutLinesOfTheBuddyOrTheUser)
+{
+    const std::string offlineLine = "User \u2068Bob\u2069 now offline\n";
+    const auto bob = [this] { return Manager().FindConversation("bob@localhost"); };
+    const auto select = [this] { Manager().SelectConversation("bob@localhost"); };
+    const struct {
+        const char* what;
+        std::function<void()> lines; // written with bob's conversation open
+        std::string conversations;
+        std::string bobConsole = "";
+    } cases[] = {
+        {"no line", [] {}, "world*,dave@localhost"},
+        {"a system line only",
+         [&] {
+             select();
+             chat::ChatPorts::Console().AddCurrentLine("Background download started . . . ");
+         },
+         "world,dave@localhost*"},
+        {"a line of white space", [&] { bob()->AddLine(IncomingLine, " \t "); }, "world*,dave@localhost"},
+        {"a line of the buddy's", [&] { bob()->AddLine(IncomingLine, "call me"); },
+         "world*,bob@localhost,dave@localhost", IncomingLineText("bob", "call me") + offlineLine},
+        {"a line of the user's, current",
+         [&] {
+             select();
+             Manager().GetChatEntry()->SetValue("are you there?");
+             Dispatch(500, nullptr);
+         },
+         "world,bob@localhost*,dave@localhost", "alice: are you there?\n" + offlineLine},
+    };
+    ChatConsolePortAdapter consoles;
+    chat::ChatPorts::Install(&consoles);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Baseline();
+        Open("bob@localhost");
+        Open("dave@localhost");
+        c.lines();
+        Forget();
+        const std::string worldBefore = WorldText();
+        chat::BuddyList::Instance().Find("bob@localhost")->SetStatus(3);
+
+        Dispatch(503, "bob@localhost/phone");
+
+        EXPECT_EQ(ConversationsText(), c.conversations);
+        if (bob() != nullptr) {
+            EXPECT_EQ(bob()->GetConsole()->GetTextControl()->GetValue().utf8_string(), c.bobConsole);
+        }
+        EXPECT_EQ(WorldText(), worldBefore);
+        EXPECT_EQ(sockets->peer, "");
+    }
+
+    // Then only the user closes it, with Close Current Chat.
+    select();
+    Dispatch(503, nullptr);
+    EXPECT_EQ(ConversationsText(), "world,dave@localhost*");
+
+    // A name too long for a line is cut there, the words around it whole.
+    std::string name;
+    for (int i = 0; i < 2500; ++i)
+        name += "Erin Ann";
+    chat::Buddy* erin = AddBuddy("erin@localhost", name, 1);
+    ASSERT_NE(Manager().OpenConversation(erin), nullptr);
+    Manager().FindConversation("erin@localhost")->AddLine(IncomingLine, "bye");
+    Dispatch(503, "erin@localhost");
+    std::string line = Manager().FindConsole("erin@localhost")->GetTextControl()->GetValue().utf8_string();
+    line.erase(0, line.find("\nUser ") + 1);
+    EXPECT_TRUE(line.starts_with("User \u2068Erin Ann")) << line;
+    EXPECT_TRUE(line.ends_with("...\u2069 now offline\n")) << line;
+    EXPECT_LT(line.size(), 1000u) << line;
 }
 
 TEST_F(DispatcherCase, TheMoveCommandStartsAWindowMoveOfTheHostFrame)

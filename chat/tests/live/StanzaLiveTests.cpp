@@ -90,6 +90,29 @@ TEST_F(StanzaLive, LoginRosterPresenceAndMessages)
     EXPECT_NE(alice.WaitFor({"world: User \u2068Bob\u2069 going away or offline"}), "") << alice.Output();
 }
 
+TEST_F(StanzaLive, ABuddyOfflineAtTheLogInIsNeitherShownNorHeardGoingOffline)
+{
+    {
+        ChatProgram alice("alice", Options("alice"), "alicepw");
+        ChatProgram bob("bob", Options("bob"), "bobpw");
+        ASSERT_NE(alice.WaitFor({"gui: 101"}), "") << alice.Output();
+        ASSERT_NE(bob.WaitFor({"gui: 101"}), "") << bob.Output();
+        BecomeBuddies(alice, bob);
+        EXPECT_EQ(bob.Quit(), 0);
+        ASSERT_NE(alice.WaitFor({"world: User \u2068Bob\u2069 going away or offline"}), "") << alice.Output();
+    }
+    // The server answers alice's log-in with bob's last unavailable presence;
+    // bob logging in afterwards is told of after it.
+    ChatProgram alice("alice", Options("alice"), "alicepw");
+    ASSERT_NE(alice.WaitFor({"gui: 560 bob@localhost,Bob"}), "") << alice.Output();
+    ASSERT_NE(alice.WaitFor({"debug: Unavailable, already offline: bob@localhost"}), "") << alice.Output();
+    ChatProgram bob("bob", Options("bob"), "bobpw");
+    ASSERT_NE(alice.WaitFor({"world: User \u2068Bob\u2069 now online"}), "") << alice.Output();
+    const std::string output = alice.Output();
+    for (const char* never : {"going away or offline", "sound: Going Away or Offline State.wav", "gui: 503"})
+        EXPECT_EQ(output.find(never), std::string::npos) << never << "\n" << output;
+}
+
 TEST_F(StanzaLive, RequestToTheFullAddressIsAnswered)
 {
     ChatProgram alice("alice", Options("alice"), "alicepw");

@@ -1,0 +1,69 @@
+// A buddy's name as the system's own lines show it: cut to a length a line
+// can hold, never inside a character or between a character and its marks.
+
+#include "chat/PeerText.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace korvanth::chat::test {
+namespace {
+
+std::string Repeated(const std::string& text, std::size_t count)
+{
+    std::string repeated;
+    for (std::size_t i = 0; i < count; ++i)
+        repeated += text;
+    return repeated;
+}
+
+TEST(PeerName, ALongNameIsCutBetweenWholeCharactersWithAnEllipsis)
+{
+    const std::string a255 = Repeated("a", 255);
+    const std::string acute = "\xCC\x81"; // U+0301, a combining mark
+    const std::string joiner = "\xE2\x80\x8D"; // U+200D
+    const std::string man = "\xF0\x9F\x91\xA8";
+    const std::string woman = "\xF0\x9F\x91\xA9";
+    const std::string clef = "\xF0\x9D\x84\x9E"; // four bytes
+    const struct {
+        const char* what;
+        std::string name;
+        std::string shown;
+    } cases[] = {
+        {"short", "Bob", "Bob"},
+        {"empty", "", ""},
+        {"exactly at the limit", a255 + "z", a255 + "z"},
+        {"one character over", a255 + "zy", a255 + "z..."},
+        {"characters of four bytes", Repeated(clef, 20000), Repeated(clef, 256) + "..."},
+        {"accented letters of two bytes", Repeated("\xC3\xA9", 300), Repeated("\xC3\xA9", 256) + "..."},
+        {"a mark on the last character kept", a255 + "e" + acute + "xyz", a255 + "..."},
+        {"marks end before the cut", Repeated("a", 253) + "e" + acute + "xyz",
+         Repeated("a", 253) + "e" + acute + "x..."},
+        {"a joined sequence across the cut", Repeated("a", 254) + man + joiner + woman + "x",
+         Repeated("a", 254) + "..."},
+        {"a joiner as the first character left out", a255 + man + joiner + woman, a255 + "..."},
+        {"a variation selector", a255 + "\xE2\x9D\xA4\xEF\xB8\x8F" + "x", a255 + "..."},
+        {"a skin tone", a255 + "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD" + "x", a255 + "..."},
+        {"one character with more marks than the limit", "e" + Repeated(acute, 300),
+         "e" + Repeated(acute, 255) + "..."},
+        {"bytes that form no character", Repeated("\xFF", 300), Repeated("\xFF", 256) + "..."},
+        {"a character cut short by the end", a255 + "z\xE2\x82", a255 + "z..."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ShortenedPeerName(c.name), c.shown) << c.what;
+}
+
+TEST(PeerName, TheCutNameIsSetApartAndItsOpenIsolatesClosed)
+{
+    // A right-to-left isolate opened in the name and closed only after the cut.
+    const std::string rightToLeftIsolate = "\xE2\x81\xA7";
+    const std::string name = rightToLeftIsolate + Repeated("\xD7\x90", 400) + "\xE2\x81\xA9";
+    EXPECT_EQ(IsolatedPeerName(name),
+              "\xE2\x81\xA8" + rightToLeftIsolate + Repeated("\xD7\x90", 255) + "...\xE2\x81\xA9\xE2\x81\xA9");
+    EXPECT_EQ(IsolatedPeerName("Bob"), "\xE2\x81\xA8"
+                                       "Bob\xE2\x81\xA9");
+}
+
+} // namespace
+} // namespace korvanth::chat::test
