@@ -569,6 +569,18 @@ TEST_F(HostileBuddy, ALongLinkOrRunCopiesAsItWasWritten)
         EXPECT_EQ(ClipboardText(true), body);
     }
 
+    // The same with the keyboard's copy in the console.
+    ASSERT_TRUE(wxTheClipboard->Open());
+    wxTheClipboard->SetData(new wxTextDataObject("before"));
+    wxTheClipboard->Close();
+    text->SetFocus();
+    ASSERT_TRUE(WaitUntil(WithEvents([&] { return wxWindow::FindFocus() == text; }), "the console to have the keys"));
+    text->SetSelection(begin, end);
+    simulator.Char('c', wxMOD_CONTROL);
+    EXPECT_TRUE(WaitUntil(WithEvents([&] { return ClipboardText(false) == run; }), "Ctrl+C to copy the run"))
+        << ClipboardText(false);
+    ASSERT_TRUE(FocusEntry());
+
     // The user's own run, its end selected in view, dragged into the empty
     // entry.
     ASSERT_TRUE(WaitUntil(WithEvents([&] { return !console->ScrollPending() && console->NewestLineInView(); }),
