@@ -1,5 +1,10 @@
 #include "gui/ChatConsole.h"
 
+#include <algorithm>
+
+#include <glib.h>
+
+#include <wx/app.h>
 #include <wx/font.h>
 
 #include "chat/JabberConnection.h"
@@ -29,31 +34,120 @@ std::string_view SenderName(std::string_view jid)
     return at == std::string_view::npos ? jid : jid.substr(0, at);
 }
 
+// `text` with every byte that starts no UTF-8 character replaced by U+FFFD.
+std::string ValidText(std::string_view text)
+{
+    if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr) != FALSE)
+        return std::string(text);
+    gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
+    std::string result(valid);
+    g_free(valid);
+    return result;
+}
+
+// Bytes of the UTF-8 character starting at `at`.
+std::size_t CharacterLength(std::string_view text, std::size_t at)
+{
+    const auto length = static_cast<std::size_t>(g_utf8_skip[static_cast<unsigned char>(text[at])]);
+    return std::min(length, text.size() - at);
+}
+
+// The marks a console line gets for its layout alone: a zero-width space
+// (a place to break a long run), the left-to-right mark at the start of a
+// line, the isolates around a buddy's words.
+bool IsLayoutMark(std::string_view character)
+{
+    return character == "\xE2\x80\x8B" || character == LeftToRightMark || character == FirstStrongIsolate ||
+           character == "\xE2\x81\xA9";
+}
+
+// Appends `shown` to `line`: `written` (valid UTF-8) as the console shows
+// it, with layout marks put in and some characters left out (cut, or too
+// many marks on one character). The marks that are not of `written` are
+// noted as layout-only; where `written` holds the same mark, it counts as
+// written, which leaves the copied text the same.
+void AppendShown(ConsoleLine& line, std::string_view written, std::string_view shown)
+{
+    const std::size_t base = line.text.size();
+    line.text += shown;
+    std::size_t w = 0;
+    for (std::size_t s = 0; s < shown.size();) {
+        const std::size_t length = CharacterLength(shown, s);
+        const std::string_view character = shown.substr(s, length);
+        if (written.substr(w, length) == character) {
+            w += length;
+            s += length;
+        } else if (IsLayoutMark(character)) {
+            if (!line.layoutOnly.empty() && line.layoutOnly.back().to == base + s)
+                line.layoutOnly.back().to += length;
+            else
+                line.layoutOnly.push_back({base + s, base + s + length});
+            s += length;
+        } else if (w < written.size()) {
+            w += CharacterLength(written, w); // left out
+        } else {
+            s += length;
+        }
+    }
+}
+
 } // namespace
 
 ConsoleLine FormatConsoleLine(int kind, std::string_view buddyJid, std::string_view userName, std::string_view text)
 {
     ConsoleLine line;
-    const std::string trimmed = platform::paths::TrimmedEnd(text);
+    const std::string trimmed = ValidText(platform::paths::TrimmedEnd(text));
     if (trimmed.empty())
         return line;
     // Whatever a line holds, the text view lays it out quickly.
-    BoundedText bounded = BoundConsoleText(trimmed);
-    // The buddy's own words cannot turn the words around them.
-    if (kind == IncomingLine)
-        bounded.text = chat::IsolatedPeerText(bounded.text);
-    const std::string body = bounded.text + (bounded.leftOut > 0 ? LeftOutNote(bounded.leftOut) : std::string()) + "\n";
+    const BoundedText bounded = BoundConsoleText(trimmed);
     switch (kind) {
-    case SystemLine: line = {body, 200, 0, 0}; break;
-    case IncomingLine: line = {chat::IsolatedPeerText(SenderName(buddyJid)) + ": " + body, 0, 128, 255}; break;
-    case OwnLine: line = {std::string(userName) + ": " + body, 255, 255, 255}; break;
-    default: line = {body, 255, 255, 255}; break;
+    case IncomingLine: {
+        line.red = 0;
+        line.green = 128;
+        const std::string sender = ValidText(SenderName(buddyJid));
+        AppendShown(line, sender, chat::IsolatedPeerText(sender));
+        line.text += ": ";
+        // The buddy's own words cannot turn the words around them.
+        AppendShown(line, trimmed, chat::IsolatedPeerText(bounded.text));
+        break;
     }
+    case OwnLine:
+        line.text = ValidText(userName) + ": ";
+        AppendShown(line, trimmed, bounded.text);
+        break;
+    case SystemLine:
+        line.green = line.blue = 0;
+        line.red = 200;
+        AppendShown(line, trimmed, bounded.text);
+        break;
+    default: AppendShown(line, trimmed, bounded.text); break;
+    }
+    if (bounded.leftOut > 0)
+        line.text += LeftOutNote(bounded.leftOut);
+    line.text += "\n";
     // A line that starts with a buddy's text still reads left to right: the
     // text view takes a line's direction from its first letter.
-    if (line.text.rfind(FirstStrongIsolate, 0) == 0)
+    if (line.text.rfind(FirstStrongIsolate, 0) == 0) {
         line.text.insert(0, LeftToRightMark);
+        for (TextRange& range : line.layoutOnly) {
+            range.from += LeftToRightMark.size();
+            range.to += LeftToRightMark.size();
+        }
+        line.layoutOnly.insert(line.layoutOnly.begin(), {0, LeftToRightMark.size()});
+    }
     return line;
+}
+
+std::string CopiedLine(const ConsoleLine& line)
+{
+    std::string copied;
+    std::size_t at = 0;
+    for (const TextRange& range : line.layoutOnly) {
+        copied.append(line.text, at, range.from - at);
+        at = range.to;
+    }
+    return copied + line.text.substr(at);
 }
 
 ChatConsole::ChatConsole(wxWindow* parent, const std::string& name, const wxPoint& position, const wxSize& size)
@@ -74,6 +168,8 @@ ChatConsole::ChatConsole(wxWindow* parent, const std::string& name, const wxPoin
     m_text->SetDefaultStyle(LineStyle(255, 255, 255));
     m_text->SetInsertionPoint(0);
     m_text->SetBackgroundColour(*wxBLACK);
+    m_transcript = std::make_unique<TranscriptView>(m_text);
+    m_transcript->SetHandlers([this] { OnLaidOut(); }, [this] { OnMoved(); });
     Bind(wxEVT_IDLE, &ChatConsole::OnIdle, this);
 }
 
@@ -91,18 +187,18 @@ void ChatConsole::AddText(int kind, const std::string& text)
     // it is; one that shows it follows it.
     if (!m_scrollPending)
         m_following = NewestLineInView();
-    m_text->SetDefaultStyle(LineStyle(line.red, line.green, line.blue));
-    // Moving the insertion point also asks the text view to bring it into
-    // view, which would pull a user who scrolled back towards the end: the
-    // point is moved only when the user put it elsewhere or selected text,
-    // which written text would replace. Written text leaves it at the end.
-    long selectedFrom = 0;
-    long selectedTo = 0;
-    m_text->GetSelection(&selectedFrom, &selectedTo);
-    if (selectedFrom != selectedTo || m_text->GetInsertionPoint() != m_text->GetLastPosition())
-        m_text->SetInsertionPointEnd();
-    m_text->WriteText(wxString::FromUTF8(line.text));
-    m_scrollPending = m_following;
+    // Written at the end as it is: the insertion point, the user's
+    // selection and the view stay where they are.
+    m_transcript->Append(line.text, line.layoutOnly, LineStyle(line.red, line.green, line.blue));
+    if (m_following) {
+        m_scrollPending = true;
+        wxWakeUpIdle();
+    }
+}
+
+std::string ChatConsole::CopiedText(long from, long to) const
+{
+    return m_transcript ? m_transcript->CopiedText(from, to) : std::string();
 }
 
 bool ChatConsole::NewestLineInView() const
@@ -136,7 +232,9 @@ bool ChatConsole::ScrollToNewestLine()
     }
     if (top == 0)
         return true;
+    m_scrolling = true;
     m_text->SetScrollPos(wxVERTICAL, scrolled + top);
+    m_scrolling = false;
     // A position the view cannot take leaves it where it was: nothing more
     // to do.
     return m_text->GetScrollPos(wxVERTICAL) == scrolled;
@@ -148,12 +246,29 @@ void ChatConsole::OnIdle(wxIdleEvent& event)
     // Hidden consoles are laid out when shown, and scrolled then.
     if (!m_scrollPending || m_text == nullptr || !m_text->IsShownOnScreen())
         return;
-    // Once more after each move, until the view stays: the layout of new
-    // text may still change the rows.
+    // Once more after each move, until the view stays; a later change of
+    // the layout makes the scroll due again (OnLaidOut).
     if (ScrollToNewestLine())
         m_scrollPending = false;
     else
         event.RequestMore();
+}
+
+void ChatConsole::OnLaidOut()
+{
+    // New text laid out, perhaps after the view was placed: placed again.
+    if (m_following) {
+        m_scrollPending = true;
+        wxWakeUpIdle();
+    }
+}
+
+void ChatConsole::OnMoved()
+{
+    // Moved by the user (or the toolkit): the view follows the newest line
+    // while it shows it. While a scroll is due, the console places the view.
+    if (!m_scrolling && !m_scrollPending)
+        m_following = NewestLineInView();
 }
 
 } // namespace korvanth::gui

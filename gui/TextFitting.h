@@ -21,7 +21,7 @@ namespace korvanth::gui {
 inline constexpr std::size_t ConsoleTextLimit = 10000;
 // A run of this many characters without a place to break the line gets one
 // (a zero-width space), so that no run costs the layout more than a short
-// word does.
+// word does. The console shows it but leaves it out of every copy.
 inline constexpr std::size_t UnbrokenRunLimit = 128;
 // Combining marks (and joiners) shown on one character at most; no script
 // uses nearly as many, and the rest would only pile up above and below the

@@ -76,6 +76,54 @@ TEST(ChatConsoleLines, EachKindHasItsPrefixAndColour)
             EXPECT_EQ(Colour(line), c.colour) << c.kind << " '" << c.text << "'";
         }
     }
+    // Bytes that start no character are shown (and copied) as U+FFFD.
+    EXPECT_EQ(FormatConsoleLine(OwnLine, "", "alice", "bad \xC3 byte").text, "alice: bad \uFFFD byte\n");
+}
+
+// What a copy of a whole line holds: the line as written, with its prefix,
+// without the marks the console put in for the layout; marks the sender
+// wrote are copied.
+TEST(ChatConsoleLines, ACopyHoldsTheLineAsItWasWritten)
+{
+    std::string link = "https://example.org/a/b?c=d&e=f-g.h/";
+    while (link.size() < 300)
+        link += "part-" + std::to_string(link.size()) + ".x?y=z&w/";
+    link.resize(300);
+    std::string run;
+    for (std::size_t i = 0; i < 300; ++i)
+        run += "abcdefghijklmnopqrstuvwxyz0123456789"[i % 36];
+    const std::string longRunWithMarks = std::string(200, 'x') + "\u200B\u2068\u2069\u200E" + std::string(200, 'y');
+    const struct {
+        const char* what;
+        std::string text;
+        bool marksPut; // places to break put in
+    } texts[] = {
+        {"a link of 300 characters", link, true},
+        {"a run of 300 letters and digits", run, true},
+        {"Thai words apart by zero-width spaces", "\u0E2A\u0E27\u0E31\u0E2A\u0E14\u0E35\u200B\u0E04\u0E23\u0E31\u0E1A",
+         false},
+        {"a long run with the sender's own marks in it", longRunWithMarks, true},
+        {"a right-to-left text", "\u05E9\u05DC\u05D5\u05DD world", false},
+        {"isolates the sender left open", "\u2068open \u2067and open", false},
+    };
+    for (const auto& t : texts) {
+        SCOPED_TRACE(t.what);
+        const struct {
+            int kind;
+            std::string prefix;
+        } kinds[] = {{IncomingLine, "bob: "}, {OwnLine, "alice: "}, {SystemLine, ""}};
+        for (const auto& k : kinds) {
+            const ConsoleLine line = FormatConsoleLine(k.kind, "bob@srv/res", "alice", t.text);
+            EXPECT_EQ(CopiedLine(line), k.prefix + t.text + "\n") << k.kind;
+            EXPECT_EQ(line.text.find("\u200B") != std::string::npos,
+                      t.marksPut || t.text.find("\u200B") != std::string::npos)
+                << k.kind;
+        }
+    }
+    // What the console leaves out of a line is not copied either; its note
+    // of that is.
+    const ConsoleLine cut = FormatConsoleLine(IncomingLine, "bob@srv", "alice", std::string(ConsoleTextLimit + 5, 'z'));
+    EXPECT_EQ(CopiedLine(cut), "bob: " + std::string(ConsoleTextLimit, 'z') + LeftOutNote(5) + "\n");
 }
 
 namespace {
@@ -311,6 +359,11 @@ TEST_F(ChatConsoleCase, TextTheUserSelectedStaysWhenALineArrives)
         text->SetSelection(from, to);
         console->AddText(SystemLine, "third");
         EXPECT_EQ(text->GetValue().utf8_string().substr(0, 20), "first\nsecond\nthird\n") << from << "-" << to;
+        long selectedFrom = 0;
+        long selectedTo = 0;
+        text->GetSelection(&selectedFrom, &selectedTo);
+        EXPECT_EQ(selectedFrom, 6);
+        EXPECT_EQ(selectedTo, last) << "the selection grew over the new line";
         text->Remove(last, text->GetLastPosition());
     }
 }

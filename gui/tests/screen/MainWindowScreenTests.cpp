@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <optional>
 
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
 #include <wx/modalhook.h>
 #include <wx/stattext.h>
 #include <wx/uiaction.h>
@@ -17,12 +19,14 @@
 #include "chat/CommandHandler.h"
 #include "chat/StanzaPorts.h"
 #include "chat/XMLCommandParser.h"
+#include "chat/XmlText.h"
 #include "chat/tests/support/ChatFakes.h"
 #include "gui/AcceptFileDialog.h"
 #include "gui/ConversationManager.h"
 #include "gui/ConversationPortAdapters.h"
 #include "gui/GuiCommandDispatcher.h"
 #include "gui/TextFitting.h"
+#include "gui/tests/support/ConsoleRows.h"
 #include "gui/tests/support/DialogSupport.h"
 #include "gui/tests/support/GuiTestSupport.h"
 #include "gui/tests/support/MainWindowSupport.h"
@@ -35,48 +39,6 @@ namespace {
 
 const wxColour BackdropGreen(20, 160, 60);
 const std::string FrameColour = "40,50,90"; // the generated borders' fill
-
-// Where the rows of one colour of text lie in a picture of a console: the
-// first and last pixel row holding that colour (of any brightness, text is
-// smoothed onto the black), or nothing. The right end, where the toolkit may
-// show a scroll indicator, is left out.
-struct TextRows {
-    int first = -1;
-    int last = -1;
-    bool Shown() const { return first >= 0; }
-    // Whole: no edge of the console cuts through the text.
-    bool WholeIn(const wxImage& console) const { return Shown() && first > 0 && last < console.GetHeight() - 1; }
-};
-
-enum class Ink { White, Blue, Any };
-
-TextRows RowsOf(const wxImage& console, Ink ink)
-{
-    auto matches = [ink](int r, int g, int b) {
-        if (ink == Ink::Any)
-            return r + g + b > 90;
-        if (ink == Ink::White)
-            return r > 60 && std::abs(r - g) < 24 && std::abs(g - b) < 24;
-        return r < 40 && b > 60 && std::abs(2 * g - b) < 40; // (0, 128, 255) smoothed
-    };
-    TextRows rows;
-    for (int y = 0; y < console.GetHeight(); ++y) {
-        for (int x = 0; x < console.GetWidth() - 20; ++x) {
-            if (matches(console.GetRed(x, y), console.GetGreen(x, y), console.GetBlue(x, y))) {
-                if (rows.first < 0)
-                    rows.first = y;
-                rows.last = y;
-                break;
-            }
-        }
-    }
-    return rows;
-}
-
-std::string RowsText(const TextRows& rows)
-{
-    return rows.Shown() ? "rows " + std::to_string(rows.first) + "-" + std::to_string(rows.last) : "not shown";
-}
 
 class MainWindowScreen : public MainWindowCase {
 protected:
@@ -132,11 +94,15 @@ TEST_F(MainWindowScreen, TheMainWindowIsCutToItsRoundedShape)
 }
 
 // The user's line, then the buddy's answer, in a conversation with earlier
-// lines or none, the answer taking one row or wrapping to a second.
+// lines or none, the answer taking one row or wrapping to a second; written
+// from the test, or in idle time as the program writes what it reads from
+// the network (the console's own idle handling then comes before the text
+// view's layout of the new lines).
 struct ConsoleCase {
     const char* name;
     int earlierLines;
     const char* answer;
+    bool inIdleTime = false;
 };
 
 void PrintTo(const ConsoleCase& c, std::ostream* out)
@@ -159,25 +125,50 @@ TEST_P(ConsoleRows, TheOwnLineAndTheAnswerAfterItAreWholeOnTheScreen)
     for (int i = 0; i < c.earlierLines; ++i)
         console->AddText(SystemLine, "Earlier notice " + std::to_string(i + 1));
     ChatEntryBox* entry = manager.GetChatEntry();
-    entry->SetValue("hello, anyone here?");
-    entry->SendLine();
-    console->AddText(IncomingLine, c.answer);
+    auto write = [&] {
+        entry->SetValue("hello, anyone here?");
+        entry->SendLine();
+        console->AddText(IncomingLine, c.answer);
+    };
+    if (c.inIdleTime) {
+        // Once the console has settled, in the main window's next idle time.
+        ASSERT_TRUE(WaitUntil(WithEvents([&] { return !console->ScrollPending(); }), "the console to settle"));
+        bool written = false;
+        auto once = [&](wxIdleEvent& event) {
+            event.Skip();
+            if (!written) {
+                written = true;
+                write();
+            }
+        };
+        window->Frame()->Bind(wxEVT_IDLE, once);
+        ASSERT_TRUE(WaitUntil(WithEvents([&] { return written; }), "the lines written in idle time"));
+        window->Frame()->Unbind(wxEVT_IDLE, once);
+    } else {
+        write();
+    }
 
-    // Both whole, and no other line cut by the console's edges.
+    // Both whole, and no other line cut by the console's edges, also after
+    // the toolkit has run on.
     TextRows own, answer, any;
     wxImage grab;
-    const bool whole =
-        WaitUntil(WithEvents([&] {
-                      grab = GrabScreen(wxRect(at + wxPoint(20, 337), wxSize(396, 52)));
-                      own = RowsOf(grab, Ink::White);
-                      answer = RowsOf(grab, Ink::Blue);
-                      any = RowsOf(grab, Ink::Any);
-                      return own.WholeIn(grab) && answer.WholeIn(grab) && own.last < answer.first && any.WholeIn(grab);
-                  }),
-                  "the own line and the answer whole in the console");
+    auto whole = [&] {
+        grab = GrabScreen(wxRect(at + wxPoint(20, 337), wxSize(396, 52)));
+        own = RowsOf(grab, Ink::White);
+        answer = RowsOf(grab, Ink::Blue);
+        any = RowsOf(grab, Ink::Any);
+        return own.WholeIn(grab) && answer.WholeIn(grab) && own.last < answer.first && any.WholeIn(grab);
+    };
+    auto rows = [&] {
+        return "own line " + RowsText(own) + ", answer " + RowsText(answer) + ", all text " + RowsText(any) + " of " +
+               std::to_string(grab.GetHeight()) + " rows";
+    };
+    const bool shown = WaitUntil(WithEvents(whole), "the own line and the answer whole in the console");
     SavePng(grab, std::string("console-") + c.name);
-    EXPECT_TRUE(whole) << "own line " << RowsText(own) << ", answer " << RowsText(answer) << ", all text "
-                       << RowsText(any) << " of " << grab.GetHeight() << " rows";
+    ASSERT_TRUE(shown) << rows();
+    for (int round = 0; round < 20; ++round)
+        Pump();
+    EXPECT_TRUE(whole()) << "later: " << rows();
 }
 
 const char* const WrappingAnswer =
@@ -186,9 +177,11 @@ const char* const WrappingAnswer =
 INSTANTIATE_TEST_SUITE_P(Lines, ConsoleRows,
                          ::testing::Values(ConsoleCase{"OneRowAnswerAfterEarlierLines", 3, "yes"},
                                            ConsoleCase{"WrappedAnswerAfterEarlierLines", 3, WrappingAnswer},
-                                           ConsoleCase{"WrappedAnswerFirst", 0, WrappingAnswer}),
+                                           ConsoleCase{"WrappedAnswerFirst", 0, WrappingAnswer},
+                                           ConsoleCase{"WrappedAnswerFirstInIdleTime", 0, WrappingAnswer, true},
+                                           ConsoleCase{"WrappedAnswerAfterEarlierLinesInIdleTime", 3, WrappingAnswer,
+                                                       true}),
                          [](const ::testing::TestParamInfo<ConsoleCase>& info) { return info.param.name; });
-
 
 TEST_F(MainWindowScreen, TheUserNamesDescendersStayWholeAboveThePresenceText)
 {
@@ -489,6 +482,121 @@ TEST_F(HostileBuddy, AFileOfferWhileTheUserTypesLeavesTheKeysInTheEntry)
                           "Escape to close the offer"));
     EXPECT_TRUE(choosers.folderTitles.empty());
     EXPECT_TRUE(companion.requests.empty()) << "nothing is downloaded";
+}
+
+namespace {
+
+// The text the clipboard, or the primary selection, holds; "" when none.
+std::string ClipboardText(bool primary)
+{
+    std::string text;
+    wxTheClipboard->UsePrimarySelection(primary);
+    if (wxTheClipboard->Open()) {
+        wxTextDataObject data;
+        if (wxTheClipboard->GetData(data))
+            text = data.GetText().utf8_string();
+        wxTheClipboard->Close();
+    }
+    wxTheClipboard->UsePrimarySelection(false);
+    return text;
+}
+
+} // namespace
+
+// A long link and a long run without a place to break, from bob and typed by
+// the user: the console shows them with places to break put in, and what the
+// user copies (the clipboard, the primary selection, a drag into the entry)
+// is what was written.
+TEST_F(HostileBuddy, ALongLinkOrRunCopiesAsItWasWritten)
+{
+    ASSERT_TRUE(FocusEntry());
+    // A link of 300 characters, its punctuation no place to break a line,
+    // and a run of 300 letters and digits.
+    std::string link = "https://example.org/archive/";
+    for (int part = 0; link.size() < 300; ++part)
+        link += "section-" + std::to_string(part) + "/page." + std::to_string(part) +
+                "?view=full&item=" + std::to_string(part * 7) + "/";
+    link.resize(300);
+    std::string run;
+    for (std::size_t i = 0; i < 300; ++i)
+        run += "abcdefghijklmnopqrstuvwxyz0123456789"[i % 36];
+
+    ChatConsole* console = window->Manager().FindConsole("bob@localhost");
+    ASSERT_NE(console, nullptr);
+    wxTextCtrl* text = console->GetTextControl();
+    ChatEntryBox* entry = window->Manager().GetChatEntry();
+    const long start = text->GetLastPosition();
+    std::string written;
+    for (const std::string& body : {link, run}) {
+        Feed(MessageFromBob(chat::EscapeXmlText(body)));
+        written += "bob: " + body + "\n";
+        // In the entry as if pasted (typing 300 keys is no part of this case).
+        entry->SetValue(wxString::FromUTF8(body));
+        simulator.Char(WXK_RETURN);
+        written += "alice: " + body + "\n";
+        ASSERT_TRUE(WaitUntil(WithEvents([&] {
+                                  return text->GetValue().utf8_string().find("alice: " + body.substr(0, 60)) !=
+                                         std::string::npos;
+                              }),
+                              "the lines in the console"));
+    }
+    EXPECT_NE(text->GetValue().utf8_string().find("\u200B"), std::string::npos) << "no place to break was put in";
+
+    // Every line written, selected and copied.
+    text->SetSelection(start, text->GetLastPosition());
+    text->Copy();
+    EXPECT_EQ(ClipboardText(false), written);
+    EXPECT_EQ(ClipboardText(true), written);
+    // The whole transcript, selected with select-all.
+    text->SelectAll();
+    text->Copy();
+    const std::string all = ClipboardText(false);
+    EXPECT_TRUE(all.size() >= written.size() && all.compare(all.size() - written.size(), written.size(), written) == 0)
+        << all;
+
+    // Each link and run alone, selected from its first character to its
+    // line's end.
+    const wxString value = text->GetValue();
+    long begin = start;
+    long end = start;
+    for (const std::string& body : {link, link, run, run}) {
+        begin = static_cast<long>(value.find(wxString::FromUTF8(body.substr(0, 60)), static_cast<std::size_t>(end)));
+        ASSERT_NE(begin, static_cast<long>(wxString::npos));
+        end = static_cast<long>(value.find('\n', static_cast<std::size_t>(begin)));
+        text->SetSelection(begin, end);
+        text->Copy();
+        EXPECT_EQ(ClipboardText(false), body);
+        EXPECT_EQ(ClipboardText(true), body);
+    }
+
+    // The same with the keyboard's copy in the console.
+    ASSERT_TRUE(wxTheClipboard->Open());
+    wxTheClipboard->SetData(new wxTextDataObject("before"));
+    wxTheClipboard->Close();
+    text->SetFocus();
+    ASSERT_TRUE(WaitUntil(WithEvents([&] { return wxWindow::FindFocus() == text; }), "the console to have the keys"));
+    text->SetSelection(begin, end);
+    simulator.Char('c', wxMOD_CONTROL);
+    EXPECT_TRUE(WaitUntil(WithEvents([&] { return ClipboardText(false) == run; }), "Ctrl+C to copy the run"))
+        << ClipboardText(false);
+    ASSERT_TRUE(FocusEntry());
+
+    // The user's own run, its end selected in view, dragged into the empty
+    // entry.
+    ASSERT_TRUE(WaitUntil(WithEvents([&] { return !console->ScrollPending() && console->NewestLineInView(); }),
+                          "the console to show the newest line"));
+    text->SetSelection(begin, end);
+    const wxPoint inSelection = text->ClientToScreen(text->PositionToCoords(end - 2) + wxPoint(2, 6));
+    const wxPoint inEntry = entry->GetScreenRect().GetLeftTop() + wxPoint(40, 8);
+    ASSERT_TRUE(MovePointer(simulator, inSelection));
+    simulator.MouseDown();
+    for (int step = 1; step <= 10; ++step) {
+        ASSERT_TRUE(MovePointer(simulator, inSelection + (inEntry - inSelection) * step / 10));
+    }
+    simulator.MouseUp();
+    EXPECT_TRUE(WaitUntil(WithEvents([&] { return entry->GetValue().utf8_string() == run; }), "the dragged run"))
+        << entry->GetValue().utf8_string();
+    SavePng(GrabScreen(wxRect(at, wxSize(437, 494))), "main-window-copies");
 }
 
 } // namespace korvanth::gui::test
