@@ -88,14 +88,15 @@ bool WriteFileAtomic(const std::string& path, const std::string& contents);
 //
 // A save replaces the file with a new one: another hard link to the old file
 // keeps the old contents, and the new file belongs to the saving user and
-// their group; it gets the old file's mode. A link to a file stays a link:
-// the file it points to is the one replaced.
+// their group (the folder's group in a folder with the set-group-ID bit); it
+// gets the old file's mode. A link to a file stays a link: the file it
+// points to is the one replaced.
 //
 // Where no temporary file can be made (a folder that takes no new files
 // while the file itself is writable), the file is written in place instead,
-// as the debug output says: it is truncated at the first write, so a write
-// or Commit failing there, or a writer destroyed without Commit after a
-// write, leaves it incomplete.
+// as the debug output says; it then keeps its owner, group and hard links.
+// It is truncated at the first write, so a write or Commit failing there, or
+// a writer destroyed without Commit after a write, leaves it incomplete.
 class AtomicFile {
 public:
     explicit AtomicFile(const std::string& path);
