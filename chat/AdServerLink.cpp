@@ -2,6 +2,7 @@
 
 #include "chat/JabberConnection.h"
 #include "client/base/DebugLog.h"
+#include "client/base/ProgramEnvironment.h"
 #include "client/base/StringUtil.h"
 #include "platform/dde/InstanceMarker.h"
 #include "platform/paths/Paths.h"
@@ -275,7 +276,10 @@ void StartAssistantProgram(const std::string& folder)
     const char* argv[] = {program.c_str(), nullptr};
     wxExecuteEnv env;
     env.cwd = wxString::FromUTF8(folder);
+    // The user's environment, without what the client set for itself.
     wxGetEnvMap(&env.env);
+    for (const std::string& name : client::NamesSetForThisProgram())
+        env.env.erase(wxString::FromUTF8(name));
     wxLogNull noLog;
     wxExecute(argv, wxEXEC_ASYNC, nullptr, &env);
 }

@@ -6,6 +6,7 @@
 #include "client/ProgramIcon.h"
 #include "client/TnxWxAppFrame.h"
 #include "client/base/DebugLog.h"
+#include "client/base/ProgramEnvironment.h"
 #include "client/services/ResourcePaths.h"
 #include "client/services/SoundManager.h"
 #include "platform/paths/Paths.h"
@@ -88,7 +89,7 @@ ClientApp* ClientApp::Get()
     return g_running;
 }
 
-bool ClientApp::Initialize(int& argc, wxChar** argv)
+void SetEnvironmentForTheToolkit()
 {
     // With its own OpenGL support on, the toolkit puts every top-level
     // window on a GL-capable visual instead of the screen's default one. The
@@ -98,7 +99,7 @@ bool ClientApp::Initialize(int& argc, wxChar** argv)
     // visual: a grab of the whole screen showed a tool window over the main
     // window, or a tooltip over the 3D view, as a black rectangle (and, under
     // a compositing manager, not at all). A setting the user made is kept.
-    ::setenv("GDK_GL", "disable", 0);
+    SetForThisProgram("GDK_GL", "disable");
     // Where OpenGL is drawn in software, the driver splits each frame among
     // a thread per core and wakes them all for every frame: for a view of
     // 396 by 297 that costs more than the drawing they share (an idle client
@@ -106,7 +107,12 @@ bool ClientApp::Initialize(int& argc, wxChar** argv)
     // such threads, a fifth with none). The software driver draws in the
     // program's own thread unless the user set otherwise; drivers of real
     // graphics hardware ignore the setting.
-    ::setenv("LP_NUM_THREADS", "0", 0);
+    SetForThisProgram("LP_NUM_THREADS", "0");
+}
+
+bool ClientApp::Initialize(int& argc, wxChar** argv)
+{
+    SetEnvironmentForTheToolkit();
     return wxApp::Initialize(argc, argv);
 }
 

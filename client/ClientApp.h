@@ -20,6 +20,12 @@ class ClientWiring;
 // which fails the case.
 void SendToolkitAssertionsToDebugOutput();
 
+// The settings of the toolkit and the graphics driver that suit the client's
+// windows (see ClientApp.cpp), made before the toolkit starts where the user
+// made none; the programs the client starts get the user's environment
+// without them (client/base/ProgramEnvironment.h).
+void SetEnvironmentForTheToolkit();
+
 class ClientApp : public wxApp {
 public:
     static constexpr const char* DepthText =
@@ -35,8 +41,7 @@ public:
     Chat3DClient* GetClient() const { return m_client; }
     ClientWiring* GetWiring() const { return m_wiring.get(); }
 
-    // Before the toolkit opens the display: its top-level windows stay on
-    // the screen's default visual (see ClientApp.cpp).
+    // Before the toolkit opens the display: SetEnvironmentForTheToolkit.
     bool Initialize(int& argc, wxChar** argv) override;
     bool OnInit() override;
     // Deletes the client, then resets every port; the result is ignored.

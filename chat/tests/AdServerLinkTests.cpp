@@ -3,6 +3,7 @@
 #include "chat/AdServerLink.h"
 #include "chat/tests/support/AdServerLinkFixture.h"
 
+#include "client/base/ProgramEnvironment.h"
 #include "platform/dde/InstanceMarker.h"
 #include "platform/dde/tests/support/ProbeProcess.h"
 #include "platform/dde/tests/support/WithEvents.h"
@@ -17,6 +18,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace korvanth::chat::test {
 
@@ -154,6 +158,85 @@ TEST_F(AdServerLinkTest, TheAssistantBesideTheProgramIsStartedInItsFolder)
     link.StopServer();
     EXPECT_TRUE(WaitUntil(WithEvents([] { return !platform::dde::IsInstanceRunning("Quorvale"); }),
                           "the assistant's marker is gone"));
+    // The toolkit's child-process watch outlives its shutdown in this
+    // process; later cases start children of their own.
+    std::signal(SIGCHLD, SIG_DFL);
+}
+
+// The assistant gets the environment the user started the client with: the
+// user's own values of what the client sets for itself (or none, as the user
+// had none), and everything else of the user's. A stand-in in its place
+// writes what it was started with.
+TEST_F(AdServerLinkTest, TheAssistantGetsTheUsersEnvironmentWithoutTheClientsOwnSettings)
+{
+    const fs::path folder = m_root / "stand-in";
+    fs::create_directories(folder);
+    const fs::path script = folder / AdServerLink::ProgramName;
+    std::ofstream(script) << "#!/bin/sh\n{ pwd; env; } > started.part && mv started.part started\n";
+    fs::permissions(script, fs::perms::owner_all);
+    const auto setOrUnset = [](const char* name, const char* value) {
+        if (value != nullptr)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    };
+    const auto valueIn = [](const std::vector<std::string>& lines,
+                            const std::string& name) -> std::optional<std::string> {
+        for (const std::string& line : lines)
+            if (line.rfind(name + "=", 0) == 0)
+                return line.substr(name.size() + 1);
+        return std::nullopt;
+    };
+    // The test program's own values come back at the end.
+    struct Restore {
+        std::vector<std::pair<std::string, std::optional<std::string>>> values;
+        ~Restore()
+        {
+            for (const auto& [name, value] : values) {
+                if (value)
+                    ::setenv(name.c_str(), value->c_str(), 1);
+                else
+                    ::unsetenv(name.c_str());
+            }
+        }
+    } restore;
+    for (const char* name : {"GDK_GL", "LP_NUM_THREADS", "KORVANTH_TEST_USER_SETTING"}) {
+        const char* value = std::getenv(name);
+        restore.values.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+    }
+
+    struct User {
+        const char* gdkGl;
+        const char* lpNumThreads;
+    } const users[] = {{nullptr, nullptr}, {"gles", "4"}, {"always", nullptr}, {nullptr, "2"}};
+    for (const User& user : users) {
+        SCOPED_TRACE(std::string("GDK_GL ") + (user.gdkGl ? user.gdkGl : "unset") + ", LP_NUM_THREADS " +
+                     (user.lpNumThreads ? user.lpNumThreads : "unset"));
+        setOrUnset("GDK_GL", user.gdkGl);
+        setOrUnset("LP_NUM_THREADS", user.lpNumThreads);
+        ::setenv("KORVANTH_TEST_USER_SETTING", "kept", 1);
+        // What the client sets for itself before it starts the assistant.
+        client::SetForThisProgram("GDK_GL", "disable");
+        client::SetForThisProgram("LP_NUM_THREADS", "0");
+
+        fs::remove(folder / "started");
+        StartAssistantProgram(folder.string());
+        const bool started =
+            WaitUntil(WithEvents([&] { return fs::exists(folder / "started"); }), "the stand-in starts");
+        client::UndoSettingsForThisProgram();
+        ASSERT_TRUE(started);
+
+        std::vector<std::string> lines;
+        std::ifstream in(folder / "started");
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(fs::path(lines[0]), folder);
+        EXPECT_EQ(valueIn(lines, "GDK_GL"), user.gdkGl ? std::optional<std::string>(user.gdkGl) : std::nullopt);
+        EXPECT_EQ(valueIn(lines, "LP_NUM_THREADS"),
+                  user.lpNumThreads ? std::optional<std::string>(user.lpNumThreads) : std::nullopt);
+        EXPECT_EQ(valueIn(lines, "KORVANTH_TEST_USER_SETTING"), "kept");
+    }
     // The toolkit's child-process watch outlives its shutdown in this
     // process; later cases start children of their own.
     std::signal(SIGCHLD, SIG_DFL);

@@ -13,6 +13,7 @@
 
 #include "DxRenderer/RendererClasses.h"
 #include "client/ClientApp.h"
+#include "client/base/ProgramEnvironment.h"
 #include "engine/core/EngineClasses.h"
 #include "engine/geometry/GeometryClasses.h"
 #include "platform/win32/CredentialStore.h"
@@ -72,8 +73,9 @@ bool TakePasswordFile()
 
 int main(int argc, char** argv)
 {
-    // The GL canvas of Debian's toolkit build works on X11 only.
-    ::setenv("GDK_BACKEND", "x11", 0);
+    // The GL canvas of Debian's toolkit build works on X11 only (the
+    // programs the client starts get the user's choice).
+    korvanth::client::SetForThisProgram("GDK_BACKEND", "x11");
     Tnx::RegisterEngineClasses();
     Tnx::RegisterGeometryClasses();
     Tnx::RegisterRendererClasses();

@@ -10,6 +10,7 @@
 #include "client/ClientWiring.h"
 #include "client/RenderPanel.h"
 #include "client/TnxWxAppFrame.h"
+#include "client/base/ProgramEnvironment.h"
 #include "client/base/Settings.h"
 #include "client/services/ResourcePaths.h"
 #include "client/services/TargaImageHandler.h"
@@ -266,6 +267,64 @@ TEST(ToolkitAssertions, TheProgramWritesThemToItsDebugOutputInsteadOfShowingTheB
     EXPECT_TRUE(installed);
     EXPECT_NE(debug.find("toolkit assertion in "), std::string::npos) << debug;
     EXPECT_NE(debug.find("a probe of the assertion handler"), std::string::npos) << debug;
+}
+
+// The client's settings of the toolkit and the graphics driver are made
+// where the user made none and the user's are kept; only the ones made are
+// kept from the programs the client starts.
+TEST(ToolkitEnvironment, TheClientsSettingsAreMadeWhereTheUserMadeNone)
+{
+    struct Saved {
+        std::vector<std::pair<std::string, std::optional<std::string>>> values;
+        ~Saved()
+        {
+            for (const auto& [name, value] : values) {
+                if (value)
+                    ::setenv(name.c_str(), value->c_str(), 1);
+                else
+                    ::unsetenv(name.c_str());
+            }
+        }
+    } saved;
+    for (const char* name : {"GDK_GL", "LP_NUM_THREADS"}) {
+        const char* value = std::getenv(name);
+        saved.values.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+    }
+    const auto setOrUnset = [](const char* name, const char* value) {
+        if (value != nullptr)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    };
+    const auto valueOf = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value ? std::optional<std::string>(value) : std::nullopt;
+    };
+
+    struct Case {
+        const char* gdkGl;
+        const char* lpNumThreads;
+        std::vector<std::string> madeForTheClient;
+    } const cases[] = {
+        {nullptr, nullptr, {"GDK_GL", "LP_NUM_THREADS"}},
+        {"gles", "4", {}},
+        {"always", nullptr, {"LP_NUM_THREADS"}},
+        {nullptr, "2", {"GDK_GL"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("GDK_GL ") + (c.gdkGl ? c.gdkGl : "unset") + ", LP_NUM_THREADS " +
+                     (c.lpNumThreads ? c.lpNumThreads : "unset"));
+        setOrUnset("GDK_GL", c.gdkGl);
+        setOrUnset("LP_NUM_THREADS", c.lpNumThreads);
+        SetEnvironmentForTheToolkit();
+        EXPECT_EQ(valueOf("GDK_GL"), c.gdkGl ? c.gdkGl : "disable");
+        EXPECT_EQ(valueOf("LP_NUM_THREADS"), c.lpNumThreads ? c.lpNumThreads : "0");
+        EXPECT_EQ(NamesSetForThisProgram(), c.madeForTheClient);
+        UndoSettingsForThisProgram();
+        EXPECT_EQ(valueOf("GDK_GL"), c.gdkGl ? std::optional<std::string>(c.gdkGl) : std::nullopt);
+        EXPECT_EQ(valueOf("LP_NUM_THREADS"),
+                  c.lpNumThreads ? std::optional<std::string>(c.lpNumThreads) : std::nullopt);
+    }
 }
 
 // Run under a 16-bit X server by its own test command; skipped elsewhere.

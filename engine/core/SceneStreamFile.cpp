@@ -56,7 +56,8 @@ bool SceneStream::SaveFile(const std::string& fileName)
     // The records go through one window of at most a piece into a temporary
     // file beside the target, which replaces the target only once the whole
     // file is written and flushed: a save that fails at any point leaves the
-    // old file as it was.
+    // old file as it was (unless the folder takes no new file and the file
+    // is written in place, see AtomicFile).
     platform::paths::AtomicFile file(fileName);
     if (!file.IsGood()) {
         m_error = "the file cannot be opened for writing";

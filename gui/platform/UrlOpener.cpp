@@ -1,11 +1,18 @@
 #include "gui/platform/UrlOpener.h"
 
 #include <utility>
+#include <vector>
 
+#include <dlfcn.h>
+#include <gio/gio.h>
+
+#include <wx/app.h>
+#include <wx/filefn.h>
 #include <wx/log.h>
 #include <wx/utils.h>
 
 #include "client/base/DebugLog.h"
+#include "client/base/ProgramEnvironment.h"
 #include "platform/paths/TextRules.h"
 
 namespace korvanth::gui {
@@ -25,10 +32,67 @@ std::string Printable(const std::string& text)
     return shown;
 }
 
+// A launch context of the toolkit's display where the toolkit runs (the
+// browser's window then starts on that display and gets the focus); a plain
+// one otherwise. The display library came with the toolkit, whose
+// development files bring no headers of it, so its two calls are found in
+// the running program.
+GAppLaunchContext* MakeLaunchContext()
+{
+    if (wxTheApp != nullptr) {
+        using DefaultDisplay = void* (*)();
+        using DisplayLaunchContext = GAppLaunchContext* (*)(void* display);
+        const auto defaultDisplay = reinterpret_cast<DefaultDisplay>(::dlsym(RTLD_DEFAULT, "gdk_display_get_default"));
+        const auto displayLaunchContext =
+            reinterpret_cast<DisplayLaunchContext>(::dlsym(RTLD_DEFAULT, "gdk_display_get_app_launch_context"));
+        if (defaultDisplay != nullptr && displayLaunchContext != nullptr) {
+            if (void* display = defaultDisplay())
+                return displayLaunchContext(display);
+        }
+    }
+    return g_app_launch_context_new();
+}
+
+// The desktop's handler of web addresses, as the toolkit's own opening of a
+// browser asks for it.
+bool OpenWithDesktopHandler(const std::string& url, const std::vector<std::string>& clientOnly)
+{
+    GAppLaunchContext* context = MakeLaunchContext();
+    for (const std::string& name : clientOnly)
+        g_app_launch_context_unsetenv(context, name.c_str());
+    GError* error = nullptr;
+    const bool launched = g_app_info_launch_default_for_uri(url.c_str(), context, &error) != FALSE;
+    if (error != nullptr)
+        g_error_free(error);
+    g_object_unref(context);
+    return launched;
+}
+
+// Where the desktop names no handler: xdg-open, which knows the browsers of
+// the common desktops.
+bool OpenWithXdgOpen(const std::string& url, const std::vector<std::string>& clientOnly)
+{
+    wxString path;
+    wxString found;
+    if (!wxGetEnv("PATH", &path) || !wxFindFileInPath(&found, path, "xdg-open"))
+        return false;
+    const std::string program = found.utf8_string();
+    const char* argv[] = {program.c_str(), url.c_str(), nullptr};
+    wxExecuteEnv env;
+    wxGetEnvMap(&env.env);
+    for (const std::string& name : clientOnly)
+        env.env.erase(wxString::FromUTF8(name));
+    return wxExecute(argv, wxEXEC_ASYNC, nullptr, &env) > 0;
+}
+
+// The browser gets the user's environment: without what the client set for
+// itself alone (a browser started with the client's toolkit and driver
+// settings would draw without GL and in one thread).
 bool DefaultOpener(const std::string& url)
 {
     wxLogNull quiet;
-    return wxLaunchDefaultBrowser(wxString::FromUTF8(url));
+    const std::vector<std::string> clientOnly = client::NamesSetForThisProgram();
+    return OpenWithDesktopHandler(url, clientOnly) || OpenWithXdgOpen(url, clientOnly);
 }
 
 UrlOpenerFunction& InstalledOpener()

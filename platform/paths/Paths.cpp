@@ -1,15 +1,23 @@
 #include "platform/paths/Paths.h"
 
 #include "platform/paths/TextRules.h"
+#include "platform/win32/DebugOutput.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string_view>
+#include <utility>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -261,6 +269,96 @@ bool WriteFileAtomic(const std::string& path, const std::string& contents)
     return file.Write(contents.data(), contents.size()) && file.Commit();
 }
 
+namespace {
+
+// The temporary files this process writes right now, by device and inode
+// (whatever path named them): a leftover with this process's number that is
+// not among them was left by an earlier process that had the same number.
+// The mutex is held while a folder is cleared and a new file made, so that
+// no save removes another one's fresh file.
+using FileKey = std::pair<dev_t, ino_t>;
+
+std::mutex& TemporariesMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::set<FileKey>& TemporariesInUse()
+{
+    static std::set<FileKey>* inUse = new std::set<FileKey>();
+    return *inUse;
+}
+
+std::optional<FileKey> KeyOf(int fd)
+{
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        return std::nullopt;
+    return FileKey{st.st_dev, st.st_ino};
+}
+
+// Digits alone, without a leading zero (as std::to_string writes numbers).
+bool IsWrittenNumber(std::string_view text)
+{
+    return !text.empty() && text.size() <= 19 && (text.size() == 1 || text.front() != '0') &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The process number of "NAME.tmpPID_N", or 0 when `entry` is no temporary
+// file name of `name`.
+pid_t TemporaryFileProcess(std::string_view entry, std::string_view name)
+{
+    const std::string_view marker = ".tmp";
+    if (entry.size() <= name.size() + marker.size() || entry.substr(0, name.size()) != name ||
+        entry.substr(name.size(), marker.size()) != marker)
+        return 0;
+    const std::string_view rest = entry.substr(name.size() + marker.size());
+    const std::size_t underscore = rest.find('_');
+    if (underscore == std::string_view::npos || !IsWrittenNumber(rest.substr(0, underscore)) ||
+        !IsWrittenNumber(rest.substr(underscore + 1)))
+        return 0;
+    const unsigned long long pid = std::stoull(std::string(rest.substr(0, underscore)));
+    if (pid == 0 || pid > static_cast<unsigned long long>(std::numeric_limits<pid_t>::max()))
+        return 0;
+    return static_cast<pid_t>(pid);
+}
+
+bool IsProcessRunning(pid_t pid)
+{
+    return ::kill(pid, 0) == 0 || errno != ESRCH;
+}
+
+// Removes the temporary files of `target` that saves killed on the way left:
+// those whose process is gone, and this process's that it no longer writes.
+// Called with TemporariesMutex held; returns the paths removed.
+std::vector<std::string> RemoveLeftTemporaries(const std::string& target)
+{
+    std::vector<std::string> removed;
+    const std::size_t slash = target.rfind('/');
+    const std::string prefix = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    const std::string name = target.substr(prefix.size());
+    DIR* dir = ::opendir(prefix.empty() ? "." : prefix.c_str());
+    if (!dir)
+        return removed;
+    const int dirFd = ::dirfd(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        const pid_t pid = TemporaryFileProcess(entry->d_name, name);
+        if (pid == 0 || (pid != ::getpid() && IsProcessRunning(pid)))
+            continue;
+        struct stat st;
+        if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+            TemporariesInUse().count(FileKey{st.st_dev, st.st_ino}) != 0)
+            continue;
+        if (::unlinkat(dirFd, entry->d_name, 0) == 0)
+            removed.push_back(prefix + entry->d_name);
+    }
+    ::closedir(dir);
+    return removed;
+}
+
+} // namespace
+
 AtomicFile::AtomicFile(const std::string& path)
 {
     if (path.empty())
@@ -278,18 +376,41 @@ AtomicFile::AtomicFile(const std::string& path)
 
     // A fresh name beside the target, so the rename stays on one file system.
     static std::atomic<unsigned> counter{0};
-    for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
-        m_temporary = m_target + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
-        m_fd = ::open(m_temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (m_fd < 0 && errno != EEXIST)
-            return;
+    int refusal = 0;
+    std::vector<std::string> removed;
+    {
+        std::lock_guard<std::mutex> lock(TemporariesMutex());
+        removed = RemoveLeftTemporaries(m_target);
+        for (int attempt = 0; attempt < 100 && m_fd < 0 && refusal == 0; ++attempt) {
+            m_temporary = m_target + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
+            m_fd = ::open(m_temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (m_fd < 0 && errno != EEXIST)
+                refusal = errno;
+        }
+        if (m_fd >= 0) {
+            if (const std::optional<FileKey> key = KeyOf(m_fd))
+                TemporariesInUse().insert(*key);
+        }
     }
-    if (m_fd < 0)
+    for (const std::string& leftover : removed)
+        win32::OutputDebugString("AtomicFile: removed \"" + leftover + "\", left by an earlier save\n");
+    if (m_fd >= 0) {
+        struct stat st;
+        if (::stat(m_target.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            ::fchmod(m_fd, st.st_mode & 07777);
+        return;
+    }
+    m_temporary.clear();
+    if (refusal == 0)
         return;
 
-    struct stat st;
-    if (::stat(m_target.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-        ::fchmod(m_fd, st.st_mode & 07777);
+    // The folder takes no new file (no write permission on it, a name too
+    // long for the suffix): the file itself may still be writable, and saves
+    // into such folders worked before they went through a temporary file.
+    m_fd = ::open(m_target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (m_fd >= 0)
+        win32::OutputDebugString("AtomicFile: no temporary file beside \"" + m_target + "\" (" +
+                                 std::strerror(refusal) + "); writing in place\n");
 }
 
 AtomicFile::~AtomicFile()
@@ -297,8 +418,20 @@ AtomicFile::~AtomicFile()
     Abandon();
 }
 
+bool AtomicFile::Truncate()
+{
+    if (m_fd < 0 || !m_temporary.empty() || m_truncated)
+        return m_fd >= 0;
+    m_truncated = ::ftruncate(m_fd, 0) == 0;
+    if (!m_truncated)
+        Abandon();
+    return m_truncated;
+}
+
 bool AtomicFile::Write(const void* data, std::size_t size)
 {
+    if (!Truncate())
+        return false;
     const auto* bytes = static_cast<const char*>(data);
     std::size_t written = 0;
     while (m_fd >= 0 && written < size) {
@@ -313,11 +446,18 @@ bool AtomicFile::Write(const void* data, std::size_t size)
 
 bool AtomicFile::Commit()
 {
-    if (m_fd < 0)
+    if (!Truncate())
         return false;
+    const std::optional<FileKey> key = KeyOf(m_fd);
     const bool flushed = ::fsync(m_fd) == 0;
     const bool closed = ::close(m_fd) == 0;
     m_fd = -1;
+    if (m_temporary.empty())
+        return flushed && closed;
+    // Under the lock no other save takes the file for a leftover.
+    std::lock_guard<std::mutex> lock(TemporariesMutex());
+    if (key)
+        TemporariesInUse().erase(*key);
     if (flushed && closed && ::rename(m_temporary.c_str(), m_target.c_str()) == 0)
         return true;
     ::unlink(m_temporary.c_str());
@@ -328,9 +468,14 @@ void AtomicFile::Abandon()
 {
     if (m_fd < 0)
         return;
+    if (!m_temporary.empty()) {
+        std::lock_guard<std::mutex> lock(TemporariesMutex());
+        if (const std::optional<FileKey> key = KeyOf(m_fd))
+            TemporariesInUse().erase(*key);
+        ::unlink(m_temporary.c_str());
+    }
     ::close(m_fd);
     m_fd = -1;
-    ::unlink(m_temporary.c_str());
 }
 
 bool AppendFile(const std::string& path, const std::string& contents)

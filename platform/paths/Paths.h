@@ -73,15 +73,30 @@ std::optional<FileIdentity> GetFileIdentity(const std::string& path);
 
 // Whole-file helpers; ReadFile returns nothing when the file cannot be read.
 std::optional<std::string> ReadFile(const std::string& path);
-// Writes through a temporary file beside the target and a rename (AtomicFile).
+// Writes through a temporary file beside the target and a rename, or in place
+// where the folder takes no new file (AtomicFile).
 bool WriteFileAtomic(const std::string& path, const std::string& contents);
 
 // A file replaced whole or not at all. The bytes go to a fresh temporary file
 // beside the target (the same folder, so the rename stays on one file
-// system); Commit flushes it to disk and renames it over the target. Until
-// then the target is as it was. A failed write, a failed Commit and a writer
-// destroyed without Commit remove the temporary file. A link to a file stays
-// a link: the file it points to is the one replaced, and it keeps its mode.
+// system), named "NAME.tmpPID_N"; Commit flushes it to disk and renames it
+// over the target. Until then the target is as it was. A failed write, a
+// failed Commit and a writer destroyed without Commit remove the temporary
+// file; what a save killed on the way left beside the same target is removed
+// by a later save of it (only files of exactly that name pattern whose
+// process is gone, or is this process and no longer writes them).
+//
+// A save replaces the file with a new one: another hard link to the old file
+// keeps the old contents, and the new file belongs to the saving user and
+// their group (the folder's group in a folder with the set-group-ID bit); it
+// gets the old file's mode. A link to a file stays a link: the file it
+// points to is the one replaced.
+//
+// Where no temporary file can be made (a folder that takes no new files
+// while the file itself is writable), the file is written in place instead,
+// as the debug output says; it then keeps its owner, group and hard links.
+// It is truncated at the first write, so a write or Commit failing there, or
+// a writer destroyed without Commit after a write, leaves it incomplete.
 class AtomicFile {
 public:
     explicit AtomicFile(const std::string& path);
@@ -89,18 +104,20 @@ public:
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
 
-    // The temporary file exists and nothing failed so far.
+    // A file to write into is open and nothing failed so far.
     bool IsGood() const { return m_fd >= 0; }
-    // All of the bytes, or false (the temporary file is then removed).
+    // All of the bytes, or false (a temporary file is then removed).
     bool Write(const void* data, std::size_t size);
     bool Commit();
 
 private:
+    bool Truncate();
     void Abandon();
 
     std::string m_target;
-    std::string m_temporary;
+    std::string m_temporary; // empty while writing in place
     int m_fd = -1;
+    bool m_truncated = false; // in place: emptied before the first byte
 };
 
 bool AppendFile(const std::string& path, const std::string& contents);

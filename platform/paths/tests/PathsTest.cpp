@@ -1,13 +1,22 @@
 #include "platform/paths/Paths.h"
 #include "platform/paths/tests/support/TempFolder.h"
+#include "platform/win32/DebugOutput.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <fstream>
+#include <functional>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
+#include <vector>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace paths = platform::paths;
 
@@ -172,6 +181,197 @@ TEST_F(PathsTest, AtomicWriteReplacesWholeFileAndLeavesNothingBehind)
 
     EXPECT_FALSE(paths::WriteFileAtomic(m_internal + "\\missing\\file", "x"));
     EXPECT_FALSE(paths::ReadFile(m_internal + "\\missing\\file").has_value());
+
+    // The file is replaced by a new one: another hard link keeps the old
+    // contents, and the new file is the saving user's.
+    ASSERT_EQ(::link((m_native + "/settings.ini").c_str(), (m_native + "/backup.ini").c_str()), 0);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown((m_native + "/settings.ini").c_str(), 65534, 65534), 0);
+    }
+    ASSERT_TRUE(paths::WriteFileAtomic(file, "third\n"));
+    EXPECT_EQ(paths::ReadFile(file), "third\n");
+    EXPECT_EQ(paths::ReadFile(m_internal + "\\backup.ini"), "second\n");
+    ASSERT_EQ(::stat((m_native + "/settings.ini").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, ::geteuid());
+    EXPECT_EQ(st.st_gid, ::getegid());
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+namespace {
+
+// Runs `work` in a child process for which `folder` takes no new files, and
+// returns "ready\n" followed by what it reported, or why it could not run.
+// As root the child becomes the unprivileged user "nobody" (root may create
+// files in any folder); otherwise the folder's write permission is taken
+// away meanwhile. The child first checks that it really cannot create a file
+// there.
+std::string InChildWithoutNewFilesIn(const std::string& folder, const std::function<std::string()>& work)
+{
+    EXPECT_EQ(::chmod(folder.c_str(), 0555), 0);
+    int pipeEnds[2];
+    EXPECT_EQ(::pipe(pipeEnds), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        std::string report = "ready\n";
+        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
+                                 ::setresuid(65534, 65534, 65534) != 0))
+            report = "root cannot become an unprivileged user here\n";
+        const std::string probe = folder + "/probe";
+        if (report == "ready\n" && ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666) >= 0)
+            report = "the folder still takes new files\n";
+        if (report == "ready\n")
+            report += work();
+        [[maybe_unused]] const ssize_t n = ::write(pipeEnds[1], report.data(), report.size());
+        ::_exit(0);
+    }
+    ::close(pipeEnds[1]);
+    std::string report;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) != 0;) {
+        if (n > 0)
+            report.append(buffer, static_cast<std::size_t>(n));
+        else if (errno != EINTR)
+            break;
+    }
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::chmod(folder.c_str(), 0755);
+    return report;
+}
+
+std::vector<std::string> EntryNames(const std::string& internalFolder)
+{
+    std::vector<std::string> names;
+    for (const paths::DirEntry& entry : paths::ListDirectory(internalFolder))
+        if (entry.name != "." && entry.name != "..")
+            names.push_back(entry.name + (entry.isDirectory ? "/" : ""));
+    return names;
+}
+
+} // namespace
+
+TEST_F(PathsTest, AFolderThatTakesNoNewFileIsSavedIntoInPlace)
+{
+    // The saver (this user, or "nobody" when the test runs as root) may
+    // write the first file but not the second; the folder takes no file.
+    MakeFolder("locked");
+    MakeFile("locked/writable.ini", "old contents, longer than the new\n");
+    MakeFile("locked/untouched.ini", "kept\n");
+    MakeFile("locked/readonly.ini", "read-only\n");
+    ASSERT_EQ(::chmod(m_native.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod((m_native + "/locked/writable.ini").c_str(), 0666), 0);
+    ASSERT_EQ(::chmod((m_native + "/locked/untouched.ini").c_str(), 0666), 0);
+    ASSERT_EQ(::chmod((m_native + "/locked/readonly.ini").c_str(), 0444), 0);
+    const std::string locked = m_internal + "\\locked";
+
+    const std::string report = InChildWithoutNewFilesIn(m_native + "/locked", [&] {
+        std::string debug;
+        platform::win32::SetDebugSink([&debug](const std::string& text) { debug += text; });
+        std::string results;
+        results += paths::WriteFileAtomic(locked + "\\writable.ini", "new\n") ? "saved " : "refused ";
+        results += paths::WriteFileAtomic(locked + "\\readonly.ini", "new\n") ? "saved " : "refused ";
+        results += paths::WriteFileAtomic(locked + "\\absent.ini", "new\n") ? "saved " : "refused ";
+        {
+            // A writer given up before its first byte leaves the file as it was.
+            paths::AtomicFile abandoned(locked + "\\untouched.ini");
+            results += abandoned.IsGood() ? "open\n" : "not open\n";
+        }
+        return results + debug;
+    });
+    if (report.rfind("root cannot", 0) == 0)
+        GTEST_SKIP() << report;
+    ASSERT_EQ(report.rfind("ready\n", 0), 0u) << report;
+    const auto inPlace = [&](const std::string& name) {
+        return "AtomicFile: no temporary file beside \"" + m_native + "/locked/" + name +
+               "\" (Permission denied); writing in place\n";
+    };
+    EXPECT_EQ(report, "ready\nsaved refused refused open\n" + inPlace("writable.ini") + inPlace("untouched.ini"));
+    EXPECT_EQ(paths::ReadFile(locked + "\\writable.ini"), "new\n");
+    EXPECT_EQ(paths::ReadFile(locked + "\\readonly.ini"), "read-only\n");
+    EXPECT_EQ(paths::ReadFile(locked + "\\untouched.ini"), "kept\n");
+    EXPECT_EQ(EntryNames(locked), (std::vector<std::string>{"readonly.ini", "untouched.ini", "writable.ini"}));
+}
+
+TEST_F(PathsTest, ALaterSaveRemovesWhatASaveKilledOnTheWayLeftAndNothingElse)
+{
+    MakeFile("scene.tnx", "old");
+    const std::string scene = m_internal + "\\scene.tnx";
+
+    // A save killed after its first bytes leaves its temporary file.
+    const pid_t killed = ::fork();
+    if (killed == 0) {
+        paths::AtomicFile file(scene);
+        file.Write("half a sce", 10);
+        ::raise(SIGKILL);
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(killed, &status, 0), killed);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    const std::string dead = std::to_string(killed);
+    const std::string own = std::to_string(::getpid());
+    std::vector<std::string> before = EntryNames(m_internal);
+    ASSERT_EQ(before.size(), 2u);
+    ASSERT_EQ(before[1].rfind("scene.tnx.tmp" + dead + "_", 0), 0u) << before[1];
+
+    // An earlier process of this one's number left one as well. Everything
+    // else stays: names of another pattern or file, of a running process
+    // (1 always runs), folders and links.
+    MakeFile("scene.tnx.tmp" + own + "_999999", "older");
+    const std::vector<std::string> kept = {"other.tnx.tmp" + dead + "_0",
+                                           "scene.tnx.tmp1_0",
+                                           "scene.tnx.tmp" + dead + "_0.bak",
+                                           "scene.tnx.tmp" + dead + "_",
+                                           "scene.tnx.tmp" + dead,
+                                           "scene.tnx.tmp_0",
+                                           "scene.tnx.tmp0" + dead + "_0",
+                                           "scene.tnx.tmp" + dead + "_01",
+                                           "scene.tnx.TMP" + dead + "_0",
+                                           "xscene.tnx.tmp" + dead + "_0",
+                                           "scene.tnx.tmp" + dead + "_0x",
+                                           "scene.tnx.tmp" + dead + "_1_2"};
+    for (const std::string& name : kept)
+        MakeFile(name, "not a leftover");
+    MakeFolder("scene.tnx.tmp" + dead + "_7");
+    ASSERT_EQ(::symlink((m_native + "/other.tnx.tmp" + dead + "_0").c_str(),
+                        (m_native + "/scene.tnx.tmp" + dead + "_8").c_str()),
+              0);
+
+    // The next save of the file removes the leftovers (and says so); a
+    // second one, while the first is in progress, keeps the first one's file.
+    std::string debug;
+    const platform::win32::DebugSink previous =
+        platform::win32::SetDebugSink([&debug](const std::string& text) { debug += text; });
+    paths::AtomicFile inProgress(scene);
+    ASSERT_TRUE(inProgress.Write("third", 5));
+    EXPECT_TRUE(paths::WriteFileAtomic(scene, "second"));
+    platform::win32::SetDebugSink(previous);
+    EXPECT_EQ(paths::ReadFile(scene), "second");
+    EXPECT_NE(debug.find("AtomicFile: removed \"" + m_native + "/" + before[1] + "\", left by an earlier save\n"),
+              std::string::npos)
+        << debug;
+    EXPECT_NE(debug.find("/scene.tnx.tmp" + own + "_999999\", left by an earlier save\n"), std::string::npos) << debug;
+    EXPECT_EQ(std::count(debug.begin(), debug.end(), '\n'), 2) << debug;
+
+    std::vector<std::string> expected = kept;
+    expected.push_back("scene.tnx");
+    expected.push_back("scene.tnx.tmp" + dead + "_7/");
+    expected.push_back("scene.tnx.tmp" + dead + "_8");
+    std::vector<std::string> after = EntryNames(m_internal);
+    const auto ownTemporary = std::find_if(after.begin(), after.end(), [&](const std::string& name) {
+        return name.rfind("scene.tnx.tmp" + own + "_", 0) == 0;
+    });
+    ASSERT_NE(ownTemporary, after.end()) << "the save in progress keeps its temporary file";
+    after.erase(ownTemporary);
+    std::sort(expected.begin(), expected.end());
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(after, expected);
+
+    EXPECT_TRUE(inProgress.Commit());
+    EXPECT_EQ(paths::ReadFile(scene), "third");
 }
 
 TEST_F(PathsTest, FileHelpersGoThroughTheConversion)
