@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include <dlfcn.h>
+#include <gdk/gdk.h>
 #include <gio/gio.h>
 
 #include <wx/app.h>
@@ -34,21 +34,12 @@ std::string Printable(const std::string& text)
 
 // A launch context of the toolkit's display where the toolkit runs (the
 // browser's window then starts on that display and gets the focus); a plain
-// one otherwise. The display library came with the toolkit, whose
-// development files bring no headers of it, so its two calls are found in
-// the running program.
+// one otherwise.
 GAppLaunchContext* MakeLaunchContext()
 {
     if (wxTheApp != nullptr) {
-        using DefaultDisplay = void* (*)();
-        using DisplayLaunchContext = GAppLaunchContext* (*)(void* display);
-        const auto defaultDisplay = reinterpret_cast<DefaultDisplay>(::dlsym(RTLD_DEFAULT, "gdk_display_get_default"));
-        const auto displayLaunchContext =
-            reinterpret_cast<DisplayLaunchContext>(::dlsym(RTLD_DEFAULT, "gdk_display_get_app_launch_context"));
-        if (defaultDisplay != nullptr && displayLaunchContext != nullptr) {
-            if (void* display = defaultDisplay())
-                return displayLaunchContext(display);
-        }
+        if (GdkDisplay* display = gdk_display_get_default())
+            return G_APP_LAUNCH_CONTEXT(gdk_display_get_app_launch_context(display));
     }
     return g_app_launch_context_new();
 }

@@ -235,8 +235,9 @@ TEST(BrowserStart, TheBrowserGetsTheUsersEnvironmentWithoutTheClientsOwnSettings
             EXPECT_EQ(Value(browser, "KORVANTH_TEST_USER_SETTING"), "kept");
             // Through the toolkit's display, as the toolkit opens pages: the
             // browser's window is told of its start (and so gets the focus).
-            if (toolkit && desktopHandler)
+            if (toolkit && desktopHandler) {
                 EXPECT_NE(Value(browser, "DESKTOP_STARTUP_ID"), std::nullopt);
+            }
         }
     }
 }
