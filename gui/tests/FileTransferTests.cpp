@@ -129,6 +129,9 @@ TEST(OfferedNames, OnlyPlainNamesWithoutCommasAreSaved)
         {"a,b.txt", false},
         {"x\ny", false},
         {"dir/name", false},
+        {"\xe2\x80\xaegpj.exe", false}, // shown as "exe.jpg"
+        {"a\xc2\x85z.txt", false},
+        {"\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d.txt", true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsReceivableFileName(c.name), c.receivable) << c.name;
