@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <ostream>
+#include <vector>
+
+#include <glib.h>
 
 #include <wx/dcscreen.h>
 #include <wx/filename.h>
@@ -24,6 +27,52 @@ namespace {
 
 constexpr const char* Caption = "Download File";
 constexpr const char* Dashes = "-----------------";
+constexpr const char* FilePrefix = "File: ";
+
+wxString IsolatedName(const wxString& text)
+{
+    return wxString::FromUTF8(IsolatedFileName(text.utf8_string()));
+}
+
+// Whether a line of the name may not break before `c`: a mark or joiner
+// belongs to the character before it.
+bool JoinsPrevious(wxUniChar c)
+{
+    const auto code = static_cast<gunichar>(c.GetValue());
+    return g_unichar_ismark(code) || code == 0x200C || code == 0x200D;
+}
+
+// "File: " and the whole name, isolated, in lines at most `maxWidth` wide as
+// `dc` measures them: a name too long for one line goes on over the next
+// ones, each line isolated by itself. A line breaks after a space where it
+// can, so that a word such as ".exe" stays whole, else between two
+// characters.
+std::vector<wxString> NameLines(const std::string& fileName, const wxDC& dc, int maxWidth)
+{
+    std::vector<wxString> lines;
+    wxString prefix = FilePrefix;
+    wxString piece;
+    const auto fits = [&](const wxString& text) { return dc.GetTextExtent(prefix + IsolatedName(text)).x <= maxWidth; };
+    const auto breakLine = [&](std::size_t at) {
+        lines.push_back(prefix + IsolatedName(piece.Left(at)));
+        piece = piece.Mid(at);
+        prefix.clear();
+    };
+    for (const wxUniChar c : wxString::FromUTF8(fileName)) {
+        const bool afterJoiner = !piece.empty() && piece.Last().GetValue() == 0x200D;
+        if (!piece.empty() && !JoinsPrevious(c) && !afterJoiner && !fits(piece + c)) {
+            // After the last space, when a word follows it on this line.
+            const std::size_t space = piece.find_last_of(' ');
+            if (space != wxString::npos && space + 1 < piece.length())
+                breakLine(space + 1);
+            if (!piece.empty() && !fits(piece + c))
+                breakLine(piece.length());
+        }
+        piece += c;
+    }
+    lines.push_back(prefix + IsolatedName(piece));
+    return lines;
+}
 
 } // namespace
 
@@ -45,10 +94,16 @@ std::optional<std::string> FolderProblem(const std::string& folder)
     return std::nullopt;
 }
 
+std::string IsolatedFileName(const std::string& name)
+{
+    // LEFT-TO-RIGHT ISOLATE ... POP DIRECTIONAL ISOLATE.
+    return "\xE2\x81\xA6" + chat::BalancedIsolates(name) + "\xE2\x81\xA9";
+}
+
 std::string FileOfferText(const std::string& message, const std::string& fileName, const std::string& sender)
 {
-    return std::string(Dashes) + "\n" + "From: " + chat::IsolatedPeerText(sender) + "\n" +
-           "File: " + chat::IsolatedPeerText(fileName) + "\n" + Dashes + "\n\n" + chat::IsolatedPeerText(message);
+    return std::string(Dashes) + "\n" + "From: " + chat::IsolatedPeerText(sender) + "\n" + FilePrefix +
+           IsolatedFileName(fileName) + "\n" + Dashes + "\n\n" + chat::IsolatedPeerText(message);
 }
 
 wxBEGIN_EVENT_TABLE(AcceptFileDialog, wxDialog)
@@ -68,22 +123,47 @@ AcceptFileDialog::AcceptFileDialog(const std::string& message, const std::string
     // Looked up in this dialog only: the new-version notice has a control
     // of the same name.
     m_message = FindResourceControl<wxStaticText>(this, "m_txt_message");
-    if (m_message != nullptr) {
-        // Every line as wide as the dialog, and as many lines as fit above
-        // the buttons, whatever the buddy sent.
-        const wxString text = wxString::FromUTF8(FileOfferText(message, fileName, sender));
-        const int left = m_message->GetPosition().x;
-        const auto* accept = FindResourceControl<wxWindow>(this, "m_btn_accept");
-        const int bottom = accept != nullptr ? accept->GetPosition().y : GetClientSize().y;
-        wxScreenDC dc;
-        dc.SetFont(m_message->GetFont());
-        const int lines = std::max(1, (bottom - m_message->GetPosition().y) / std::max(1, dc.GetCharHeight()));
-        m_message->SetLabelText(FittedLines(text, dc, GetClientSize().x - 2 * left, lines));
-    }
+    if (m_message != nullptr)
+        ShowOffer(message, sender);
     CentreOnScreen(wxBOTH);
 }
 
 AcceptFileDialog::~AcceptFileDialog() = default;
+
+void AcceptFileDialog::ShowOffer(const std::string& message, const std::string& sender)
+{
+    // Every line as wide as the dialog. The name is shown whole, the
+    // dialog growing when it needs more lines than fit above the buttons;
+    // the message takes the lines left, whatever the buddy sent.
+    const int left = m_message->GetPosition().x;
+    const int width = GetClientSize().x - 2 * left;
+    wxScreenDC dc;
+    dc.SetFont(m_message->GetFont());
+    const int lineHeight = std::max(1, dc.GetCharHeight());
+
+    const std::vector<wxString> nameLines = NameLines(m_fileName, dc, width);
+    wxString text = wxString(Dashes) + "\n" +
+                    FittedLabel("From: " + wxString::FromUTF8(chat::IsolatedPeerText(sender)), dc, width) + "\n";
+    for (const wxString& line : nameLines)
+        text += line + "\n";
+    text += wxString(Dashes) + "\n\n";
+    const int fixedLines = static_cast<int>(nameLines.size()) + 4;
+
+    wxWindow* buttons[] = {FindResourceControl<wxWindow>(this, "m_btn_accept"),
+                           FindResourceControl<wxWindow>(this, "m_btn_cancel")};
+    const int bottom = buttons[0] != nullptr ? buttons[0]->GetPosition().y : GetClientSize().y;
+    const int fitting = (bottom - m_message->GetPosition().y) / lineHeight;
+    if (fixedLines + 1 > fitting) {
+        const int grow = (fixedLines + 1 - fitting) * lineHeight;
+        SetClientSize(GetClientSize() + wxSize(0, grow));
+        for (wxWindow* button : buttons)
+            if (button != nullptr)
+                button->Move(button->GetPosition() + wxPoint(0, grow));
+    }
+    const int messageLines = std::max(1, fitting - fixedLines);
+    text += FittedLines(wxString::FromUTF8(chat::IsolatedPeerText(message)), dc, width, messageLines);
+    m_message->SetLabelText(text);
+}
 
 AcceptFileOffer::~AcceptFileOffer()
 {

@@ -6,6 +6,11 @@
 // the offered name, when that name is a plain file name, the folder can take
 // the file and an existing file there may be replaced.
 //
+// The offered name is shown whole, as it will be saved: a name too long for
+// one line goes on over the next ones (the dialog grows when it must), and
+// names with controls that would show it otherwise are never received
+// (platform::paths::IsPlainFileName).
+//
 // Offers wait their turn (AcceptFileOffer): one dialog at a time, shown
 // without taking the keyboard, so that a user typing a line goes on typing
 // into the chat entry, and Return there sends the line instead of
@@ -15,6 +20,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <wx/dialog.h>
 #include <wx/weakref.h>
@@ -25,17 +31,25 @@ class wxStaticText;
 
 namespace korvanth::gui {
 
-// Whether an offered name can be saved as it is: a plain file name (no
-// folder part, no "..", no leading '.', no control character) without ','
-// (which the companion link could not carry).
+// Whether an offered name can be saved and shown as it is: a plain file
+// name (no folder part, no "..", no leading '.', no control character, no
+// bidirectional control) without ',' (which the companion link could not
+// carry).
 bool IsReceivableFileName(const std::string& name);
 
 // Why files cannot be saved into `folder` ("its path contains ','", ...),
 // or nothing when they can.
 std::optional<std::string> FolderProblem(const std::string& folder);
 
+// A file name set apart from the words around it and shown left to right,
+// whatever letters it has, so that its parts stand in the order they are
+// saved in and its end (".exe") at the right end: an isolate of the left to
+// right direction around it.
+std::string IsolatedFileName(const std::string& name);
+
 // The dialog's text: a line of 17 dashes, "From: " and the sender, "File: "
-// and the file name, 17 dashes again, an empty line, then the message.
+// and the file name (IsolatedFileName), 17 dashes again, an empty line, then
+// the message; the sender and the message isolated as peer texts are.
 std::string FileOfferText(const std::string& message, const std::string& fileName, const std::string& sender);
 
 class AcceptFileDialog : public wxDialog {
@@ -56,6 +70,8 @@ public:
     void OnAnswered(std::function<void(int result)> answered) { m_answered = std::move(answered); }
 
 private:
+    // Fills the message control, growing the dialog when the name needs it.
+    void ShowOffer(const std::string& message, const std::string& sender);
     void OnButton(wxCommandEvent& event);
     // The folder loop of Accept: the path, or nothing when cancelled.
     std::optional<std::string> ChooseLocalPath();

@@ -153,7 +153,7 @@ TEST_F(AcceptCase, AcceptWithAFolderGivesThePathInIt)
     EXPECT_EQ(outcome.localPath, (folder / "report.pdf").string());
     EXPECT_EQ(choosers.folderTitles, std::vector<std::string>{"Choose a directory to save: report.pdf"});
     EXPECT_EQ(outcome.label, "-----------------\nFrom: " + chat::IsolatedPeerText("bob@localhost") +
-                                 "\nFile: " + chat::IsolatedPeerText("report.pdf") + "\n-----------------\n\n" +
+                                 "\nFile: " + IsolatedFileName("report.pdf") + "\n-----------------\n\n" +
                                  chat::IsolatedPeerText("a & b"));
     EXPECT_TRUE(boxes.messages.empty());
 }
@@ -245,7 +245,7 @@ TEST_F(AcceptCase, OffersThroughTheDispatcherWaitTheirTurnAndDownloadUnderTheirO
     EXPECT_FALSE(offers->GetShownDialog()->IsModal());
     EXPECT_TRUE(offers->GetShownDialog()->IsShown());
     EXPECT_EQ(offers->GetWaitingCount(), 2u) << "the same file from the same buddy waits once";
-    EXPECT_NE(shownLabel().find(chat::IsolatedPeerText("report.pdf")), std::string::npos) << shownLabel();
+    EXPECT_NE(shownLabel().find(IsolatedFileName("report.pdf")), std::string::npos) << shownLabel();
     EXPECT_NE(shownLabel().find(chat::IsolatedPeerText("back to you")), std::string::npos) << shownLabel();
 
     // Accepted into a folder: downloaded under its offered name; the next
