@@ -12,6 +12,7 @@
 #include <wx/msgdlg.h>
 #include <wx/stattext.h>
 
+#include "chat/ChatPorts.h"
 #include "chat/PeerText.h"
 #include "client/base/DebugLog.h"
 #include "gui/Choosers.h"
@@ -28,6 +29,8 @@ namespace {
 constexpr const char* Caption = "Download File";
 constexpr const char* Dashes = "-----------------";
 constexpr const char* FilePrefix = "File: ";
+// Characters of a sender's address named in a console line at most.
+constexpr std::size_t SenderNameLimit = 64;
 
 wxString IsolatedName(const wxString& text)
 {
@@ -72,6 +75,16 @@ std::vector<wxString> NameLines(const std::string& fileName, const wxDC& dc, int
     }
     lines.push_back(prefix + IsolatedName(piece));
     return lines;
+}
+
+// The sender's address as a console line names it: its first
+// SenderNameLimit characters, "..." after them when there are more.
+std::string ShortSenderName(const std::string& sender)
+{
+    const wxString name = wxString::FromUTF8(sender);
+    if (name.length() <= SenderNameLimit)
+        return sender;
+    return name.Left(SenderNameLimit).utf8_string() + "...";
 }
 
 } // namespace
@@ -183,7 +196,64 @@ void AcceptFileOffer::ShowFileOffer(const std::string& file, const std::string& 
         client::DebugLog::Instance() << "File offer from " << sender << " already waits: " << file << std::endl;
         return;
     }
+    const auto from = [&](const Offer& offer) { return offer.sender == sender; };
+    const auto before = static_cast<std::size_t>(std::count_if(m_waiting.begin(), m_waiting.end(), from)) +
+                        (m_shown && from(*m_shown) ? 1 : 0);
+    if (before >= OffersPerSender) {
+        client::DebugLog::Instance() << "File offer from " << sender << " dropped, " << before << " wait: " << file
+                                     << std::endl;
+        const auto dropped =
+            std::find_if(m_dropped.begin(), m_dropped.end(), [&](const Dropped& d) { return d.sender == sender; });
+        if (dropped != m_dropped.end()) {
+            ++dropped->count;
+        } else {
+            // The first drop since the last report: the report follows once
+            // the offers arriving with this one are handled.
+            if (m_dropped.empty())
+                m_later.CallAfter([this] { ReportDropped(); });
+            m_dropped.push_back({sender, 1});
+        }
+        return;
+    }
     m_waiting.push_back({file, message, sender, std::move(accepted)});
+    ShowNext();
+}
+
+void AcceptFileOffer::ReportDropped()
+{
+    const std::vector<Dropped> dropped = std::move(m_dropped);
+    m_dropped.clear();
+    for (const Dropped& d : dropped) {
+        const bool one = d.count == 1;
+        chat::ChatPorts::Console().AddWorldLine(
+            std::to_string(d.count) + (one ? " more file offer from " : " more file offers from ") +
+            chat::IsolatedPeerText(ShortSenderName(d.sender)) + (one ? " was" : " were") + " dropped: no more than " +
+            std::to_string(OffersPerSender) + " from one buddy wait for an answer");
+    }
+}
+
+void AcceptFileOffer::WithdrawOffersFrom(const std::string& sender)
+{
+    const auto from = [&](const Offer& offer) { return platform::paths::SameNameIgnoringCase(offer.sender, sender); };
+    const auto withdrawn = std::remove_if(m_waiting.begin(), m_waiting.end(), from);
+    std::size_t count = static_cast<std::size_t>(m_waiting.end() - withdrawn);
+    m_waiting.erase(withdrawn, m_waiting.end());
+    if (m_shown && from(*m_shown)) {
+        ++count;
+        // Nothing is downloaded for it, whatever the user answers.
+        m_shown->accepted = nullptr;
+        AcceptFileDialog* dialog = m_dialog.get();
+        if (dialog == nullptr || !dialog->IsAnswering()) {
+            if (dialog != nullptr) {
+                dialog->OnAnswered(nullptr);
+                dialog->Destroy();
+            }
+            m_dialog = nullptr;
+            m_shown.reset();
+        }
+    }
+    if (count > 0)
+        client::DebugLog::Instance() << "File offers from " << sender << " withdrawn: " << count << std::endl;
     ShowNext();
 }
 
@@ -254,7 +324,9 @@ void AcceptFileDialog::OnButton(wxCommandEvent& event)
 {
     int result = event.GetId();
     if (result == AcceptId) {
+        m_answering = true;
         m_localPath = ChooseLocalPath();
+        m_answering = false;
         if (!m_localPath)
             result = CancelId;
     }

@@ -14,7 +14,8 @@
 // Offers wait their turn (AcceptFileOffer): one dialog at a time, shown
 // without taking the keyboard, so that a user typing a line goes on typing
 // into the chat entry, and Return there sends the line instead of
-// accepting a file.
+// accepting a file. A few offers from one buddy wait at a time; a blocked or
+// removed buddy's offers go.
 
 #include <deque>
 #include <functional>
@@ -63,6 +64,9 @@ public:
     ~AcceptFileDialog() override;
 
     bool IsBuilt() const { return m_built; }
+    // True while Accept asks for the folder (its choosers and questions are
+    // open): the dialog is then on the stack and must not be destroyed.
+    bool IsAnswering() const { return m_answering; }
     // After Accept: the folder chosen, joined with the file name.
     const std::optional<std::string>& GetLocalPath() const { return m_localPath; }
     // Called with the result (AcceptId or CancelId) when the dialog, shown
@@ -81,6 +85,7 @@ private:
     wxStaticText* m_message = nullptr;
     std::function<void(int)> m_answered;
     bool m_built = false;
+    bool m_answering = false;
 
     wxDECLARE_EVENT_TABLE();
 };
@@ -90,12 +95,23 @@ private:
 // shown in a dialog of its own on the host frame, without taking the
 // keyboard; offers that arrive meanwhile wait their turn, and an offer of the
 // same file by the same sender as one shown or waiting is dropped.
+//
+// One buddy has at most OffersPerSender offers before the user, the one
+// shown counted; further offers from that buddy are dropped until the user
+// answers one. The drops are told in one world-console line per buddy,
+// written once the offers that arrived together are handled, with how many
+// were dropped. A withdrawn offer (the buddy blocked or removed) leaves the
+// queue, and its dialog closes; one whose folder is being chosen closes when
+// the choice ends and downloads nothing.
 class AcceptFileOffer : public FileOfferPort {
 public:
+    static constexpr std::size_t OffersPerSender = 3;
+
     ~AcceptFileOffer() override;
 
     void ShowFileOffer(const std::string& file, const std::string& message, const std::string& sender,
                        Accepted accepted) override;
+    void WithdrawOffersFrom(const std::string& sender) override;
 
     // The dialog shown now, or null.
     AcceptFileDialog* GetShownDialog() const { return m_dialog.get(); }
@@ -107,13 +123,23 @@ private:
         std::string file, message, sender;
         Accepted accepted;
     };
+    struct Dropped {
+        std::string sender;
+        std::size_t count = 0;
+    };
 
     void ShowNext();
     void Answered(int result);
+    // Writes the lines of the offers dropped since the last time.
+    void ReportDropped();
 
     std::deque<Offer> m_waiting;
     std::optional<Offer> m_shown;
     wxWeakRef<AcceptFileDialog> m_dialog;
+    // Dropped over the bound and not told yet, in the order of the senders'
+    // first drop; the report runs from the event loop.
+    std::vector<Dropped> m_dropped;
+    wxEvtHandler m_later;
 };
 
 } // namespace korvanth::gui

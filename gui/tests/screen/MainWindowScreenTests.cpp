@@ -24,6 +24,8 @@
 #include "chat/XmlText.h"
 #include "chat/tests/support/ChatFakes.h"
 #include "gui/AcceptFileDialog.h"
+#include "gui/BuddyConfigDialog.h"
+#include "gui/Choosers.h"
 #include "gui/ConversationManager.h"
 #include "gui/ConversationPortAdapters.h"
 #include "gui/GuiCommandDispatcher.h"
@@ -614,6 +616,115 @@ TEST_F(HostileBuddy, OfferedNamesThatWouldShowOtherwiseAreRefusedAndTheOthersAre
                   std::vector<std::string>{"DL," + c.name + "," + (std::filesystem::path(incoming) / c.name).string()});
         EXPECT_TRUE(WaitUntil(WithEvents([&] { return !shown; }), "the dialog to go"));
     }
+}
+
+TEST_F(HostileBuddy, AFloodOfOffersLeavesAFewBeforeTheUserAndOneLineSaysHowManyWentAway)
+{
+    const std::string endless = std::string(300, 'x') + "@localhost";
+    AddBuddy(endless, "X");
+    std::string flood;
+    for (int i = 0; i < 200; ++i)
+        flood += OfferStanza("picture" + std::to_string(i) + ".jpg");
+    for (int i = 0; i < 5; ++i)
+        flood += OfferStanza("x" + std::to_string(i) + ".jpg", endless + "/home");
+    Feed(flood);
+    ASSERT_NE(offers.GetShownDialog(), nullptr);
+    EXPECT_EQ(offers.GetWaitingCount(), 5u) << "three from each, the shown one counted";
+
+    // One line for each, the endless address cut.
+    const std::string why = " dropped: no more than 3 from one buddy wait for an answer";
+    const std::string bobsLine = "197 more file offers from " + chat::IsolatedPeerText("bob@localhost") + " were" + why;
+    const std::string endlessLine =
+        "2 more file offers from " + chat::IsolatedPeerText(std::string(64, 'x') + "...") + " were" + why;
+    ChatConsole* world = window->Manager().GetWorldConsole();
+    ASSERT_NE(world, nullptr);
+    const auto worldText = [&] { return world->GetTextControl()->GetValue().utf8_string(); };
+    ASSERT_TRUE(WaitUntil(WithEvents([&] { return worldText().find(endlessLine) != std::string::npos; }),
+                          "the lines of the dropped offers"));
+    for (int round = 0; round < 10; ++round)
+        Pump();
+    const std::string text = worldText();
+    EXPECT_LT(text.find(bobsLine), text.find(endlessLine)) << text;
+    EXPECT_EQ(text.find("file offer", text.find(endlessLine) + endlessLine.size()), std::string::npos) << text;
+
+    // An answer makes room for one more of bob's, and the next is dropped.
+    ASSERT_TRUE(PressButton(offers.GetShownDialog(), "m_btn_cancel"));
+    EXPECT_EQ(offers.GetWaitingCount(), 4u);
+    Feed(OfferStanza("late.jpg") + OfferStanza("later.jpg"));
+    EXPECT_EQ(offers.GetWaitingCount(), 5u);
+    const std::string oneLine = "1 more file offer from " + chat::IsolatedPeerText("bob@localhost") + " was" + why;
+    EXPECT_TRUE(WaitUntil(WithEvents([&] { return worldText().find(oneLine) != std::string::npos; }),
+                          "the line of the one dropped"));
+
+    // What is left takes six answers to escape through, not two hundred.
+    int answers = 0;
+    while (AcceptFileDialog* shown = offers.GetShownDialog()) {
+        ASSERT_LT(++answers, 10);
+        ASSERT_TRUE(PressButton(shown, "m_btn_cancel"));
+    }
+    EXPECT_EQ(answers, 6);
+    EXPECT_TRUE(companion.requests.empty());
+    window->Manager().SelectConversation(ConversationManager::WorldJid);
+    for (int round = 0; round < 10; ++round)
+        Pump();
+    SavePng(GrabScreen(wxRect(at, wxSize(437, 494))), "file-offer-flood");
+}
+
+TEST_F(HostileBuddy, ABlockedOrRemovedBuddysOffersGoAndNoneOfThemCanBeAccepted)
+{
+    AddBuddy("dave@localhost", "Dave");
+    AddBuddy("erin@localhost", "Erin");
+    Feed(OfferStanza("a.jpg") + OfferStanza("d.jpg", "dave@localhost/home") + OfferStanza("b.jpg") +
+         OfferStanza("e.jpg", "erin@localhost/home"));
+    const auto shownName = [&] {
+        AcceptFileDialog* dialog = offers.GetShownDialog();
+        auto* text =
+            dialog != nullptr ? dynamic_cast<wxStaticText*>(FindLiveWindowByName("m_txt_message", dialog)) : nullptr;
+        const std::string label = text != nullptr ? text->GetLabelText().utf8_string() : "";
+        const std::size_t file = label.find("File: ");
+        return file == std::string::npos ? std::string("(none)")
+                                         : WithoutIsolates(label.substr(file + 6, label.find('\n', file) - file - 6));
+    };
+    wxWeakRef<AcceptFileDialog> shown(offers.GetShownDialog());
+    ASSERT_EQ(shownName(), "a.jpg");
+    EXPECT_EQ(offers.GetWaitingCount(), 3u);
+
+    // bob blocked in his configuration dialog: his offer shown and his
+    // waiting one go, and a new one is not taken.
+    {
+        BuddyConfigDialog config("bob@localhost", wxPoint(50, 50));
+        ASSERT_TRUE(config.IsBuilt());
+        ASSERT_TRUE(ClickCheckBox(&config, "m_cb_block", true));
+        ASSERT_TRUE(PressButton(&config, "m_btn_accept"));
+    }
+    EXPECT_TRUE(WaitUntil(WithEvents([&] { return !shown; }), "bob's offer to close"));
+    EXPECT_EQ(shownName(), "d.jpg");
+    EXPECT_EQ(offers.GetWaitingCount(), 1u);
+    Feed(OfferStanza("c.jpg"));
+    EXPECT_EQ(offers.GetWaitingCount(), 1u);
+
+    // dave removed from the roster while his offer is shown.
+    shown = offers.GetShownDialog();
+    GuiCommandDispatcher::Instance().OnCommand(562, "dave@localhost", 0);
+    EXPECT_TRUE(WaitUntil(WithEvents([&] { return !shown; }), "dave's offer to close"));
+    EXPECT_EQ(shownName(), "e.jpg");
+    EXPECT_EQ(offers.GetWaitingCount(), 0u);
+
+    // erin removed while the user chooses the folder for her offer: the
+    // choice ends, and nothing is downloaded.
+    shown = offers.GetShownDialog();
+    const std::string incoming = (WorkFolder() / "incoming").string();
+    std::filesystem::create_directories(incoming);
+    FolderChooserFunction previous = SetFolderChooser([&](const std::string&) -> std::optional<std::string> {
+        GuiCommandDispatcher::Instance().OnCommand(562, "erin@localhost", 0);
+        EXPECT_TRUE(shown) << "the dialog went while its Accept ran";
+        return incoming;
+    });
+    ASSERT_TRUE(PressButton(shown.get(), "m_btn_accept"));
+    SetFolderChooser(previous);
+    EXPECT_TRUE(WaitUntil(WithEvents([&] { return !shown; }), "erin's offer to close"));
+    EXPECT_EQ(offers.GetShownDialog(), nullptr);
+    EXPECT_TRUE(companion.requests.empty()) << companion.requests.front();
 }
 
 } // namespace korvanth::gui::test
