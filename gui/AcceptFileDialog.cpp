@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <ostream>
+#include <vector>
+
+#include <glib.h>
 
 #include <wx/dcscreen.h>
 #include <wx/filename.h>
@@ -9,6 +12,7 @@
 #include <wx/msgdlg.h>
 #include <wx/stattext.h>
 
+#include "chat/ChatPorts.h"
 #include "chat/PeerText.h"
 #include "client/base/DebugLog.h"
 #include "gui/Choosers.h"
@@ -24,6 +28,52 @@ namespace {
 
 constexpr const char* Caption = "Download File";
 constexpr const char* Dashes = "-----------------";
+constexpr const char* FilePrefix = "File: ";
+
+wxString IsolatedName(const wxString& text)
+{
+    return wxString::FromUTF8(IsolatedFileName(text.utf8_string()));
+}
+
+// Whether a line of the name may not break before `c`: a mark or joiner
+// belongs to the character before it.
+bool JoinsPrevious(wxUniChar c)
+{
+    const auto code = static_cast<gunichar>(c.GetValue());
+    return g_unichar_ismark(code) || code == 0x200C || code == 0x200D;
+}
+
+// "File: " and the whole name, isolated, in lines at most `maxWidth` wide as
+// `dc` measures them: a name too long for one line goes on over the next
+// ones, each line isolated by itself. A line breaks after a space where it
+// can, so that a word such as ".exe" stays whole, else between two
+// characters.
+std::vector<wxString> NameLines(const std::string& fileName, const wxDC& dc, int maxWidth)
+{
+    std::vector<wxString> lines;
+    wxString prefix = FilePrefix;
+    wxString piece;
+    const auto fits = [&](const wxString& text) { return dc.GetTextExtent(prefix + IsolatedName(text)).x <= maxWidth; };
+    const auto breakLine = [&](std::size_t at) {
+        lines.push_back(prefix + IsolatedName(piece.Left(at)));
+        piece = piece.Mid(at);
+        prefix.clear();
+    };
+    for (const wxUniChar c : wxString::FromUTF8(fileName)) {
+        const bool afterJoiner = !piece.empty() && piece.Last().GetValue() == 0x200D;
+        if (!piece.empty() && !JoinsPrevious(c) && !afterJoiner && !fits(piece + c)) {
+            // After the last space, when a word follows it on this line.
+            const std::size_t space = piece.find_last_of(' ');
+            if (space != wxString::npos && space + 1 < piece.length())
+                breakLine(space + 1);
+            if (!piece.empty() && !fits(piece + c))
+                breakLine(piece.length());
+        }
+        piece += c;
+    }
+    lines.push_back(prefix + IsolatedName(piece));
+    return lines;
+}
 
 } // namespace
 
@@ -45,10 +95,16 @@ std::optional<std::string> FolderProblem(const std::string& folder)
     return std::nullopt;
 }
 
+std::string IsolatedFileName(const std::string& name)
+{
+    // LEFT-TO-RIGHT ISOLATE ... POP DIRECTIONAL ISOLATE.
+    return "\xE2\x81\xA6" + chat::BalancedIsolates(name) + "\xE2\x81\xA9";
+}
+
 std::string FileOfferText(const std::string& message, const std::string& fileName, const std::string& sender)
 {
-    return std::string(Dashes) + "\n" + "From: " + chat::IsolatedPeerText(sender) + "\n" +
-           "File: " + chat::IsolatedPeerText(fileName) + "\n" + Dashes + "\n\n" + chat::IsolatedPeerText(message);
+    return std::string(Dashes) + "\n" + "From: " + chat::IsolatedPeerText(sender) + "\n" + FilePrefix +
+           IsolatedFileName(fileName) + "\n" + Dashes + "\n\n" + chat::IsolatedPeerText(message);
 }
 
 wxBEGIN_EVENT_TABLE(AcceptFileDialog, wxDialog)
@@ -68,22 +124,47 @@ AcceptFileDialog::AcceptFileDialog(const std::string& message, const std::string
     // Looked up in this dialog only: the new-version notice has a control
     // of the same name.
     m_message = FindResourceControl<wxStaticText>(this, "m_txt_message");
-    if (m_message != nullptr) {
-        // Every line as wide as the dialog, and as many lines as fit above
-        // the buttons, whatever the buddy sent.
-        const wxString text = wxString::FromUTF8(FileOfferText(message, fileName, sender));
-        const int left = m_message->GetPosition().x;
-        const auto* accept = FindResourceControl<wxWindow>(this, "m_btn_accept");
-        const int bottom = accept != nullptr ? accept->GetPosition().y : GetClientSize().y;
-        wxScreenDC dc;
-        dc.SetFont(m_message->GetFont());
-        const int lines = std::max(1, (bottom - m_message->GetPosition().y) / std::max(1, dc.GetCharHeight()));
-        m_message->SetLabelText(FittedLines(text, dc, GetClientSize().x - 2 * left, lines));
-    }
+    if (m_message != nullptr)
+        ShowOffer(message, sender);
     CentreOnScreen(wxBOTH);
 }
 
 AcceptFileDialog::~AcceptFileDialog() = default;
+
+void AcceptFileDialog::ShowOffer(const std::string& message, const std::string& sender)
+{
+    // Every line as wide as the dialog. The name is shown whole, the
+    // dialog growing when it needs more lines than fit above the buttons;
+    // the message takes the lines left, whatever the buddy sent.
+    const int left = m_message->GetPosition().x;
+    const int width = GetClientSize().x - 2 * left;
+    wxScreenDC dc;
+    dc.SetFont(m_message->GetFont());
+    const int lineHeight = std::max(1, dc.GetCharHeight());
+
+    const std::vector<wxString> nameLines = NameLines(m_fileName, dc, width);
+    wxString text = wxString(Dashes) + "\n" +
+                    FittedLabel("From: " + wxString::FromUTF8(chat::IsolatedPeerText(sender)), dc, width) + "\n";
+    for (const wxString& line : nameLines)
+        text += line + "\n";
+    text += wxString(Dashes) + "\n\n";
+    const int fixedLines = static_cast<int>(nameLines.size()) + 4;
+
+    wxWindow* buttons[] = {FindResourceControl<wxWindow>(this, "m_btn_accept"),
+                           FindResourceControl<wxWindow>(this, "m_btn_cancel")};
+    const int bottom = buttons[0] != nullptr ? buttons[0]->GetPosition().y : GetClientSize().y;
+    const int fitting = (bottom - m_message->GetPosition().y) / lineHeight;
+    if (fixedLines + 1 > fitting) {
+        const int grow = (fixedLines + 1 - fitting) * lineHeight;
+        SetClientSize(GetClientSize() + wxSize(0, grow));
+        for (wxWindow* button : buttons)
+            if (button != nullptr)
+                button->Move(button->GetPosition() + wxPoint(0, grow));
+    }
+    const int messageLines = std::max(1, fitting - fixedLines);
+    text += FittedLines(wxString::FromUTF8(chat::IsolatedPeerText(message)), dc, width, messageLines);
+    m_message->SetLabelText(text);
+}
 
 AcceptFileOffer::~AcceptFileOffer()
 {
@@ -103,7 +184,64 @@ void AcceptFileOffer::ShowFileOffer(const std::string& file, const std::string& 
         client::DebugLog::Instance() << "File offer from " << sender << " already waits: " << file << std::endl;
         return;
     }
+    const auto from = [&](const Offer& offer) { return offer.sender == sender; };
+    const auto before = static_cast<std::size_t>(std::count_if(m_waiting.begin(), m_waiting.end(), from)) +
+                        (m_shown && from(*m_shown) ? 1 : 0);
+    if (before >= OffersPerSender) {
+        client::DebugLog::Instance() << "File offer from " << sender << " dropped, " << before << " wait: " << file
+                                     << std::endl;
+        const auto dropped =
+            std::find_if(m_dropped.begin(), m_dropped.end(), [&](const Dropped& d) { return d.sender == sender; });
+        if (dropped != m_dropped.end()) {
+            ++dropped->count;
+        } else {
+            // The first drop since the last report: the report follows once
+            // the offers arriving with this one are handled.
+            if (m_dropped.empty())
+                m_later.CallAfter([this] { ReportDropped(); });
+            m_dropped.push_back({sender, 1});
+        }
+        return;
+    }
     m_waiting.push_back({file, message, sender, std::move(accepted)});
+    ShowNext();
+}
+
+void AcceptFileOffer::ReportDropped()
+{
+    const std::vector<Dropped> dropped = std::move(m_dropped);
+    m_dropped.clear();
+    for (const Dropped& d : dropped) {
+        const bool one = d.count == 1;
+        chat::ChatPorts::Console().AddWorldLine(
+            std::to_string(d.count) + (one ? " more file offer from " : " more file offers from ") +
+            chat::IsolatedPeerName(d.sender) + (one ? " was" : " were") + " dropped: no more than " +
+            std::to_string(OffersPerSender) + " from one buddy wait for an answer");
+    }
+}
+
+void AcceptFileOffer::WithdrawOffersFrom(const std::string& sender)
+{
+    const auto from = [&](const Offer& offer) { return platform::paths::SameNameIgnoringCase(offer.sender, sender); };
+    const auto withdrawn = std::remove_if(m_waiting.begin(), m_waiting.end(), from);
+    std::size_t count = static_cast<std::size_t>(m_waiting.end() - withdrawn);
+    m_waiting.erase(withdrawn, m_waiting.end());
+    if (m_shown && from(*m_shown)) {
+        ++count;
+        // Nothing is downloaded for it, whatever the user answers.
+        m_shown->accepted = nullptr;
+        AcceptFileDialog* dialog = m_dialog.get();
+        if (dialog == nullptr || !dialog->IsAnswering()) {
+            if (dialog != nullptr) {
+                dialog->OnAnswered(nullptr);
+                dialog->Destroy();
+            }
+            m_dialog = nullptr;
+            m_shown.reset();
+        }
+    }
+    if (count > 0)
+        client::DebugLog::Instance() << "File offers from " << sender << " withdrawn: " << count << std::endl;
     ShowNext();
 }
 
@@ -174,7 +312,9 @@ void AcceptFileDialog::OnButton(wxCommandEvent& event)
 {
     int result = event.GetId();
     if (result == AcceptId) {
+        m_answering = true;
         m_localPath = ChooseLocalPath();
+        m_answering = false;
         if (!m_localPath)
             result = CancelId;
     }

@@ -9,6 +9,7 @@
 #include "chat/ChatPorts.h"
 #include "client/base/DebugLog.h"
 #include "client/base/Settings.h"
+#include "gui/GuiPorts.h"
 #include "gui/resource/ResourceControls.h"
 #include "gui/resource/ResourceDialogBuilder.h"
 #include "platform/paths/TextRules.h"
@@ -114,6 +115,8 @@ void BuddyConfigDialog::Accept()
         return;
     }
     buddy->SetBlocked(m_blockBox->GetValue());
+    if (buddy->IsBlocked())
+        GuiPorts::FileOffer().WithdrawOffersFrom(m_jid);
     const int chosen = m_avatarChoice->GetSelection();
     if (!buddy->IsNative() && chosen != wxNOT_FOUND) {
         const auto found = m_avatars.find(m_avatarChoice->GetString(static_cast<unsigned>(chosen)).utf8_string());

@@ -168,13 +168,15 @@ void AddBuddy()
     connection.SendSubscribe(jid);
 }
 
-// The conversation goes before the roster entry it points to.
+// The conversation goes before the roster entry it points to; the buddy's
+// file offers go with it.
 void DeleteBuddy(const std::string& jid)
 {
     chat::BuddyList& roster = chat::BuddyList::Instance();
     chat::Buddy* buddy = roster.Find(jid);
     if (buddy == nullptr)
         return;
+    GuiPorts::FileOffer().WithdrawOffersFrom(buddy->GetJid());
     ConversationManager& manager = ConversationManager::Instance();
     if (manager.FindConversation(buddy) != nullptr)
         manager.CloseConversation(buddy);

@@ -149,6 +149,10 @@ public:
     // the user declines.
     virtual void ShowFileOffer(const std::string& file, const std::string& message, const std::string& sender,
                                Accepted accepted) = 0;
+    // Takes back every offer from `sender` (a stored JID, any letter case)
+    // that the user has not answered yet, the one shown included: the buddy
+    // was blocked or removed. None of them can be accepted any more.
+    virtual void WithdrawOffersFrom(const std::string& sender) { (void)sender; }
 };
 
 class GuiPorts {

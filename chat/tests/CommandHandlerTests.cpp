@@ -624,6 +624,8 @@ TEST_F(ExtensionTest, EachExtensionElementActsOnlyForWhoMaySendIt)
         {"file offer climbing out", From(bobFull, "<file_avail file='../../.bashrc' msg='m'/>"), {}, {}, {}, {}},
         {"file offer hidden file", From(bobFull, "<file_avail file='.bashrc' msg='m'/>"), {}, {}, {}, {}},
         {"file offer with a comma", From(bobFull, "<file_avail file='a,b.jpg' msg='m'/>"), {}, {}, {}, {}},
+        {"file offer shown other than it is saved", From(bobFull, "<file_avail file='&#x202E;gpj.exe' msg='m'/>"), {},
+         {}, {}, {}},
         {"file offer from a stranger", From("zed@localhost/k", "<file_avail file='a.jpg' msg='m'/>"), {}, {}, {}, {}},
         {"file offer from a blocked buddy", From("eve@localhost/k", "<file_avail file='a.jpg' msg='m'/>"), {}, {}, {},
          {}},

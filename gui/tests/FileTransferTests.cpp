@@ -129,6 +129,9 @@ TEST(OfferedNames, OnlyPlainNamesWithoutCommasAreSaved)
         {"a,b.txt", false},
         {"x\ny", false},
         {"dir/name", false},
+        {"\xe2\x80\xaegpj.exe", false}, // shown as "exe.jpg"
+        {"a\xc2\x85z.txt", false},
+        {"\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d.txt", true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsReceivableFileName(c.name), c.receivable) << c.name;
@@ -150,7 +153,7 @@ TEST_F(AcceptCase, AcceptWithAFolderGivesThePathInIt)
     EXPECT_EQ(outcome.localPath, (folder / "report.pdf").string());
     EXPECT_EQ(choosers.folderTitles, std::vector<std::string>{"Choose a directory to save: report.pdf"});
     EXPECT_EQ(outcome.label, "-----------------\nFrom: " + chat::IsolatedPeerText("bob@localhost") +
-                                 "\nFile: " + chat::IsolatedPeerText("report.pdf") + "\n-----------------\n\n" +
+                                 "\nFile: " + IsolatedFileName("report.pdf") + "\n-----------------\n\n" +
                                  chat::IsolatedPeerText("a & b"));
     EXPECT_TRUE(boxes.messages.empty());
 }
@@ -242,7 +245,7 @@ TEST_F(AcceptCase, OffersThroughTheDispatcherWaitTheirTurnAndDownloadUnderTheirO
     EXPECT_FALSE(offers->GetShownDialog()->IsModal());
     EXPECT_TRUE(offers->GetShownDialog()->IsShown());
     EXPECT_EQ(offers->GetWaitingCount(), 2u) << "the same file from the same buddy waits once";
-    EXPECT_NE(shownLabel().find(chat::IsolatedPeerText("report.pdf")), std::string::npos) << shownLabel();
+    EXPECT_NE(shownLabel().find(IsolatedFileName("report.pdf")), std::string::npos) << shownLabel();
     EXPECT_NE(shownLabel().find(chat::IsolatedPeerText("back to you")), std::string::npos) << shownLabel();
 
     // Accepted into a folder: downloaded under its offered name; the next

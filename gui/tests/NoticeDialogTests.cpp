@@ -149,7 +149,7 @@ TEST_F(NoticeCase, TheAcceptDialogFillsItsOwnMessageBesideAnOpenNotice)
         ASSERT_TRUE(offer.IsBuilt());
         auto* text = dynamic_cast<wxStaticText*>(FindLiveWindowByName("m_txt_message", &offer));
         ASSERT_NE(text, nullptr);
-        EXPECT_NE(text->GetLabelText().utf8_string().find("File: " + chat::IsolatedPeerText("report.pdf")),
+        EXPECT_NE(text->GetLabelText().utf8_string().find("File: " + IsolatedFileName("report.pdf")),
                   std::string::npos);
     }
     EXPECT_EQ(notice->GetMessageBox()->GetValue().utf8_string(), chat::IsolatedPeerText("Version 99 is out"));

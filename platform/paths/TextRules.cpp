@@ -1,5 +1,7 @@
 #include "platform/paths/TextRules.h"
 
+#include <utility>
+
 namespace platform::paths {
 
 char LowerAscii(char c)
@@ -67,13 +69,48 @@ std::string TrimmedEnd(std::string_view text)
     return std::string(text.substr(0, end));
 }
 
+namespace {
+
+constexpr char32_t NoCharacter = 0xfffd;
+
+// The character whose UTF-8 form starts at `at` and the bytes it takes. An
+// ASCII byte is itself; a longer character than three bytes (none that this
+// file looks for is) or a byte that starts no character is NoCharacter for
+// one byte, so that names in another encoding pass as they always did.
+std::pair<char32_t, std::size_t> CharacterAt(std::string_view text, std::size_t at)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const auto follows = [&](std::size_t i) { return i < text.size() && (byte(i) & 0xc0) == 0x80; };
+    const unsigned char lead = byte(at);
+    if (lead < 0x80)
+        return {lead, 1};
+    if ((lead & 0xe0) == 0xc0 && follows(at + 1))
+        return {static_cast<char32_t>(((lead & 0x1f) << 6) | (byte(at + 1) & 0x3f)), 2};
+    if ((lead & 0xf0) == 0xe0 && follows(at + 1) && follows(at + 2))
+        return {static_cast<char32_t>(((lead & 0x0f) << 12) | ((byte(at + 1) & 0x3f) << 6) | (byte(at + 2) & 0x3f)), 3};
+    return {NoCharacter, 1};
+}
+
+// Controls that are not seen themselves: the C0 and C1 controls, DEL, and
+// the bidirectional marks, embeddings, overrides and isolates, which change
+// the order in which the characters around them are shown.
+bool IsControl(char32_t c)
+{
+    return c < 0x20 || (c >= 0x7f && c <= 0x9f) || c == 0x061c || c == 0x200e || c == 0x200f ||
+           (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069);
+}
+
+} // namespace
+
 bool IsPlainFileName(std::string_view name)
 {
     if (name.empty() || name.size() > 255 || name[0] == '.' || name.find("..") != std::string_view::npos)
         return false;
-    for (unsigned char c : name) {
-        if (c == '/' || c == '\\' || c < 0x20 || c == 0x7f)
+    for (std::size_t at = 0; at < name.size();) {
+        const auto [c, length] = CharacterAt(name, at);
+        if (c == '/' || c == '\\' || IsControl(c))
             return false;
+        at += length;
     }
     return true;
 }

@@ -29,10 +29,14 @@ std::string Trimmed(std::string_view text);
 // The text without the white space at its end; leading white space stays.
 std::string TrimmedEnd(std::string_view text);
 
-// A file name without any folder, safe in a path, a URL or an FTP command:
-// not empty, at most 255 bytes, not starting with '.', no "..", no '/' or
-// '\\', no control characters. Names that arrive from elsewhere (the
-// companion link, a chat peer) are held to it before they touch a file.
+// A file name without any folder, safe in a path, a URL or an FTP command,
+// and shown as it is: not empty, at most 255 bytes, not starting with '.',
+// no "..", no '/' or '\\', no control characters (C0, DEL, C1) and no
+// bidirectional controls (U+061C, U+200E, U+200F, U+202A-U+202E,
+// U+2066-U+2069: "gpj.exe" after a right-to-left override is shown as
+// "exe.jpg"). Names that arrive from elsewhere (the companion link, a chat
+// peer) are held to it before they touch a file, and a file the user sends
+// is held to it before it leaves, since its name is what the buddy is offered.
 bool IsPlainFileName(std::string_view name);
 
 } // namespace platform::paths

@@ -701,7 +701,7 @@ std::vector<Step> GuiEndToEnd::Steps()
                              return false;
                          const std::string label = text->GetLabelText().utf8_string();
                          return label.find("From: " + chat::IsolatedPeerText("bob@localhost")) != std::string::npos &&
-                                label.find("File: " + chat::IsolatedPeerText(remote)) != std::string::npos &&
+                                label.find("File: " + IsolatedFileName(remote)) != std::string::npos &&
                                 label.find(chat::IsolatedPeerText("back to you")) != std::string::npos;
                      },
                      nullptr, "06-accept"});
@@ -1017,10 +1017,11 @@ TEST_F(DemoFileTransfer, Receives)
                          auto* text = dynamic_cast<wxStaticText*>(Find("m_txt_message", Find("AcceptFileDialog")));
                          if (text == nullptr || !Placed(Find("AcceptFileDialog")))
                              return false;
-                         // The buddy's texts are shown isolated (the message with the
-                         // dots the sending window puts around it).
+                         // The buddy's texts are shown isolated, the file name left to
+                         // right (the message with the dots the sending window puts
+                         // around it).
                          const std::string label = text->GetLabelText().utf8_string();
-                         const std::string fileStart = "File: \u2068";
+                         const std::string fileStart = "File: \u2066";
                          const std::size_t file = label.find(fileStart);
                          if (label.find("From: " + chat::IsolatedPeerText("demo1@localhost")) == std::string::npos ||
                              file == std::string::npos ||

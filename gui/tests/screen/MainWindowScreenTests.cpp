@@ -7,7 +7,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
@@ -17,19 +20,24 @@
 
 #include "chat/BuddyList.h"
 #include "chat/CommandHandler.h"
+#include "chat/PeerText.h"
 #include "chat/StanzaPorts.h"
 #include "chat/XMLCommandParser.h"
 #include "chat/XmlText.h"
 #include "chat/tests/support/ChatFakes.h"
 #include "gui/AcceptFileDialog.h"
+#include "gui/BuddyConfigDialog.h"
+#include "gui/Choosers.h"
 #include "gui/ConversationManager.h"
 #include "gui/ConversationPortAdapters.h"
 #include "gui/GuiCommandDispatcher.h"
 #include "gui/TextFitting.h"
+#include "gui/platform/WindowLookup.h"
 #include "gui/tests/support/ConsoleRows.h"
 #include "gui/tests/support/DialogSupport.h"
 #include "gui/tests/support/GuiTestSupport.h"
 #include "gui/tests/support/MainWindowSupport.h"
+#include "gui/tests/support/PeerTextChecks.h"
 #include "gui/tests/support/ScreenSupport.h"
 #include "gui/tests/support/ToolWindowFixtures.h"
 
@@ -597,6 +605,233 @@ TEST_F(HostileBuddy, ALongLinkOrRunCopiesAsItWasWritten)
     EXPECT_TRUE(WaitUntil(WithEvents([&] { return entry->GetValue().utf8_string() == run; }), "the dragged run"))
         << entry->GetValue().utf8_string();
     SavePng(GrabScreen(wxRect(at, wxSize(437, 494))), "main-window-copies");
+}
+
+namespace {
+
+// A file offer of `file` with the message "for you", from bob unless said.
+std::string OfferStanza(const std::string& file, const std::string& from = "bob@localhost/home")
+{
+    return "<message from='" + from + "' to='alice@localhost'><x xmlns='korvanth'><file_avail file='" +
+           chat::EscapeXmlAttribute(file) + "' msg='for you'/></x></message>";
+}
+
+std::string WithoutIsolates(std::string text)
+{
+    for (const char* mark : {"\xE2\x81\xA6", "\xE2\x81\xA8", "\xE2\x81\xA9"})
+        for (std::size_t at; (at = text.find(mark)) != std::string::npos;)
+            text.erase(at, 3);
+    return text;
+}
+
+std::vector<std::string> LinesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    lines.push_back(text.substr(start));
+    return lines;
+}
+
+} // namespace
+
+TEST_F(HostileBuddy, OfferedNamesThatWouldShowOtherwiseAreRefusedAndTheOthersAreShownWhole)
+{
+    const std::string incoming = (WorkFolder() / "incoming").string();
+    std::filesystem::create_directories(incoming);
+    ScriptedChoosers choosers;
+    // A picture's name to the eye, a program's name to the system.
+    const std::string spaced = "summer.jpg" + std::string(120, ' ') + ".exe";
+    const std::string endless = std::string(200, 'w') + ".pdf.exe";
+    // clang-format off
+    struct Case { const char* what; std::string name; bool received; };
+    const Case cases[] = {
+        {"right-to-left override", "\xE2\x80\xAEgpj.exe", false},
+        {"override after a word", "holiday\xE2\x80\xAEgpj.exe", false},
+        {"left-to-right embedding", "a\xE2\x80\xAAz.txt", false},
+        {"right-to-left embedding", "a\xE2\x80\xABz.txt", false},
+        {"pop directional formatting", "a\xE2\x80\xACz.txt", false},
+        {"left-to-right override", "a\xE2\x80\xADz.txt", false},
+        {"left-to-right mark", "a\xE2\x80\x8Ez.txt", false},
+        {"right-to-left mark", "a\xE2\x80\x8Fz.txt", false},
+        {"arabic letter mark", "a\xD8\x9Cz.txt", false},
+        {"left-to-right isolate", "a\xE2\x81\xA6z.txt", false},
+        {"right-to-left isolate", "a\xE2\x81\xA7z.txt", false},
+        {"first strong isolate", "a\xE2\x81\xA8z.txt", false},
+        {"pop directional isolate", "a\xE2\x81\xA9z.txt", false},
+        {"next line (C1)", "a\xC2\x85z.txt", false},
+        {"control sequence introducer (C1)", "a\xC2\x9Bz.txt", false},
+        {"first C1 control", "a\xC2\x80z.txt", false},
+        {"plain", "holiday.jpg", true},
+        {"accented", "caf\xC3\xA9 notes.txt", true},
+        {"right-to-left letters", "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D.txt", true},
+        {"joined emoji", "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7.png", true},
+        {"spaces hiding the end", spaced, true},
+        {"longest word", endless, true},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        debug.clear();
+        companion.requests.clear();
+        Feed(OfferStanza(c.name));
+        AcceptFileDialog* dialog = offers.GetShownDialog();
+        if (!c.received) {
+            EXPECT_EQ(dialog, nullptr);
+            EXPECT_NE(debug.find("Ignoring a file offer named [" + c.name + "] from [bob@localhost/home]"),
+                      std::string::npos)
+                << debug;
+            continue;
+        }
+        ASSERT_NE(dialog, nullptr);
+        wxWeakRef<AcceptFileDialog> shown(dialog);
+        auto* text = dynamic_cast<wxStaticText*>(FindLiveWindowByName("m_txt_message", dialog));
+        ASSERT_NE(text, nullptr);
+        // The name whole, in order, from "File: " to the dashes below it.
+        const std::vector<std::string> lines = LinesOf(text->GetLabelText().utf8_string());
+        ASSERT_GE(lines.size(), 6u);
+        ASSERT_EQ(lines[2].rfind("File: ", 0), 0u) << lines[2];
+        std::string name;
+        std::size_t line = 2;
+        for (; line < lines.size() && lines[line] != "-----------------"; ++line) {
+            name += WithoutIsolates(line == 2 ? lines[line].substr(6) : lines[line]);
+        }
+        EXPECT_EQ(name, c.name);
+        // Shown left to right: the name's end stands at the right end of its
+        // last line, in order, after "File: " when that is the same line.
+        const std::string ending = c.name.substr(c.name.size() - 4);
+        EXPECT_TRUE(ReadsInOrder(lines[line - 1], ending, line == 3 ? "File: " : ""));
+        EXPECT_EQ(lines.at(line + 2), chat::IsolatedPeerText("for you"));
+        // Within the dialog, above its buttons.
+        ASSERT_TRUE(WaitUntilMapped("Download File"));
+        for (int round = 0; round < 5; ++round)
+            Pump();
+        const wxWindow* accept = FindLiveWindowByName("m_btn_accept", dialog);
+        ASSERT_NE(accept, nullptr);
+        // (The label's allocation may be larger than its lines.)
+        const wxRect drawn(text->GetPosition(), text->GetBestSize());
+        EXPECT_LT(drawn.GetBottom(), accept->GetRect().GetTop()) << "the text runs under the buttons";
+        EXPECT_LT(drawn.GetRight(), dialog->GetClientSize().x) << "the text runs out of the dialog";
+        EXPECT_LE(accept->GetRect().GetBottom(), dialog->GetClientSize().y);
+        SavePng(GrabScreen(dialog->GetScreenRect()), std::string("file-offer-") + c.what);
+
+        // Accepted, the file goes where the name says.
+        choosers.folders = {incoming};
+        ASSERT_TRUE(PressButton(dialog, "m_btn_accept"));
+        EXPECT_EQ(companion.requests,
+                  std::vector<std::string>{"DL," + c.name + "," + (std::filesystem::path(incoming) / c.name).string()});
+        EXPECT_TRUE(WaitUntil(WithEvents([&] { return !shown; }), "the dialog to go"));
+    }
+}
+
+TEST_F(HostileBuddy, AFloodOfOffersLeavesAFewBeforeTheUserAndOneLineSaysHowManyWentAway)
+{
+    const std::string endless = std::string(300, 'x') + "@localhost";
+    AddBuddy(endless, "X");
+    std::string flood;
+    for (int i = 0; i < 200; ++i)
+        flood += OfferStanza("picture" + std::to_string(i) + ".jpg");
+    for (int i = 0; i < 5; ++i)
+        flood += OfferStanza("x" + std::to_string(i) + ".jpg", endless + "/home");
+    Feed(flood);
+    ASSERT_NE(offers.GetShownDialog(), nullptr);
+    EXPECT_EQ(offers.GetWaitingCount(), 5u) << "three from each, the shown one counted";
+
+    // One line for each, the endless address cut.
+    const std::string why = " dropped: no more than 3 from one buddy wait for an answer";
+    const std::string bobsLine = "197 more file offers from " + chat::IsolatedPeerText("bob@localhost") + " were" + why;
+    const std::string endlessLine =
+        "2 more file offers from " + chat::IsolatedPeerText(std::string(256, 'x') + "...") + " were" + why;
+    ChatConsole* world = window->Manager().GetWorldConsole();
+    ASSERT_NE(world, nullptr);
+    const auto worldText = [&] { return world->GetTextControl()->GetValue().utf8_string(); };
+    ASSERT_TRUE(WaitUntil(WithEvents([&] { return worldText().find(endlessLine) != std::string::npos; }),
+                          "the lines of the dropped offers"));
+    for (int round = 0; round < 10; ++round)
+        Pump();
+    const std::string text = worldText();
+    EXPECT_LT(text.find(bobsLine), text.find(endlessLine)) << text;
+    EXPECT_EQ(text.find("file offer", text.find(endlessLine) + endlessLine.size()), std::string::npos) << text;
+
+    // An answer makes room for one more of bob's, and the next is dropped.
+    ASSERT_TRUE(PressButton(offers.GetShownDialog(), "m_btn_cancel"));
+    EXPECT_EQ(offers.GetWaitingCount(), 4u);
+    Feed(OfferStanza("late.jpg") + OfferStanza("later.jpg"));
+    EXPECT_EQ(offers.GetWaitingCount(), 5u);
+    const std::string oneLine = "1 more file offer from " + chat::IsolatedPeerText("bob@localhost") + " was" + why;
+    EXPECT_TRUE(WaitUntil(WithEvents([&] { return worldText().find(oneLine) != std::string::npos; }),
+                          "the line of the one dropped"));
+
+    // What is left takes six answers to escape through, not two hundred.
+    int answers = 0;
+    while (AcceptFileDialog* shown = offers.GetShownDialog()) {
+        ASSERT_LT(++answers, 10);
+        ASSERT_TRUE(PressButton(shown, "m_btn_cancel"));
+    }
+    EXPECT_EQ(answers, 6);
+    EXPECT_TRUE(companion.requests.empty());
+    window->Manager().SelectConversation(ConversationManager::WorldJid);
+    for (int round = 0; round < 10; ++round)
+        Pump();
+    SavePng(GrabScreen(wxRect(at, wxSize(437, 494))), "file-offer-flood");
+}
+
+TEST_F(HostileBuddy, ABlockedOrRemovedBuddysOffersGoAndNoneOfThemCanBeAccepted)
+{
+    AddBuddy("dave@localhost", "Dave");
+    AddBuddy("erin@localhost", "Erin");
+    Feed(OfferStanza("a.jpg") + OfferStanza("d.jpg", "dave@localhost/home") + OfferStanza("b.jpg") +
+         OfferStanza("e.jpg", "erin@localhost/home"));
+    const auto shownName = [&] {
+        AcceptFileDialog* dialog = offers.GetShownDialog();
+        auto* text =
+            dialog != nullptr ? dynamic_cast<wxStaticText*>(FindLiveWindowByName("m_txt_message", dialog)) : nullptr;
+        const std::string label = text != nullptr ? text->GetLabelText().utf8_string() : "";
+        const std::size_t file = label.find("File: ");
+        return file == std::string::npos ? std::string("(none)")
+                                         : WithoutIsolates(label.substr(file + 6, label.find('\n', file) - file - 6));
+    };
+    wxWeakRef<AcceptFileDialog> shown(offers.GetShownDialog());
+    ASSERT_EQ(shownName(), "a.jpg");
+    EXPECT_EQ(offers.GetWaitingCount(), 3u);
+
+    // bob blocked in his configuration dialog: his offer shown and his
+    // waiting one go, and a new one is not taken.
+    {
+        BuddyConfigDialog config("bob@localhost", wxPoint(50, 50));
+        ASSERT_TRUE(config.IsBuilt());
+        ASSERT_TRUE(ClickCheckBox(&config, "m_cb_block", true));
+        ASSERT_TRUE(PressButton(&config, "m_btn_accept"));
+    }
+    EXPECT_TRUE(WaitUntil(WithEvents([&] { return !shown; }), "bob's offer to close"));
+    EXPECT_EQ(shownName(), "d.jpg");
+    EXPECT_EQ(offers.GetWaitingCount(), 1u);
+    Feed(OfferStanza("c.jpg"));
+    EXPECT_EQ(offers.GetWaitingCount(), 1u);
+
+    // dave removed from the roster while his offer is shown.
+    shown = offers.GetShownDialog();
+    GuiCommandDispatcher::Instance().OnCommand(562, "dave@localhost", 0);
+    EXPECT_TRUE(WaitUntil(WithEvents([&] { return !shown; }), "dave's offer to close"));
+    EXPECT_EQ(shownName(), "e.jpg");
+    EXPECT_EQ(offers.GetWaitingCount(), 0u);
+
+    // erin removed while the user chooses the folder for her offer: the
+    // choice ends, and nothing is downloaded.
+    shown = offers.GetShownDialog();
+    const std::string incoming = (WorkFolder() / "incoming").string();
+    std::filesystem::create_directories(incoming);
+    FolderChooserFunction previous = SetFolderChooser([&](const std::string&) -> std::optional<std::string> {
+        GuiCommandDispatcher::Instance().OnCommand(562, "erin@localhost", 0);
+        EXPECT_TRUE(shown) << "the dialog went while its Accept ran";
+        return incoming;
+    });
+    ASSERT_TRUE(PressButton(shown.get(), "m_btn_accept"));
+    SetFolderChooser(previous);
+    EXPECT_TRUE(WaitUntil(WithEvents([&] { return !shown; }), "erin's offer to close"));
+    EXPECT_EQ(offers.GetShownDialog(), nullptr);
+    EXPECT_TRUE(companion.requests.empty()) << companion.requests.front();
 }
 
 } // namespace korvanth::gui::test

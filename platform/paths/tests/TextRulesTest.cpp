@@ -77,6 +77,27 @@ TEST(TextRules, OnlyPlainFileNamesPass)
         {"a/b.png", false}, {"a\\b.png", false}, {"x..png", false}, {"x.png\n", false},
         {std::string("x\0y", 3), false}, {"tab\tname", false}, {std::string(255, 'a'), true},
         {std::string(256, 'a'), false},
+        // Controls that reorder or hide what is shown, as UTF-8: the C1
+        // controls, the bidirectional marks, embeddings, overrides and
+        // isolates, wherever they stand.
+        {"\xe2\x80\xaegpj.exe", false},                // RIGHT-TO-LEFT OVERRIDE: shown "exe.jpg"
+        {"photo\xe2\x80\xaegpj.exe", false},
+        {"a\xe2\x80\xaaz.txt", false}, {"a\xe2\x80\xabz.txt", false}, {"a\xe2\x80\xacz.txt", false},
+        {"a\xe2\x80\xadz.txt", false},                 // U+202A-U+202D
+        {"a\xe2\x80\x8ez.txt", false}, {"a\xe2\x80\x8fz.txt", false},  // LRM, RLM
+        {"a\xd8\x9cz.txt", false},                      // ARABIC LETTER MARK
+        {"a\xe2\x81\xa6z.txt", false}, {"a\xe2\x81\xa7z.txt", false}, {"a\xe2\x81\xa8z.txt", false},
+        {"a\xe2\x81\xa9z.txt", false},                 // U+2066-U+2069
+        {"a\xc2\x80z.txt", false}, {"a\xc2\x85z.txt", false}, {"a.txt\xc2\x9f", false},  // C1
+        // Their neighbours are plain characters.
+        {"a\xe2\x80\x8dz.txt", true},                  // ZERO WIDTH JOINER
+        {"a\xe2\x80\xafz.txt", true},                  // NARROW NO-BREAK SPACE
+        {"a\xe2\x81\xa5z.txt", true}, {"a\xe2\x81\xaaz.txt", true},
+        {"a\xd8\x9bz.txt", true}, {"a\xc2\xa0z.txt", true},
+        {"\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d.txt", true},  // right-to-left letters by themselves
+        {"\xf0\x9f\x93\xb7.jpg", true},               // a character of four bytes
+        // Bytes that are not UTF-8 pass as before.
+        {"caf\xe9.txt", true}, {"it\x92s.txt", true}, {"\xe2\x80.txt", true},
     };
     // clang-format on
     for (const auto& c : cases)
