@@ -745,9 +745,12 @@ TEST_F(HostileBuddy, AFloodOfOffersLeavesAFewBeforeTheUserAndOneLineSaysHowManyW
         "2 more file offers from " + chat::IsolatedPeerText(std::string(256, 'x') + "...") + " were" + why;
     ChatConsole* world = window->Manager().GetWorldConsole();
     ASSERT_NE(world, nullptr);
-    const auto worldText = [&] { return world->GetTextControl()->GetValue().utf8_string(); };
+    // As the user reads and copies it: without the console's marks that
+    // break the long address for the layout.
+    const auto worldText = [&] { return world->CopiedText(0, world->GetTextControl()->GetLastPosition()); };
     ASSERT_TRUE(WaitUntil(WithEvents([&] { return worldText().find(endlessLine) != std::string::npos; }),
-                          "the lines of the dropped offers"));
+                          "the lines of the dropped offers"))
+        << worldText();
     for (int round = 0; round < 10; ++round)
         Pump();
     const std::string text = worldText();
