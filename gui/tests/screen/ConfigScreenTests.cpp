@@ -187,6 +187,49 @@ TEST(ConfigScreen, ThePulldownDropsItsListAndTakesAClickInIt)
     EXPECT_TRUE(warnings.NoneLogged());
 }
 
+TEST(ConfigScreen, ALongListScrollsByItsScrollBarWithoutChoosing)
+{
+    KORVANTH_GUI_REQUIRE_DISPLAY();
+    ToolkitWarnings warnings;
+    wxUIActionSimulator simulator;
+    ASSERT_TRUE(ProveSimulatedClicksArrive(simulator));
+    WriteControlSkins();
+    wxWindow* panel = nullptr;
+    wxFrame* frame = ShownFrame("long list window", panel);
+    std::vector<std::string> entries;
+    for (int k = 0; k < 20; ++k)
+        entries.push_back("entry " + std::to_string(k));
+    auto* pulldown = new SkinnedPulldown(panel, "m_cfg_avatar", wxPoint(20, 20), 179, "BTN_PullDown.tga", "Arial", 8,
+                                         Grey, entries, Grey, White, "");
+    frame->Show();
+    ASSERT_TRUE(WaitUntilMapped("long list window"));
+    ASSERT_TRUE(ClickAt(simulator, pulldown->GetButton(), wxPoint(3, 3)));
+    ASSERT_TRUE(WaitUntil(WithEvents([&] { return pulldown->GetList() != nullptr && pulldown->GetList()->IsShown(); }),
+                          "the list to drop"));
+    PulldownList* list = pulldown->GetList();
+    const wxSize size = list->GetSize();
+    EXPECT_EQ(size.y, 8 * list->RowHeight() + 2);
+
+    // The scroll bar, at the list's right edge, shows itself in full once
+    // the pointer is over it; a click low in it scrolls the list down.
+    const wxPoint bar(size.x - 5, size.y - 10);
+    ASSERT_TRUE(MovePointer(simulator, list->ClientToScreen(bar - wxPoint(20, 0))));
+    ASSERT_TRUE(MovePointer(simulator, list->ClientToScreen(bar)));
+    ASSERT_TRUE(WaitUntil(WithEvents([&] { return ScreenPixel(list->ClientToScreen(bar)) != "255,255,255"; }),
+                          "the scroll bar under the pointer"));
+    simulator.MouseClick();
+    ASSERT_TRUE(WaitUntil(WithEvents([&] { return pulldown->GetList() != list || list->GetTopItem() > 0; }),
+                          "the list to scroll"));
+    for (int round = 0; round < 5; ++round)
+        Pump();
+    ASSERT_EQ(pulldown->GetList(), list) << "the click in the scroll bar chose nothing";
+    EXPECT_TRUE(list->IsShown());
+    EXPECT_EQ(pulldown->GetSelection(), 0);
+    SavePng(GrabScreen(wxRect(100, 100, 240, 200)), "pulldown-long-scrolled");
+    DestroyAndWait(frame);
+    EXPECT_TRUE(warnings.NoneLogged());
+}
+
 enum class Manager { Absent, Openbox };
 
 class ConfigLists : public ::testing::TestWithParam<Manager> {
