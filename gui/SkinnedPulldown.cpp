@@ -1,6 +1,9 @@
 #include "gui/SkinnedPulldown.h"
 
+#include <algorithm>
+
 #include <wx/app.h>
+#include <wx/display.h>
 #include <wx/textctrl.h>
 
 namespace korvanth::gui {
@@ -23,6 +26,28 @@ std::string PulldownEntryText(const std::vector<std::string>& entries, int selec
     return entries[static_cast<std::size_t>(selection)];
 }
 
+wxRect PulldownListRect(const wxRect& box, std::size_t count, int rowHeight, int frame, const wxRect& area)
+{
+    const bool rows = count > 0 && rowHeight > 0;
+    int height = rows ? static_cast<int>(std::min(count, PulldownListRows)) * rowHeight + frame : box.height;
+    const int below = area.GetBottom() - box.GetBottom();
+    const int above = box.y - area.y;
+    bool down = true;
+    if (height > below) {
+        if (height <= above) {
+            down = false;
+        } else {
+            down = below >= above;
+            const int room = down ? below : above;
+            if (rows)
+                height = std::max(1, (room - frame) / rowHeight) * rowHeight + frame;
+        }
+    }
+    int x = std::min(box.x, area.GetRight() + 1 - box.width);
+    x = std::max(x, area.x);
+    return wxRect(x, down ? box.GetBottom() + 1 : box.y - height, box.width, height);
+}
+
 // ---- PulldownButton ------------------------------------------------------------
 
 wxBEGIN_EVENT_TABLE(PulldownButton, SkinnedButton)
@@ -42,10 +67,34 @@ void PulldownButton::OnLeftDown(wxMouseEvent&)
     m_pulldown->ToggleList();
 }
 
+// ---- PulldownPopup ---------------------------------------------------------------
+
+PulldownPopup::PulldownPopup(SkinnedPulldown* pulldown, wxWindow* parent)
+    : wxPopupTransientWindow(parent, wxBORDER_NONE), m_pulldown(pulldown)
+{
+}
+
+PulldownPopup::~PulldownPopup()
+{
+    // Deleted while shown (with the window that owns it): the pointer is
+    // given back first.
+    if (IsShown())
+        Dismiss();
+    if (m_pulldown != nullptr)
+        m_pulldown->PopupDeleted(this);
+}
+
+void PulldownPopup::OnDismiss()
+{
+    if (m_pulldown != nullptr)
+        m_pulldown->ListDismissed();
+}
+
 // ---- PulldownList ----------------------------------------------------------------
 
 wxBEGIN_EVENT_TABLE(PulldownList, wxListBox)
     EVT_LEFT_UP(PulldownList::OnLeftUp)
+    EVT_KEY_DOWN(PulldownList::OnKeyDown)
 wxEND_EVENT_TABLE()
 
 PulldownList::PulldownList(SkinnedPulldown* pulldown, wxWindow* parent, const std::string& name,
@@ -62,6 +111,30 @@ PulldownList::~PulldownList()
         m_pulldown->ListDeleted(this);
 }
 
+int PulldownList::RowHeight() const
+{
+    const int count = static_cast<int>(GetCount());
+    if (count == 0)
+        return 0;
+#ifdef __WXGTK__
+    // The list's rows as the toolkit's own view of them asks for room: it
+    // measures rows a batch at a time, so it is asked until the sum stops
+    // growing (each round measures one row at least).
+    GtkWidget* rows = reinterpret_cast<GtkWidget*>(m_treeview);
+    int height = GTKGetPreferredSize(rows).y;
+    for (int round = 0; round < count; ++round) {
+        const int more = GTKGetPreferredSize(rows).y;
+        if (more == height)
+            break;
+        height = more;
+    }
+    if (height >= count)
+        return height / count;
+#endif
+    // A line of text and a little room around it.
+    return GetCharHeight() + 6;
+}
+
 void PulldownList::OnLeftUp(wxMouseEvent& event)
 {
     // The toolkit finishes its own handling of the release on a list that is
@@ -69,6 +142,15 @@ void PulldownList::OnLeftUp(wxMouseEvent& event)
     event.Skip();
     if (m_pulldown != nullptr)
         m_pulldown->ChooseFromList();
+}
+
+void PulldownList::OnKeyDown(wxKeyEvent& event)
+{
+    if (event.GetKeyCode() == WXK_ESCAPE && m_pulldown != nullptr) {
+        m_pulldown->CloseList();
+        return;
+    }
+    event.Skip();
 }
 
 // ---- SkinnedPulldown -------------------------------------------------------------
@@ -117,11 +199,18 @@ SkinnedPulldown::SkinnedPulldown(wxWindow* parent, const std::string& name, cons
 SkinnedPulldown::~SkinnedPulldown()
 {
     if (m_list != nullptr) {
-        PulldownList* list = m_list;
+        m_list->Detach();
         m_list = nullptr;
-        list->Detach();
-        if (!list->IsBeingDeleted())
-            list->Destroy();
+    }
+    if (m_popup != nullptr) {
+        PulldownPopup* popup = m_popup;
+        m_popup = nullptr;
+        popup->Detach();
+        if (!popup->IsBeingDeleted()) {
+            if (popup->IsShown())
+                popup->Dismiss();
+            popup->Destroy();
+        }
     }
 }
 
@@ -152,9 +241,8 @@ void SkinnedPulldown::ToggleList()
     if (!HasNativeWindow())
         return;
     if (m_list == nullptr) {
-        const wxPoint at = GetPosition();
-        const wxSize size = GetSize();
-        m_list = new PulldownList(this, GetParent(), m_listName, wxPoint(at.x, at.y + size.y), size);
+        m_popup = new PulldownPopup(this, GetParent());
+        m_list = new PulldownList(this, m_popup, m_listName, wxPoint(0, 0), GetSize());
         // No owner-drawn rows on this toolkit: the list as a whole takes the
         // pulldown's font and colours.
         m_list->SetFont(m_font);
@@ -166,15 +254,85 @@ void SkinnedPulldown::ToggleList()
             m_list->SetSelection(0);
     } else if (s_listShown) {
         s_listShown = false;
-        m_list->Hide();
-        m_list->Lower();
+        HideList();
         return;
     }
     s_listShown = true;
     m_list->SetSelection(m_selection >= 0 && static_cast<std::size_t>(m_selection) < m_entries.size() ? m_selection
                                                                                                       : wxNOT_FOUND);
+    ShowList();
+}
+
+void SkinnedPulldown::CloseList()
+{
+    if (m_list == nullptr || !m_list->IsShown())
+        return;
+    s_listShown = false;
+    HideList();
+}
+
+void SkinnedPulldown::ListDismissed()
+{
+    if (m_list == nullptr || !m_list->IsShown())
+        return;
+    s_listShown = false;
+    m_list->Hide();
+    GiveBackKeyboard();
+}
+
+void SkinnedPulldown::ShowList()
+{
+    wxWindow* focus = wxWindow::FindFocus();
+    if (focus != m_list)
+        m_focusBefore = focus;
     m_list->Show();
-    m_list->Raise();
+    // The toolkit measures the rows of a list on the screen only, and lays
+    // out a window as it shows it. So the window is shown once at a height
+    // the rows surely fit in (the list's scroll bar is never laid out
+    // squeezed), the rows are measured, and the window, fitted to them, is
+    // shown for good and scrolled to the chosen entry. A popup still shown
+    // (the shared flag was cleared by another pulldown) stays up.
+    if (!m_popup->IsShown()) {
+        PlaceList(2 * m_list->GetCharHeight());
+        m_popup->Show();
+        const int rowHeight = m_list->RowHeight();
+        m_popup->Hide();
+        PlaceList(rowHeight);
+        m_popup->Popup(m_list);
+    } else {
+        PlaceList(m_list->RowHeight());
+    }
+    const int selection = m_list->GetSelection();
+    if (selection != wxNOT_FOUND)
+        m_list->EnsureVisible(selection);
+}
+
+void SkinnedPulldown::HideList()
+{
+    m_list->Hide();
+    if (m_popup->IsShown())
+        m_popup->Dismiss();
+    GiveBackKeyboard();
+}
+
+void SkinnedPulldown::PlaceList(int rowHeight)
+{
+    int display = wxDisplay::GetFromWindow(this);
+    if (display == wxNOT_FOUND)
+        display = 0;
+    const wxRect area = wxDisplay(static_cast<unsigned>(display)).GetClientArea();
+    const wxRect rect = PulldownListRect(wxRect(GetScreenPosition(), GetSize()), m_list->GetCount(), rowHeight,
+                                         m_list->GetWindowBorderSize().y, area);
+    m_popup->SetSize(rect);
+    m_list->SetSize(0, 0, rect.width, rect.height);
+}
+
+void SkinnedPulldown::GiveBackKeyboard()
+{
+    wxWindow* focus = m_focusBefore.get();
+    m_focusBefore = nullptr;
+    if (focus != nullptr && !focus->IsBeingDeleted())
+        focus->SetFocus();
 }
 
 void SkinnedPulldown::ChooseFromList()
@@ -182,16 +340,23 @@ void SkinnedPulldown::ChooseFromList()
     if (m_list == nullptr)
         return;
     // The choice usually comes from the list's own handler, so the list must
-    // outlive it: hidden and forgotten now, deleted at idle time.
+    // outlive it: hidden and forgotten now, deleted with its popup at idle
+    // time.
     PulldownList* list = m_list;
+    PulldownPopup* popup = m_popup;
     m_list = nullptr;
+    m_popup = nullptr;
     list->Detach();
+    popup->Detach();
     const int chosen = list->GetSelection();
     list->Hide();
+    if (popup->IsShown())
+        popup->Dismiss();
     if (wxTheApp != nullptr)
-        wxTheApp->ScheduleForDestruction(list);
+        wxTheApp->ScheduleForDestruction(popup);
     else
-        list->Destroy();
+        popup->Destroy();
+    GiveBackKeyboard();
 
     m_selection = chosen;
     ShowText(PulldownEntryText(m_entries, m_selection));
@@ -201,6 +366,17 @@ void SkinnedPulldown::ListDeleted(PulldownList* list)
 {
     if (m_list == list)
         m_list = nullptr;
+}
+
+void SkinnedPulldown::PopupDeleted(PulldownPopup* popup)
+{
+    if (m_popup != popup)
+        return;
+    m_popup = nullptr;
+    if (m_list != nullptr) {
+        m_list->Detach();
+        m_list = nullptr;
+    }
 }
 
 void SkinnedPulldown::OnLeftUp(wxMouseEvent& event)

@@ -1,9 +1,16 @@
 #pragma once
 // A skinned choice list: a framed box showing the chosen entry and a picture
 // button that drops a list of the entries below the box. A press on the
-// button opens the list (made on first use, beside the pulldown in its
-// parent), a second press hides it and a third shows it again; a click in the
-// list chooses an entry, shows it and discards the list.
+// button opens the list (made on first use), a second press hides it and a
+// third shows it again; a click in the list chooses an entry, shows it and
+// discards the list.
+//
+// The list drops in a borderless window of its own above the pulldown's
+// window, so it is never cut off by the window the pulldown sits in: as wide
+// as the box and as tall as its entries up to eight rows (a scroll bar for
+// the rest), below the box or, when the screen has no room there, above it.
+// While it is shown it has the keyboard: Escape hides it, as does a click
+// anywhere outside it, and the keyboard goes back where it was.
 //
 // One "list shown" flag serves every pulldown of the program: after a choice
 // it stays set, so the next press on any pulldown's button makes and shows
@@ -16,7 +23,10 @@
 
 #include <wx/colour.h>
 #include <wx/font.h>
+#include <wx/gdicmn.h>
 #include <wx/listbox.h>
+#include <wx/popupwin.h>
+#include <wx/weakref.h>
 
 #include "gui/SkinnedButton.h"
 #include "gui/SkinnedImage.h"
@@ -33,6 +43,17 @@ int PulldownSelectionFor(int index, std::size_t count);
 // What the box shows for `selection`: that entry, or "" outside the list.
 std::string PulldownEntryText(const std::vector<std::string>& entries, int selection);
 
+// The most rows a dropped list shows at once.
+inline constexpr std::size_t PulldownListRows = 8;
+// Where the dropped list goes, all in screen coordinates: as wide as `box`
+// (the pulldown), as tall as `count` rows of `rowHeight` (at most
+// PulldownListRows of them) and `frame` pixels of border, just below the box,
+// or just above it when `area` (the screen) has no room below. When it fits
+// on neither side it goes where there is more room, cut to the rows that fit
+// (one at least). An empty list is as tall as the box. Moved sideways into
+// the area when the box sticks out of it.
+wxRect PulldownListRect(const wxRect& box, std::size_t count, int rowHeight, int frame, const wxRect& area);
+
 // The pulldown's drop button: a press toggles the list.
 class PulldownButton : public SkinnedButton {
 public:
@@ -47,8 +68,26 @@ private:
     wxDECLARE_EVENT_TABLE();
 };
 
-// The dropped list, a child of the pulldown's parent; a left-button release
-// in it makes the choice.
+// The window the list drops in, owned by the pulldown's parent: it holds
+// the pointer while shown, so a click outside it hides it.
+class PulldownPopup : public wxPopupTransientWindow {
+public:
+    PulldownPopup(SkinnedPulldown* pulldown, wxWindow* parent);
+    ~PulldownPopup() override;
+
+    // Forgets the pulldown (the popup is on its way out, or the pulldown is).
+    void Detach() { m_pulldown = nullptr; }
+
+protected:
+    // Hidden by a click outside it (not by the pulldown itself).
+    void OnDismiss() override;
+
+private:
+    SkinnedPulldown* m_pulldown;
+};
+
+// The dropped list, the popup's only child; a left-button release in it makes
+// the choice, Escape hides it.
 class PulldownList : public wxListBox {
 public:
     PulldownList(SkinnedPulldown* pulldown, wxWindow* parent, const std::string& name, const wxPoint& position,
@@ -58,8 +97,13 @@ public:
     // Forgets the pulldown (the list is on its way out, or the pulldown is).
     void Detach() { m_pulldown = nullptr; }
 
+    // The height of one row as the toolkit lays the rows out (the list must
+    // be shown); 0 while it has no rows.
+    int RowHeight() const;
+
 private:
     void OnLeftUp(wxMouseEvent& event);
+    void OnKeyDown(wxKeyEvent& event);
 
     SkinnedPulldown* m_pulldown;
 
@@ -89,16 +133,24 @@ public:
     // The drop button's press: makes and shows the list, or hides or shows
     // the existing one.
     void ToggleList();
+    // Escape in the shown list: hides it as a second press would.
+    void CloseList();
     // Takes the list's selected entry (-1 when none) as the selection, shows
     // it and discards the list; nothing while no list exists.
     void ChooseFromList();
+    // The popup hid itself after a click outside it: as a second press.
+    void ListDismissed();
     // The list's window goes (deleted by the toolkit, not by a choice).
     void ListDeleted(PulldownList* list);
+    // The popup goes (deleted by the toolkit with its parent).
+    void PopupDeleted(PulldownPopup* popup);
 
     const std::vector<std::string>& GetEntries() const { return m_entries; }
-    // The current list (null while there is none), the drop button and the
-    // text control (null without a native window).
+    // The current list (null while there is none) and the window it drops
+    // in, the drop button and the text control (null without a native
+    // window).
     PulldownList* GetList() const { return m_list; }
+    PulldownPopup* GetPopup() const { return m_popup; }
     PulldownButton* GetButton() const { return m_button; }
     wxTextCtrl* GetTextControl() const { return m_text; }
     std::string GetText() const;
@@ -110,8 +162,15 @@ public:
 private:
     void ShowText(const std::string& text);
     void OnLeftUp(wxMouseEvent& event);
+    void ShowList();
+    void HideList();
+    void PlaceList(int rowHeight);
+    void GiveBackKeyboard();
 
     PulldownList* m_list = nullptr;
+    PulldownPopup* m_popup = nullptr;
+    // Where the keyboard was when the list was shown.
+    wxWeakRef<wxWindow> m_focusBefore;
     std::string m_buttonName;
     std::string m_listName;
     std::string m_textName;

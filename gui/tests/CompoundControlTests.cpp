@@ -28,6 +28,7 @@
 #include "gui/tests/support/GuiTestSupport.h"
 #include "gui/tests/support/ScreenSupport.h"
 #include "gui/tests/support/SkinFixtures.h"
+#include "gui/tests/support/ToolkitWarnings.h"
 
 namespace korvanth::gui::test {
 
@@ -150,6 +151,47 @@ TEST(PulldownArithmetic, SelectionRuleAndShownText)
     EXPECT_EQ(PulldownEntryText({}, 0), "");
 }
 
+TEST(PulldownArithmetic, WhereTheDroppedListGoes)
+{
+    // Rows of 19 pixels and a border of 1 around them, under a box of 179 by
+    // 20; the screen is 1280 by 1024 unless a case says otherwise.
+    const wxRect screen(0, 0, 1280, 1024);
+    struct Case {
+        const char* what;
+        wxRect box;
+        std::size_t count;
+        wxRect area;
+        wxRect list;
+    } cases[] = {
+        {"three rows, just below the box", {88, 73, 179, 20}, 3, screen, {88, 93, 179, 59}},
+        {"one row", {88, 73, 179, 20}, 1, screen, {88, 93, 179, 21}},
+        {"eight rows at most, the rest scrolled", {88, 73, 179, 20}, 12, screen, {88, 93, 179, 154}},
+        {"an empty list as tall as the box", {88, 73, 179, 20}, 0, screen, {88, 93, 179, 20}},
+        {"just room below", {88, 945, 179, 20}, 3, screen, {88, 965, 179, 59}},
+        {"a pixel short below: above", {88, 946, 179, 20}, 3, screen, {88, 887, 179, 59}},
+        {"above within a work area", {10, 350, 179, 20}, 3, {0, 100, 1280, 300}, {10, 291, 179, 59}},
+        {"room for neither: below when it is the larger, cut to whole rows",
+         {88, 90, 179, 20},
+         12,
+         {0, 0, 1280, 200},
+         {88, 110, 179, 78}},
+        {"room for neither: above when it is the larger", {88, 120, 179, 20}, 12, {0, 0, 1280, 200}, {88, 4, 179, 116}},
+        {"a box sticking out to the right", {1200, 73, 179, 20}, 3, screen, {1101, 93, 179, 59}},
+        {"a box sticking out to the left", {-30, 73, 179, 20}, 3, screen, {0, 93, 179, 59}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const wxRect list = PulldownListRect(c.box, c.count, 19, 2, c.area);
+        EXPECT_EQ(list, c.list) << list.x << "," << list.y << " " << list.width << "x" << list.height;
+        if (c.count > 0) {
+            EXPECT_EQ((list.height - 2) % 19, 0) << "whole rows";
+        }
+        EXPECT_TRUE(c.area.Contains(list));
+    }
+    EXPECT_EQ(PulldownListRect({88, 73, 179, 20}, 3, 0, 2, screen), wxRect(88, 93, 179, 20))
+        << "rows of no known height: as tall as the box";
+}
+
 // ---- On real windows ---------------------------------------------------------------------
 
 namespace {
@@ -164,6 +206,8 @@ protected:
         WriteControlSkins();
         host.emplace(wxPoint(0, 0), wxSize(500, 300));
         frame = host->get();
+        // A dropped list goes where the pulldown is on the screen.
+        frame->Show();
     }
 
     SkinnedPulldown* Pulldown(const std::string& name, const std::vector<std::string>& entries,
@@ -175,9 +219,20 @@ protected:
         return pulldown;
     }
 
+    void TearDown() override { EXPECT_TRUE(warnings.NoneLogged()); }
+
     // A press of the pulldown's drop button, through the toolkit's event
     // dispatch.
     static void PressButton(SkinnedPulldown* pulldown) { Send(pulldown->GetButton(), wxEVT_LEFT_DOWN); }
+
+    static void SendKey(wxWindow* window, int key)
+    {
+        wxKeyEvent event(wxEVT_KEY_DOWN);
+        event.SetEventObject(window);
+        event.SetId(window->GetId());
+        event.m_keyCode = key;
+        window->GetEventHandler()->ProcessEvent(event);
+    }
 
     static void Send(wxWindow* window, wxEventType type, const wxPoint& at = wxPoint(1, 1), bool leftHeld = false)
     {
@@ -189,6 +244,7 @@ protected:
         window->GetEventHandler()->ProcessEvent(event);
     }
 
+    ToolkitWarnings warnings;
     std::optional<TestFrame> host;
     wxFrame* frame = nullptr;
 };
@@ -223,14 +279,23 @@ TEST_F(ControlCase, PulldownGeometryNamesAndLook)
     EXPECT_EQ(PixelText(box, 178, 19), "118,118,118");
     EXPECT_EQ(PixelText(box, 1, 1), "255,255,255");
 
-    // The list, made by the first press, beside the pulldown in its parent.
+    // The list, made by the first press, fills a window of its own that the
+    // pulldown's parent owns: just below the box, as wide as it and as tall
+    // as the three rows the toolkit lays out, within a one-pixel border.
     PressButton(pulldown);
     PulldownList* list = pulldown->GetList();
     ASSERT_NE(list, nullptr);
-    EXPECT_EQ(list->GetParent(), frame);
+    PulldownPopup* popup = pulldown->GetPopup();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(list->GetParent(), popup);
+    EXPECT_EQ(popup->GetParent(), frame);
+    EXPECT_TRUE(popup->IsShown());
     EXPECT_EQ(list->GetName(), "m_cfg_avatarm_lst_pulldown");
-    EXPECT_EQ(list->GetPosition(), wxPoint(88, 93));
-    EXPECT_EQ(list->GetSize(), wxSize(179, 20));
+    const int row = list->RowHeight();
+    EXPECT_GT(row, list->GetCharHeight()) << "a row holds a line of the list's text";
+    EXPECT_EQ(popup->GetScreenRect(), wxRect(pulldown->GetScreenPosition() + wxPoint(0, 20), wxSize(179, 3 * row + 2)));
+    EXPECT_EQ(list->GetPosition(), wxPoint(0, 0));
+    EXPECT_EQ(list->GetSize(), popup->GetSize());
     EXPECT_EQ(list->GetFont().GetWeight(), wxFONTWEIGHT_BOLD);
     EXPECT_EQ(list->GetForegroundColour(), Grey);
     EXPECT_EQ(list->GetCount(), 3u);
@@ -271,38 +336,101 @@ TEST_F(ControlCase, PulldownListOpensHidesShowsAndChooses)
     PressButton(pulldown);
     PulldownList* list = pulldown->GetList();
     ASSERT_NE(list, nullptr);
+    PulldownPopup* popup = pulldown->GetPopup();
     EXPECT_TRUE(list->IsShown());
+    EXPECT_TRUE(popup->IsShown());
     EXPECT_TRUE(SkinnedPulldown::IsListShown());
     EXPECT_EQ(list->GetSelection(), 2) << "the list opens on the current selection";
 
     PressButton(pulldown);
     EXPECT_EQ(pulldown->GetList(), list) << "hiding keeps the list";
     EXPECT_FALSE(list->IsShown());
+    EXPECT_FALSE(popup->IsShown());
     EXPECT_FALSE(SkinnedPulldown::IsListShown());
 
     pulldown->SetSelection(0);
     PressButton(pulldown);
     EXPECT_TRUE(list->IsShown());
+    EXPECT_TRUE(popup->IsShown());
     EXPECT_EQ(list->GetSelection(), 0);
 
-    // The choice, from the list's own release handler: the list goes, but
-    // only once the handler is over (at idle time).
+    // The choice, from the list's own release handler: the list goes with
+    // its window, but only once the handler is over (at idle time).
     wxWeakRef<wxWindow> alive(list);
+    wxWeakRef<wxWindow> window(popup);
     list->SetSelection(1);
     Send(list, wxEVT_LEFT_UP, wxPoint(10, 5));
     EXPECT_EQ(pulldown->GetSelection(), 1);
     EXPECT_EQ(pulldown->GetText(), "beta");
     EXPECT_EQ(pulldown->GetList(), nullptr);
+    EXPECT_EQ(pulldown->GetPopup(), nullptr);
     ASSERT_TRUE(alive) << "the list must outlive its own handler";
     EXPECT_FALSE(list->IsShown());
+    EXPECT_FALSE(popup->IsShown());
     EXPECT_EQ(FindLiveWindowByName("m_scenem_lst_pulldown"), nullptr) << "a list on its way out is not found";
     EXPECT_TRUE(SkinnedPulldown::IsListShown()) << "the flag keeps its value across a choice";
-    EXPECT_TRUE(WaitUntil(WithEvents([&] { return !alive; }), "the list to be deleted at idle time"));
+    EXPECT_TRUE(WaitUntil(WithEvents([&] { return !alive && !window; }), "the list to be deleted at idle time"));
 
     // With the flag still set, the next press makes a new list and shows it.
     PressButton(pulldown);
     ASSERT_NE(pulldown->GetList(), nullptr);
     EXPECT_TRUE(pulldown->GetList()->IsShown());
+}
+
+TEST_F(ControlCase, EscapeOrAClickOutsideHidesTheListAsASecondPressWould)
+{
+    SkinnedPulldown* pulldown = Pulldown("m_camera", {"Disabled", "Emoticon Triggered", "Message and Emoticon"});
+    PressButton(pulldown);
+    PulldownList* list = pulldown->GetList();
+    ASSERT_NE(list, nullptr);
+    PulldownPopup* popup = pulldown->GetPopup();
+
+    // Other keys are the list's own (they move its highlight).
+    SendKey(list, WXK_DOWN);
+    EXPECT_TRUE(list->IsShown());
+    SendKey(list, WXK_ESCAPE);
+    EXPECT_FALSE(list->IsShown());
+    EXPECT_FALSE(popup->IsShown());
+    EXPECT_FALSE(SkinnedPulldown::IsListShown());
+    EXPECT_EQ(pulldown->GetList(), list) << "kept, as after a second press";
+    EXPECT_EQ(pulldown->GetSelection(), 0) << "nothing chosen";
+
+    PressButton(pulldown);
+    ASSERT_TRUE(popup->IsShown()) << "the next press shows it again";
+    // A click outside the shown popup reaches it as the loss of the focus
+    // (the popup holds the pointer while shown).
+    wxFocusEvent lost(wxEVT_KILL_FOCUS, popup->GetId());
+    lost.SetEventObject(popup);
+    popup->GetEventHandler()->ProcessEvent(lost);
+    EXPECT_FALSE(list->IsShown());
+    EXPECT_FALSE(popup->IsShown());
+    EXPECT_FALSE(SkinnedPulldown::IsListShown());
+    EXPECT_EQ(pulldown->GetList(), list);
+
+    PressButton(pulldown);
+    EXPECT_TRUE(list->IsShown());
+    EXPECT_TRUE(popup->IsShown());
+    EXPECT_EQ(pulldown->GetText(), "Disabled");
+}
+
+TEST_F(ControlCase, ALongListShowsEightRowsAndTheChosenEntryAmongThem)
+{
+    std::vector<std::string> entries;
+    for (int k = 0; k < 12; ++k)
+        entries.push_back("entry " + std::to_string(k));
+    SkinnedPulldown* pulldown = Pulldown("m_long", entries);
+    pulldown->SetSelection(11);
+    PressButton(pulldown);
+    PulldownList* list = pulldown->GetList();
+    ASSERT_NE(list, nullptr);
+    const int row = list->RowHeight();
+    EXPECT_EQ(pulldown->GetPopup()->GetSize(), wxSize(179, 8 * row + 2));
+    ASSERT_TRUE(
+        WaitUntil(WithEvents([&] { return list->GetCountPerPage() == 8; }), "the toolkit to lay out eight whole rows"));
+    // The last entry, chosen, is scrolled into the bottom row.
+    EXPECT_TRUE(WaitUntil(WithEvents([&] { return list->HitTest(wxPoint(20, 8 * row - row / 2)) == 11; }),
+                          "the chosen entry in the bottom row"));
+    EXPECT_EQ(list->GetSelection(), 11);
 }
 
 TEST_F(ControlCase, OneListShownFlagForEveryPulldown)
@@ -372,11 +500,15 @@ TEST_F(ControlCase, ListsGoWithTheirWindowsInAnyOrder)
                                      {"x", "y"}, Grey, White, "");
     PressButton(open);
     wxWeakRef<wxWindow> openList(open->GetList());
+    wxWeakRef<wxWindow> openPopup(open->GetPopup());
     ASSERT_TRUE(openList);
     delete open;
-    EXPECT_FALSE(openList) << "the pulldown takes its list with it";
+    ASSERT_TRUE(openPopup) << "a popup window goes at idle time";
+    EXPECT_FALSE(openPopup->IsShown()) << "the pulldown takes its list off the screen at once";
 
     delete panel; // before any idle time
+    EXPECT_FALSE(openList) << "the windows waiting for idle time go with their owner";
+    EXPECT_FALSE(openPopup);
     for (int round = 0; round < 5; ++round)
         Pump();
 }

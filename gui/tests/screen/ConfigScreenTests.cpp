@@ -1,13 +1,24 @@
 // The compound controls, the configuration window and the avatar chooser
-// with the real pointer (the input simulator) on an X server of their own,
-// and the pictures of both windows for review.
+// with the real pointer and keyboard (the input simulator) on an X server of
+// their own, with no window manager and under openbox, and the pictures of
+// both windows for review.
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include <wx/frame.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
 
@@ -17,10 +28,15 @@
 #include "gui/GuiPorts.h"
 #include "gui/SkinnedPulldown.h"
 #include "gui/SkinnedSlider.h"
+#include "gui/SkinnedTextEntry.h"
 #include "gui/platform/WindowLookup.h"
 #include "gui/tests/support/ConfigFixtures.h"
 #include "gui/tests/support/GuiTestSupport.h"
 #include "gui/tests/support/ScreenSupport.h"
+#include "gui/tests/support/ToolkitWarnings.h"
+
+// Last: its macros clash with names above.
+#include <X11/Xlib.h>
 
 namespace korvanth::gui::test {
 
@@ -47,11 +63,87 @@ wxFrame* ShownFrame(const std::string& title, wxWindow*& panel)
     return moved;
 }
 
+// openbox managing the case's X server while it lives, stopped by its
+// process id.
+class Openbox {
+public:
+    Openbox()
+    {
+        std::vector<char*> argv = {const_cast<char*>("openbox"), const_cast<char*>("--sm-disable"), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        if (posix_spawnp(&m_pid, argv[0], &actions, nullptr, argv.data(), ::environ) != 0)
+            m_pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~Openbox()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGTERM);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    Openbox(const Openbox&) = delete;
+    Openbox& operator=(const Openbox&) = delete;
+
+    bool Started() const { return m_pid > 0; }
+
+private:
+    pid_t m_pid = -1;
+};
+
+// Whether the X server shows a popup window (a list, a menu) at `rect`.
+bool PopupAt(const wxRect& rect)
+{
+    for (const ServerWindow& popup : PopupServerWindows())
+        if (popup.rect == rect)
+            return true;
+    return false;
+}
+
+// Whether another program could take the pointer now, that is no window of
+// this one holds it.
+bool PointerIsFree()
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return false;
+    const int status = XGrabPointer(display, DefaultRootWindow(display), False, ButtonPressMask, GrabModeAsync,
+                                    GrabModeAsync, 0, 0, CurrentTime);
+    if (status == GrabSuccess)
+        XUngrabPointer(display, CurrentTime);
+    XCloseDisplay(display);
+    return status == GrabSuccess;
+}
+
+// Pixels of a band of `image` unlike the band's background (its pixel at
+// `blankX`, right of any text): the text drawn in it.
+int InkInBand(const wxImage& image, int top, int bottom, int blankX)
+{
+    if (top < 0 || bottom > image.GetHeight() || blankX >= image.GetWidth())
+        return 0;
+    const int middle = (top + bottom) / 2;
+    const unsigned char r = image.GetRed(blankX, middle), g = image.GetGreen(blankX, middle),
+                        b = image.GetBlue(blankX, middle);
+    int ink = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = 2; x < blankX; ++x)
+            ink += std::abs(image.GetRed(x, y) - r) + std::abs(image.GetGreen(x, y) - g) +
+                               std::abs(image.GetBlue(x, y) - b) >
+                           120
+                       ? 1
+                       : 0;
+    return ink;
+}
+
 } // namespace
 
 TEST(ConfigScreen, ThePulldownDropsItsListAndTakesAClickInIt)
 {
     KORVANTH_GUI_REQUIRE_DISPLAY();
+    ToolkitWarnings warnings;
     wxUIActionSimulator simulator;
     ASSERT_TRUE(ProveSimulatedClicksArrive(simulator));
     WriteControlSkins();
@@ -70,29 +162,221 @@ TEST(ConfigScreen, ThePulldownDropsItsListAndTakesAClickInIt)
     ASSERT_TRUE(WaitUntil(WithEvents([&] { return pulldown->GetList() != nullptr && pulldown->GetList()->IsShown(); }),
                           "the list to drop"));
     PulldownList* list = pulldown->GetList();
-    EXPECT_EQ(list->GetPosition(), wxPoint(20, 40));
-    EXPECT_EQ(list->GetSize(), wxSize(179, 20));
+    const int row = list->RowHeight();
+    EXPECT_EQ(pulldown->GetPopup()->GetScreenRect(), wxRect(wxPoint(120, 140), wxSize(179, 3 * row + 2)));
     EXPECT_EQ(list->GetSelection(), 0);
     ASSERT_TRUE(ClickAt(simulator, pulldown->GetButton(), wxPoint(12, 12)));
     ASSERT_TRUE(WaitUntil(WithEvents([&] { return !list->IsShown(); }), "the second press to hide the list"));
     ASSERT_TRUE(ClickAt(simulator, pulldown->GetButton(), wxPoint(3, 12)));
     ASSERT_TRUE(WaitUntil(WithEvents([&] { return list->IsShown(); }), "the third press to show it again"));
     EXPECT_EQ(pulldown->GetList(), list);
-    SavePng(GrabScreen(wxRect(100, 100, 240, 80)), "pulldown-open");
+    SavePng(GrabScreen(wxRect(100, 100, 240, 120)), "pulldown-open");
 
-    // The list is one row tall: scrolled to entry 1, a click chooses it, and
-    // the list, destroyed from its own handler, goes at idle time.
-    list->SetFirstItem(1);
-    ASSERT_TRUE(
-        WaitUntil(WithEvents([&] { return list->HitTest(wxPoint(60, 8)) == 1; }), "entry 1 under the pointer's spot"));
+    // A click on entry 1 chooses it, and the list, destroyed from its own
+    // handler, goes at idle time.
+    const wxPoint second(60, row + row / 2 + 1);
+    ASSERT_TRUE(WaitUntil(WithEvents([&] { return list->HitTest(second) == 1; }), "entry 1 under the pointer's spot"));
     wxWeakRef<wxWindow> alive(list);
-    ASSERT_TRUE(ClickAt(simulator, list, wxPoint(60, 8)));
+    ASSERT_TRUE(ClickAt(simulator, list, second));
     ASSERT_TRUE(
         WaitUntil(WithEvents([&] { return pulldown->GetList() == nullptr; }), "the click in the list to choose"));
     EXPECT_EQ(pulldown->GetSelection(), 1);
     EXPECT_EQ(pulldown->GetText(), "beta");
     EXPECT_TRUE(WaitUntil(WithEvents([&] { return !alive; }), "the list to be deleted"));
     DestroyAndWait(frame);
+    EXPECT_TRUE(warnings.NoneLogged());
+}
+
+TEST(ConfigScreen, ALongListScrollsByItsScrollBarWithoutChoosing)
+{
+    KORVANTH_GUI_REQUIRE_DISPLAY();
+    ToolkitWarnings warnings;
+    wxUIActionSimulator simulator;
+    ASSERT_TRUE(ProveSimulatedClicksArrive(simulator));
+    WriteControlSkins();
+    wxWindow* panel = nullptr;
+    wxFrame* frame = ShownFrame("long list window", panel);
+    std::vector<std::string> entries;
+    for (int k = 0; k < 20; ++k)
+        entries.push_back("entry " + std::to_string(k));
+    auto* pulldown = new SkinnedPulldown(panel, "m_cfg_avatar", wxPoint(20, 20), 179, "BTN_PullDown.tga", "Arial", 8,
+                                         Grey, entries, Grey, White, "");
+    frame->Show();
+    ASSERT_TRUE(WaitUntilMapped("long list window"));
+    ASSERT_TRUE(ClickAt(simulator, pulldown->GetButton(), wxPoint(3, 3)));
+    ASSERT_TRUE(WaitUntil(WithEvents([&] { return pulldown->GetList() != nullptr && pulldown->GetList()->IsShown(); }),
+                          "the list to drop"));
+    PulldownList* list = pulldown->GetList();
+    const wxSize size = list->GetSize();
+    EXPECT_EQ(size.y, 8 * list->RowHeight() + 2);
+
+    // The scroll bar, at the list's right edge, shows itself in full once
+    // the pointer is over it; a click low in it scrolls the list down.
+    const wxPoint bar(size.x - 5, size.y - 10);
+    ASSERT_TRUE(MovePointer(simulator, list->ClientToScreen(bar - wxPoint(20, 0))));
+    ASSERT_TRUE(MovePointer(simulator, list->ClientToScreen(bar)));
+    ASSERT_TRUE(WaitUntil(WithEvents([&] { return ScreenPixel(list->ClientToScreen(bar)) != "255,255,255"; }),
+                          "the scroll bar under the pointer"));
+    simulator.MouseClick();
+    ASSERT_TRUE(WaitUntil(WithEvents([&] { return pulldown->GetList() != list || list->GetTopItem() > 0; }),
+                          "the list to scroll"));
+    for (int round = 0; round < 5; ++round)
+        Pump();
+    ASSERT_EQ(pulldown->GetList(), list) << "the click in the scroll bar chose nothing";
+    EXPECT_TRUE(list->IsShown());
+    EXPECT_EQ(pulldown->GetSelection(), 0);
+    SavePng(GrabScreen(wxRect(100, 100, 240, 200)), "pulldown-long-scrolled");
+    DestroyAndWait(frame);
+    EXPECT_TRUE(warnings.NoneLogged());
+}
+
+enum class Manager { Absent, Openbox };
+
+class ConfigLists : public ::testing::TestWithParam<Manager> {
+protected:
+    void TearDown() override { EXPECT_TRUE(warnings.NoneLogged()); }
+
+    ToolkitWarnings warnings;
+};
+
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutWindowManager, ConfigLists, ::testing::Values(Manager::Absent, Manager::Openbox),
+                         [](const ::testing::TestParamInfo<Manager>& info) {
+                             return info.param == Manager::Absent ? "NoWindowManager" : "Openbox";
+                         });
+
+// The camera list of the configuration window as the user meets it: its
+// three entries on the screen at once; Escape, a click elsewhere in the
+// window, a click outside every window and a second press on the button
+// each close it, giving the keyboard back to the field that had it; a click
+// on an entry chooses it. No toolkit warning on the way.
+TEST_P(ConfigLists, TheCameraListShowsItsThreeEntriesAndClosesOnEscapeOrAClickElsewhere)
+{
+    KORVANTH_GUI_REQUIRE_DISPLAY();
+    wxUIActionSimulator simulator;
+    ASSERT_TRUE(ProveSimulatedClicksArrive(simulator));
+    std::optional<Openbox> openbox;
+    if (GetParam() == Manager::Openbox) {
+        openbox.emplace();
+        ASSERT_TRUE(openbox->Started()) << "openbox could not be started";
+        ASSERT_TRUE(WaitUntil([] { return WindowManagerRuns(); }, "openbox to manage the screen"));
+    }
+    const std::string prefix = GetParam() == Manager::Absent ? "camera-list-no-wm" : "camera-list-openbox";
+    WriteConfigSkins();
+    WriteConfigSounds();
+    WriteStandardContent();
+    RecordedSound sound;
+    RecordingClient client;
+    GuiPorts::Install(static_cast<ClientShellPort*>(&client));
+    SaveFramePosition("m_config_window", "40,40");
+    auto* host = new wxFrame(nullptr, wxID_ANY, "host frame", wxPoint(600, 500), wxSize(200, 100));
+    wxWeakRef<ConfigDialog> window(new ConfigDialog(host, "m_config_window", wxPoint(50, 50)));
+    ASSERT_TRUE(window->HasNativeWindow());
+    window->Raise();
+    window->Show();
+    ASSERT_TRUE(WaitUntil(WithEvents([&] { return FindServerWindow("m_config_window").has_value(); }),
+                          "the configuration window to be mapped"));
+    SkinnedPulldown* camera = window->GetCameraCutPulldown();
+    ASSERT_EQ(camera->GetText(), "Message and Emoticon Triggered");
+    PulldownButton* button = camera->GetButton();
+
+    // The keyboard in the user name field (the pointer over the window, which
+    // is where the keys go without a window manager). Presses on the button
+    // in a row land more than the double-click distance apart: the toolkit
+    // reports the second press of a quick pair at one place as a double
+    // click, not a press.
+    ASSERT_TRUE(MovePointer(simulator, button->ClientToScreen(wxPoint(2, 2))));
+    wxTextCtrl* name = window->GetUserNameEntry()->GetTextControl();
+    name->SetFocus();
+    ASSERT_TRUE(WaitUntil(WithEvents([&] { return wxWindow::FindFocus() == name; }), "the user name field's focus"));
+
+    // Dropped: its window on the screen below the box, its three rows inside
+    // what the list shows, each with its text drawn.
+    simulator.MouseClick();
+    ASSERT_TRUE(WaitUntil(WithEvents([&] { return camera->GetList() != nullptr && camera->GetList()->IsShown(); }),
+                          "the list to drop"));
+    PulldownList* list = camera->GetList();
+    const wxRect shown = camera->GetPopup()->GetScreenRect();
+    const int row = list->RowHeight();
+    EXPECT_EQ(shown.GetPosition(), camera->GetScreenPosition() + wxPoint(0, camera->GetSize().y));
+    ASSERT_EQ(shown.GetSize(), wxSize(camera->GetSize().x, 3 * row + 2));
+    EXPECT_TRUE(wxRect(wxGetDisplaySize()).Contains(shown));
+    ASSERT_TRUE(WaitUntil(WithEvents([&] { return PopupAt(shown); }), "the list's window on the X server's screen"));
+    for (int k = 0; k < 3; ++k) {
+        const wxPoint middle(60, k * row + row / 2 + 1);
+        EXPECT_LT(middle.y, list->GetClientSize().y);
+        EXPECT_TRUE(WaitUntil(WithEvents([&] { return list->HitTest(middle) == k; }), "entry " + std::to_string(k)))
+            << "entry " << k << " at " << middle.y;
+    }
+    wxImage screen;
+    ASSERT_TRUE(WaitUntil(WithEvents([&] {
+                              screen = GrabScreen(shown);
+                              for (int k = 0; k < 3; ++k)
+                                  if (InkInBand(screen, k * row + 1, (k + 1) * row + 1, shown.width - 8) < 20)
+                                      return false;
+                              return true;
+                          }),
+                          "the three entries drawn on the screen"));
+    EXPECT_NE(SavePng(GrabScreen(wxRect(0, 0, 440, 360)), prefix), "");
+
+    // Escape closes it; the keys go to the user name field again.
+    simulator.Char(WXK_ESCAPE);
+    ASSERT_TRUE(WaitUntil(WithEvents([&] { return !list->IsShown() && !PopupAt(shown); }), "Escape to close the list"));
+    EXPECT_FALSE(SkinnedPulldown::IsListShown());
+    EXPECT_EQ(camera->GetList(), list);
+    EXPECT_TRUE(WaitUntil(WithEvents([&] { return wxWindow::FindFocus() == name; }), "the keyboard back in the field"));
+    const wxString before = name->GetValue();
+    simulator.Char('z');
+    EXPECT_TRUE(WaitUntil(WithEvents([&] { return name->GetValue() != before && name->GetValue().Contains("z"); }),
+                          "a key typed after Escape to reach the field"));
+
+    // A click elsewhere in the window, and one outside every window, close
+    // it; so does a second press on the button.
+    const wxPoint blank = window->ClientToScreen(wxPoint(250, 272));
+    struct Elsewhere {
+        const char* what;
+        wxPoint at;
+        wxPoint press;
+    } elsewhere[] = {
+        {"a click on the window's background", blank, wxPoint(13, 13)},
+        {"a click outside every window", wxPoint(900, 800), wxPoint(13, 13)},
+        {"a second press on the button", button->ClientToScreen(wxPoint(13, 2)), wxPoint(2, 13)},
+    };
+    for (const Elsewhere& click : elsewhere) {
+        SCOPED_TRACE(click.what);
+        ASSERT_TRUE(ClickAt(simulator, button, click.press));
+        ASSERT_TRUE(WaitUntil(WithEvents([&] { return list->IsShown() && PopupAt(shown); }), "the list to drop again"));
+        ASSERT_TRUE(MovePointer(simulator, click.at));
+        simulator.MouseClick();
+        ASSERT_TRUE(
+            WaitUntil(WithEvents([&] { return !list->IsShown() && !PopupAt(shown); }), "the click to close the list"));
+        EXPECT_FALSE(SkinnedPulldown::IsListShown());
+        EXPECT_EQ(camera->GetList(), list) << "kept, as after a second press";
+        EXPECT_EQ(camera->GetSelection(), 2) << "nothing chosen";
+        EXPECT_TRUE(WaitUntil(WithEvents([&] { return wxWindow::FindFocus() == name; }), "the keyboard back"));
+    }
+
+    // A click on the first entry chooses it.
+    ASSERT_TRUE(ClickAt(simulator, button, wxPoint(2, 2)));
+    ASSERT_TRUE(WaitUntil(WithEvents([&] { return list->IsShown(); }), "the list to drop once more"));
+    ASSERT_TRUE(ClickAt(simulator, list, wxPoint(60, row / 2 + 1)));
+    ASSERT_TRUE(WaitUntil(WithEvents([&] { return camera->GetList() == nullptr; }), "the click in the list to choose"));
+    EXPECT_EQ(camera->GetSelection(), 0);
+    EXPECT_EQ(camera->GetText(), "Disabled");
+
+    // A window closed while its list is down takes the list along and gives
+    // the pointer back (the list holds it while shown).
+    SkinnedPulldown* scene = window->GetScenePulldown();
+    ASSERT_TRUE(ClickAt(simulator, scene->GetButton(), wxPoint(8, 8)));
+    ASSERT_TRUE(WaitUntil(WithEvents([&] { return scene->GetPopup() != nullptr && scene->GetPopup()->IsShown(); }),
+                          "the scene list to drop"));
+    const wxRect scenes = scene->GetPopup()->GetScreenRect();
+    ASSERT_TRUE(WaitUntil(WithEvents([&] { return PopupAt(scenes); }), "the scene list on the screen"));
+    EXPECT_FALSE(PointerIsFree());
+    DestroyAndWait(window.get());
+    EXPECT_TRUE(WaitUntil(WithEvents([&] { return !PopupAt(scenes); }), "the list to go with its window"));
+    EXPECT_TRUE(PointerIsFree());
+    DestroyAndWait(host);
+    GuiPorts::ResetAll();
 }
 
 TEST(ConfigScreen, DraggingTheVolumeThumbSetsTheVolumeOnRelease)
