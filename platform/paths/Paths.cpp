@@ -122,7 +122,7 @@ std::string ToNative(const std::string& internalPath)
     const bool trailingSeparator = IsSeparator(internalPath.back()) && !components.empty();
 
     std::string result = absolute ? "/" : "";
-    bool resolving = true;  // stops at the first component that cannot be found
+    bool resolving = true; // stops at the first component that cannot be found
     for (const std::string& component : components) {
         std::string candidate = JoinNative(result, component);
         if (resolving && component != "." && component != ".." && !Exists(candidate)) {
@@ -372,6 +372,16 @@ AtomicFile::AtomicFile(const std::string& path)
             m_target = real;
             std::free(real);
         }
+    }
+
+    // A file the saver may not write (one the user made read-only) stays as
+    // it is, as it did when saves wrote into the file: replacing it through a
+    // temporary file would undo its protection.
+    if (::access(m_target.c_str(), F_OK) == 0 && ::faccessat(AT_FDCWD, m_target.c_str(), W_OK, AT_EACCESS) != 0) {
+        const int refused = errno;
+        win32::OutputDebugString("AtomicFile: \"" + m_target + "\" may not be written (" + std::strerror(refused) +
+                                 "); not saved\n");
+        return;
     }
 
     // A fresh name beside the target, so the rename stays on one file system.

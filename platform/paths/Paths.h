@@ -92,6 +92,9 @@ bool WriteFileAtomic(const std::string& path, const std::string& contents);
 // gets the old file's mode. A link to a file stays a link: the file it
 // points to is the one replaced.
 //
+// A file the saver may not write is not saved (the debug output says so):
+// a read-only file stays as it is.
+//
 // Where no temporary file can be made (a folder that takes no new files
 // while the file itself is writable), the file is written in place instead,
 // as the debug output says; it then keeps its owner, group and hard links.

@@ -200,15 +200,15 @@ TEST_F(PathsTest, AtomicWriteReplacesWholeFileAndLeavesNothingBehind)
 
 namespace {
 
-// Runs `work` in a child process for which `folder` takes no new files, and
-// returns "ready\n" followed by what it reported, or why it could not run.
-// As root the child becomes the unprivileged user "nobody" (root may create
-// files in any folder); otherwise the folder's write permission is taken
-// away meanwhile. The child first checks that it really cannot create a file
-// there.
-std::string InChildWithoutNewFilesIn(const std::string& folder, const std::function<std::string()>& work)
+// Runs `work` in a child process that may not do what only root may, with
+// `folder` in `mode` meanwhile, and returns "ready\n" followed by what it
+// reported, or why it could not run. As root the child becomes the
+// unprivileged user "nobody" (root may create files in any folder and write
+// any file). For a folder without write permission the child first checks
+// that it really cannot create a file there.
+std::string InUnprivilegedChild(const std::string& folder, mode_t mode, const std::function<std::string()>& work)
 {
-    EXPECT_EQ(::chmod(folder.c_str(), 0555), 0);
+    EXPECT_EQ(::chmod(folder.c_str(), mode), 0);
     int pipeEnds[2];
     EXPECT_EQ(::pipe(pipeEnds), 0);
     const pid_t child = ::fork();
@@ -219,7 +219,7 @@ std::string InChildWithoutNewFilesIn(const std::string& folder, const std::funct
                                  ::setresuid(65534, 65534, 65534) != 0))
             report = "root cannot become an unprivileged user here\n";
         const std::string probe = folder + "/probe";
-        if (report == "ready\n" && ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666) >= 0)
+        if (report == "ready\n" && (mode & 0222) == 0 && ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666) >= 0)
             report = "the folder still takes new files\n";
         if (report == "ready\n")
             report += work();
@@ -267,7 +267,7 @@ TEST_F(PathsTest, AFolderThatTakesNoNewFileIsSavedIntoInPlace)
     ASSERT_EQ(::chmod((m_native + "/locked/readonly.ini").c_str(), 0444), 0);
     const std::string locked = m_internal + "\\locked";
 
-    const std::string report = InChildWithoutNewFilesIn(m_native + "/locked", [&] {
+    const std::string report = InUnprivilegedChild(m_native + "/locked", 0555, [&] {
         std::string debug;
         platform::win32::SetDebugSink([&debug](const std::string& text) { debug += text; });
         std::string results;
@@ -288,11 +288,41 @@ TEST_F(PathsTest, AFolderThatTakesNoNewFileIsSavedIntoInPlace)
         return "AtomicFile: no temporary file beside \"" + m_native + "/locked/" + name +
                "\" (Permission denied); writing in place\n";
     };
-    EXPECT_EQ(report, "ready\nsaved refused refused open\n" + inPlace("writable.ini") + inPlace("untouched.ini"));
+    const std::string readOnly =
+        "AtomicFile: \"" + m_native + "/locked/readonly.ini\" may not be written (Permission denied); not saved\n";
+    EXPECT_EQ(report,
+              "ready\nsaved refused refused open\n" + inPlace("writable.ini") + readOnly + inPlace("untouched.ini"));
     EXPECT_EQ(paths::ReadFile(locked + "\\writable.ini"), "new\n");
     EXPECT_EQ(paths::ReadFile(locked + "\\readonly.ini"), "read-only\n");
     EXPECT_EQ(paths::ReadFile(locked + "\\untouched.ini"), "kept\n");
     EXPECT_EQ(EntryNames(locked), (std::vector<std::string>{"readonly.ini", "untouched.ini", "writable.ini"}));
+}
+
+TEST_F(PathsTest, AFileTheSaverMayNotWriteStaysAsItIsInAFolderThatTakesNewFiles)
+{
+    // A read-only file is the user's way of keeping it: replacing it through
+    // a temporary file would undo that.
+    MakeFolder("open");
+    MakeFile("open/readonly.tnx", "kept\n");
+    ASSERT_EQ(::chmod(m_native.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod((m_native + "/open/readonly.tnx").c_str(), 0444), 0);
+    const std::string open = m_internal + "\\open";
+
+    const std::string report = InUnprivilegedChild(m_native + "/open", 0777, [&] {
+        std::string debug;
+        platform::win32::SetDebugSink([&debug](const std::string& text) { debug += text; });
+        std::string results = paths::WriteFileAtomic(open + "\\readonly.tnx", "new\n") ? "saved " : "refused ";
+        paths::AtomicFile file(open + "\\readonly.tnx");
+        results += file.IsGood() ? "open\n" : "not open\n";
+        return results + debug;
+    });
+    if (report.rfind("root cannot", 0) == 0)
+        GTEST_SKIP() << report;
+    const std::string refused =
+        "AtomicFile: \"" + m_native + "/open/readonly.tnx\" may not be written (Permission denied); not saved\n";
+    EXPECT_EQ(report, "ready\nrefused not open\n" + refused + refused);
+    EXPECT_EQ(paths::ReadFile(open + "\\readonly.tnx"), "kept\n");
+    EXPECT_EQ(EntryNames(open), (std::vector<std::string>{"readonly.tnx"}));
 }
 
 TEST_F(PathsTest, ALaterSaveRemovesWhatASaveKilledOnTheWayLeftAndNothingElse)
@@ -377,7 +407,7 @@ TEST_F(PathsTest, ALaterSaveRemovesWhatASaveKilledOnTheWayLeftAndNothingElse)
 TEST_F(PathsTest, FileHelpersGoThroughTheConversion)
 {
     ASSERT_TRUE(paths::CreateDirectory(m_internal + "\\Logs"));
-    EXPECT_TRUE(paths::CreateDirectory(m_internal + "\\LOGS"));  // already there
+    EXPECT_TRUE(paths::CreateDirectory(m_internal + "\\LOGS")); // already there
     ASSERT_TRUE(paths::AppendFile(m_internal + "\\logs\\a.txt", "one "));
     ASSERT_TRUE(paths::AppendFile(m_internal + "\\LOGS\\A.TXT", "two"));
     EXPECT_EQ(paths::ReadFile(m_internal + "\\Logs\\a.txt"), "one two");
