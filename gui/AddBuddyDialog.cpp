@@ -39,6 +39,8 @@ AddBuddyDialog::AddBuddyDialog()
 {
     if (!LoadDialogFromResource(*this, nullptr, "AddBuddyDialog"))
         return;
+    // Escape answers Cancel, as in every dialog a user knows.
+    SetEscapeId(CancelId);
     m_nameText = FindResourceControl<wxTextCtrl>(this, "m_txt_buddy_name");
     m_nicknameText = FindResourceControl<wxTextCtrl>(this, "m_txt_buddy_nickname");
     const std::string server = GuiPorts::Connection().GetServer();

@@ -48,6 +48,8 @@ BuddyConfigDialog::BuddyConfigDialog(const std::string& jid, const wxPoint& posi
     m_jid = buddy->GetJid();
     if (!LoadDialogFromResource(*this, nullptr, "BuddyConfigDialog"))
         return;
+    // Escape answers Cancel, as in every dialog a user knows.
+    SetEscapeId(CancelId);
     m_blockBox = FindResourceControl<wxCheckBox>(this, "m_cb_block");
     m_avatarChoice = FindResourceControl<wxChoice>(this, "m_cho_avatar");
     m_deleteBox = FindResourceControl<wxCheckBox>(this, "m_cb_delete_buddy");

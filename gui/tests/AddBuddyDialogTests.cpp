@@ -56,7 +56,15 @@ protected:
             FindResourceControl<wxTextCtrl>(&dialog, "m_txt_buddy_name")->SetValue(wxString::FromUTF8(name));
             FindResourceControl<wxTextCtrl>(&dialog, "m_txt_buddy_nickname")->SetValue(wxString::FromUTF8(nickname));
             FindResourceControl<wxChoice>(&dialog, "m_cho_protocol")->SetSelection(network);
-            EXPECT_TRUE(PressButton(&dialog, button));
+            if (std::string(button) == "Escape") {
+                PressEscape(dialog);
+                if (dialog.IsModal()) {
+                    ADD_FAILURE() << "Escape left the dialog open";
+                    PressButton(&dialog, "button7");
+                }
+            } else {
+                EXPECT_TRUE(PressButton(&dialog, button));
+            }
         });
     }
 };
@@ -88,6 +96,7 @@ TEST_F(AddBuddyCase, AcceptSendsTheRosterAdditionAndTheSubscription)
          "<iq id='adduser1' type='set'><query xmlns='jabber:iq:roster'><item jid='o&apos;hara@localhost' "
          "name='O&apos;Hara'/></query></iq><presence to='o&apos;hara@localhost' type='subscribe' />"},
         {"Carl", "", Own, "button7", ""},
+        {"Dora", "", Own, "Escape", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

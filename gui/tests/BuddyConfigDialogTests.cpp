@@ -151,6 +151,23 @@ TEST_F(BuddyConfigCase, ANativeBuddyKeepsItsAvatarAndStoresOnlyTheBlockedFlag)
     EXPECT_EQ(sockets->peer, "");
 }
 
+TEST_F(BuddyConfigCase, EscapeLeavesTheBuddyAsItWasLikeCancel)
+{
+    const std::string avatarBefore = Find("bob@localhost")->GetAvatarFile();
+    const int result = Run("bob@localhost", [&](wxDialog& dialog) {
+        Block(dialog, true);
+        PressEscape(dialog);
+        if (dialog.IsModal()) {
+            ADD_FAILURE() << "Escape left the dialog open";
+            PressButton(&dialog, "m_btn_cancel");
+        }
+    });
+    EXPECT_EQ(result, BuddyConfigDialog::CancelId);
+    EXPECT_FALSE(Find("bob@localhost")->IsBlocked());
+    EXPECT_EQ(Find("bob@localhost")->GetAvatarFile(), avatarBefore);
+    EXPECT_TRUE(scene.calls.empty());
+}
+
 TEST_F(BuddyConfigCase, AGatewayBuddyGetsTheChosenAvatar)
 {
     const client::AvatarCatalogue catalogue = client::BuildAvatarCatalogue();

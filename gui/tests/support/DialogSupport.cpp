@@ -72,6 +72,14 @@ bool PressButton(wxWindow* dialog, const std::string& name)
     return true;
 }
 
+void PressEscape(wxWindow& dialog)
+{
+    wxKeyEvent escape(wxEVT_CHAR_HOOK);
+    escape.m_keyCode = WXK_ESCAPE;
+    escape.SetEventObject(&dialog);
+    dialog.GetEventHandler()->ProcessEvent(escape);
+}
+
 bool ClickCheckBox(wxWindow* dialog, const std::string& name, bool checked)
 {
     auto* box = FindResourceControl<wxCheckBox>(dialog, name);

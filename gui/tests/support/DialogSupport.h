@@ -43,6 +43,10 @@ void WhenModal(const std::string& name, std::function<void(wxDialog&)> steps);
 // that it travels up to the dialog. False when there is no such button.
 bool PressButton(wxWindow* dialog, const std::string& name);
 
+// Escape pressed in `dialog`, as the toolkit hands a key to the top-level
+// window first (wxEVT_CHAR_HOOK).
+void PressEscape(wxWindow& dialog);
+
 // The same for a check box: its state set, then a wxEVT_CHECKBOX.
 bool ClickCheckBox(wxWindow* dialog, const std::string& name, bool checked);
 
