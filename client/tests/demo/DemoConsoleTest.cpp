@@ -12,10 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -62,44 +58,6 @@ std::string Env(const char* name)
 {
     const char* value = std::getenv(name);
     return value != nullptr ? value : "";
-}
-
-// Starts a program in the background; its process id, or -1.
-pid_t Spawn(std::vector<std::string> arguments)
-{
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), ::environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return failed == 0 ? pid : -1;
-}
-
-void Stop(pid_t& pid)
-{
-    if (pid <= 0)
-        return;
-    ::kill(pid, SIGTERM);
-    ::waitpid(pid, nullptr, 0);
-    pid = -1;
-}
-
-// One round of the running client's event loop: events, the toolkit's own
-// work, idle time (where the client draws its frames and reads the network).
-std::function<bool()> Pumped(std::function<bool()> predicate)
-{
-    return [predicate = std::move(predicate)] {
-        wxTheApp->ProcessPendingEvents();
-        wxTheApp->Yield(true);
-        wxTheApp->ProcessIdle();
-        return predicate();
-    };
 }
 
 wxWindow* Find(const std::string& name, wxWindow* scope = nullptr)
@@ -151,13 +109,6 @@ std::string TextOf(wxWindow* control)
 {
     auto* text = dynamic_cast<wxTextCtrl*>(control);
     return text != nullptr ? text->GetValue().utf8_string() : std::string();
-}
-
-enum class WindowManager { None, Openbox };
-
-std::string CaseName(const ::testing::TestParamInfo<WindowManager>& info)
-{
-    return info.param == WindowManager::None ? "WithoutWindowManager" : "UnderOpenbox";
 }
 
 // The console as the screen shows it: the user's line (white), the answer

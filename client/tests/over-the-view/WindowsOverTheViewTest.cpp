@@ -15,10 +15,8 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -65,32 +63,6 @@ using namespace gui::test;
 
 constexpr std::chrono::seconds ToolGrabBound{10};
 
-// Starts a program in the background; its process id, or -1.
-pid_t Spawn(std::vector<std::string> arguments)
-{
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), ::environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return failed == 0 ? pid : -1;
-}
-
-void Stop(pid_t& pid)
-{
-    if (pid <= 0)
-        return;
-    ::kill(pid, SIGTERM);
-    ::waitpid(pid, nullptr, 0);
-    pid = -1;
-}
-
 int RunToEnd(std::vector<std::string> arguments)
 {
     const pid_t pid = Spawn(std::move(arguments));
@@ -114,18 +86,6 @@ std::uint16_t UnusedPort()
         port = ntohs(address.sin_port);
     ::close(probe);
     return port;
-}
-
-// One round of the running client's event loop: events, the toolkit's own
-// work, idle time (where the client draws its frames).
-std::function<bool()> Pumped(std::function<bool()> predicate)
-{
-    return [predicate = std::move(predicate)] {
-        wxTheApp->ProcessPendingEvents();
-        wxTheApp->Yield(true);
-        wxTheApp->ProcessIdle();
-        return predicate();
-    };
 }
 
 // Which pixels of a window belong to it, from its shape's rectangles.
@@ -185,13 +145,6 @@ std::size_t Colours(const wxImage& image, const Shape& shape)
                 colours.insert(std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2]);
             }
     return colours.size();
-}
-
-enum class WindowManager { None, Openbox };
-
-std::string CaseName(const ::testing::TestParamInfo<WindowManager>& info)
-{
-    return info.param == WindowManager::None ? "WithoutWindowManager" : "UnderOpenbox";
 }
 
 // A window a row opens and looks at.

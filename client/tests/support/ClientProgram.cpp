@@ -6,6 +6,12 @@
 #include "engine/geometry/GeometryClasses.h"
 #include "gui/tests/support/GuiTestSupport.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <wx/app.h>
 
 namespace korvanth::client::test {
@@ -28,6 +34,46 @@ namespace korvanth::client::test {
     if (!wxTheApp->CallOnInit())
         return ::testing::AssertionFailure() << "the client's start-up failed";
     return ::testing::AssertionSuccess();
+}
+
+std::function<bool()> Pumped(std::function<bool()> predicate)
+{
+    return [predicate = std::move(predicate)] {
+        wxTheApp->ProcessPendingEvents();
+        wxTheApp->Yield(true);
+        wxTheApp->ProcessIdle();
+        return predicate();
+    };
+}
+
+pid_t Spawn(std::vector<std::string> arguments)
+{
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), ::environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return failed == 0 ? pid : -1;
+}
+
+void Stop(pid_t& pid)
+{
+    if (pid <= 0)
+        return;
+    ::kill(pid, SIGTERM);
+    ::waitpid(pid, nullptr, 0);
+    pid = -1;
+}
+
+std::string CaseName(const ::testing::TestParamInfo<WindowManager>& info)
+{
+    return info.param == WindowManager::None ? "WithoutWindowManager" : "UnderOpenbox";
 }
 
 } // namespace korvanth::client::test
