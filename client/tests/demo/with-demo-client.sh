@@ -26,15 +26,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Everything of the built program folder but the client, which is the test
-# program, and what a run leaves there.
-mkdir -p "$program/runtime"
-chmod 700 "$program/runtime"
-for entry in "$programs"/*; do
-  name=$(basename "$entry")
-  case "$name" in Korvanth | korvanth.ini | cache | debug.txt) continue ;; esac
-  cp -al "$entry" "$program/$name"
-done
+# The client is the test program.
+demo_program_folder "$programs" "$program"
 bash "$demo" settings "$program" demo1
 # The demo lasts while this script runs.
 bash "$demo" start "$build" "$program"

@@ -32,13 +32,7 @@ trap cleanup EXIT
 # is the test program in its part.
 for part in one:demo1:Sends two:demo2:Receives; do
   IFS=: read -r folder user test <<<"$part"
-  mkdir -p "$work/$folder/runtime"
-  chmod 700 "$work/$folder/runtime"
-  for entry in "$programs"/*; do
-    name=$(basename "$entry")
-    case "$name" in Korvanth | korvanth.ini | cache | debug.txt) continue ;; esac
-    cp -al "$entry" "$work/$folder/$name"
-  done
+  demo_program_folder "$programs" "$work/$folder"
   cat >"$work/$folder/Korvanth" <<CLIENT
 #!/usr/bin/env bash
 export KORVANTH_DEMO_PROGRAM=$work/$folder XDG_RUNTIME_DIR=$work/$folder/runtime
