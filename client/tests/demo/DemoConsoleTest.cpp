@@ -178,11 +178,7 @@ protected:
         fs::create_directories(shots);
         SetScreenshotFolder(shots);
 
-        if (GetParam() == WindowManager::Openbox) {
-            manager = Spawn({"openbox", "--sm-disable"});
-            ASSERT_GT(manager, 0) << "openbox could not be started";
-            ASSERT_TRUE(WaitUntil([] { return WindowManagerRuns(); }, "openbox to manage the screen"));
-        }
+        ASSERT_TRUE(StartWindowManager(GetParam(), manager));
     }
 
     void TearDown() override

@@ -187,11 +187,7 @@ protected:
         shots = fs::path(KORVANTH_BINARY_DIR) / "screenshots" / "over-the-view";
         SetScreenshotFolder(shots);
 
-        if (GetParam() == WindowManager::Openbox) {
-            manager = Spawn({"openbox", "--sm-disable"});
-            ASSERT_GT(manager, 0) << "openbox could not be started";
-            ASSERT_TRUE(WaitUntil([] { return WindowManagerRuns(); }, "openbox to manage the screen"));
-        }
+        ASSERT_TRUE(StartWindowManager(GetParam(), manager));
     }
 
     void TearDown() override

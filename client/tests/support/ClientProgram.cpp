@@ -5,6 +5,7 @@
 #include "engine/core/EngineClasses.h"
 #include "engine/geometry/GeometryClasses.h"
 #include "gui/tests/support/GuiTestSupport.h"
+#include "gui/tests/support/ScreenSupport.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -74,6 +75,16 @@ void Stop(pid_t& pid)
 std::string CaseName(const ::testing::TestParamInfo<WindowManager>& info)
 {
     return info.param == WindowManager::None ? "WithoutWindowManager" : "UnderOpenbox";
+}
+
+::testing::AssertionResult StartWindowManager(WindowManager wanted, pid_t& manager)
+{
+    if (wanted == WindowManager::None)
+        return ::testing::AssertionSuccess();
+    manager = Spawn({"openbox", "--sm-disable"});
+    if (manager <= 0)
+        return ::testing::AssertionFailure() << "openbox could not be started";
+    return gui::test::WaitUntil([] { return gui::test::WindowManagerRuns(); }, "openbox to manage the screen");
 }
 
 } // namespace korvanth::client::test

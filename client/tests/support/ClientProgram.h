@@ -31,5 +31,8 @@ void Stop(pid_t& pid);
 // The screens a case runs on: without a window manager and under openbox.
 enum class WindowManager { None, Openbox };
 std::string CaseName(const ::testing::TestParamInfo<WindowManager>& info);
+// Starts openbox for WindowManager::Openbox (its process id in `manager`,
+// for Stop) and waits until it manages the screen; nothing for None.
+::testing::AssertionResult StartWindowManager(WindowManager wanted, pid_t& manager);
 
 } // namespace korvanth::client::test
