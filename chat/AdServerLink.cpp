@@ -11,7 +11,6 @@
 #include <wx/log.h>
 #include <wx/filename.h>
 #include <wx/stdpaths.h>
-#include <wx/utils.h>
 
 namespace korvanth::chat {
 
@@ -270,18 +269,9 @@ void AdServerLink::ForgetConnection(AdTextureConnection* connection)
 
 void StartAssistantProgram(const std::string& folder)
 {
-    // The assistant works in the program folder: its "cache" is the one the
-    // client reads.
-    const std::string program = folder + "/" + AdServerLink::ProgramName;
-    const char* argv[] = {program.c_str(), nullptr};
-    wxExecuteEnv env;
-    env.cwd = wxString::FromUTF8(folder);
-    // The user's environment, without what the client set for itself.
-    wxGetEnvMap(&env.env);
-    for (const std::string& name : client::NamesSetForThisProgram())
-        env.env.erase(wxString::FromUTF8(name));
-    wxLogNull noLog;
-    wxExecute(argv, wxEXEC_ASYNC, nullptr, &env);
+    // The assistant works in the program folder (its "cache" is the one the
+    // client reads), with the user's environment.
+    client::StartProgram(folder + "/" + AdServerLink::ProgramName, {}, folder);
 }
 
 CompanionLinkPort& AdServerLinkCompanionPort()

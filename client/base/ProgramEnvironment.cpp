@@ -1,8 +1,16 @@
 #include "client/base/ProgramEnvironment.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
+#include <thread>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
 
 namespace korvanth::client {
 namespace {
@@ -43,6 +51,49 @@ void UndoSettingsForThisProgram()
     for (const std::string& name : Names())
         ::unsetenv(name.c_str());
     Names().clear();
+}
+
+bool StartProgram(const std::string& path, const std::vector<std::string>& arguments, const std::string& folder)
+{
+    // Everything the new process needs is made here: a process forked from
+    // one with other threads may not allocate before it runs the program.
+    const std::vector<std::string> clientOnly = NamesSetForThisProgram();
+    std::vector<char*> environment;
+    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+        const char* equals = std::strchr(*entry, '=');
+        const std::string name(*entry, equals != nullptr ? equals - *entry : std::strlen(*entry));
+        if (std::find(clientOnly.begin(), clientOnly.end(), name) == clientOnly.end())
+            environment.push_back(*entry);
+    }
+    environment.push_back(nullptr);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(path.c_str()));
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+
+    pid_t child = -1;
+    posix_spawn_file_actions_t actions;
+    int error = posix_spawn_file_actions_init(&actions);
+    if (error == 0) {
+        error = posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+        if (error == 0 && !folder.empty())
+            error = posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+        if (error == 0)
+            error = posix_spawn(&child, path.c_str(), &actions, nullptr, argv.data(), environment.data());
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    if (error != 0) {
+        errno = error;
+        return false;
+    }
+    // Nobody waits for the program's end but this: it leaves no zombie.
+    std::thread([child] {
+        int status = 0;
+        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    return true;
 }
 
 } // namespace korvanth::client

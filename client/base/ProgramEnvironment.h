@@ -22,4 +22,14 @@ std::vector<std::string> NamesSetForThisProgram();
 // Unsets those variables again and forgets them (tests).
 void UndoSettingsForThisProgram();
 
+// Starts the program at `path` with `arguments` (after its own name), in
+// `folder` (this program's folder when empty), with this program's
+// environment without NamesSetForThisProgram, and does not wait for it; it
+// inherits no open files but the standard three. Nothing runs in the new
+// process before the program but the change of folder and open files, so
+// other threads of this program cannot hold it up. False, with errno set,
+// when it could not be started.
+bool StartProgram(const std::string& path, const std::vector<std::string>& arguments,
+                  const std::string& folder = std::string());
+
 } // namespace korvanth::client

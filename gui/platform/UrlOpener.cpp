@@ -61,19 +61,13 @@ bool OpenWithDesktopHandler(const std::string& url, const std::vector<std::strin
 
 // Where the desktop names no handler: xdg-open, which knows the browsers of
 // the common desktops.
-bool OpenWithXdgOpen(const std::string& url, const std::vector<std::string>& clientOnly)
+bool OpenWithXdgOpen(const std::string& url)
 {
     wxString path;
     wxString found;
     if (!wxGetEnv("PATH", &path) || !wxFindFileInPath(&found, path, "xdg-open"))
         return false;
-    const std::string program = found.utf8_string();
-    const char* argv[] = {program.c_str(), url.c_str(), nullptr};
-    wxExecuteEnv env;
-    wxGetEnvMap(&env.env);
-    for (const std::string& name : clientOnly)
-        env.env.erase(wxString::FromUTF8(name));
-    return wxExecute(argv, wxEXEC_ASYNC, nullptr, &env) > 0;
+    return client::StartProgram(found.utf8_string(), {url});
 }
 
 // The browser gets the user's environment: without what the client set for
@@ -83,7 +77,7 @@ bool DefaultOpener(const std::string& url)
 {
     wxLogNull quiet;
     const std::vector<std::string> clientOnly = client::NamesSetForThisProgram();
-    return OpenWithDesktopHandler(url, clientOnly) || OpenWithXdgOpen(url, clientOnly);
+    return OpenWithDesktopHandler(url, clientOnly) || OpenWithXdgOpen(url);
 }
 
 UrlOpenerFunction& InstalledOpener()
