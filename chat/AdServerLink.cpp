@@ -34,9 +34,9 @@ public:
 
 class LinkCompanionPort : public CompanionLinkPort {
 public:
-    void RequestUpload(const std::string& localPath, const std::string& notification) override
+    bool RequestUpload(const std::string& localPath, const std::string& notification) override
     {
-        AdServerLink::Instance().RequestUpload(localPath, notification);
+        return AdServerLink::Instance().RequestUpload(localPath, notification);
     }
     void RequestDownload(const std::string& remoteName, const std::string& localPath) override
     {
@@ -190,7 +190,7 @@ void AdServerLink::RequestDownload(const std::string& remote, const std::string&
     SendRequest({"DL", remote, local});
 }
 
-void AdServerLink::RequestUpload(const std::string& local, const std::string& notification)
+bool AdServerLink::RequestUpload(const std::string& local, const std::string& notification)
 {
     // The assistant finds the file name in the notification's second part;
     // a path or name that would not arrive intact is refused here, where the
@@ -202,9 +202,17 @@ void AdServerLink::RequestUpload(const std::string& local, const std::string& no
         notification.compare(first + 1, second - first - 1, name) != 0) {
         LogLine("AdServerLink: upload of a file whose path cannot be sent dropped");
         ChatPorts::Console().AddCurrentLine("File name contains ',' or '~'; not sent");
-        return;
+        return false;
+    }
+    // The name a buddy is offered: one the assistant and every buddy would
+    // refuse is not sent.
+    if (!platform::paths::IsPlainFileName(name)) {
+        LogLine("AdServerLink: upload of a file whose name is not plain dropped");
+        ChatPorts::Console().AddCurrentLine("File name contains control or text direction characters; not sent");
+        return false;
     }
     SendRequest({"UL", local, notification});
+    return true;
 }
 
 void AdServerLink::HandleReply(const std::string& text)

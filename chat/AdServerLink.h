@@ -83,7 +83,9 @@ public:
     // assistant is connected.
     void RequestAdTexture(const std::string& file, const std::string& node, const std::string& campaign);
     void RequestDownload(const std::string& remote, const std::string& local);
-    void RequestUpload(const std::string& local, const std::string& notification);
+    // False, with a line in the current console, when the file's path or
+    // name cannot be sent or would be refused at the other end.
+    bool RequestUpload(const std::string& local, const std::string& notification);
 
     // An answer of the assistant.
     void HandleReply(const std::string& text);

@@ -64,7 +64,7 @@ public:
 
 class NoCompanion final : public CompanionLinkPort {
 public:
-    void RequestUpload(const std::string&, const std::string&) override {}
+    bool RequestUpload(const std::string&, const std::string&) override { return true; }
     void RequestDownload(const std::string&, const std::string&) override {}
 };
 

@@ -95,7 +95,8 @@ public:
 class CompanionLinkPort {
 public:
     virtual ~CompanionLinkPort() = default;
-    virtual void RequestUpload(const std::string& localPath, const std::string& notification) = 0;
+    // False when the file cannot be sent (the user has been told why).
+    virtual bool RequestUpload(const std::string& localPath, const std::string& notification) = 0;
     virtual void RequestDownload(const std::string& remoteName, const std::string& localPath) = 0;
 };
 

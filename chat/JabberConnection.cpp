@@ -253,7 +253,9 @@ bool JabberConnection::StartBackgroundUpload(const std::string& jid, const std::
                                              const std::string& localPath)
 {
     const std::string notification = jid + "~" + platform::paths::GetFileNamePart(localPath) + "~" + description;
-    ChatPorts::Companion().RequestUpload(localPath, notification);
+    // A file that cannot be sent is not announced as started.
+    if (!ChatPorts::Companion().RequestUpload(localPath, notification))
+        return false;
     ChatPorts::Console().AddWorldLine("Background upload started . . . ");
     ChatPorts::Console().AddCurrentLine("Background upload started . . . ");
     return true;

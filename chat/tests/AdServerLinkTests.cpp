@@ -88,11 +88,18 @@ TEST_F(AdServerLinkTest, TheStartTestLaunchesTheAssistantOnlyWhenItIsNotRunning)
     link.RequestUpload("/tmp/x.png", "bob~x.png~.d.");
     EXPECT_EQ(m_launches, 2);
 
-    // An upload whose name cannot travel is refused where the user sees it.
-    link.RequestUpload("/tmp/a,b.png", "bob~a,b.png~.d.");
-    link.RequestUpload("/tmp/a~b.png", "bob~a~b.png~.d.");
-    EXPECT_EQ(m_console.lines, (std::vector<std::string>{"current: File name contains ',' or '~'; not sent",
-                                                         "current: File name contains ',' or '~'; not sent"}));
+    // An upload whose name cannot travel, or would be refused by the
+    // assistant and the buddy, is refused where the user sees it.
+    EXPECT_TRUE(link.RequestUpload("/tmp/x.png", "bob~x.png~.d."));
+    EXPECT_FALSE(link.RequestUpload("/tmp/a,b.png", "bob~a,b.png~.d."));
+    EXPECT_FALSE(link.RequestUpload("/tmp/a~b.png", "bob~a~b.png~.d."));
+    EXPECT_FALSE(link.RequestUpload("/tmp/\xE2\x80\xAEgpj.exe", "bob~\xE2\x80\xAEgpj.exe~.d."));
+    EXPECT_FALSE(link.RequestUpload("/tmp/a\tb.png", "bob~a\tb.png~.d."));
+    EXPECT_EQ(m_console.lines,
+              (std::vector<std::string>{"current: File name contains ',' or '~'; not sent",
+                                        "current: File name contains ',' or '~'; not sent",
+                                        "current: File name contains control or text direction characters; not sent",
+                                        "current: File name contains control or text direction characters; not sent"}));
     link.StopServer();
     EXPECT_FALSE(link.HasServer());
 }

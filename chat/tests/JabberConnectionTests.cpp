@@ -272,6 +272,13 @@ TEST_F(Connection, BackgroundTransfersGoToTheCompanionProgram)
                                                        "Background upload started . . . ",
                                                        "Background upload started . . . "}));
     EXPECT_EQ(console.current, console.world);
+
+    // A file the link refuses to send is not announced as started.
+    companion.refuseUploads = true;
+    EXPECT_FALSE(c->StartBackgroundUpload("bob@localhost", "x", "/home/u/pics/\xE2\x80\xAEgpj.exe"));
+    EXPECT_EQ(companion.requests.size(), 4u);
+    EXPECT_EQ(console.world.size(), 3u);
+    EXPECT_EQ(console.current, console.world);
 }
 
 namespace {

@@ -78,9 +78,10 @@ bool PrintingSound::PlaySoundFile(const std::string& name, bool loop)
     return true;
 }
 
-void PrintingCompanion::RequestUpload(const std::string& localPath, const std::string& notification)
+bool PrintingCompanion::RequestUpload(const std::string& localPath, const std::string& notification)
 {
     PrintLine("companion", "UL," + OneLine(localPath) + "," + OneLine(notification));
+    return true;
 }
 void PrintingCompanion::RequestDownload(const std::string& remoteName, const std::string& localPath)
 {

@@ -49,7 +49,7 @@ public:
 
 class PrintingCompanion : public chat::CompanionLinkPort {
 public:
-    void RequestUpload(const std::string& localPath, const std::string& notification) override;
+    bool RequestUpload(const std::string& localPath, const std::string& notification) override;
     void RequestDownload(const std::string& remoteName, const std::string& localPath) override;
 };
 

@@ -52,9 +52,11 @@ struct RecordingContent : ContentPathsPort {
 
 struct RecordingCompanion : CompanionLinkPort {
     std::vector<std::string> requests;
-    void RequestUpload(const std::string& localPath, const std::string& notification) override
+    bool refuseUploads = false;
+    bool RequestUpload(const std::string& localPath, const std::string& notification) override
     {
         requests.push_back("UL," + localPath + "," + notification);
+        return !refuseUploads;
     }
     void RequestDownload(const std::string& remoteName, const std::string& localPath) override
     {
