@@ -18,10 +18,12 @@ std::array<int, 6> g_live{};
 int g_objectSerial = 0;
 
 // Names of objects for the call record ("Texture#3"), kept while they live.
+// Never destroyed: objects that outlive main (a program ending by exit with
+// its renderer alive) still retire their names.
 std::map<const void*, std::string>& Names()
 {
-    static std::map<const void*, std::string> names;
-    return names;
+    static auto* names = new std::map<const void*, std::string>;
+    return *names;
 }
 
 } // namespace

@@ -4,6 +4,9 @@
 #include "platform/d3d8/Recorder.h"
 #include "platform/d3d8/tests/support/DeviceTestSupport.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace d3d8::test;
 
 namespace {
@@ -335,4 +338,38 @@ TEST(BackendChoice, TheEnvironmentSettingChoosesTheRecordingBackEnd)
     EXPECT_EQ(d3d8::SelectedBackend(), d3d8::Backend::Gl);
     unsetenv("KORVANTH_DEVICE");
     EXPECT_EQ(d3d8::SelectedBackend(), d3d8::Backend::Gl);
+}
+
+// A program that ends by exit with its device still alive releases the device
+// after the layer's own statics have gone; that release still retires the
+// device's name (a freed name table would be written to).
+TEST(RecordingAtExit, ADeviceReleasedAfterMainStillRetiresItsName)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        struct HeldToTheEnd {
+            IDirect3DDevice8* device = nullptr;
+            IDirect3D8* d3d = nullptr;
+            ~HeldToTheEnd()
+            {
+                if (device != nullptr)
+                    device->Release();
+                if (d3d != nullptr)
+                    d3d->Release();
+            }
+        };
+        // Made before the layer names its first object, so gone after it.
+        static HeldToTheEnd held;
+        d3d8::StartRecording();
+        held.d3d = Direct3DCreate8(D3D_SDK_VERSION);
+        D3DPRESENT_PARAMETERS pp = PresentParameters(16, 16);
+        if (held.d3d == nullptr ||
+            held.d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp,
+                                   &held.device) != S_OK)
+            ::_exit(3);
+        std::exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
