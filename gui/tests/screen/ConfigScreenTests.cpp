@@ -140,13 +140,24 @@ int InkInBand(const wxImage& image, int top, int bottom, int blankX)
 
 } // namespace
 
-TEST(ConfigScreen, ThePulldownDropsItsListAndTakesAClickInIt)
-{
-    KORVANTH_GUI_REQUIRE_DISPLAY();
+// A pulldown on a plain window under real clicks; no toolkit warning on the
+// way.
+class PulldownScreen : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        KORVANTH_GUI_REQUIRE_DISPLAY();
+        ASSERT_TRUE(ProveSimulatedClicksArrive(simulator));
+        WriteControlSkins();
+    }
+    void TearDown() override { EXPECT_TRUE(warnings.NoneLogged()); }
+
     ToolkitWarnings warnings;
     wxUIActionSimulator simulator;
-    ASSERT_TRUE(ProveSimulatedClicksArrive(simulator));
-    WriteControlSkins();
+};
+
+TEST_F(PulldownScreen, ThePulldownDropsItsListAndTakesAClickInIt)
+{
     wxWindow* panel = nullptr;
     wxFrame* frame = ShownFrame("pulldown window", panel);
     auto* pulldown = new SkinnedPulldown(panel, "m_cfg_scene", wxPoint(20, 20), 179, "BTN_PullDown.tga", "Arial", 8,
@@ -184,16 +195,10 @@ TEST(ConfigScreen, ThePulldownDropsItsListAndTakesAClickInIt)
     EXPECT_EQ(pulldown->GetText(), "beta");
     EXPECT_TRUE(WaitUntil(WithEvents([&] { return !alive; }), "the list to be deleted"));
     DestroyAndWait(frame);
-    EXPECT_TRUE(warnings.NoneLogged());
 }
 
-TEST(ConfigScreen, ALongListScrollsByItsScrollBarWithoutChoosing)
+TEST_F(PulldownScreen, ALongListScrollsByItsScrollBarWithoutChoosing)
 {
-    KORVANTH_GUI_REQUIRE_DISPLAY();
-    ToolkitWarnings warnings;
-    wxUIActionSimulator simulator;
-    ASSERT_TRUE(ProveSimulatedClicksArrive(simulator));
-    WriteControlSkins();
     wxWindow* panel = nullptr;
     wxFrame* frame = ShownFrame("long list window", panel);
     std::vector<std::string> entries;
@@ -227,7 +232,6 @@ TEST(ConfigScreen, ALongListScrollsByItsScrollBarWithoutChoosing)
     EXPECT_EQ(pulldown->GetSelection(), 0);
     SavePng(GrabScreen(wxRect(100, 100, 240, 200)), "pulldown-long-scrolled");
     DestroyAndWait(frame);
-    EXPECT_TRUE(warnings.NoneLogged());
 }
 
 enum class Manager { Absent, Openbox };
