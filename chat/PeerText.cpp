@@ -1,5 +1,7 @@
 #include "chat/PeerText.h"
 
+#include "platform/paths/TextRules.h"
+
 #include <utility>
 #include <vector>
 
@@ -81,30 +83,9 @@ void ForEachParagraph(std::string_view text, Paragraph&& paragraph, Separator&& 
 // its own (U+FFFD).
 std::pair<std::size_t, char32_t> CharacterAt(std::string_view text, std::size_t at)
 {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    std::size_t length = 1;
-    char32_t c = lead;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        c = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        c = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        c = lead & 0x07;
-    } else if (lead >= 0x80) {
-        return {1, 0xFFFD};
-    }
-    if (text.size() - at < length)
-        return {1, 0xFFFD};
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(text[at + i]);
-        if ((next & 0xC0) != 0x80)
-            return {1, 0xFFFD};
-        c = (c << 6) | (next & 0x3F);
-    }
-    return {length, c};
+    char32_t c = 0;
+    const std::size_t length = platform::paths::DecodeUtf8(text, at, c);
+    return length == 0 ? std::pair<std::size_t, char32_t>{1, 0xFFFD} : std::pair<std::size_t, char32_t>{length, c};
 }
 
 // A combining mark, joiner, variation selector, skin-tone modifier or tag

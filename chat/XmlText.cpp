@@ -1,7 +1,8 @@
 #include "chat/XmlText.h"
 
+#include "platform/paths/TextRules.h"
+
 #include <charconv>
-#include <cstdint>
 
 namespace korvanth::chat {
 
@@ -9,53 +10,14 @@ namespace {
 
 constexpr const char* ReplacementCharacter = "\xEF\xBF\xBD";
 
-// Length of the well-formed UTF-8 sequence at `i` and its code point; 0 when
-// the bytes there do not form one.
-std::size_t DecodeUtf8(std::string_view text, std::size_t i, std::uint32_t& codePoint)
-{
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char lead = byte(i);
-    if (lead < 0x80) {
-        codePoint = lead;
-        return 1;
-    }
-    std::size_t length = 0;
-    std::uint32_t minimum = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        codePoint = lead & 0x1F;
-        minimum = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        codePoint = lead & 0x0F;
-        minimum = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        codePoint = lead & 0x07;
-        minimum = 0x10000;
-    } else {
-        return 0;
-    }
-    if (i + length > text.size())
-        return 0;
-    for (std::size_t k = 1; k < length; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80)
-            return 0;
-        codePoint = (codePoint << 6) | (byte(i + k) & 0x3F);
-    }
-    if (codePoint < minimum || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
-        return 0;
-    return length;
-}
-
 std::string Escape(std::string_view value, bool attribute)
 {
     std::string out;
     out.reserve(value.size() + value.size() / 8);
     std::size_t i = 0;
     while (i < value.size()) {
-        std::uint32_t codePoint = 0;
-        const std::size_t length = DecodeUtf8(value, i, codePoint);
+        char32_t codePoint = 0;
+        const std::size_t length = platform::paths::DecodeUtf8(value, i, codePoint);
         if (length == 0) {
             out += ReplacementCharacter;
             ++i;
@@ -72,9 +34,9 @@ std::string Escape(std::string_view value, bool attribute)
 std::size_t WellFormedUtf8Length(std::string_view text, bool& unfinished)
 {
     std::size_t length = 0;
-    std::uint32_t codePoint = 0;
+    char32_t codePoint = 0;
     while (length < text.size()) {
-        const std::size_t next = DecodeUtf8(text, length, codePoint);
+        const std::size_t next = platform::paths::DecodeUtf8(text, length, codePoint);
         if (next == 0)
             break;
         length += next;
@@ -88,7 +50,7 @@ std::size_t WellFormedUtf8Length(std::string_view text, bool& unfinished)
         for (const char filler : {'\x80', '\xBF'}) {
             std::string candidate(rest);
             candidate.resize(size, filler);
-            if (DecodeUtf8(candidate, 0, codePoint) == size)
+            if (platform::paths::DecodeUtf8(candidate, 0, codePoint) == size)
                 unfinished = true;
         }
     }

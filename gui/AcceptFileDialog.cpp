@@ -4,8 +4,6 @@
 #include <ostream>
 #include <vector>
 
-#include <glib.h>
-
 #include <wx/dcscreen.h>
 #include <wx/filename.h>
 #include <wx/frame.h>
@@ -35,14 +33,6 @@ wxString IsolatedName(const wxString& text)
     return wxString::FromUTF8(IsolatedFileName(text.utf8_string()));
 }
 
-// Whether a line of the name may not break before `c`: a mark or joiner
-// belongs to the character before it.
-bool JoinsPrevious(wxUniChar c)
-{
-    const auto code = static_cast<gunichar>(c.GetValue());
-    return g_unichar_ismark(code) || code == 0x200C || code == 0x200D;
-}
-
 // "File: " and the whole name, isolated, in lines at most `maxWidth` wide as
 // `dc` measures them: a name too long for one line goes on over the next
 // ones, each line isolated by itself. A line breaks after a space where it
@@ -61,7 +51,7 @@ std::vector<wxString> NameLines(const std::string& fileName, const wxDC& dc, int
     };
     for (const wxUniChar c : wxString::FromUTF8(fileName)) {
         const bool afterJoiner = !piece.empty() && piece.Last().GetValue() == 0x200D;
-        if (!piece.empty() && !JoinsPrevious(c) && !afterJoiner && !fits(piece + c)) {
+        if (!piece.empty() && !ExtendsCharacter(c.GetValue()) && !afterJoiner && !fits(piece + c)) {
             // After the last space, when a word follows it on this line.
             const std::size_t space = piece.find_last_of(' ');
             if (space != wxString::npos && space + 1 < piece.length())

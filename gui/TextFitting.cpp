@@ -23,18 +23,6 @@ std::pair<gunichar, std::size_t> CodePointAt(std::string_view text, std::size_t 
     return {c, static_cast<std::size_t>(g_utf8_skip[static_cast<unsigned char>(text[at])])};
 }
 
-// A combining mark, or a joiner or tag that belongs to the character
-// before it as a mark does.
-bool ExtendsCharacter(gunichar c)
-{
-    switch (g_unichar_type(c)) {
-    case G_UNICODE_NON_SPACING_MARK:
-    case G_UNICODE_SPACING_MARK:
-    case G_UNICODE_ENCLOSING_MARK: return true;
-    default: return c == 0x200C || c == 0x200D || (c >= 0xE0020 && c <= 0xE007F);
-    }
-}
-
 bool IsParagraphEnd(gunichar c)
 {
     return c == '\n' || c == '\r' || c == 0x85 || c == 0x2028 || c == 0x2029;
@@ -83,6 +71,16 @@ private:
 };
 
 } // namespace
+
+bool ExtendsCharacter(char32_t c)
+{
+    switch (g_unichar_type(static_cast<gunichar>(c))) {
+    case G_UNICODE_NON_SPACING_MARK:
+    case G_UNICODE_SPACING_MARK:
+    case G_UNICODE_ENCLOSING_MARK: return true;
+    default: return c == 0x200C || c == 0x200D || (c >= 0xE0020 && c <= 0xE007F);
+    }
+}
 
 BoundedText BoundConsoleText(std::string_view text)
 {

@@ -28,6 +28,10 @@ inline constexpr std::size_t UnbrokenRunLimit = 128;
 // line.
 inline constexpr int MarksPerCharacter = 32;
 
+// A combining mark, or a joiner or tag that belongs to the character before
+// it as a mark does: no line breaks or is cut just before it.
+bool ExtendsCharacter(char32_t c);
+
 struct BoundedText {
     std::string text; // what is shown
     std::size_t leftOut = 0; // characters not shown

@@ -1,5 +1,7 @@
 #include "gui/TranscriptView.h"
 
+#include <optional>
+
 #include <gtk/gtk.h>
 
 #include <wx/textctrl.h>
@@ -50,6 +52,15 @@ struct TranscriptView::Native {
         return gtk_text_buffer_get_selection_bounds(buffer, &start, &end) != FALSE;
     }
 
+    // The selected text as a copy holds it; nothing without a selection.
+    std::optional<std::string> CopiedSelection() const
+    {
+        GtkTextIter start, end;
+        if (!Selection(start, end))
+            return std::nullopt;
+        return Copied(start, end);
+    }
+
     // The primary selection holds the selected text while there is one, as
     // the buffer's own handling would, but without the layout-only
     // characters.
@@ -77,10 +88,9 @@ struct TranscriptView::Native {
 
     static void GetPrimary(GtkClipboard*, GtkSelectionData* data, guint, gpointer owner)
     {
-        GtkTextIter start, end;
-        if (const Native* native = Of(owner); native != nullptr && native->Selection(start, end)) {
-            const std::string text = native->Copied(start, end);
-            gtk_selection_data_set_text(data, text.c_str(), static_cast<gint>(text.size()));
+        if (const Native* native = Of(owner)) {
+            if (const std::optional<std::string> text = native->CopiedSelection())
+                gtk_selection_data_set_text(data, text->c_str(), static_cast<gint>(text->size()));
         }
     }
 
@@ -99,25 +109,21 @@ struct TranscriptView::Native {
     // instead of the buffer's copy.
     static void OnCopy(GtkTextView* view, gpointer data)
     {
-        const auto* native = static_cast<const Native*>(data);
-        GtkTextIter start, end;
-        if (!native->Selection(start, end))
+        const std::optional<std::string> text = static_cast<const Native*>(data)->CopiedSelection();
+        if (!text)
             return;
-        const std::string text = native->Copied(start, end);
-        gtk_clipboard_set_text(gtk_widget_get_clipboard(GTK_WIDGET(view), GDK_SELECTION_CLIPBOARD), text.c_str(),
-                               static_cast<gint>(text.size()));
+        gtk_clipboard_set_text(gtk_widget_get_clipboard(GTK_WIDGET(view), GDK_SELECTION_CLIPBOARD), text->c_str(),
+                               static_cast<gint>(text->size()));
         g_signal_stop_emission_by_name(view, "copy-clipboard");
     }
 
     // A drag of the selection: its text replaces the one the view put in.
     static void OnDragDataGet(GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint info, guint, gpointer self)
     {
-        const auto* native = static_cast<const Native*>(self);
-        GtkTextIter start, end;
-        if (info != static_cast<guint>(GTK_TEXT_BUFFER_TARGET_INFO_TEXT) || !native->Selection(start, end))
+        if (info != static_cast<guint>(GTK_TEXT_BUFFER_TARGET_INFO_TEXT))
             return;
-        const std::string text = native->Copied(start, end);
-        gtk_selection_data_set_text(data, text.c_str(), static_cast<gint>(text.size()));
+        if (const std::optional<std::string> text = static_cast<const Native*>(self)->CopiedSelection())
+            gtk_selection_data_set_text(data, text->c_str(), static_cast<gint>(text->size()));
     }
 
     // The view hands the primary selection to its buffer when it is

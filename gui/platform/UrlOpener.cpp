@@ -1,7 +1,6 @@
 #include "gui/platform/UrlOpener.h"
 
 #include <utility>
-#include <vector>
 
 #include <gdk/gdk.h>
 #include <gio/gio.h>
@@ -46,10 +45,10 @@ GAppLaunchContext* MakeLaunchContext()
 
 // The desktop's handler of web addresses, as the toolkit's own opening of a
 // browser asks for it.
-bool OpenWithDesktopHandler(const std::string& url, const std::vector<std::string>& clientOnly)
+bool OpenWithDesktopHandler(const std::string& url)
 {
     GAppLaunchContext* context = MakeLaunchContext();
-    for (const std::string& name : clientOnly)
+    for (const std::string& name : client::NamesSetForThisProgram())
         g_app_launch_context_unsetenv(context, name.c_str());
     GError* error = nullptr;
     const bool launched = g_app_info_launch_default_for_uri(url.c_str(), context, &error) != FALSE;
@@ -76,8 +75,7 @@ bool OpenWithXdgOpen(const std::string& url)
 bool DefaultOpener(const std::string& url)
 {
     wxLogNull quiet;
-    const std::vector<std::string> clientOnly = client::NamesSetForThisProgram();
-    return OpenWithDesktopHandler(url, clientOnly) || OpenWithXdgOpen(url);
+    return OpenWithDesktopHandler(url) || OpenWithXdgOpen(url);
 }
 
 UrlOpenerFunction& InstalledOpener()

@@ -1,7 +1,5 @@
 #include "platform/paths/TextRules.h"
 
-#include <utility>
-
 namespace platform::paths {
 
 char LowerAscii(char c)
@@ -71,26 +69,6 @@ std::string TrimmedEnd(std::string_view text)
 
 namespace {
 
-constexpr char32_t NoCharacter = 0xfffd;
-
-// The character whose UTF-8 form starts at `at` and the bytes it takes. An
-// ASCII byte is itself; a longer character than three bytes (none that this
-// file looks for is) or a byte that starts no character is NoCharacter for
-// one byte, so that names in another encoding pass as they always did.
-std::pair<char32_t, std::size_t> CharacterAt(std::string_view text, std::size_t at)
-{
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const auto follows = [&](std::size_t i) { return i < text.size() && (byte(i) & 0xc0) == 0x80; };
-    const unsigned char lead = byte(at);
-    if (lead < 0x80)
-        return {lead, 1};
-    if ((lead & 0xe0) == 0xc0 && follows(at + 1))
-        return {static_cast<char32_t>(((lead & 0x1f) << 6) | (byte(at + 1) & 0x3f)), 2};
-    if ((lead & 0xf0) == 0xe0 && follows(at + 1) && follows(at + 2))
-        return {static_cast<char32_t>(((lead & 0x0f) << 12) | ((byte(at + 1) & 0x3f) << 6) | (byte(at + 2) & 0x3f)), 3};
-    return {NoCharacter, 1};
-}
-
 // Controls that are not seen themselves: the C0 and C1 controls, DEL, and
 // the bidirectional marks, embeddings, overrides and isolates, which change
 // the order in which the characters around them are shown.
@@ -102,12 +80,56 @@ bool IsControl(char32_t c)
 
 } // namespace
 
+std::size_t DecodeUtf8(std::string_view text, std::size_t at, char32_t& codePoint)
+{
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = byte(at);
+    if (lead < 0x80) {
+        codePoint = lead;
+        return 1;
+    }
+    std::size_t length = 0;
+    char32_t minimum = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        codePoint = lead & 0x1F;
+        minimum = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        codePoint = lead & 0x0F;
+        minimum = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        codePoint = lead & 0x07;
+        minimum = 0x10000;
+    } else {
+        return 0;
+    }
+    if (at + length > text.size())
+        return 0;
+    for (std::size_t k = 1; k < length; ++k) {
+        if ((byte(at + k) & 0xC0) != 0x80)
+            return 0;
+        codePoint = (codePoint << 6) | (byte(at + k) & 0x3F);
+    }
+    if (codePoint < minimum || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
+        return 0;
+    return length;
+}
+
 bool IsPlainFileName(std::string_view name)
 {
     if (name.empty() || name.size() > 255 || name[0] == '.' || name.find("..") != std::string_view::npos)
         return false;
     for (std::size_t at = 0; at < name.size();) {
-        const auto [c, length] = CharacterAt(name, at);
+        char32_t c = 0;
+        const std::size_t length = DecodeUtf8(name, at, c);
+        // A byte that starts no character (a name in another encoding)
+        // passes as it always did.
+        if (length == 0) {
+            ++at;
+            continue;
+        }
         if (c == '/' || c == '\\' || IsControl(c))
             return false;
         at += length;

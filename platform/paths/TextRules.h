@@ -29,6 +29,11 @@ std::string Trimmed(std::string_view text);
 // The text without the white space at its end; leading white space stays.
 std::string TrimmedEnd(std::string_view text);
 
+// The well-formed UTF-8 character at `at` (no overlong form, surrogate or
+// value above U+10FFFF): the bytes it takes, with its code point in
+// `codePoint`; 0 when the bytes there form none.
+std::size_t DecodeUtf8(std::string_view text, std::size_t at, char32_t& codePoint);
+
 // A file name without any folder, safe in a path, a URL or an FTP command,
 // and shown as it is: not empty, at most 255 bytes, not starting with '.',
 // no "..", no '/' or '\\', no control characters (C0, DEL, C1) and no
