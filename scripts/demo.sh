@@ -523,9 +523,7 @@ keeper_running() {
 
 # Forgets a keeper that did not end in order.
 forget_keeper() {
-  if [ -e "$DEMO/keeper.pid" ] || [ -e "$DEMO/state" ] || [ -e "$DEMO/started" ]; then
-    rm -f "$DEMO/keeper.pid" "$DEMO/state" "$DEMO/started"
-  fi
+  rm -f "$DEMO/keeper.pid" "$DEMO/state" "$DEMO/started"
 }
 
 # What a keeper that did not end in order left running: stopped by its ids.

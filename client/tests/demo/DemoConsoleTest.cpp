@@ -192,7 +192,7 @@ protected:
             wxTheApp->OnExit();
             wxEntryCleanup();
         }
-        Stop(manager);
+        manager.reset();
         chat::AdServerLink::Instance().SetAssistantLauncher(nullptr);
         platform::win32::SetCredentialStore(nullptr);
     }
@@ -200,7 +200,7 @@ protected:
     std::string Prefix() const { return CaseName({GetParam(), 0}); }
 
     fs::path program, shots;
-    pid_t manager = -1;
+    std::optional<gui::test::Openbox> manager;
     bool started = false;
     wxWeakRef<wxFrame> frame;
 };

@@ -193,7 +193,7 @@ protected:
     void TearDown() override
     {
         Stop(other);
-        Stop(manager);
+        manager.reset();
         chat::AdServerLink::Instance().SetAssistantLauncher(nullptr);
         std::error_code ignored;
         if (!program.empty())
@@ -323,7 +323,7 @@ protected:
     }
 
     fs::path program, shots;
-    pid_t manager = -1;
+    std::optional<gui::test::Openbox> manager;
     pid_t other = -1;
     wxRect helpArea;
 };

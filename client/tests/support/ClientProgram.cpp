@@ -77,14 +77,12 @@ std::string CaseName(const ::testing::TestParamInfo<WindowManager>& info)
     return info.param == WindowManager::None ? "WithoutWindowManager" : "UnderOpenbox";
 }
 
-::testing::AssertionResult StartWindowManager(WindowManager wanted, pid_t& manager)
+::testing::AssertionResult StartWindowManager(WindowManager wanted, std::optional<gui::test::Openbox>& manager)
 {
     if (wanted == WindowManager::None)
         return ::testing::AssertionSuccess();
-    manager = Spawn({"openbox", "--sm-disable"});
-    if (manager <= 0)
-        return ::testing::AssertionFailure() << "openbox could not be started";
-    return gui::test::WaitUntil([] { return gui::test::WindowManagerRuns(); }, "openbox to manage the screen");
+    manager.emplace();
+    return manager->Manages();
 }
 
 } // namespace korvanth::client::test

@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include "gui/tests/support/ScreenSupport.h"
+
 #include <sys/types.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,8 +34,8 @@ void Stop(pid_t& pid);
 // The screens a case runs on: without a window manager and under openbox.
 enum class WindowManager { None, Openbox };
 std::string CaseName(const ::testing::TestParamInfo<WindowManager>& info);
-// Starts openbox for WindowManager::Openbox (its process id in `manager`,
-// for Stop) and waits until it manages the screen; nothing for None.
-::testing::AssertionResult StartWindowManager(WindowManager wanted, pid_t& manager);
+// Starts openbox for WindowManager::Openbox (in `manager`, which stops it
+// when reset) and waits until it manages the screen; nothing for None.
+::testing::AssertionResult StartWindowManager(WindowManager wanted, std::optional<gui::test::Openbox>& manager);
 
 } // namespace korvanth::client::test

@@ -5,12 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -62,37 +56,6 @@ wxFrame* ShownFrame(const std::string& title, wxWindow*& panel)
         simulator.MouseClick();
     return moved;
 }
-
-// openbox managing the case's X server while it lives, stopped by its
-// process id.
-class Openbox {
-public:
-    Openbox()
-    {
-        std::vector<char*> argv = {const_cast<char*>("openbox"), const_cast<char*>("--sm-disable"), nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        if (posix_spawnp(&m_pid, argv[0], &actions, nullptr, argv.data(), ::environ) != 0)
-            m_pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~Openbox()
-    {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGTERM);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-    }
-    Openbox(const Openbox&) = delete;
-    Openbox& operator=(const Openbox&) = delete;
-
-    bool Started() const { return m_pid > 0; }
-
-private:
-    pid_t m_pid = -1;
-};
 
 // Whether the X server shows a popup window (a list, a menu) at `rect`.
 bool PopupAt(const wxRect& rect)
@@ -261,8 +224,7 @@ TEST_P(ConfigLists, TheCameraListShowsItsThreeEntriesAndClosesOnEscapeOrAClickEl
     std::optional<Openbox> openbox;
     if (GetParam() == Manager::Openbox) {
         openbox.emplace();
-        ASSERT_TRUE(openbox->Started()) << "openbox could not be started";
-        ASSERT_TRUE(WaitUntil([] { return WindowManagerRuns(); }, "openbox to manage the screen"));
+        ASSERT_TRUE(openbox->Manages());
     }
     const std::string prefix = GetParam() == Manager::Absent ? "camera-list-no-wm" : "camera-list-openbox";
     WriteConfigSkins();

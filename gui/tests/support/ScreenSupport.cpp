@@ -1,5 +1,8 @@
 #include "gui/tests/support/ScreenSupport.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -407,6 +410,34 @@ std::optional<wxPoint> ServerWindowPosition(const std::string& title)
     if (children != nullptr)
         XFree(children);
     return found;
+}
+
+Openbox::Openbox()
+{
+    std::vector<char*> argv = {const_cast<char*>("openbox"), const_cast<char*>("--sm-disable"), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), ::environ) == 0)
+        m_pid = pid;
+    posix_spawn_file_actions_destroy(&actions);
+}
+
+Openbox::~Openbox()
+{
+    if (m_pid > 0) {
+        ::kill(m_pid, SIGTERM);
+        ::waitpid(m_pid, nullptr, 0);
+    }
+}
+
+::testing::AssertionResult Openbox::Manages() const
+{
+    if (m_pid <= 0)
+        return ::testing::AssertionFailure() << "openbox could not be started";
+    return WaitUntil([] { return WindowManagerRuns(); }, "openbox to manage the screen");
 }
 
 bool WindowManagerRuns()

@@ -69,6 +69,21 @@ bool SkipsTaskList(unsigned long id);
 // Whether a window manager runs on the screen (owns its selection).
 bool WindowManagerRuns();
 
+// openbox managing the screen while it lives, stopped by its process id.
+class Openbox {
+public:
+    Openbox();
+    ~Openbox();
+    Openbox(const Openbox&) = delete;
+    Openbox& operator=(const Openbox&) = delete;
+
+    // Started, and managing the screen once the wait ends.
+    [[nodiscard]] ::testing::AssertionResult Manages() const;
+
+private:
+    int m_pid = -1;
+};
+
 // "r,g,b" of a pixel of an image ("outside" beyond its edges).
 std::string PixelText(const wxImage& image, int x, int y);
 std::string ColourText(unsigned char r, unsigned char g, unsigned char b);
