@@ -61,7 +61,10 @@ protected:
         // The wiring puts the client's scene on the process-wide link.
         chat::AdServerLink& link = chat::AdServerLink::Instance();
         link.SetSender(&sender);
-        link.SetAssistantLauncher([this] { ++launches; });
+        link.SetAssistantLauncher([this] {
+            ++launches;
+            return true;
+        });
         link.SetCacheFolder(WorkPath() + "\\cache");
         linkOverride = &link;
         gui::ConversationManager::ResetInstance();

@@ -533,7 +533,10 @@ void ClientFixture::SetUp()
 
     adLink = std::make_unique<chat::AdServerLink>();
     adLink->SetSender(&sender);
-    adLink->SetAssistantLauncher([this] { ++launches; });
+    adLink->SetAssistantLauncher([this] {
+        ++launches;
+        return true;
+    });
     adLink->SetCacheFolder(WorkPath() + "\\cache");
 
     auto recording = std::make_unique<platform::mmsystem::RecordingSink>();
