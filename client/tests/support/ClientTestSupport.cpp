@@ -130,6 +130,14 @@ void RecordingWindows::CloseAllBuddyConversations()
     StandInWindows::CloseAllBuddyConversations();
 }
 
+void RecordingWindows::CloseBuddyConversationsAtLogOut()
+{
+    calls.push_back("CloseBuddyConversationsAtLogOut");
+    if (onCall)
+        onCall(calls.back());
+    StandInWindows::CloseBuddyConversationsAtLogOut();
+}
+
 void RecordingWindows::CloseAll()
 {
     calls.push_back("CloseAll");
