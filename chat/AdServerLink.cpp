@@ -12,6 +12,9 @@
 #include <wx/filename.h>
 #include <wx/stdpaths.h>
 
+#include <cerrno>
+#include <cstring>
+
 namespace korvanth::chat {
 
 namespace {
@@ -38,9 +41,9 @@ public:
     {
         return AdServerLink::Instance().RequestUpload(localPath, notification);
     }
-    void RequestDownload(const std::string& remoteName, const std::string& localPath) override
+    bool RequestDownload(const std::string& remoteName, const std::string& localPath) override
     {
-        AdServerLink::Instance().RequestDownload(remoteName, localPath);
+        return AdServerLink::Instance().RequestDownload(remoteName, localPath);
     }
 };
 
@@ -141,14 +144,12 @@ void AdServerLink::StopServer()
     m_server.reset();
 }
 
-void AdServerLink::RunStartTest()
+AdServerLink::StartTest AdServerLink::RunStartTest()
 {
     if (platform::dde::IsInstanceRunning(MarkerTitle))
-        return;
-    if (m_launcher)
-        m_launcher();
-    else
-        StartAssistantProgram(ProgramFolder());
+        return StartTest::Running;
+    const bool started = m_launcher ? m_launcher() : StartAssistantProgram(ProgramFolder());
+    return started ? StartTest::Started : StartTest::NotStarted;
 }
 
 std::optional<std::string> AdServerLink::FormatRequest(const std::vector<std::string>& fields)
@@ -165,19 +166,46 @@ std::optional<std::string> AdServerLink::FormatRequest(const std::vector<std::st
     return text;
 }
 
-void AdServerLink::SendRequest(const std::vector<std::string>& fields)
+AdServerLink::Outcome AdServerLink::SendRequest(const std::vector<std::string>& fields)
 {
-    RunStartTest();
-    // Advise data sent before the assistant's advise loop runs would arrive
-    // while it still waits for the loop's confirmation.
-    if (!IsAssistantReady())
-        return;
+    const StartTest start = RunStartTest();
     auto text = FormatRequest(fields);
     if (!text) {
         LogLine("AdServerLink: request with a field that cannot be sent dropped");
-        return;
+        return Outcome::FieldRefused;
+    }
+    // Advise data sent before the assistant's advise loop runs would arrive
+    // while it still waits for the loop's confirmation. Nothing is kept for
+    // later: an assistant started just now connects a moment later and
+    // takes the next request.
+    if (!IsAssistantReady()) {
+        LogLine("AdServerLink: request dropped: the assistant is not connected");
+        switch (start) {
+        case StartTest::Started: return Outcome::AssistantStarting;
+        case StartTest::NotStarted: return Outcome::AssistantNotStarted;
+        case StartTest::Running: break;
+        }
+        return Outcome::AssistantNotReady;
     }
     platform::dde::AdviseText(*m_connection, TopicName, *text);
+    return Outcome::Sent;
+}
+
+std::string AdServerLink::NotTakenLine(Outcome outcome, bool upload)
+{
+    const std::string notTaken = upload ? "File not sent: " : "File not received: ";
+    const std::string again =
+        upload ? "send the file again in a moment" : "ask the buddy to send the file again in a moment";
+    switch (outcome) {
+    case Outcome::AssistantStarting:
+        return notTaken + "the file assistant was not running; it is starting now, " + again;
+    case Outcome::AssistantNotStarted: return notTaken + "the file assistant is not running and could not be started";
+    case Outcome::AssistantNotReady: return notTaken + "the file assistant is not running yet; " + again;
+    case Outcome::FieldRefused:
+        return upload ? "File name contains ',' or '~'; not sent" : "Folder name contains ','; file not received";
+    case Outcome::Sent: break;
+    }
+    return std::string();
 }
 
 void AdServerLink::RequestAdTexture(const std::string& file, const std::string& node, const std::string& campaign)
@@ -185,9 +213,13 @@ void AdServerLink::RequestAdTexture(const std::string& file, const std::string& 
     SendRequest({file, node, campaign});
 }
 
-void AdServerLink::RequestDownload(const std::string& remote, const std::string& local)
+bool AdServerLink::RequestDownload(const std::string& remote, const std::string& local)
 {
-    SendRequest({"DL", remote, local});
+    const Outcome outcome = SendRequest({"DL", remote, local});
+    if (outcome == Outcome::Sent)
+        return true;
+    ChatPorts::Console().AddCurrentLine(NotTakenLine(outcome, false));
+    return false;
 }
 
 bool AdServerLink::RequestUpload(const std::string& local, const std::string& notification)
@@ -211,8 +243,11 @@ bool AdServerLink::RequestUpload(const std::string& local, const std::string& no
         ChatPorts::Console().AddCurrentLine("File name contains control or text direction characters; not sent");
         return false;
     }
-    SendRequest({"UL", local, notification});
-    return true;
+    const Outcome outcome = SendRequest({"UL", local, notification});
+    if (outcome == Outcome::Sent)
+        return true;
+    ChatPorts::Console().AddCurrentLine(NotTakenLine(outcome, true));
+    return false;
 }
 
 void AdServerLink::HandleReply(const std::string& text)
@@ -275,11 +310,16 @@ void AdServerLink::ForgetConnection(AdTextureConnection* connection)
         m_connection = nullptr;
 }
 
-void StartAssistantProgram(const std::string& folder)
+bool StartAssistantProgram(const std::string& folder)
 {
     // The assistant works in the program folder (its "cache" is the one the
     // client reads), with the user's environment.
-    client::StartProgram(folder + "/" + AdServerLink::ProgramName, {}, folder);
+    const std::string path = folder + "/" + AdServerLink::ProgramName;
+    if (client::StartProgram(path, {}, folder))
+        return true;
+    const int error = errno;
+    LogLine("AdServerLink: the assistant " + path + " could not be started: " + std::strerror(error));
+    return false;
 }
 
 CompanionLinkPort& AdServerLinkCompanionPort()

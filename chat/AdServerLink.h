@@ -80,11 +80,13 @@ public:
     void StopServer();
 
     // The requests; each first runs the start test and is dropped while no
-    // assistant is connected.
+    // assistant is connected. An ad picture is asked for again by the
+    // rotation; a file the user sends or accepts is refused where the user
+    // sees it: false, with a line in the current console saying why (the
+    // file assistant is not running, or the file's path or name cannot be
+    // sent or would be refused at the other end).
     void RequestAdTexture(const std::string& file, const std::string& node, const std::string& campaign);
-    void RequestDownload(const std::string& remote, const std::string& local);
-    // False, with a line in the current console, when the file's path or
-    // name cannot be sent or would be refused at the other end.
+    bool RequestDownload(const std::string& remote, const std::string& local);
     bool RequestUpload(const std::string& local, const std::string& notification);
 
     // An answer of the assistant.
@@ -115,10 +117,11 @@ public:
     static std::optional<std::string> FormatRequest(const std::vector<std::string>& fields);
 
     // Seams. Without a launcher the assistant beside the client program is
-    // started; without a sender the chat connection sends; without a scene
-    // no picture is applied. The cache folder defaults to "cache" in the
-    // program's folder, where the assistant it starts keeps it.
-    void SetAssistantLauncher(std::function<void()> launcher) { m_launcher = std::move(launcher); }
+    // started (a launcher returns whether it started one); without a sender
+    // the chat connection sends; without a scene no picture is applied. The
+    // cache folder defaults to "cache" in the program's folder, where the
+    // assistant it starts keeps it.
+    void SetAssistantLauncher(std::function<bool()> launcher) { m_launcher = std::move(launcher); }
     void SetSender(AdLinkSender* sender) { m_sender = sender; }
     void SetScene(AdScenePort* scene) { m_scene = scene; }
     void SetCacheFolder(const std::string& folder) { m_cacheFolder = folder; }
@@ -132,8 +135,21 @@ public:
     std::uint32_t GetRotationIndex() const { return m_rotationIndex; }
 
 private:
-    void RunStartTest();
-    void SendRequest(const std::vector<std::string>& fields);
+    // What became of a request.
+    enum class Outcome {
+        Sent,
+        FieldRefused, // a field cannot travel
+        AssistantStarting, // not running; this request's start test started it
+        AssistantNotStarted, // not running, and it could not be started
+        AssistantNotReady, // running, but not (yet) connected with its advise loop
+    };
+    enum class StartTest { Running, Started, NotStarted };
+
+    StartTest RunStartTest();
+    Outcome SendRequest(const std::vector<std::string>& fields);
+    // The line telling the user why a file was not sent (or received) when
+    // the assistant did not take it.
+    static std::string NotTakenLine(Outcome outcome, bool upload);
     AdLinkSender& Sender();
 
     std::string m_zip;
@@ -149,15 +165,16 @@ private:
     std::vector<AdSlot> m_adSlots;
     AdTextureConnection* m_connection = nullptr;
 
-    std::function<void()> m_launcher;
+    std::function<bool()> m_launcher;
     AdLinkSender* m_sender = nullptr;
     AdScenePort* m_scene = nullptr;
     std::string m_cacheFolder;
 };
 
 // Starts the assistant program of that (native) folder in that folder,
-// without arguments and without waiting; the outcome is not followed.
-void StartAssistantProgram(const std::string& folder);
+// without arguments and without waiting; the outcome is not followed. False,
+// with a debug line saying why, when it could not be started.
+bool StartAssistantProgram(const std::string& folder);
 
 // The companion port of the chat module over the link, for ChatPorts::Install.
 CompanionLinkPort& AdServerLinkCompanionPort();

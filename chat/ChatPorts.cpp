@@ -65,7 +65,7 @@ public:
 class NoCompanion final : public CompanionLinkPort {
 public:
     bool RequestUpload(const std::string&, const std::string&) override { return true; }
-    void RequestDownload(const std::string&, const std::string&) override {}
+    bool RequestDownload(const std::string&, const std::string&) override { return true; }
 };
 
 // The stream parser, built the first time the connection needs it.

@@ -95,9 +95,10 @@ public:
 class CompanionLinkPort {
 public:
     virtual ~CompanionLinkPort() = default;
-    // False when the file cannot be sent (the user has been told why).
+    // False when the file is not sent (or received); the user has been told
+    // why.
     virtual bool RequestUpload(const std::string& localPath, const std::string& notification) = 0;
-    virtual void RequestDownload(const std::string& remoteName, const std::string& localPath) = 0;
+    virtual bool RequestDownload(const std::string& remoteName, const std::string& localPath) = 0;
 };
 
 // Consumer of the text the connection receives: the stream parser.

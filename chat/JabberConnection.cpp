@@ -242,11 +242,14 @@ void JabberConnection::Flush()
     }
 }
 
-void JabberConnection::StartBackgroundDownload(const std::string& remoteName, const std::string& localPath)
+bool JabberConnection::StartBackgroundDownload(const std::string& remoteName, const std::string& localPath)
 {
-    ChatPorts::Companion().RequestDownload(remoteName, localPath);
+    // A file that is not on its way is not announced as started.
+    if (!ChatPorts::Companion().RequestDownload(remoteName, localPath))
+        return false;
     ChatPorts::Console().AddWorldLine("Background download started . . . ");
     ChatPorts::Console().AddCurrentLine("Background download started . . . ");
+    return true;
 }
 
 bool JabberConnection::StartBackgroundUpload(const std::string& jid, const std::string& description,

@@ -84,8 +84,10 @@ public:
     void Send(const char* text, int length);
     void Send(const std::string& text) { Send(text.data(), static_cast<int>(text.size())); }
 
-    // Background transfers through the companion program.
-    void StartBackgroundDownload(const std::string& remoteName, const std::string& localPath);
+    // Background transfers through the companion program; false, with no
+    // "started" line, when it did not take the file (the user has been told
+    // why).
+    bool StartBackgroundDownload(const std::string& remoteName, const std::string& localPath);
     bool StartBackgroundUpload(const std::string& jid, const std::string& description, const std::string& localPath);
 
     // Outgoing stanzas. A recipient given as null is absent: some operations

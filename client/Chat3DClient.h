@@ -127,6 +127,9 @@ public:
     // the world conversation).
     void SwitchConversation(chat::Buddy* buddy, int state);
     void RelayoutBuddyMeshes();
+    // Ends the session: the buddy conversations close (with the roster kept,
+    // those holding lines stay, saying the user is offline), the connection
+    // ends, and the roster is marked offline (keepRoster) or emptied.
     void LogOut(bool keepRoster);
     void RefreshBuddyWindow();
     void ToggleConfigWindow();

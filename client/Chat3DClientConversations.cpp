@@ -181,7 +181,12 @@ void Chat3DClient::RelayoutBuddyMeshes()
 
 void Chat3DClient::LogOut(bool keepRoster)
 {
-    m_windows.CloseAllBuddyConversations();
+    // The roster's buddies stay when it is kept, and with them the
+    // conversations that hold lines; emptying it takes every conversation.
+    if (keepRoster)
+        m_windows.CloseBuddyConversationsAtLogOut();
+    else
+        m_windows.CloseAllBuddyConversations();
     m_connection.Disconnect();
     if (keepRoster)
         m_buddies.SetAllStatus(3);

@@ -94,6 +94,11 @@ void GuiWindows::CloseAllBuddyConversations()
     Manager().CloseAllBuddyConversations();
 }
 
+void GuiWindows::CloseBuddyConversationsAtLogOut()
+{
+    Manager().CloseBuddyConversationsAtLogOut();
+}
+
 void GuiWindows::CloseAll()
 {
     Manager().CloseAll();

@@ -22,6 +22,7 @@ public:
     void SetConversationState(const chat::Buddy& buddy, int state) override;
     void CloseConversation(chat::Buddy* buddy) override;
     void CloseAllBuddyConversations() override;
+    void CloseBuddyConversationsAtLogOut() override;
     void CloseAll() override;
     float GetViewportLeft() override;
     float GetViewportRight() override;

@@ -46,6 +46,10 @@ public:
     virtual void SetConversationState(const chat::Buddy& buddy, int state) = 0;
     virtual void CloseConversation(chat::Buddy* buddy) = 0;
     virtual void CloseAllBuddyConversations() = 0;
+    // At a log-out that keeps the roster: the buddy conversations that hold
+    // lines of the buddy or the user stay, saying that the user is offline;
+    // the others close.
+    virtual void CloseBuddyConversationsAtLogOut() = 0;
     virtual void CloseAll() = 0;
 
     // The viewport as fractions of the render panel, and the view's size.

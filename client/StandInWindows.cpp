@@ -130,6 +130,12 @@ void StandInWindows::CloseAllBuddyConversations()
         CloseConversation(m_conversations.back().buddy);
 }
 
+void StandInWindows::CloseBuddyConversationsAtLogOut()
+{
+    // The stand-in consoles keep no lines (they go to the debug output).
+    CloseAllBuddyConversations();
+}
+
 void StandInWindows::CloseAll()
 {
     m_conversations.clear();

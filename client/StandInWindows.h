@@ -37,6 +37,7 @@ public:
     void SetConversationState(const chat::Buddy& buddy, int state) override;
     void CloseConversation(chat::Buddy* buddy) override;
     void CloseAllBuddyConversations() override;
+    void CloseBuddyConversationsAtLogOut() override;
     void CloseAll() override;
     float GetViewportLeft() override { return 0.0f; }
     float GetViewportRight() override { return 1.0f; }

@@ -14,6 +14,11 @@ namespace {
 constexpr const char* WorldLineNote =
     "Not sent: lines in Buddy World go to no one. To talk to a buddy, click the buddy in the 3D view or in Contacts.";
 
+// Said in a buddy's conversation when a line is entered while there is no
+// connection (a conversation kept at log-out, or a connection lost): the
+// line would go nowhere, so it stays in the box to be sent later.
+constexpr const char* OfflineLineNote = "Not sent: you are offline. Choose Online in Status, then send the line again.";
+
 } // namespace
 
 wxBEGIN_EVENT_TABLE(ChatEntryBox, wxTextCtrl)
@@ -38,6 +43,10 @@ void ChatEntryBox::SendLine()
         conversation != nullptr ? platform::paths::TrimmedEnd(GetValue().utf8_string()) : std::string();
     ChatConsole* console = conversation != nullptr ? conversation->GetConsole() : nullptr;
     if (!text.empty() && console != nullptr) {
+        if (conversation->GetState() != Conversation::World && !GuiPorts::Connection().IsConnected()) {
+            console->AddText(SystemLine, OfflineLineNote);
+            return;
+        }
         if (conversation->GetState() != Conversation::World) {
             GuiPorts::Connection().SendChatMessage(console->buddyJid.c_str(), text);
             conversation->AddLine(OwnLine, text);

@@ -3,7 +3,9 @@
 // the Send button, GUI command 500) sends the line to the partner of the
 // current conversation and echoes it in that conversation's console. A line
 // entered in Buddy World, which is no conversation, goes to no one: the world
-// console says so, and how to talk to a buddy.
+// console says so, and how to talk to a buddy. A line entered while there is
+// no connection (the user went offline) is not sent: the conversation's
+// console says so, and the line stays in the field.
 
 #include <wx/textctrl.h>
 
@@ -20,9 +22,11 @@ public:
 
     // With a current buddy conversation: the text without the white space at
     // its end, when not empty, goes as a chat message to the JID of that
-    // conversation's console and is added there as an own line. With the
-    // world conversation current, such a text is answered by a system line
-    // in the world console. The field is cleared in every case.
+    // conversation's console and is added there as an own line; without a
+    // connection, a system line there says it was not sent, and the field
+    // keeps it. With the world conversation current, such a text is answered
+    // by a system line in the world console. The field is cleared in every
+    // other case.
     void SendLine();
 
 private:

@@ -129,6 +129,16 @@ void Conversation::AddLine(int kind, const std::string& text)
         std::any_of(text.begin(), text.end(), [](char c) { return !platform::paths::IsAsciiSpace(c); });
     if (kind != SystemLine && written)
         m_chatLines = true;
+    if (written)
+        m_saysUserOffline = false;
+}
+
+void Conversation::SayUserOffline(const std::string& text)
+{
+    if (m_saysUserOffline || m_console.Get() == nullptr)
+        return;
+    AddLine(SystemLine, text);
+    m_saysUserOffline = true;
 }
 
 ConversationManager& ConversationManager::Instance()
@@ -295,6 +305,32 @@ void ConversationManager::CloseAllBuddyConversations()
 {
     while (GetConversationCount() > 1)
         Close(GetConversationCount() - 1);
+}
+
+void ConversationManager::CloseBuddyConversationsAtLogOut()
+{
+    const auto stays = [](const Conversation* conversation) {
+        return conversation->GetState() != Conversation::World && conversation->HasChatLines();
+    };
+    // The current one, when it closes, hands over once, to a conversation
+    // that stays.
+    if (m_current != nullptr && m_current->GetState() != Conversation::World && !stays(m_current)) {
+        Conversation* replacement = m_conversations.front().get();
+        for (int i = 1; i < GetConversationCount(); ++i) {
+            if (stays(m_conversations[static_cast<std::size_t>(i)].get())) {
+                replacement = m_conversations[static_cast<std::size_t>(i)].get();
+                break;
+            }
+        }
+        SwitchTo(replacement);
+    }
+    for (int i = GetConversationCount() - 1; i >= 1; --i) {
+        Conversation* conversation = m_conversations[static_cast<std::size_t>(i)].get();
+        if (stays(conversation))
+            conversation->SayUserOffline(UserOfflineLine);
+        else
+            Close(i);
+    }
 }
 
 void ConversationManager::CloseAll()

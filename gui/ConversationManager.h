@@ -19,8 +19,10 @@
 // Contract with the roster: a conversation keeps its buddy's roster object
 // (chat::Buddy*), and BuddyList::Remove and RemoveAll delete those objects.
 // Whoever removes a buddy closes its conversation first (CloseConversation),
-// and whoever empties or marks the roster at log-out closes every buddy
-// conversation first (CloseAllBuddyConversations).
+// and whoever empties the roster at log-out closes every buddy conversation
+// first (CloseAllBuddyConversations). A log-out that keeps the roster (and so
+// its objects) keeps the conversations that hold lines
+// (CloseBuddyConversationsAtLogOut).
 //
 // Windows: every window is a child of the host frame, and the toolkit
 // deletes them with it. The manager deletes a conversation's console and tab
@@ -84,6 +86,10 @@ public:
     // Whether a line the buddy or the user wrote (not a system line) was
     // written on the console.
     bool HasChatLines() const { return m_chatLines; }
+    // Writes the system line `text` saying that the user went offline,
+    // unless it is already the last line written through AddLine (a user
+    // who logs out twice is told once).
+    void SayUserOffline(const std::string& text);
 
 private:
     chat::Buddy* m_buddy;
@@ -91,6 +97,7 @@ private:
     HeldWindow<ChatConsole> m_console;
     int m_state;
     bool m_chatLines = false;
+    bool m_saysUserOffline = false;
 };
 
 class ConversationManager {
@@ -100,6 +107,8 @@ public:
     static constexpr int ConsoleX = 20, ConsoleY = 337, ConsoleWidth = 396, ConsoleHeight = 52;
     static constexpr const char* WorldJid = "Buddies";
     static constexpr const char* WorldCaption = "Buddy World";
+    // Said in a conversation kept at log-out.
+    static constexpr const char* UserOfflineLine = "You are now offline";
 
     // The process-wide manager, made on first use; the toolkit's shutdown
     // deletes it.
@@ -129,6 +138,13 @@ public:
     // one hands over to the first other buddy conversation, else the world).
     void CloseConversation(const chat::Buddy* buddy);
     void CloseAllBuddyConversations();
+    // At a log-out that keeps the roster: a buddy conversation in which the
+    // buddy or the user wrote stays open, so that nothing in it is lost, and
+    // says that the user is offline (UserOfflineLine); it goes on when the
+    // user logs in again, and the user closes it. Every other buddy
+    // conversation closes. A current conversation that closes hands over to
+    // the first one that stays, else the world conversation.
+    void CloseBuddyConversationsAtLogOut();
     // Deletes every conversation, the world one too; nothing is current after.
     void CloseAll();
 

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -90,7 +91,7 @@ TEST_F(AdServerLinkTest, TheStartTestLaunchesTheAssistantOnlyWhenItIsNotRunning)
 
     // An upload whose name cannot travel, or would be refused by the
     // assistant and the buddy, is refused where the user sees it.
-    EXPECT_TRUE(link.RequestUpload("/tmp/x.png", "bob~x.png~.d."));
+    m_console.lines.clear();
     EXPECT_FALSE(link.RequestUpload("/tmp/a,b.png", "bob~a,b.png~.d."));
     EXPECT_FALSE(link.RequestUpload("/tmp/a~b.png", "bob~a~b.png~.d."));
     EXPECT_FALSE(link.RequestUpload("/tmp/\xE2\x80\xAEgpj.exe", "bob~\xE2\x80\xAEgpj.exe~.d."));
@@ -102,6 +103,100 @@ TEST_F(AdServerLinkTest, TheStartTestLaunchesTheAssistantOnlyWhenItIsNotRunning)
                                         "current: File name contains control or text direction characters; not sent"}));
     link.StopServer();
     EXPECT_FALSE(link.HasServer());
+}
+
+// A file the user sends or accepts while the assistant does not take it is
+// refused where the user sees it, saying why and what to do; the request
+// that finds the assistant gone starts it again.
+TEST_F(AdServerLinkTest, AFileTheAssistantDoesNotTakeIsRefusedWithTheReasonInTheCurrentConsole)
+{
+    const std::string sendAgain = "send the file again in a moment";
+    const std::string askAgain = "ask the buddy to send the file again in a moment";
+    const struct {
+        const char* what;
+        bool running; // the assistant's marker is held: it runs, but is not connected
+        bool startsOk; // what the start of the assistant gives
+        bool upload;
+        std::string line;
+        int launches;
+    } cases[] = {
+        {"not running, started now: upload", false, true, true,
+         "File not sent: the file assistant was not running; it is starting now, " + sendAgain, 1},
+        {"not running, started now: download", false, true, false,
+         "File not received: the file assistant was not running; it is starting now, " + askAgain, 1},
+        {"not running, no start: upload", false, false, true,
+         "File not sent: the file assistant is not running and could not be started", 1},
+        {"not running, no start: download", false, false, false,
+         "File not received: the file assistant is not running and could not be started", 1},
+        {"starting, not connected yet: upload", true, true, true,
+         "File not sent: the file assistant is not running yet; " + sendAgain, 0},
+        {"starting, not connected yet: download", true, true, false,
+         "File not received: the file assistant is not running yet; " + askAgain, 0},
+    };
+    AdServerLink& link = AdServerLink::Instance();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<platform::dde::InstanceMarker> marker;
+        if (c.running) {
+            marker = platform::dde::InstanceMarker::Acquire("Quorvale");
+            ASSERT_TRUE(marker);
+        }
+        link.SetAssistantLauncher([&] {
+            ++m_launches;
+            return c.startsOk;
+        });
+        link.StartServer();
+        m_launches = 0;
+        m_console.lines.clear();
+        const bool taken = c.upload ? link.RequestUpload("/tmp/x.png", "bob~x.png~.d.")
+                                    : link.RequestDownload("x.png", "/tmp/in/x.png");
+        EXPECT_FALSE(taken);
+        EXPECT_EQ(m_console.lines, std::vector<std::string>{"current: " + c.line});
+        EXPECT_EQ(m_launches, c.launches);
+        link.StopServer();
+    }
+
+    // A folder that cannot travel is named as such, whatever the assistant.
+    m_console.lines.clear();
+    EXPECT_FALSE(link.RequestDownload("x.png", "/tmp/a,b/x.png"));
+    EXPECT_EQ(m_console.lines, std::vector<std::string>{"current: Folder name contains ','; file not received"});
+}
+
+// The assistant ended while the client ran: the first file starts it again
+// and is refused; once it has connected, the user's second try goes out.
+TEST_F(AdServerLinkTest, ASecondTryAfterTheAssistantWasStartedAgainGoesOut)
+{
+    using platform::dde::test::ProbeProcess;
+    AdServerLink& link = AdServerLink::Instance();
+    auto marker = platform::dde::InstanceMarker::Acquire("Quorvale");
+    link.StartServer();
+    EXPECT_EQ(m_launches, 0);
+    marker.reset(); // the assistant ends
+
+    std::unique_ptr<ProbeProcess> assistant;
+    link.SetAssistantLauncher([&] {
+        ++m_launches;
+        marker = platform::dde::InstanceMarker::Acquire("Quorvale");
+        assistant = std::make_unique<ProbeProcess>(
+            std::vector<std::string>{"AdServerClient", "AdTexture", "--advise", "AdTexture"});
+        return true;
+    });
+    EXPECT_FALSE(link.RequestUpload("/o/x.png", "b~x.png~.d."));
+    EXPECT_EQ(m_launches, 1);
+    ASSERT_TRUE(assistant);
+    ASSERT_TRUE(assistant->WaitFor("advise-started"));
+    ASSERT_TRUE(WaitUntil(WithEvents([&] { return link.IsAssistantReady(); }), "the assistant is connected"));
+
+    EXPECT_TRUE(link.RequestUpload("/o/x.png", "b~x.png~.d."));
+    EXPECT_TRUE(assistant->WaitFor("advise 1 554c2c2f6f2f782e706e672c627e782e706e677e2e642e00"));
+    EXPECT_TRUE(link.RequestDownload("x.png", "/in/x.png"));
+    EXPECT_TRUE(assistant->WaitFor("advise 1 444c2c782e706e672c2f696e2f782e706e6700"));
+    EXPECT_EQ(m_launches, 1);
+    EXPECT_EQ(m_console.lines,
+              std::vector<std::string>{"current: File not sent: the file assistant was not running; it is starting "
+                                       "now, send the file again in a moment"});
+    link.StopServer();
+    EXPECT_EQ(assistant->WaitExit(), 0);
 }
 
 TEST_F(AdServerLinkTest, ConnectionsComeAndGoAndRequestsArriveAsTheyWereSent)
@@ -157,7 +252,10 @@ TEST_F(AdServerLinkTest, TheAssistantBesideTheProgramIsStartedInItsFolder)
     const fs::path folder = m_root / "program";
     fs::copy_file(fs::path(KORVANTH_BINARY_DIR) / "bin" / "Mabrel", folder / "Mabrel");
     AdServerLink& link = AdServerLink::Instance();
-    link.SetAssistantLauncher([&] { ++m_launches; StartAssistantProgram(folder.string()); });
+    link.SetAssistantLauncher([&] {
+        ++m_launches;
+        return StartAssistantProgram(folder.string());
+    });
     link.StartServer();
     ASSERT_TRUE(WaitUntil(WithEvents([&] { return link.IsAssistantReady(); }), "the assistant is ready"));
     EXPECT_EQ(m_launches, 1);
@@ -168,6 +266,16 @@ TEST_F(AdServerLinkTest, TheAssistantBesideTheProgramIsStartedInItsFolder)
     // The toolkit's child-process watch outlives its shutdown in this
     // process; later cases start children of their own.
     std::signal(SIGCHLD, SIG_DFL);
+}
+
+// An assistant that cannot be started says why in the debug output.
+TEST_F(AdServerLinkTest, AFailedStartOfTheAssistantWritesItsReason)
+{
+    const fs::path folder = m_root / "no-assistant";
+    fs::create_directories(folder);
+    EXPECT_FALSE(StartAssistantProgram(folder.string()));
+    EXPECT_EQ(m_log, "AdServerLink: the assistant " + (folder / "Mabrel").string() +
+                         " could not be started: No such file or directory\n");
 }
 
 // The assistant gets the environment the user started the client with: the
@@ -269,7 +377,11 @@ protected:
             << "[Transfer]\nftp_host=" << TestEnv("KORVANTH_TEST_FTP_HOST")
             << "\nftp_password=" << TestEnv("KORVANTH_TEST_FTP_PASSWORD")
             << "\nweb_host=" << TestEnv("KORVANTH_TEST_WEB_HOST") << "\n";
-        AdServerLink::Instance().SetAssistantLauncher([this] { ++m_launches; LaunchAssistant(); });
+        AdServerLink::Instance().SetAssistantLauncher([this] {
+            ++m_launches;
+            LaunchAssistant();
+            return true;
+        });
     }
 };
 

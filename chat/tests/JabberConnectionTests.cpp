@@ -261,7 +261,7 @@ TEST_F(Connection, DisconnectStaysOfflineUntilTheNextConnect)
 TEST_F(Connection, BackgroundTransfersGoToTheCompanionProgram)
 {
     auto c = MakeConnection();
-    c->StartBackgroundDownload("remote.jpg", "/home/u/Downloads/remote.jpg");
+    EXPECT_TRUE(c->StartBackgroundDownload("remote.jpg", "/home/u/Downloads/remote.jpg"));
     EXPECT_TRUE(c->StartBackgroundUpload("bob@localhost", "holiday picture", "/home/u/pics/x.jpg"));
     EXPECT_TRUE(c->StartBackgroundUpload("bob@localhost", "old", "C:\\pics\\y.jpg"));
     EXPECT_EQ(companion.requests,
@@ -273,10 +273,13 @@ TEST_F(Connection, BackgroundTransfersGoToTheCompanionProgram)
                                                        "Background upload started . . . "}));
     EXPECT_EQ(console.current, console.world);
 
-    // A file the link refuses to send is not announced as started.
+    // A file the link refuses to send, or to fetch (the assistant is not
+    // running), is not announced as started.
     companion.refuseUploads = true;
+    companion.refuseDownloads = true;
     EXPECT_FALSE(c->StartBackgroundUpload("bob@localhost", "x", "/home/u/pics/\xE2\x80\xAEgpj.exe"));
-    EXPECT_EQ(companion.requests.size(), 4u);
+    EXPECT_FALSE(c->StartBackgroundDownload("remote.jpg", "/home/u/Downloads/remote.jpg"));
+    EXPECT_EQ(companion.requests.size(), 5u);
     EXPECT_EQ(console.world.size(), 3u);
     EXPECT_EQ(console.current, console.world);
 }

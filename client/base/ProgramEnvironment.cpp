@@ -1,11 +1,15 @@
 #include "client/base/ProgramEnvironment.h"
 
+#include "client/base/DebugLog.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -25,6 +29,12 @@ std::vector<std::string>& Names()
 {
     static std::vector<std::string> names;
     return names;
+}
+
+WaiterStart& Waiter()
+{
+    static WaiterStart start;
+    return start;
 }
 
 } // namespace
@@ -88,12 +98,29 @@ bool StartProgram(const std::string& path, const std::vector<std::string>& argum
         return false;
     }
     // Nobody waits for the program's end but this: it leaves no zombie.
-    std::thread([child] {
+    auto wait = [child] {
         int status = 0;
         while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
         }
-    }).detach();
+    };
+    try {
+        if (Waiter())
+            Waiter()(wait);
+        else
+            std::thread(wait).detach();
+    } catch (const std::exception& error) {
+        // The program runs; only its end goes unnoticed (it stays a zombie
+        // until this program ends). Callers come from the toolkit's events,
+        // where nothing may be thrown.
+        DebugLog::Instance() << "StartProgram: " << path << " runs (process " << child
+                             << "), but no thread could be made to wait for its end: " << error.what() << std::endl;
+    }
     return true;
+}
+
+WaiterStart SetWaiterStartForTests(WaiterStart start)
+{
+    return std::exchange(Waiter(), std::move(start));
 }
 
 } // namespace korvanth::client

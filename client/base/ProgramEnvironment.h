@@ -4,6 +4,7 @@
 // itself alone (settings of the toolkit and the graphics driver that suit
 // the client's windows), which those programs get as the user had them.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,8 +29,16 @@ void UndoSettingsForThisProgram();
 // inherits no open files but the standard three. Nothing runs in the new
 // process before the program but the change of folder and open files, so
 // other threads of this program cannot hold it up. False, with errno set,
-// when it could not be started.
+// when it could not be started. A thread waits for the program's end, so
+// that it leaves no zombie; when no thread can be made, the program runs all
+// the same, the debug output says so, and nothing is thrown.
 bool StartProgram(const std::string& path, const std::vector<std::string>& arguments,
                   const std::string& folder = std::string());
+
+// Tests: what makes the thread that waits for a started program's end, in
+// place of a detached std::thread (an empty function restores it); returns
+// the previous one.
+using WaiterStart = std::function<void(std::function<void()> wait)>;
+WaiterStart SetWaiterStartForTests(WaiterStart start);
 
 } // namespace korvanth::client

@@ -66,6 +66,7 @@ TEST_F(AdServerLinkTest, TheRealAssistantAnswersAnAdRequestAndEndsWithTheServer)
     link.SetAssistantLauncher([this] {
         ++m_launches;
         LaunchAssistant();
+        return true;
     });
     link.StartServer();
     ASSERT_EQ(m_launches, 1);

@@ -174,6 +174,7 @@ TEST_F(StartupTest, TheCompanionLinkStartsBeforeTheFrameworkInitialises)
         ++launches;
         // The framework's start gives the renderer the client's black.
         backgroundWasWhite = Renderer().GetBackgroundColor().r == 1.0f;
+        return true;
     });
     Start();
     EXPECT_EQ(launches, 1);

@@ -82,7 +82,10 @@ protected:
         ::setenv("KORVANTH_DEVICE", "record", 1);
         HostSeams::Install(&fatal);
         HostSeams::Install(&views);
-        chat::AdServerLink::Instance().SetAssistantLauncher([this] { ++launches; });
+        chat::AdServerLink::Instance().SetAssistantLauncher([this] {
+            ++launches;
+            return true;
+        });
         m_previousSink = platform::win32::SetDebugSink([this](const std::string& text) { debug += text; });
         // Defaults made on first use live to the end of the process.
         for (int type = 0; type < Tnx::RenderState::MAX_STATE; ++type)

@@ -175,15 +175,18 @@ TEST_F(ConversationTest, LoggingOutClosesBuddyConversationsFirstThenKeepsOrEmpti
         windows.OnCommand(502, "eve@localhost", 0);
         windows.calls.clear();
         figures.log.clear();
-        // The roster is touched only after the conversations are gone.
+        // The roster is touched only after the conversations are gone (or,
+        // with the roster kept, those with lines kept).
+        const std::string closing = keep ? "CloseBuddyConversationsAtLogOut" : "CloseAllBuddyConversations";
         windows.onCall = [&](const std::string& call) {
-            if (call == "CloseAllBuddyConversations") {
+            if (call == closing) {
                 EXPECT_EQ(chat::BuddyList::Instance().GetCount(), 2u);
+                EXPECT_EQ(chat::BuddyList::Instance().Find("bob@localhost")->GetStatus(), 1);
             }
         };
         client->LogOut(keep);
         windows.onCall = nullptr;
-        EXPECT_EQ(windows.calls.front(), "CloseAllBuddyConversations");
+        EXPECT_EQ(windows.calls.front(), closing);
         EXPECT_EQ(windows.GetConversationCount(), 1u);
         EXPECT_EQ(windows.GetCurrentConversation()->state, 4);
         EXPECT_EQ(connection->GetState(), chat::JabberConnection::State::LoggedOff);

@@ -39,6 +39,8 @@
 #include "gui/platform/WindowLookup.h"
 #include "gui/tests/support/DialogSupport.h"
 #include "gui/tests/support/GuiTestSupport.h"
+#include "gui/tests/support/PeerTextChecks.h"
+#include "platform/win32/CredentialStore.h"
 #include "tools/mkcontent/ContentWriter.h"
 
 #include <wx/choice.h>
@@ -61,7 +63,10 @@ protected:
         // The wiring puts the client's scene on the process-wide link.
         chat::AdServerLink& link = chat::AdServerLink::Instance();
         link.SetSender(&sender);
-        link.SetAssistantLauncher([this] { ++launches; });
+        link.SetAssistantLauncher([this] {
+            ++launches;
+            return true;
+        });
         link.SetCacheFolder(WorkPath() + "\\cache");
         linkOverride = &link;
         gui::ConversationManager::ResetInstance();
@@ -181,6 +186,128 @@ TEST_F(WiringTest, AStreamConflictLogsTheUserOffForGood)
     for (int i = 0; i < 10; ++i)
         Frame(1.0);
     EXPECT_EQ(debug.find("Attempting reconnect"), std::string::npos) << debug;
+}
+
+// The log-outs that keep the roster (Offline in the status window, logged in
+// elsewhere) keep each conversation in which the buddy or the user wrote,
+// saying that the user is offline, and close the others; the kept one goes
+// on in the same tab once the user is back, and the user closes it. A new
+// account (new credentials in the configuration) closes them all.
+TEST_F(WiringTest, ALogOutKeepsTheConversationsThatHoldLinesUnlessTheAccountChanges)
+{
+    platform::win32::SetCredentialStore(platform::win32::MakeMemoryCredentialStore());
+    gui::test::EnsureDialogResources();
+    gui::ConversationManager& manager = gui::ConversationManager::Instance();
+    chat::GuiCommandPort& commands = chat::ChatPorts::Gui();
+    const auto text = [](const gui::Conversation* c) {
+        return c->GetConsole()->GetTextControl()->GetValue().utf8_string();
+    };
+    const auto conversations = [&] {
+        std::string list;
+        for (int i = 0; i < manager.GetConversationCount(); ++i) {
+            const gui::Conversation* c = manager.GetConversation(i);
+            list += std::string(i > 0 ? "," : "") + (i == 0 ? "world" : c->GetBuddy()->GetJid()) +
+                    (c == manager.GetCurrentConversation() ? "*" : "");
+        }
+        return list;
+    };
+    const std::string header = "<?xml version='1.0'?><stream:stream xmlns='jabber:client' from='localhost'>";
+    const struct {
+        const char* what;
+        std::function<void()> logOut;
+        bool keepsRoster;
+    } rows[] = {
+        {"Offline in the status window",
+         [&] {
+             commands.OnCommand(565, nullptr, 0);
+             auto* status = dynamic_cast<gui::StatusWindow*>(gui::FindLiveWindowByName("m_status_window"));
+             ASSERT_NE(status, nullptr);
+             gui::PresenceButton* offline = status->GetButton(gui::PresenceChoice::Offline);
+             wxMouseEvent press(wxEVT_LEFT_DOWN);
+             press.SetEventObject(offline);
+             offline->GetEventHandler()->ProcessEvent(press);
+         },
+         true},
+        {"logged in elsewhere",
+         [&] {
+             Receive("<stream:error><conflict xmlns='urn:ietf:params:xml:ns:xmpp-streams'/></stream:error>"
+                     "</stream:stream>");
+         },
+         true},
+        {"a new account",
+         [&] {
+             commands.OnCommand(501, nullptr, 0);
+             auto* config = dynamic_cast<gui::ConfigDialog*>(gui::FindLiveWindowByName("m_config_window"));
+             ASSERT_NE(config, nullptr);
+             config->GetUserNameEntry()->SetText("carol");
+             config->GetPasswordEntry()->SetText("her-own");
+             sockets->connectScript.push_back(chat::test::Connected());
+             config->OnOk();
+         },
+         false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        // Logged in, bob and dave online; bob wrote a line, dave's
+        // conversation, current, holds none.
+        if (!connection->IsConnected()) {
+            sockets->connectScript.push_back(chat::test::Connected());
+            ASSERT_TRUE(connection->Connect());
+            Receive(header);
+        }
+        commands.OnCommand(101, nullptr, 0);
+        AddBuddy("bob@localhost", "Bob", 1);
+        AddBuddy("dave@localhost", "Dave", 1);
+        Receive("<message from='bob@localhost/korvanth' to='alice@localhost'><body>call me</body></message>");
+        commands.OnCommand(502, "dave@localhost", 0);
+        ASSERT_EQ(conversations(), "world,bob@localhost,dave@localhost*");
+        gui::Conversation* bob = manager.FindConversation("bob@localhost");
+        const std::string bobBefore = text(bob);
+        EXPECT_NE(bobBefore.find("call me"), std::string::npos) << bobBefore;
+
+        row.logOut();
+        gui::test::Pump();
+
+        if (!row.keepsRoster) {
+            // Logged in again at once, as the new user.
+            EXPECT_EQ(conversations(), "world*");
+            EXPECT_EQ(chat::BuddyList::Instance().GetCount(), 0u);
+            EXPECT_EQ(connection->GetUsername(), "carol");
+            continue;
+        }
+        EXPECT_FALSE(connection->IsConnected());
+        EXPECT_EQ(connection->presenceState, 3);
+        ASSERT_EQ(conversations(), "world,bob@localhost*");
+        ASSERT_EQ(manager.FindConversation("bob@localhost"), bob);
+        EXPECT_EQ(text(bob), bobBefore + "You are now offline\n");
+        EXPECT_EQ(bob->GetBuddy()->GetStatus(), 3);
+
+        // Back online: bob's next line goes on in the same tab.
+        gui::PresenceButton* online = nullptr;
+        commands.OnCommand(565, nullptr, 0);
+        auto* status = dynamic_cast<gui::StatusWindow*>(gui::FindLiveWindowByName("m_status_window"));
+        ASSERT_NE(status, nullptr);
+        online = status->GetButton(gui::PresenceChoice::Online);
+        sockets->connectScript.push_back(chat::test::Connected());
+        wxMouseEvent press(wxEVT_LEFT_DOWN);
+        press.SetEventObject(online);
+        online->GetEventHandler()->ProcessEvent(press);
+        ASSERT_TRUE(connection->IsConnected());
+        Receive(header);
+        commands.OnCommand(101, nullptr, 0);
+        Receive("<presence from='bob@localhost/korvanth'><status>Online</status></presence>");
+        Receive("<message from='bob@localhost/korvanth' to='alice@localhost'><body>back again</body></message>");
+        EXPECT_EQ(conversations(), "world,bob@localhost*");
+        EXPECT_EQ(text(bob).substr(bobBefore.size()),
+                  "You are now offline\n" + gui::test::IncomingLineText("bob", "back again"));
+
+        // The user closes it (Close Current Chat).
+        commands.OnCommand(503, nullptr, 0);
+        EXPECT_EQ(conversations(), "world*");
+        chat::BuddyList::Instance().RemoveAll();
+        gui::test::Pump();
+    }
+    platform::win32::SetCredentialStore(nullptr);
 }
 
 TEST_F(WiringTest, TheMainWindowIsBuiltOnTheHostFrameAndFollowsTheConversations)

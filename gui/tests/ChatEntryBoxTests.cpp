@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 #include "chat/BuddyList.h"
@@ -127,16 +128,42 @@ TEST_F(EntryCase, TheLineGoesWhereTheConversationIsWhenItIsSent)
     EXPECT_EQ(Transcript(conversation), "alice: typed in the world\n");
 }
 
-TEST_F(EntryCase, OfflineNothingIsSentButTheLineIsEchoed)
+// Offline (logged out, or the connection lost), a line would go nowhere: it
+// is neither sent nor shown as the user's, the console says why, and the
+// line waits in the box; once online again it goes as typed.
+TEST_F(EntryCase, OfflineTheLineIsNotSentNorShownAsSentAndStaysInTheBox)
 {
-    Manager().SelectConversation("bob@localhost");
-    connection->Disconnect();
-    sockets->peer.clear();
-    entry->ChangeValue("while offline");
-    entry->SendLine();
-    EXPECT_EQ(sockets->peer, "");
-    EXPECT_EQ(Transcript(conversation), "alice: while offline\n");
-    EXPECT_EQ(entry->GetValue(), "");
+    const std::string note = "Not sent: you are offline. Choose Online in Status, then send the line again.\n";
+    const struct {
+        const char* what;
+        std::function<void()> goOffline;
+    } cases[] = {
+        {"logged out", [&] { connection->Disconnect(); }},
+        {"connection lost",
+         [&] {
+             sockets->receiveScript = {{platform::winsock::IoStatus::Closed, 0, 0}};
+             clock.now += 1.0;
+             connection->Poll();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Manager().SelectConversation("bob@localhost");
+        c.goOffline();
+        ASSERT_FALSE(connection->IsConnected());
+        const std::string before = Transcript(conversation);
+        sockets->peer.clear();
+        const Outcome offline = Send("while offline", false, [&] { entry->SendLine(); });
+        EXPECT_EQ(offline, (Outcome{"", note, "", "while offline"}));
+
+        sockets->connectScript.push_back(chat::test::Connected());
+        ASSERT_TRUE(connection->Connect());
+        sockets->peer.clear();
+        entry->SendLine();
+        EXPECT_EQ(sockets->peer, Stanza("while offline"));
+        EXPECT_EQ(Transcript(conversation).substr(before.size()), note + "alice: while offline\n");
+        EXPECT_EQ(entry->GetValue(), "");
+    }
 }
 
 } // namespace korvanth::gui::test

@@ -19,6 +19,7 @@
 #include "gui/platform/WindowLookup.h"
 #include "gui/tests/support/GuiTestSupport.h"
 #include "gui/tests/support/MainWindowSupport.h"
+#include "gui/tests/support/PeerTextChecks.h"
 
 namespace korvanth::gui::test {
 
@@ -120,6 +121,37 @@ TEST_F(ManagerCase, SwitchesFollowTheSelectionAndTheShellSeesEachOnce)
              s.manager.CloseAllBuddyConversations();
          },
          "world", {"world"}, 1},
+        {"log out with no line anywhere",
+         [](Steps& s) {
+             s.manager.SelectConversation("carol@localhost");
+             s.Forget();
+             s.manager.CloseBuddyConversationsAtLogOut();
+         },
+         "world", {"world"}, 1},
+        {"log out: a line of A's buddy keeps A, which takes over from B",
+         [](Steps& s) {
+             s.manager.FindConversation(s.a)->AddLine(IncomingLine, "call me");
+             s.manager.SelectConversation("carol@localhost");
+             s.Forget();
+             s.manager.CloseBuddyConversationsAtLogOut();
+         },
+         "A", {"A"}, 2},
+        {"log out: a line of the user's keeps B current",
+         [](Steps& s) {
+             s.manager.SelectConversation("carol@localhost");
+             s.manager.FindConversation(s.b)->AddLine(OwnLine, "back soon");
+             s.Forget();
+             s.manager.CloseBuddyConversationsAtLogOut();
+         },
+         "B", {}, 2},
+        {"log out: system lines and blanks keep nothing; the world stays current",
+         [](Steps& s) {
+             s.manager.FindConversation(s.a)->AddLine(SystemLine, "Background download started . . . ");
+             s.manager.FindConversation(s.b)->AddLine(IncomingLine, " \t ");
+             s.Forget();
+             s.manager.CloseBuddyConversationsAtLogOut();
+         },
+         "world", {}, 1},
         {"close a buddy without a conversation",
          [](Steps& s) {
              chat::Buddy stranger;
@@ -159,6 +191,31 @@ TEST_F(ManagerCase, SwitchesFollowTheSelectionAndTheShellSeesEachOnce)
     }
     EXPECT_EQ(Manager().GetConversation(Manager().GetConversationCount()), nullptr);
     EXPECT_EQ(Manager().GetConversation(-1), nullptr);
+}
+
+// A conversation kept at log-out says that the user is offline: once,
+// however often the user logs out, and again after it went on. Its tab
+// stays; the world console is not written.
+TEST_F(ManagerCase, AConversationKeptAtLogOutSaysOnceThatTheUserIsOffline)
+{
+    const auto text = [](const Conversation* c) { return c->GetConsole()->GetTextControl()->GetValue().utf8_string(); };
+    Conversation* bob = Manager().OpenConversation(AddBuddy("bob@localhost", "Bob"));
+    bob->AddLine(IncomingLine, "call me");
+    const std::string world = text(Manager().GetConversation(0));
+
+    Manager().CloseBuddyConversationsAtLogOut();
+    Manager().CloseBuddyConversationsAtLogOut();
+    EXPECT_EQ(text(bob), IncomingLineText("bob", "call me") + "You are now offline\n");
+    bob->AddLine(OwnLine, "later then");
+    Manager().CloseBuddyConversationsAtLogOut();
+    EXPECT_EQ(text(bob),
+              IncomingLineText("bob", "call me") + "You are now offline\nalice: later then\nYou are now offline\n");
+
+    ASSERT_EQ(Manager().GetConversationCount(), 2);
+    EXPECT_EQ(Manager().GetConversation(1), bob);
+    ASSERT_NE(bob->GetTab(), nullptr);
+    EXPECT_EQ(bob->GetTab()->GetParent(), Manager().GetListBar()->GetPage(0));
+    EXPECT_EQ(text(Manager().GetConversation(0)), world);
 }
 
 TEST_F(ManagerCase, ConversationsAreFoundByTheChatModulesRule)

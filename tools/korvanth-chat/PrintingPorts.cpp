@@ -83,9 +83,10 @@ bool PrintingCompanion::RequestUpload(const std::string& localPath, const std::s
     PrintLine("companion", "UL," + OneLine(localPath) + "," + OneLine(notification));
     return true;
 }
-void PrintingCompanion::RequestDownload(const std::string& remoteName, const std::string& localPath)
+bool PrintingCompanion::RequestDownload(const std::string& remoteName, const std::string& localPath)
 {
     PrintLine("companion", "DL," + OneLine(remoteName) + "," + OneLine(localPath));
+    return true;
 }
 
 void PrintingReceiver::Feed(const char* text)

@@ -50,7 +50,7 @@ public:
 class PrintingCompanion : public chat::CompanionLinkPort {
 public:
     bool RequestUpload(const std::string& localPath, const std::string& notification) override;
-    void RequestDownload(const std::string& remoteName, const std::string& localPath) override;
+    bool RequestDownload(const std::string& remoteName, const std::string& localPath) override;
 };
 
 // The user's content choices as given on the command line.

@@ -84,7 +84,10 @@ protected:
         link.SetSender(&m_sender);
         link.SetScene(&m_scene);
         link.SetCacheFolder((m_root / "program" / "cache").string());
-        link.SetAssistantLauncher([this] { ++m_launches; });
+        link.SetAssistantLauncher([this] {
+            ++m_launches;
+            return true;
+        });
     }
     void TearDown() override
     {

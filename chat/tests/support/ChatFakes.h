@@ -53,14 +53,16 @@ struct RecordingContent : ContentPathsPort {
 struct RecordingCompanion : CompanionLinkPort {
     std::vector<std::string> requests;
     bool refuseUploads = false;
+    bool refuseDownloads = false;
     bool RequestUpload(const std::string& localPath, const std::string& notification) override
     {
         requests.push_back("UL," + localPath + "," + notification);
         return !refuseUploads;
     }
-    void RequestDownload(const std::string& remoteName, const std::string& localPath) override
+    bool RequestDownload(const std::string& remoteName, const std::string& localPath) override
     {
         requests.push_back("DL," + remoteName + "," + localPath);
+        return !refuseDownloads;
     }
 };
 

@@ -1,6 +1,7 @@
 #include "client/base/ProgramEnvironment.h"
 #include "platform/paths/tests/support/TempFolder.h"
 #include "platform/paths/tests/support/WaitUntil.h"
+#include "platform/win32/DebugOutput.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <sys/wait.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -126,6 +129,32 @@ TEST(StartProgram, AProgramThatIsNotThereIsNotStarted)
     fs::permissions(notRunnable, fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_FALSE(StartProgram(notRunnable.string(), {}));
     EXPECT_FALSE(StartProgram("/bin/sh", {}, (root / "no-such-folder").string()));
+}
+
+// When no thread can be made to wait for its end, the started program runs
+// all the same, the debug output says so, and nothing is thrown at the
+// caller (an event handler of the toolkit).
+TEST(StartProgram, AWaitingThreadThatCannotBeMadeThrowsNothing)
+{
+    platform::paths::test::TempFolder temp("korvanth-start");
+    const fs::path root = temp.Native();
+    WriteStandIn(root / "stand-in");
+    std::string log;
+    const platform::win32::DebugSink previousSink =
+        platform::win32::SetDebugSink([&](const std::string& text) { log += text; });
+    const WaiterStart previous = SetWaiterStartForTests([](std::function<void()>) {
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    });
+    bool started = false;
+    EXPECT_NO_THROW(started = StartProgram((root / "stand-in").string(), {"report", "0"}, root.string()));
+    SetWaiterStartForTests(previous);
+    platform::win32::SetDebugSink(previousSink);
+    EXPECT_TRUE(started);
+    EXPECT_TRUE(WaitUntil([&] { return fs::exists(root / "report"); }, "the program runs"));
+    EXPECT_NE(log.find("StartProgram: " + (root / "stand-in").string() + " runs (process "), std::string::npos) << log;
+    EXPECT_NE(log.find("but no thread could be made to wait for its end: "), std::string::npos) << log;
+    // It is waited for here instead, so that no zombie outlives the case.
+    while (::waitpid(-1, nullptr, 0) > 0) {}
 }
 
 // While other threads allocate, a program started from this one still runs:

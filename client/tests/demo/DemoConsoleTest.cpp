@@ -172,7 +172,7 @@ protected:
         auto store = platform::win32::MakeMemoryCredentialStore();
         store->Store("zizuzad", password);
         platform::win32::SetCredentialStore(std::move(store));
-        chat::AdServerLink::Instance().SetAssistantLauncher([] {});
+        chat::AdServerLink::Instance().SetAssistantLauncher([] { return true; });
 
         shots = fs::path(KORVANTH_BINARY_DIR) / "screenshots" / "demo-console";
         fs::create_directories(shots);

@@ -116,7 +116,7 @@ protected:
         store->Store("zizuzad", "alicepw");
         platform::win32::SetCredentialStore(std::move(store));
         ::unsetenv("KORVANTH_DEVICE");
-        chat::AdServerLink::Instance().SetAssistantLauncher([] {});
+        chat::AdServerLink::Instance().SetAssistantLauncher([] { return true; });
         gui::ConversationManager::ResetInstance();
         std::filesystem::create_directories(ShotFolder());
         gui::test::SetScreenshotFolder(ShotFolder());

@@ -182,7 +182,7 @@ protected:
         const std::uint16_t port = UnusedPort();
         ASSERT_NE(port, 0);
         chat::JabberConnection::Instance().SetServerPortForTest(port);
-        chat::AdServerLink::Instance().SetAssistantLauncher([] {});
+        chat::AdServerLink::Instance().SetAssistantLauncher([] { return true; });
 
         shots = fs::path(KORVANTH_BINARY_DIR) / "screenshots" / "over-the-view";
         SetScreenshotFolder(shots);

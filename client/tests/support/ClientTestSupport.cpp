@@ -130,6 +130,14 @@ void RecordingWindows::CloseAllBuddyConversations()
     StandInWindows::CloseAllBuddyConversations();
 }
 
+void RecordingWindows::CloseBuddyConversationsAtLogOut()
+{
+    calls.push_back("CloseBuddyConversationsAtLogOut");
+    if (onCall)
+        onCall(calls.back());
+    StandInWindows::CloseBuddyConversationsAtLogOut();
+}
+
 void RecordingWindows::CloseAll()
 {
     calls.push_back("CloseAll");
@@ -533,7 +541,10 @@ void ClientFixture::SetUp()
 
     adLink = std::make_unique<chat::AdServerLink>();
     adLink->SetSender(&sender);
-    adLink->SetAssistantLauncher([this] { ++launches; });
+    adLink->SetAssistantLauncher([this] {
+        ++launches;
+        return true;
+    });
     adLink->SetCacheFolder(WorkPath() + "\\cache");
 
     auto recording = std::make_unique<platform::mmsystem::RecordingSink>();

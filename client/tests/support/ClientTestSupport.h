@@ -106,6 +106,7 @@ public:
     void OnCommand(short code, const char* payload, int length) override;
     void CloseConversation(chat::Buddy* buddy) override;
     void CloseAllBuddyConversations() override;
+    void CloseBuddyConversationsAtLogOut() override;
     void CloseAll() override;
     void UpdateStatusDisplay(float time) override;
 

@@ -340,6 +340,7 @@ protected:
             env.cwd = wxString::FromUTF8(program.string());
             wxGetEnvMap(&env.env);
             assistant = static_cast<pid_t>(wxExecute(argv, wxEXEC_ASYNC, nullptr, &env));
+            return assistant > 0;
         });
         m_previousOpener = SetUrlOpener([this](const std::string& url) {
             opened.push_back(url);
@@ -888,6 +889,7 @@ protected:
             env.cwd = wxString::FromUTF8(program.string());
             wxGetEnvMap(&env.env);
             assistant = static_cast<pid_t>(wxExecute(argv, wxEXEC_ASYNC, nullptr, &env));
+            return assistant > 0;
         });
         m_previousFileChooser = SetFileChooser(
             [this](const std::string& title, const std::string&, const std::string&, const std::string&) {
