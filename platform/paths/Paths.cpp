@@ -271,6 +271,19 @@ bool WriteFileAtomic(const std::string& path, const std::string& contents)
 
 namespace {
 
+// An error making a new file beside the target after which the target itself
+// may still be written: the folder refuses new files to this user, or the
+// temporary name is too long. Any other error (a full file system, a folder
+// that is gone, a read-only file system, no descriptors left) would meet the
+// write in place as well, after the old contents were cut away.
+bool IsRefusalOfNewFilesOnly(int error)
+{
+    return error == EACCES || error == EPERM || error == ENAMETOOLONG;
+}
+
+// Set by tests: making a temporary file fails with this error.
+std::atomic<int> g_temporaryFileFailure{0};
+
 // The temporary files this process writes right now, by device and inode
 // (whatever path named them): a leftover with this process's number that is
 // not among them was left by an earlier process that had the same number.
@@ -359,6 +372,11 @@ std::vector<std::string> RemoveLeftTemporaries(const std::string& target)
 
 } // namespace
 
+void SetTemporaryFileFailureForTests(int error)
+{
+    g_temporaryFileFailure.store(error);
+}
+
 AtomicFile::AtomicFile(const std::string& path)
 {
     if (path.empty())
@@ -393,10 +411,16 @@ AtomicFile::AtomicFile(const std::string& path)
         removed = RemoveLeftTemporaries(m_target);
         for (int attempt = 0; attempt < 100 && m_fd < 0 && refusal == 0; ++attempt) {
             m_temporary = m_target + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
+            if (const int failure = g_temporaryFileFailure.load()) {
+                refusal = failure;
+                break;
+            }
             m_fd = ::open(m_temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (m_fd < 0 && errno != EEXIST)
                 refusal = errno;
         }
+        if (m_fd < 0 && refusal == 0)
+            refusal = EEXIST; // every name tried was taken
         if (m_fd >= 0) {
             if (const std::optional<FileKey> key = KeyOf(m_fd))
                 TemporariesInUse().insert(*key);
@@ -411,8 +435,11 @@ AtomicFile::AtomicFile(const std::string& path)
         return;
     }
     m_temporary.clear();
-    if (refusal == 0)
+    if (!IsRefusalOfNewFilesOnly(refusal)) {
+        win32::OutputDebugString("AtomicFile: no temporary file beside \"" + m_target + "\" (" +
+                                 std::strerror(refusal) + "); not saved\n");
         return;
+    }
 
     // The folder takes no new file (no write permission on it, a name too
     // long for the suffix): the file itself may still be writable, and saves

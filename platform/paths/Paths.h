@@ -95,11 +95,14 @@ bool WriteFileAtomic(const std::string& path, const std::string& contents);
 // A file the saver may not write is not saved (the debug output says so):
 // a read-only file stays as it is.
 //
-// Where no temporary file can be made (a folder that takes no new files
-// while the file itself is writable), the file is written in place instead,
-// as the debug output says; it then keeps its owner, group and hard links.
-// It is truncated at the first write, so a write or Commit failing there, or
-// a writer destroyed without Commit after a write, leaves it incomplete.
+// Where the folder refuses a new file while the file itself may be written
+// (no permission to add files to the folder, or a name too long for the
+// suffix), the file is written in place instead, as the debug output says; it
+// then keeps its owner, group and hard links. It is truncated at the first
+// write, so a write or Commit failing there, or a writer destroyed without
+// Commit after a write, leaves it incomplete. Any other failure to make the
+// temporary file (a full file system, a folder that is gone) fails the save
+// with a debug line and leaves the file byte for byte as it was.
 class AtomicFile {
 public:
     explicit AtomicFile(const std::string& path);
@@ -122,6 +125,10 @@ private:
     int m_fd = -1;
     bool m_truncated = false; // in place: emptied before the first byte
 };
+
+// For tests: while `error` is not 0, making a save's temporary file fails with
+// it as if the file system had said so.
+void SetTemporaryFileFailureForTests(int error);
 
 bool AppendFile(const std::string& path, const std::string& contents);
 bool RemoveFile(const std::string& path);

@@ -1,19 +1,26 @@
 #include "platform/paths/Paths.h"
 #include "platform/paths/tests/support/TempFolder.h"
+#include "platform/paths/tests/support/WaitUntil.h"
 #include "platform/win32/DebugOutput.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -402,6 +409,165 @@ TEST_F(PathsTest, ALaterSaveRemovesWhatASaveKilledOnTheWayLeftAndNothingElse)
 
     EXPECT_TRUE(inProgress.Commit());
     EXPECT_EQ(paths::ReadFile(scene), "third");
+}
+
+namespace {
+
+// A child process running `work` with two pipes to the test: what it writes
+// with Say the test reads with Hear (a line at a time), and a byte the test
+// sends with Go ends the child's Await. It is ended with the object.
+class ChildProcess {
+public:
+    explicit ChildProcess(const std::function<void(ChildProcess&)>& work)
+    {
+        EXPECT_EQ(::pipe(m_toChild), 0);
+        EXPECT_EQ(::pipe(m_fromChild), 0);
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(m_toChild[1]);
+            ::close(m_fromChild[0]);
+            work(*this);
+            ::_exit(0);
+        }
+        ::close(m_toChild[0]);
+        ::close(m_fromChild[1]);
+    }
+    // By now the child has said its last line (or the test failed early and
+    // the child may wait for another that waits for this one): it ends here.
+    ~ChildProcess()
+    {
+        ::close(m_toChild[1]);
+        ::close(m_fromChild[0]);
+        ::kill(m_pid, SIGKILL);
+        int status = 0;
+        ::waitpid(m_pid, &status, 0);
+    }
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    // In the child.
+    void Say(const std::string& line)
+    {
+        [[maybe_unused]] const ssize_t n = ::write(m_fromChild[1], line.data(), line.size());
+    }
+    void Await()
+    {
+        char byte;
+        while (::read(m_toChild[0], &byte, 1) < 0 && errno == EINTR) {}
+    }
+
+    // In the test: the next line (without its '\n'), "" when the child ended.
+    std::string Hear()
+    {
+        std::string line;
+        char c;
+        for (ssize_t n; (n = ::read(m_fromChild[0], &c, 1)) != 0;) {
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 || c == '\n')
+                break;
+            line += c;
+        }
+        return line;
+    }
+    // A line the child said already, without waiting; nothing yet.
+    std::optional<std::string> HeardAlready()
+    {
+        pollfd ready{m_fromChild[0], POLLIN, 0};
+        if (::poll(&ready, 1, 0) <= 0)
+            return std::nullopt;
+        return Hear();
+    }
+    void Go() { [[maybe_unused]] const ssize_t n = ::write(m_toChild[1], "g", 1); }
+    pid_t Pid() const { return m_pid; }
+
+private:
+    int m_toChild[2] = {-1, -1};
+    int m_fromChild[2] = {-1, -1};
+    pid_t m_pid = -1;
+};
+
+// 8 KiB holding every byte value, as a settings or scene file might.
+std::string OldContents()
+{
+    std::string contents(8192, '\0');
+    for (std::size_t i = 0; i < contents.size(); ++i)
+        contents[i] = static_cast<char>(i * 7 % 256);
+    return contents;
+}
+
+} // namespace
+
+TEST_F(PathsTest, ASaveWritesInPlaceOnlyWhereTheFolderRefusesANewFileElseTheOldFileStays)
+{
+    struct Case {
+        int error;
+        bool inPlace;
+    };
+    const Case cases[] = {
+        {EACCES, true},  {EPERM, true},   {ENAMETOOLONG, true}, {ENOSPC, false},
+        {EDQUOT, false}, {EROFS, false},  {EIO, false},         {EMFILE, false},
+        {ENFILE, false}, {ENOMEM, false}, {ENOENT, false},      {EEXIST, false}, // every name taken
+    };
+    const std::string old = OldContents();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::strerror(c.error));
+        MakeFile("case.ini", old);
+        std::string debug;
+        const platform::win32::DebugSink previous =
+            platform::win32::SetDebugSink([&debug](const std::string& text) { debug += text; });
+        paths::SetTemporaryFileFailureForTests(c.error);
+        const bool saved = paths::WriteFileAtomic(m_internal + "\\case.ini", "new\n");
+        paths::SetTemporaryFileFailureForTests(0);
+        platform::win32::SetDebugSink(previous);
+
+        EXPECT_EQ(saved, c.inPlace);
+        EXPECT_EQ(paths::ReadFile(m_internal + "\\case.ini"), c.inPlace ? "new\n" : old);
+        EXPECT_EQ(debug, "AtomicFile: no temporary file beside \"" + m_native + "/case.ini\" (" +
+                             std::strerror(c.error) + "); " + (c.inPlace ? "writing in place\n" : "not saved\n"));
+        EXPECT_EQ(EntryNames(m_internal), std::vector<std::string>{"case.ini"});
+    }
+}
+
+TEST_F(PathsTest, OnAFullFileSystemASaveFailsAndTheOldFileStays)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can mount a small file system in a private mount namespace here";
+    MakeFolder("full");
+    const std::string full = m_native + "/full";
+    const std::string old = OldContents();
+    // Mounted in the child's own mount namespace: it goes with the child.
+    ChildProcess child([&](ChildProcess& self) {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("korvanth-full", full.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k,nr_inodes=8") != 0) {
+            self.Say(std::string("skip: no private small file system (") + std::strerror(errno) + ")\n");
+            return;
+        }
+        std::ofstream(full + "/scene.tnx", std::ios::binary) << old;
+        // No inode left, and no block.
+        const int filler = ::open((full + "/filler").c_str(), O_WRONLY | O_CREAT, 0644);
+        for (int i = 0; ::open((full + "/empty" + std::to_string(i)).c_str(), O_WRONLY | O_CREAT, 0644) >= 0; ++i) {}
+        const int inodes = errno;
+        const std::string block(4096, 'f');
+        while (::write(filler, block.data(), block.size()) > 0) {}
+        const int blocks = errno;
+        if (inodes != ENOSPC || blocks != ENOSPC) {
+            self.Say("skip: the small file system did not fill up\n");
+            return;
+        }
+        std::string debug;
+        platform::win32::SetDebugSink([&debug](const std::string& text) { debug += text; });
+        const bool saved = paths::WriteFileAtomic(paths::ToInternal(full) + "\\scene.tnx", std::string(16384, 'n'));
+        const bool kept = paths::ReadFile(paths::ToInternal(full) + "\\scene.tnx") == old;
+        self.Say(std::string(saved ? "saved" : "not saved") + (kept ? ", old file kept\n" : ", old file lost\n") +
+                 debug);
+    });
+    const std::string result = child.Hear();
+    if (result.rfind("skip: ", 0) == 0)
+        GTEST_SKIP() << result;
+    EXPECT_EQ(result, "not saved, old file kept");
+    EXPECT_EQ(child.Hear(),
+              "AtomicFile: no temporary file beside \"" + full + "/scene.tnx\" (No space left on device); not saved");
 }
 
 TEST_F(PathsTest, FileHelpersGoThroughTheConversion)
