@@ -487,6 +487,17 @@ private:
     pid_t m_pid = -1;
 };
 
+// The number of a process that ran and is gone.
+pid_t EndedProcess()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
 // 8 KiB holding every byte value, as a settings or scene file might.
 std::string OldContents()
 {
@@ -568,6 +579,103 @@ TEST_F(PathsTest, OnAFullFileSystemASaveFailsAndTheOldFileStays)
     EXPECT_EQ(result, "not saved, old file kept");
     EXPECT_EQ(child.Hear(),
               "AtomicFile: no temporary file beside \"" + full + "/scene.tnx\" (No space left on device); not saved");
+}
+
+TEST_F(PathsTest, ASaveOfAProcessUnknownHereKeepsItsTemporaryFileThroughAnotherSave)
+{
+    // A save from another pid namespace or another machine: its temporary
+    // file carries a number that names no process here. A real save in a
+    // child process stands for it, its file renamed to such a number while
+    // it writes.
+    MakeFile("scene.tnx", "old");
+    const std::string scene = m_internal + "\\scene.tnx";
+    const std::string foreign = "scene.tnx.tmp" + std::to_string(EndedProcess()) + "_0";
+    const std::string leftover = "scene.tnx.tmp" + std::to_string(EndedProcess()) + "_3";
+
+    ChildProcess saver([&](ChildProcess& self) {
+        paths::AtomicFile file(scene);
+        file.Write("the other save", 14);
+        const std::string own = "scene.tnx.tmp" + std::to_string(::getpid()) + "_";
+        std::string temporary;
+        for (const std::string& name : EntryNames(m_internal))
+            if (name.rfind(own, 0) == 0)
+                temporary = name;
+        if (temporary.empty() ||
+            ::rename((m_native + "/" + temporary).c_str(), (m_native + "/" + foreign).c_str()) != 0) {
+            self.Say("no temporary file\n");
+            return;
+        }
+        self.Say("writing\n");
+        self.Await();
+        const bool back = ::rename((m_native + "/" + foreign).c_str(), (m_native + "/" + temporary).c_str()) == 0;
+        self.Say(back && file.Commit() ? "committed\n" : "lost its temporary file\n");
+    });
+    ASSERT_EQ(saver.Hear(), "writing");
+    MakeFile(leftover, "left by a killed save");
+
+    std::string debug;
+    const platform::win32::DebugSink previous =
+        platform::win32::SetDebugSink([&debug](const std::string& text) { debug += text; });
+    EXPECT_TRUE(paths::WriteFileAtomic(scene, "this save"));
+    platform::win32::SetDebugSink(previous);
+    EXPECT_EQ(paths::ReadFile(scene), "this save");
+    EXPECT_EQ(debug, "AtomicFile: removed \"" + m_native + "/" + leftover + "\", left by an earlier save\n");
+    std::vector<std::string> expected = {foreign, "scene.tnx"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(EntryNames(m_internal), expected);
+
+    saver.Go();
+    EXPECT_EQ(saver.Hear(), "committed");
+    EXPECT_EQ(paths::ReadFile(scene), "the other save");
+    EXPECT_EQ(EntryNames(m_internal), std::vector<std::string>{"scene.tnx"});
+}
+
+TEST_F(PathsTest, TwoSavesInPlaceOfOneFileNeverMixTheirBytes)
+{
+    // A name with no room for the temporary suffix: both saves write in place.
+    const std::string name(250, 'n');
+    MakeFile(name, "old");
+    const std::string path = m_internal + "\\" + name;
+    struct stat st;
+    ASSERT_EQ(::stat((m_native + "/" + name).c_str(), &st), 0);
+
+    // The first save writes half its bytes and waits.
+    const std::string half(32768, 'A');
+    ChildProcess first([&](ChildProcess& self) {
+        paths::AtomicFile file(path);
+        const bool wrote = file.Write(half.data(), half.size());
+        self.Say(wrote ? "half written\n" : "not written\n");
+        self.Await();
+        self.Say(file.Write(half.data(), half.size()) && file.Commit() ? "saved\n" : "failed\n");
+    });
+    ASSERT_EQ(first.Hear(), "half written");
+
+    // The second one waits for the first one's lock (the kernel's lock table
+    // shows it waiting) rather than writing into the file meanwhile.
+    const std::string second(40000, 'B');
+    ChildProcess other(
+        [&](ChildProcess& self) { self.Say(paths::WriteFileAtomic(path, second) ? "saved\n" : "failed\n"); });
+    const std::string inode = ":" + std::to_string(st.st_ino) + " ";
+    std::optional<std::string> early;
+    EXPECT_TRUE(platform::paths::test::WaitUntil(
+        [&] {
+            early = other.HeardAlready();
+            const std::string locks = paths::ReadFile("\\proc\\locks").value_or("");
+            for (std::size_t at = locks.find("->"); at != std::string::npos; at = locks.find("->", at + 2))
+                if (locks.substr(at, locks.find('\n', at) - at).find(inode) != std::string::npos)
+                    return true;
+            return early.has_value();
+        },
+        "the second save to wait for the first one's lock, or to end"));
+    EXPECT_FALSE(early.has_value()) << "the second save ended while the first one wrote: " << *early;
+
+    first.Go();
+    EXPECT_EQ(first.Hear(), "saved");
+    EXPECT_EQ(early ? *early : other.Hear(), "saved");
+    const std::string after = paths::ReadFile(path).value_or("");
+    EXPECT_TRUE(after == second) << after.size() << " bytes, " << std::count(after.begin(), after.end(), 'A')
+                                 << " of them the first save's";
+    EXPECT_EQ(EntryNames(m_internal), std::vector<std::string>{name});
 }
 
 TEST_F(PathsTest, FileHelpersGoThroughTheConversion)
