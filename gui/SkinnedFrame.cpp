@@ -22,11 +22,6 @@ wxPoint ToPoint(const ShapePoint& p)
     return {p.x, p.y};
 }
 
-std::string PositionKey(const wxWindow& window)
-{
-    return window.GetName().utf8_string() + "_pos";
-}
-
 } // namespace
 
 wxFont PlainTextFont()
@@ -82,6 +77,7 @@ wxPoint LabelPositionFor(const wxRect& control, const wxSize& label)
 
 SkinnedFrame::SkinnedFrame(wxWindow* parent, const std::string& name, const wxPoint& position,
                            const std::string& borderPrefix)
+    : m_positionKey(name + "_pos")
 {
     const wxString windowName = wxString::FromUTF8(name);
     SetName(windowName);
@@ -133,8 +129,7 @@ bool SkinnedFrame::BuildBorders(const std::string& borderPrefix, BorderSet& set)
 
 void SkinnedFrame::RestorePosition()
 {
-    const std::string value =
-        client::Settings::Instance().ReadString(client::SETTINGS_DIALOGS, PositionKey(*this).c_str());
+    const std::string value = client::Settings::Instance().ReadString(client::SETTINGS_DIALOGS, m_positionKey.c_str());
     if (!HasNativeWindow())
         return;
     if (const std::optional<wxPoint> saved = ParseSavedPosition(value))
@@ -149,7 +144,7 @@ void SkinnedFrame::SavePosition()
         return; // it never had a position of its own: an earlier value stays
     const wxPoint position = GetScreenPosition();
     const std::string value = client::FormatInt(position.x) + "," + client::FormatInt(position.y);
-    client::Settings::Instance().WriteString(client::SETTINGS_DIALOGS, PositionKey(*this).c_str(), value.c_str());
+    client::Settings::Instance().WriteString(client::SETTINGS_DIALOGS, m_positionKey.c_str(), value.c_str());
 }
 
 wxStaticText* SkinnedFrame::MakeLabel(const std::string& text, int pointSize, const wxPoint& position, long style)

@@ -90,7 +90,8 @@ public:
 
     // Moves the frame to its saved position, or centres it on its parent.
     virtual void RestorePosition();
-    // Writes the frame's screen position (nothing without a native window).
+    // Writes the frame's screen position (nothing without a native window),
+    // under the name the frame was built with.
     virtual void SavePosition();
 
     // A bold "Arial" static text on the frame (null without a native window).
@@ -107,6 +108,10 @@ private:
     void OnShow(wxShowEvent& event);
     void PlaceAgain();
 
+    // The key of its place in the settings, made of the name it was built
+    // with: a window toggle renames the window on its way out, and the place
+    // is saved then.
+    std::string m_positionKey;
     std::vector<SkinBorder*> m_borders;
     bool m_placedAfterMap = false;
 };

@@ -11,6 +11,7 @@
 #include "client/services/tests/support/ServicesTestSupport.h"
 #include "gui/HeldWindow.h"
 #include "gui/SkinnedImage.h"
+#include "gui/platform/WindowLookup.h"
 #include "gui/tests/support/GuiTestSupport.h"
 #include "gui/tests/support/SkinFixtures.h"
 
@@ -150,16 +151,20 @@ TEST(SkinnedFrameBuild, ReopensWhereItWasLeftOrCentred)
     KORVANTH_GUI_REQUIRE_DISPLAY();
     WriteBorderSet("BDR_POS_", PlainBorders(Red));
     const wxPoint centred = CentredOnScreen(wxSize(60, 50));
+    // clang-format off
     struct Case {
         const char* name;
         const char* saved; // null: no key
         wxPoint position;
+        bool toggledOff; // renamed on its way out, as a window toggle does
     } cases[] = {
-        {"m_config_window", nullptr, centred},
-        {"m_saved_window", "120,45", wxPoint(120, 45)},
-        {"m_one_part_window", "120", centred},
-        {"m_text_window", "abc,7", wxPoint(0, 7)},
+        {"m_config_window", nullptr, centred, false},
+        {"m_saved_window", "120,45", wxPoint(120, 45), false},
+        {"m_one_part_window", "120", centred, false},
+        {"m_text_window", "abc,7", wxPoint(0, 7), false},
+        {"m_buddy_window", "120,45", wxPoint(120, 45), true},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.saved != nullptr)
@@ -170,8 +175,12 @@ TEST(SkinnedFrameBuild, ReopensWhereItWasLeftOrCentred)
         EXPECT_EQ(SavedFramePosition(c.name), c.saved != nullptr ? c.saved : "nothing") << "nothing written while open";
 
         frame->Move(33, 44);
+        client::test::CapturedLog log;
+        if (c.toggledOff)
+            MarkDestroyed(frame);
         DestroyAndWait(frame);
         EXPECT_EQ(SavedFramePosition(c.name), "33,44");
+        EXPECT_EQ(log.Text(), "");
     }
 }
 

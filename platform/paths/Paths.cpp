@@ -9,9 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <mutex>
 #include <optional>
-#include <set>
 #include <string_view>
 #include <utility>
 
@@ -271,31 +269,50 @@ bool WriteFileAtomic(const std::string& path, const std::string& contents)
 
 namespace {
 
-// The temporary files this process writes right now, by device and inode
-// (whatever path named them): a leftover with this process's number that is
-// not among them was left by an earlier process that had the same number.
-// The mutex is held while a folder is cleared and a new file made, so that
-// no save removes another one's fresh file.
-using FileKey = std::pair<dev_t, ino_t>;
-
-std::mutex& TemporariesMutex()
+// An error making a new file beside the target after which the target itself
+// may still be written: the folder refuses new files to this user, or the
+// temporary name is too long. Any other error (a full file system, a folder
+// that is gone, a read-only file system, no descriptors left) would meet the
+// write in place as well, after the old contents were cut away.
+bool IsRefusalOfNewFilesOnly(int error)
 {
-    static std::mutex mutex;
-    return mutex;
+    return error == EACCES || error == EPERM || error == ENAMETOOLONG;
 }
 
-std::set<FileKey>& TemporariesInUse()
+// Set by tests: making a temporary file fails with this error.
+std::atomic<int> g_temporaryFileFailure{0};
+
+// A lock on the whole file that belongs to the open file itself (an "open
+// file description" lock), not to the process: it conflicts with every other
+// opening of the file, in this process's other threads as in other processes,
+// whatever pid namespace they run in, and on a shared folder whose server
+// keeps locks, with other machines; it is released when the last descriptor
+// of that opening is closed. (A process's own record locks would neither
+// keep its threads apart nor survive the close of any other descriptor of
+// the file.)
+bool LockWholeFile(int fd, short type, bool wait)
 {
-    static std::set<FileKey>* inUse = new std::set<FileKey>();
-    return *inUse;
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    for (;;) {
+        if (::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock) == 0)
+            return true;
+        if (errno != EINTR)
+            return false;
+    }
 }
 
-std::optional<FileKey> KeyOf(int fd)
+// Another opening holds a lock that conflicts (rather than: the file system
+// keeps no such locks).
+bool IsHeldElsewhere(int error)
 {
-    struct stat st;
-    if (::fstat(fd, &st) != 0)
-        return std::nullopt;
-    return FileKey{st.st_dev, st.st_ino};
+    return error == EAGAIN || error == EACCES;
+}
+
+bool IsSameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 // Digits alone, without a leading zero (as std::to_string writes numbers).
@@ -329,9 +346,34 @@ bool IsProcessRunning(pid_t pid)
     return ::kill(pid, 0) == 0 || errno != ESRCH;
 }
 
+// Opens the regular file `entry` of the folder and takes its lock without
+// waiting: a read lock where it may be read, else a write lock. -1 when the
+// file cannot be opened or a save holds its lock.
+int OpenUnlockedLeftover(int dirFd, const char* entry)
+{
+    constexpr int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    short type = F_RDLCK;
+    int fd = ::openat(dirFd, entry, O_RDONLY | flags);
+    if (fd < 0 && errno == EACCES) {
+        type = F_WRLCK;
+        fd = ::openat(dirFd, entry, O_WRONLY | flags);
+    }
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !LockWholeFile(fd, type, false)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 // Removes the temporary files of `target` that saves killed on the way left:
-// those whose process is gone, and this process's that it no longer writes.
-// Called with TemporariesMutex held; returns the paths removed.
+// regular files of exactly that name pattern whose lock no save holds (a save
+// holds it from the creation of its file to its end), and whose process, where
+// the number names a process here, is gone or is this one. A save from another
+// pid namespace or another machine has a number that means nothing here: its
+// lock keeps its file. Returns the paths removed.
 std::vector<std::string> RemoveLeftTemporaries(const std::string& target)
 {
     std::vector<std::string> removed;
@@ -346,18 +388,65 @@ std::vector<std::string> RemoveLeftTemporaries(const std::string& target)
         const pid_t pid = TemporaryFileProcess(entry->d_name, name);
         if (pid == 0 || (pid != ::getpid() && IsProcessRunning(pid)))
             continue;
-        struct stat st;
-        if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
-            TemporariesInUse().count(FileKey{st.st_dev, st.st_ino}) != 0)
+        // Nothing but regular files is opened (a device may act on an open).
+        struct stat named;
+        if (::fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode))
             continue;
-        if (::unlinkat(dirFd, entry->d_name, 0) == 0)
+        const int fd = OpenUnlockedLeftover(dirFd, entry->d_name);
+        if (fd < 0)
+            continue;
+        // Removed under its lock, and only while the name still names it.
+        struct stat held;
+        if (::fstat(fd, &held) == 0 && ::fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            IsSameFile(held, named) && ::unlinkat(dirFd, entry->d_name, 0) == 0)
             removed.push_back(prefix + entry->d_name);
+        ::close(fd);
     }
     ::closedir(dir);
     return removed;
 }
 
+// Makes a new temporary file beside `target`, locked, and names it in
+// `temporary`; -1 with the error in `error` when none can be made.
+int MakeLockedTemporary(const std::string& target, std::string& temporary, int& error)
+{
+    static std::atomic<unsigned> counter{0};
+    error = EEXIST; // every name tried was taken
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = target + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
+        if (const int failure = g_temporaryFileFailure.load()) {
+            error = failure;
+            return -1;
+        }
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            error = errno;
+            return -1;
+        }
+        // The lock comes an instant after the file: a sweep of another thread
+        // or process may have taken the file for a leftover in between, so it
+        // still holds its own name once locked. Where the file system keeps
+        // no locks the file goes unlocked (and no sweep can take its lock).
+        const bool locked = LockWholeFile(fd, F_WRLCK, false);
+        const int lockError = errno;
+        struct stat held;
+        struct stat named;
+        if ((locked || !IsHeldElsewhere(lockError)) && ::fstat(fd, &held) == 0 &&
+            ::lstat(temporary.c_str(), &named) == 0 && IsSameFile(held, named))
+            return fd;
+        ::close(fd);
+    }
+    return -1;
+}
+
 } // namespace
+
+void SetTemporaryFileFailureForTests(int error)
+{
+    g_temporaryFileFailure.store(error);
+}
 
 AtomicFile::AtomicFile(const std::string& path)
 {
@@ -385,25 +474,10 @@ AtomicFile::AtomicFile(const std::string& path)
     }
 
     // A fresh name beside the target, so the rename stays on one file system.
-    static std::atomic<unsigned> counter{0};
-    int refusal = 0;
-    std::vector<std::string> removed;
-    {
-        std::lock_guard<std::mutex> lock(TemporariesMutex());
-        removed = RemoveLeftTemporaries(m_target);
-        for (int attempt = 0; attempt < 100 && m_fd < 0 && refusal == 0; ++attempt) {
-            m_temporary = m_target + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
-            m_fd = ::open(m_temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (m_fd < 0 && errno != EEXIST)
-                refusal = errno;
-        }
-        if (m_fd >= 0) {
-            if (const std::optional<FileKey> key = KeyOf(m_fd))
-                TemporariesInUse().insert(*key);
-        }
-    }
-    for (const std::string& leftover : removed)
+    for (const std::string& leftover : RemoveLeftTemporaries(m_target))
         win32::OutputDebugString("AtomicFile: removed \"" + leftover + "\", left by an earlier save\n");
+    int refusal = 0;
+    m_fd = MakeLockedTemporary(m_target, m_temporary, refusal);
     if (m_fd >= 0) {
         struct stat st;
         if (::stat(m_target.c_str(), &st) == 0 && S_ISREG(st.st_mode))
@@ -411,16 +485,23 @@ AtomicFile::AtomicFile(const std::string& path)
         return;
     }
     m_temporary.clear();
-    if (refusal == 0)
+    if (!IsRefusalOfNewFilesOnly(refusal)) {
+        win32::OutputDebugString("AtomicFile: no temporary file beside \"" + m_target + "\" (" +
+                                 std::strerror(refusal) + "); not saved\n");
         return;
+    }
 
     // The folder takes no new file (no write permission on it, a name too
     // long for the suffix): the file itself may still be writable, and saves
     // into such folders worked before they went through a temporary file.
     m_fd = ::open(m_target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (m_fd >= 0)
-        win32::OutputDebugString("AtomicFile: no temporary file beside \"" + m_target + "\" (" +
-                                 std::strerror(refusal) + "); writing in place\n");
+    if (m_fd < 0)
+        return;
+    // Another save writing the file in place holds its lock until it ends:
+    // this one waits for it rather than mixing its bytes into the other's.
+    LockWholeFile(m_fd, F_WRLCK, true);
+    win32::OutputDebugString("AtomicFile: no temporary file beside \"" + m_target + "\" (" + std::strerror(refusal) +
+                             "); writing in place\n");
 }
 
 AtomicFile::~AtomicFile()
@@ -458,32 +539,26 @@ bool AtomicFile::Commit()
 {
     if (!Truncate())
         return false;
-    const std::optional<FileKey> key = KeyOf(m_fd);
     const bool flushed = ::fsync(m_fd) == 0;
+    // The temporary file is renamed while its lock is held, so that no sweep
+    // takes it for a leftover between the close and the rename.
+    bool done = flushed;
+    if (!m_temporary.empty()) {
+        done = flushed && ::rename(m_temporary.c_str(), m_target.c_str()) == 0;
+        if (!done)
+            ::unlink(m_temporary.c_str());
+    }
     const bool closed = ::close(m_fd) == 0;
     m_fd = -1;
-    if (m_temporary.empty())
-        return flushed && closed;
-    // Under the lock no other save takes the file for a leftover.
-    std::lock_guard<std::mutex> lock(TemporariesMutex());
-    if (key)
-        TemporariesInUse().erase(*key);
-    if (flushed && closed && ::rename(m_temporary.c_str(), m_target.c_str()) == 0)
-        return true;
-    ::unlink(m_temporary.c_str());
-    return false;
+    return done && closed;
 }
 
 void AtomicFile::Abandon()
 {
     if (m_fd < 0)
         return;
-    if (!m_temporary.empty()) {
-        std::lock_guard<std::mutex> lock(TemporariesMutex());
-        if (const std::optional<FileKey> key = KeyOf(m_fd))
-            TemporariesInUse().erase(*key);
+    if (!m_temporary.empty())
         ::unlink(m_temporary.c_str());
-    }
     ::close(m_fd);
     m_fd = -1;
 }

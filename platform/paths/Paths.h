@@ -82,9 +82,15 @@ bool WriteFileAtomic(const std::string& path, const std::string& contents);
 // system), named "NAME.tmpPID_N"; Commit flushes it to disk and renames it
 // over the target. Until then the target is as it was. A failed write, a
 // failed Commit and a writer destroyed without Commit remove the temporary
-// file; what a save killed on the way left beside the same target is removed
-// by a later save of it (only files of exactly that name pattern whose
-// process is gone, or is this process and no longer writes them).
+// file.
+//
+// A save holds a lock on its temporary file from its creation to its end (a
+// lock of the open file, which other threads of the process, other pid
+// namespaces and, on a shared folder whose server keeps locks, other machines
+// see). What a save killed on the way left beside the same target is removed
+// by a later save of it: only regular files of exactly that name pattern whose
+// lock no save holds, and whose process, where the number names a process
+// here, is gone or is this one.
 //
 // A save replaces the file with a new one: another hard link to the old file
 // keeps the old contents, and the new file belongs to the saving user and
@@ -95,11 +101,16 @@ bool WriteFileAtomic(const std::string& path, const std::string& contents);
 // A file the saver may not write is not saved (the debug output says so):
 // a read-only file stays as it is.
 //
-// Where no temporary file can be made (a folder that takes no new files
-// while the file itself is writable), the file is written in place instead,
-// as the debug output says; it then keeps its owner, group and hard links.
-// It is truncated at the first write, so a write or Commit failing there, or
-// a writer destroyed without Commit after a write, leaves it incomplete.
+// Where the folder refuses a new file while the file itself may be written
+// (no permission to add files to the folder, or a name too long for the
+// suffix), the file is written in place instead, as the debug output says; it
+// then keeps its owner, group and hard links. It is truncated at the first
+// write, so a write or Commit failing there, or a writer destroyed without
+// Commit after a write, leaves it incomplete. A save in place holds the same
+// lock on the file itself: a second save of the file in place waits until
+// the first has ended, so their bytes never mix. Any other failure to make
+// the temporary file (a full file system, a folder that is gone) fails the
+// save with a debug line and leaves the file byte for byte as it was.
 class AtomicFile {
 public:
     explicit AtomicFile(const std::string& path);
@@ -122,6 +133,10 @@ private:
     int m_fd = -1;
     bool m_truncated = false; // in place: emptied before the first byte
 };
+
+// For tests: while `error` is not 0, making a save's temporary file fails with
+// it as if the file system had said so.
+void SetTemporaryFileFailureForTests(int error);
 
 bool AppendFile(const std::string& path, const std::string& contents);
 bool RemoveFile(const std::string& path);

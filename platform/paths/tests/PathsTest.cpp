@@ -1,19 +1,26 @@
 #include "platform/paths/Paths.h"
 #include "platform/paths/tests/support/TempFolder.h"
+#include "platform/paths/tests/support/WaitUntil.h"
 #include "platform/win32/DebugOutput.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -402,6 +409,273 @@ TEST_F(PathsTest, ALaterSaveRemovesWhatASaveKilledOnTheWayLeftAndNothingElse)
 
     EXPECT_TRUE(inProgress.Commit());
     EXPECT_EQ(paths::ReadFile(scene), "third");
+}
+
+namespace {
+
+// A child process running `work` with two pipes to the test: what it writes
+// with Say the test reads with Hear (a line at a time), and a byte the test
+// sends with Go ends the child's Await. It is ended with the object.
+class ChildProcess {
+public:
+    explicit ChildProcess(const std::function<void(ChildProcess&)>& work)
+    {
+        EXPECT_EQ(::pipe(m_toChild), 0);
+        EXPECT_EQ(::pipe(m_fromChild), 0);
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(m_toChild[1]);
+            ::close(m_fromChild[0]);
+            work(*this);
+            ::_exit(0);
+        }
+        ::close(m_toChild[0]);
+        ::close(m_fromChild[1]);
+    }
+    // By now the child has said its last line (or the test failed early and
+    // the child may wait for another that waits for this one): it ends here.
+    ~ChildProcess()
+    {
+        ::close(m_toChild[1]);
+        ::close(m_fromChild[0]);
+        ::kill(m_pid, SIGKILL);
+        int status = 0;
+        ::waitpid(m_pid, &status, 0);
+    }
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    // In the child.
+    void Say(const std::string& line)
+    {
+        [[maybe_unused]] const ssize_t n = ::write(m_fromChild[1], line.data(), line.size());
+    }
+    void Await()
+    {
+        char byte;
+        while (::read(m_toChild[0], &byte, 1) < 0 && errno == EINTR) {}
+    }
+
+    // In the test: the next line (without its '\n'), "" when the child ended.
+    std::string Hear()
+    {
+        std::string line;
+        char c;
+        for (ssize_t n; (n = ::read(m_fromChild[0], &c, 1)) != 0;) {
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 || c == '\n')
+                break;
+            line += c;
+        }
+        return line;
+    }
+    // A line the child said already, without waiting; nothing yet.
+    std::optional<std::string> HeardAlready()
+    {
+        pollfd ready{m_fromChild[0], POLLIN, 0};
+        if (::poll(&ready, 1, 0) <= 0)
+            return std::nullopt;
+        return Hear();
+    }
+    void Go() { [[maybe_unused]] const ssize_t n = ::write(m_toChild[1], "g", 1); }
+    pid_t Pid() const { return m_pid; }
+
+private:
+    int m_toChild[2] = {-1, -1};
+    int m_fromChild[2] = {-1, -1};
+    pid_t m_pid = -1;
+};
+
+// The number of a process that ran and is gone.
+pid_t EndedProcess()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+// 8 KiB holding every byte value, as a settings or scene file might.
+std::string OldContents()
+{
+    std::string contents(8192, '\0');
+    for (std::size_t i = 0; i < contents.size(); ++i)
+        contents[i] = static_cast<char>(i * 7 % 256);
+    return contents;
+}
+
+} // namespace
+
+TEST_F(PathsTest, ASaveWritesInPlaceOnlyWhereTheFolderRefusesANewFileElseTheOldFileStays)
+{
+    struct Case {
+        int error;
+        bool inPlace;
+    };
+    const Case cases[] = {
+        {EACCES, true},  {EPERM, true},   {ENAMETOOLONG, true}, {ENOSPC, false},
+        {EDQUOT, false}, {EROFS, false},  {EIO, false},         {EMFILE, false},
+        {ENFILE, false}, {ENOMEM, false}, {ENOENT, false},      {EEXIST, false}, // every name taken
+    };
+    const std::string old = OldContents();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::strerror(c.error));
+        MakeFile("case.ini", old);
+        std::string debug;
+        const platform::win32::DebugSink previous =
+            platform::win32::SetDebugSink([&debug](const std::string& text) { debug += text; });
+        paths::SetTemporaryFileFailureForTests(c.error);
+        const bool saved = paths::WriteFileAtomic(m_internal + "\\case.ini", "new\n");
+        paths::SetTemporaryFileFailureForTests(0);
+        platform::win32::SetDebugSink(previous);
+
+        EXPECT_EQ(saved, c.inPlace);
+        EXPECT_EQ(paths::ReadFile(m_internal + "\\case.ini"), c.inPlace ? "new\n" : old);
+        EXPECT_EQ(debug, "AtomicFile: no temporary file beside \"" + m_native + "/case.ini\" (" +
+                             std::strerror(c.error) + "); " + (c.inPlace ? "writing in place\n" : "not saved\n"));
+        EXPECT_EQ(EntryNames(m_internal), std::vector<std::string>{"case.ini"});
+    }
+}
+
+TEST_F(PathsTest, OnAFullFileSystemASaveFailsAndTheOldFileStays)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can mount a small file system in a private mount namespace here";
+    MakeFolder("full");
+    const std::string full = m_native + "/full";
+    const std::string old = OldContents();
+    // Mounted in the child's own mount namespace: it goes with the child.
+    ChildProcess child([&](ChildProcess& self) {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("korvanth-full", full.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k,nr_inodes=8") != 0) {
+            self.Say(std::string("skip: no private small file system (") + std::strerror(errno) + ")\n");
+            return;
+        }
+        std::ofstream(full + "/scene.tnx", std::ios::binary) << old;
+        // No inode left, and no block.
+        const int filler = ::open((full + "/filler").c_str(), O_WRONLY | O_CREAT, 0644);
+        for (int i = 0; ::open((full + "/empty" + std::to_string(i)).c_str(), O_WRONLY | O_CREAT, 0644) >= 0; ++i) {}
+        const int inodes = errno;
+        const std::string block(4096, 'f');
+        while (::write(filler, block.data(), block.size()) > 0) {}
+        const int blocks = errno;
+        if (inodes != ENOSPC || blocks != ENOSPC) {
+            self.Say("skip: the small file system did not fill up\n");
+            return;
+        }
+        std::string debug;
+        platform::win32::SetDebugSink([&debug](const std::string& text) { debug += text; });
+        const bool saved = paths::WriteFileAtomic(paths::ToInternal(full) + "\\scene.tnx", std::string(16384, 'n'));
+        const bool kept = paths::ReadFile(paths::ToInternal(full) + "\\scene.tnx") == old;
+        self.Say(std::string(saved ? "saved" : "not saved") + (kept ? ", old file kept\n" : ", old file lost\n") +
+                 debug);
+    });
+    const std::string result = child.Hear();
+    if (result.rfind("skip: ", 0) == 0)
+        GTEST_SKIP() << result;
+    EXPECT_EQ(result, "not saved, old file kept");
+    EXPECT_EQ(child.Hear(),
+              "AtomicFile: no temporary file beside \"" + full + "/scene.tnx\" (No space left on device); not saved");
+}
+
+TEST_F(PathsTest, ASaveOfAProcessUnknownHereKeepsItsTemporaryFileThroughAnotherSave)
+{
+    // A save from another pid namespace or another machine: its temporary
+    // file carries a number that names no process here. A real save in a
+    // child process stands for it, its file renamed to such a number while
+    // it writes.
+    MakeFile("scene.tnx", "old");
+    const std::string scene = m_internal + "\\scene.tnx";
+    const std::string foreign = "scene.tnx.tmp" + std::to_string(EndedProcess()) + "_0";
+    const std::string leftover = "scene.tnx.tmp" + std::to_string(EndedProcess()) + "_3";
+
+    ChildProcess saver([&](ChildProcess& self) {
+        paths::AtomicFile file(scene);
+        file.Write("the other save", 14);
+        const std::string own = "scene.tnx.tmp" + std::to_string(::getpid()) + "_";
+        std::string temporary;
+        for (const std::string& name : EntryNames(m_internal))
+            if (name.rfind(own, 0) == 0)
+                temporary = name;
+        if (temporary.empty() ||
+            ::rename((m_native + "/" + temporary).c_str(), (m_native + "/" + foreign).c_str()) != 0) {
+            self.Say("no temporary file\n");
+            return;
+        }
+        self.Say("writing\n");
+        self.Await();
+        const bool back = ::rename((m_native + "/" + foreign).c_str(), (m_native + "/" + temporary).c_str()) == 0;
+        self.Say(back && file.Commit() ? "committed\n" : "lost its temporary file\n");
+    });
+    ASSERT_EQ(saver.Hear(), "writing");
+    MakeFile(leftover, "left by a killed save");
+
+    std::string debug;
+    const platform::win32::DebugSink previous =
+        platform::win32::SetDebugSink([&debug](const std::string& text) { debug += text; });
+    EXPECT_TRUE(paths::WriteFileAtomic(scene, "this save"));
+    platform::win32::SetDebugSink(previous);
+    EXPECT_EQ(paths::ReadFile(scene), "this save");
+    EXPECT_EQ(debug, "AtomicFile: removed \"" + m_native + "/" + leftover + "\", left by an earlier save\n");
+    std::vector<std::string> expected = {foreign, "scene.tnx"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(EntryNames(m_internal), expected);
+
+    saver.Go();
+    EXPECT_EQ(saver.Hear(), "committed");
+    EXPECT_EQ(paths::ReadFile(scene), "the other save");
+    EXPECT_EQ(EntryNames(m_internal), std::vector<std::string>{"scene.tnx"});
+}
+
+TEST_F(PathsTest, TwoSavesInPlaceOfOneFileNeverMixTheirBytes)
+{
+    // A name with no room for the temporary suffix: both saves write in place.
+    const std::string name(250, 'n');
+    MakeFile(name, "old");
+    const std::string path = m_internal + "\\" + name;
+    struct stat st;
+    ASSERT_EQ(::stat((m_native + "/" + name).c_str(), &st), 0);
+
+    // The first save writes half its bytes and waits.
+    const std::string half(32768, 'A');
+    ChildProcess first([&](ChildProcess& self) {
+        paths::AtomicFile file(path);
+        const bool wrote = file.Write(half.data(), half.size());
+        self.Say(wrote ? "half written\n" : "not written\n");
+        self.Await();
+        self.Say(file.Write(half.data(), half.size()) && file.Commit() ? "saved\n" : "failed\n");
+    });
+    ASSERT_EQ(first.Hear(), "half written");
+
+    // The second one waits for the first one's lock (the kernel's lock table
+    // shows it waiting) rather than writing into the file meanwhile.
+    const std::string second(40000, 'B');
+    ChildProcess other(
+        [&](ChildProcess& self) { self.Say(paths::WriteFileAtomic(path, second) ? "saved\n" : "failed\n"); });
+    const std::string inode = ":" + std::to_string(st.st_ino) + " ";
+    std::optional<std::string> early;
+    EXPECT_TRUE(platform::paths::test::WaitUntil(
+        [&] {
+            early = other.HeardAlready();
+            const std::string locks = paths::ReadFile("\\proc\\locks").value_or("");
+            for (std::size_t at = locks.find("->"); at != std::string::npos; at = locks.find("->", at + 2))
+                if (locks.substr(at, locks.find('\n', at) - at).find(inode) != std::string::npos)
+                    return true;
+            return early.has_value();
+        },
+        "the second save to wait for the first one's lock, or to end"));
+    EXPECT_FALSE(early.has_value()) << "the second save ended while the first one wrote: " << *early;
+
+    first.Go();
+    EXPECT_EQ(first.Hear(), "saved");
+    EXPECT_EQ(early ? *early : other.Hear(), "saved");
+    const std::string after = paths::ReadFile(path).value_or("");
+    EXPECT_TRUE(after == second) << after.size() << " bytes, " << std::count(after.begin(), after.end(), 'A')
+                                 << " of them the first save's";
+    EXPECT_EQ(EntryNames(m_internal), std::vector<std::string>{name});
 }
 
 TEST_F(PathsTest, FileHelpersGoThroughTheConversion)
