@@ -163,6 +163,7 @@ void CommandHandler::resetDocument()
     m_availablePresence = false;
     m_presenceApplied = false;
     m_bounced = false;
+    m_extensionDepth = 0;
     m_request = false;
     m_requestSet = false;
     m_requestId.reset();
@@ -239,7 +240,6 @@ void CommandHandler::startElement(const XMLCh* const xmlName, Attributes& attrib
              if (h.m_requestSet && h.m_depth == 2 && h.FromOwnBareAddress())
                  h.m_requestHandled = true;
          }},
-        {u"span", [](CommandHandler& h, Attributes&) { h.m_state = StateIdle; }},
         {u"item",
          [](CommandHandler& h, Attributes& a) {
              if (h.m_state == StateRosterQuery)
@@ -255,8 +255,10 @@ void CommandHandler::startElement(const XMLCh* const xmlName, Attributes& attrib
         {u"message", [](CommandHandler& h, Attributes& a) { h.StartMessage(a); }},
         {u"body",
          [](CommandHandler& h, Attributes& a) {
-             // Only the message's own body: XHTML-IM carries another one inside "html".
-             if (h.m_state != StateMessage || h.m_depth != 2 || h.m_topName != u"message")
+             // The message's own body, wherever it stands among the message's
+             // children; XHTML-IM carries another one inside "html", which
+             // never shows. A bounce returns the user's own.
+             if (h.m_depth != 2 || h.m_topName != u"message" || h.m_bounced)
                  return;
              const std::optional<std::string> own = Attribute(a, u"xml:lang");
              const std::optional<std::string>& language = own ? own : h.m_messageLanguage;
@@ -281,10 +283,15 @@ void CommandHandler::startElement(const XMLCh* const xmlName, Attributes& attrib
              if (!AttributeIs(a, u"xmlns", u"korvanth"))
                  return;
              // A bounced message carries the user's own extension elements back.
-             if (h.m_bounced)
+             if (h.m_bounced) {
                  h.Ignore("the extension elements of a bounced message");
-             else
-                 h.m_state = StateExtension;
+                 return;
+             }
+             if (h.m_extensionDepth == 0) {
+                 h.m_extensionDepth = h.m_depth;
+                 h.m_stateBeforeExtension = h.m_state;
+             }
+             h.m_state = StateExtension;
          }},
         {u"error", [](CommandHandler& h, Attributes& a) { h.StartError(a); }},
         {u"client_version", [](CommandHandler& h, Attributes& a) { h.VersionNotice(a); }},
@@ -881,6 +888,16 @@ void CommandHandler::endElement(const XMLCh* const xmlName)
          [](CommandHandler& h) {
              if (h.m_depth == 0)
                  h.TakeBody(true);
+         }},
+        {u"x",
+         [](CommandHandler& h) {
+             // The extension elements end with their "x"; what follows it
+             // is the stanza's again.
+             if (h.m_extensionDepth != h.m_depth + 1)
+                 return;
+             h.m_extensionDepth = 0;
+             if (h.m_state == StateExtension)
+                 h.m_state = h.m_stateBeforeExtension;
          }},
         {u"status",
          [](CommandHandler& h) {

@@ -31,7 +31,11 @@
 //
 // A message shows one body: the first in the stream's language (a body
 // without xml:lang has its message's, or else the stream's), else the
-// first; a body of white space alone is none. A bounced message shows none.
+// first; a body of white space alone is none. Only the message's own bodies
+// count, wherever they stand among its children; the formatted copy's
+// (XHTML-IM) never shows. The system's own extension elements act where
+// they stand, and what follows their "x" is the message's again. A bounced
+// message shows none.
 //
 // Buddies' names and addresses in the system's own lines are cut to a
 // length a line can hold (IsolatedPeerName).
@@ -176,6 +180,10 @@ private:
     bool m_availablePresence = false;
     bool m_presenceApplied = false;
     bool m_bounced = false; // the stanza is a message of type "error"
+    // The depth of the system's own "x" the parse is in (0: none), and the
+    // state before it.
+    int m_extensionDepth = 0;
+    State m_stateBeforeExtension = StateIdle;
     std::string m_streamLanguage; // xml:lang of the stream's header
     std::optional<std::string> m_messageLanguage;
     bool m_bodyInStreamLanguage = false; // of the body being collected

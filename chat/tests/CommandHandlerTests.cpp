@@ -534,6 +534,51 @@ TEST_F(CommandHandlerTest, MessagesReachTheBuddysConversation)
     }
 }
 
+TEST_F(CommandHandlerTest, AMessageShowsItsBodyWhereverItStandsAmongItsChildren)
+{
+    const std::string body = "<body>see you at eight</body>";
+    const std::string formatted = "<html xmlns='http://jabber.org/protocol/xhtml-im'><body "
+                                  "xmlns='http://www.w3.org/1999/xhtml'><p>see you at <span "
+                                  "style='font-weight:bold'>eight</span></p></body></html>";
+    const std::string emotion = "<x xmlns='korvanth'><emoticon state='wave'/></x>";
+    const std::string expiry = "<x xmlns='jabber:x:expire' seconds='60'/>";
+    const Lines line = {"bob@localhost: see you at eight"};
+    const Lines waved = {"emoticon wave"};
+    const Lines sounds = {"Messaging with emotion.wav"};
+    const struct {
+        const char* name;
+        std::string children;
+        Lines lines;
+        Lines scene;
+        Lines sounds;
+    } cases[] = {
+        // clang-format off
+        {"body first", body + formatted, line, {}, {}},
+        {"formatted copy with a span first", formatted + body, line, {}, {}},
+        {"emotion first", emotion + body, line, waved, sounds},
+        {"emotion after", body + emotion, line, waved, sounds},
+        {"expiry, emotion and formatted copy first", expiry + emotion + formatted + body, line, waved, sounds},
+        {"emotion between two bodies", "<body xml:lang='de'>bis acht</body>" + emotion + body, line, waved, sounds},
+        {"formatted copy alone", formatted, {}, {}, {}},
+        {"emotion alone", emotion, {}, waved, sounds},
+        {"a body inside the emotion's element", "<x xmlns='korvanth'><emoticon state='wave'/>" + body + "</x>", {},
+         waved, sounds},
+        // clang-format on
+    };
+    for (const auto& c : cases) {
+        BuddyList::Instance().RemoveAll();
+        AddBuddy("bob@localhost", "Bob", 1);
+        conversations.open = {"bob@localhost"};
+        conversations.current = "bob@localhost";
+        ClearRecords();
+        Feed("<message from='bob@localhost/korvanth' type='chat'>" + c.children + "</message>");
+        EXPECT_EQ(conversations.lines, c.lines) << c.name;
+        EXPECT_EQ(scene.calls, c.scene) << c.name;
+        EXPECT_EQ(sound.played, c.sounds) << c.name;
+        EXPECT_EQ(console.world, Lines{}) << c.name;
+    }
+}
+
 // Content folders with one avatar and one scene, as a peer names them.
 class ExtensionTest : public StanzaFixture {
 protected:
