@@ -79,6 +79,28 @@ bool IsBlank(std::string_view text)
     return true;
 }
 
+// The text on one line: line and paragraph breaks (LF, CR, NEL, U+2028,
+// U+2029) become spaces, so that no row of it can read as a line of its own.
+std::string OneLine(std::string_view text)
+{
+    std::string line;
+    line.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' || text[i] == '\r') {
+            line += ' ';
+        } else if (text.compare(i, 2, "\xC2\x85") == 0) {
+            line += ' ';
+            i += 1;
+        } else if (text.compare(i, 3, "\xE2\x80\xA8") == 0 || text.compare(i, 3, "\xE2\x80\xA9") == 0) {
+            line += ' ';
+            i += 2;
+        } else {
+            line += text[i];
+        }
+    }
+    return line;
+}
+
 bool HasControlCharacter(const std::string& text)
 {
     for (char c : text) {
@@ -838,7 +860,7 @@ void CommandHandler::IncomingMessage(const std::string& text)
         if (!conversations.HasConsole(m_sender)) {
             // No conversation could be opened (the buddy shows offline, as
             // with messages stored while the user was away): keep the text.
-            ChatPorts::Console().AddWorldLine(IsolatedPeerName(nickname) + ": " + IsolatedPeerText(text));
+            ChatPorts::Console().AddWorldLine(IsolatedPeerName(nickname) + ": " + IsolatedPeerText(OneLine(text)));
             return;
         }
     }
@@ -922,7 +944,7 @@ void CommandHandler::endElement(const XMLCh* const xmlName)
                  return;
              }
              h.m_state = StateIdle;
-             const std::string text = Trimmed(h.m_text);
+             const std::string text = Trimmed(OneLine(h.m_text));
              if (!text.empty())
                  ChatPorts::Console().AddWorldLine("Error [" + IsolatedPeerName(h.m_sender) + "] " +
                                                    IsolatedPeerText(text));

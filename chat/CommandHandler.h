@@ -37,6 +37,10 @@
 // they stand, and what follows their "x" is the message's again. A bounced
 // message shows none.
 //
+// A peer's text among the world console's system lines (an error's text, a
+// message from a buddy shown offline) shows on one line: its line breaks
+// become spaces, so that no one writes lines that read as the system's own.
+//
 // Buddies' names and addresses in the system's own lines are cut to a
 // length a line can hold (IsolatedPeerName).
 //

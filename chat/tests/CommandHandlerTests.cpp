@@ -579,6 +579,36 @@ TEST_F(CommandHandlerTest, AMessageShowsItsBodyWhereverItStandsAmongItsChildren)
     }
 }
 
+TEST_F(CommandHandlerTest, APeersTextInTheSystemsLinesStaysOnOneLine)
+{
+    AddBuddy("bob@localhost", "Bob", 3);
+    const std::string forged = "User Carol going away or offline";
+    const struct {
+        const char* name;
+        const char* lineBreak;
+    } breaks[] = {
+        // clang-format off
+        {"line feed", "&#10;"},
+        {"carriage return", "&#13;"},
+        {"next line", "&#x85;"},
+        {"line separator", "&#x2028;"},
+        {"paragraph separator", "&#x2029;"},
+        // clang-format on
+    };
+    for (const auto& b : breaks) {
+        // An error from anyone, on the roster or not.
+        ClearRecords();
+        Feed("<message from='zed@elsewhere.example' type='error'><error code='500' type='wait'>Busy" +
+             std::string(b.lineBreak) + forged + b.lineBreak + "</error></message>");
+        EXPECT_EQ(console.world, Lines{"Error [\u2068zed@elsewhere.example\u2069] \u2068Busy " + forged + "\u2069"})
+            << b.name;
+        // A message from a buddy shown offline goes to the world console.
+        ClearRecords();
+        Feed("<message from='bob@localhost/phone'><body>hi" + std::string(b.lineBreak) + forged + "</body></message>");
+        EXPECT_EQ(console.world, Lines{"\u2068Bob\u2069: \u2068hi " + forged + "\u2069"}) << b.name;
+    }
+}
+
 // Content folders with one avatar and one scene, as a peer names them.
 class ExtensionTest : public StanzaFixture {
 protected:
