@@ -43,9 +43,9 @@ BuddyPresence::Change BuddyPresence::Leaves(std::string_view device)
     return GoOffline();
 }
 
-BuddyPresence::Change BuddyPresence::Bounced(std::string_view)
+BuddyPresence::Change BuddyPresence::Bounced(std::string_view device)
 {
-    return GoOffline();
+    return Leaves(device);
 }
 
 BuddyPresence::Change BuddyPresence::GoOffline()

@@ -6,9 +6,9 @@
 // A device is a resource of the buddy's address ("" for the bare address).
 // Each device keeps the state its last presence gave it, and the buddy shows
 // the best of them (online over away). A buddy is online while any of its
-// devices is: a device that leaves takes the buddy offline only when no
-// other device remains; the bare address leaving, or a bounced message,
-// takes it offline at once. A buddy who is offline already stays
+// devices is: a device that leaves, or to which a message bounced, takes the
+// buddy offline only when no other device remains; the bare address leaving
+// or bouncing takes it offline at once. A buddy who is offline already stays
 // so without a word or a sound when told again: the server tells of every
 // offline contact at log-in, and what is sent to an offline buddy may
 // bounce.
@@ -62,7 +62,8 @@ public:
     Change Says(std::string_view device, int status);
     // The device leaves; the bare address ("") leaves with every device.
     Change Leaves(std::string_view device);
-    // A message to the device was bounced: the buddy goes offline.
+    // A message to the device was bounced: the device is gone, as when it
+    // leaves.
     Change Bounced(std::string_view device);
     // A new stream: what the devices said counts no more.
     void ForgetDevices() { m_devices.clear(); }

@@ -101,7 +101,12 @@ TEST(BuddyPresence, TheBuddyShowsTheBestOfItsDevicesAndGoesOfflineWithTheLast)
          Outcome::WentOffline, Offline, true},
         {"the bare address leaves", Offline, Joined({laptopAndPhone, {Leaves("")}}), Outcome::WentOffline, Offline,
          true},
+        // A bounce from a full address: only that device is gone.
         {"a bounce from one of two devices", Offline, Joined({laptopAndPhone, {Bounces("laptop")}}),
+         Outcome::StillThere, Online, true},
+        {"a bounce from the online device leaves the away one", Offline,
+         Joined({laptopAwayPhoneOnline, {Bounces("phone")}}), Outcome::Told, Away, true},
+        {"a bounce from the last device", Offline, Joined({laptopAndPhone, {Bounces("laptop"), Bounces("phone")}}),
          Outcome::WentOffline, Offline, true},
         {"a bounce from the bare address", Offline, Joined({laptopAndPhone, {Bounces("")}}), Outcome::WentOffline,
          Offline, true},

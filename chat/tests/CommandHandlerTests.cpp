@@ -167,8 +167,11 @@ TEST_F(CommandHandlerTest, BuddyGoesOfflineWithHerLastDevice)
     const std::string laptop = "<presence from='carol@localhost/laptop'/>";
     const std::string phone = "<presence from='carol@localhost/phone'><show>chat</show></presence>";
     const auto gone = [](const std::string& from) { return "<presence type='unavailable' from='" + from + "'/>"; };
-    const std::string bounce = "<message type='error' from='carol@localhost/laptop'><error type='cancel'>"
-                               "<service-unavailable xmlns='urn:ietf:params:xml:ns:xmpp-stanzas'/></error></message>";
+    const auto bounce = [](const std::string& from) {
+        return "<message type='error' from='" + from +
+               "'><body>are you there?</body><error type='cancel'>"
+               "<service-unavailable xmlns='urn:ietf:params:xml:ns:xmpp-stanzas'/></error></message>";
+    };
     const std::string newStream = "(new stream)";
     // clang-format off
     const struct {
@@ -184,7 +187,12 @@ TEST_F(CommandHandlerTest, BuddyGoesOfflineWithHerLastDevice)
         {"one device twice, then it leaves", {laptop, laptop, gone("carol@localhost/laptop")}, 3,
          {"503:carol@localhost/laptop"}},
         {"the bare address leaves", {laptop, phone, gone("carol@localhost")}, 3, {"503:carol@localhost"}},
-        {"a message bounces", {laptop, phone, bounce}, 3, {"503:carol@localhost/laptop"}},
+        // A bounce from one device's address: only that device is gone.
+        {"a message to one of two devices bounces", {laptop, phone, bounce("carol@localhost/laptop")}, 1, {}},
+        {"a message to the bare address bounces", {laptop, phone, bounce("carol@localhost")}, 3,
+         {"503:carol@localhost"}},
+        {"messages to both devices bounce", {laptop, phone, bounce("carol@localhost/laptop"),
+         bounce("carol@localhost/phone")}, 3, {"503:carol@localhost/phone"}},
         {"offline, then back on one device", {laptop, phone, gone("carol@localhost"), laptop,
          gone("carol@localhost/laptop")}, 3, {"503:carol@localhost", "503:carol@localhost/laptop"}},
         // A new stream after a lost connection: only its own presences count.
@@ -208,6 +216,12 @@ TEST_F(CommandHandlerTest, BuddyGoesOfflineWithHerLastDevice)
         EXPECT_EQ(gui.commands, c.gui) << c.name;
         const auto offline = std::count(console.world.begin(), console.world.end(), "User \u2068Carol\u2069 going away or offline");
         EXPECT_EQ(offline, static_cast<std::ptrdiff_t>(c.gui.size())) << c.name;
+        // A bounce is nobody's line, and a device gone while another stays
+        // is no news.
+        EXPECT_EQ(conversations.lines, Lines{}) << c.name;
+        EXPECT_EQ(std::count(sound.played.begin(), sound.played.end(), "Going Away or Offline State.wav"),
+                  static_cast<std::ptrdiff_t>(c.gui.size()))
+            << c.name;
     }
 }
 
