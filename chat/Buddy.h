@@ -1,8 +1,9 @@
 #pragma once
 // One roster entry: a chat address with what the client knows about it.
 
+#include "chat/BuddyPresence.h"
+
 #include <string>
-#include <vector>
 
 namespace korvanth::chat {
 
@@ -24,23 +25,14 @@ public:
 
     bool IsNative() const { return m_native; }
 
-    // 1 online, 2 away, 3 offline.
-    int GetStatus() const { return m_status; }
-    void SetStatus(int status) { m_status = status; }
-    bool IsOnline() const { return m_status == 1 || m_status == 2; }
+    // 1 online, 2 away, 3 offline: what the buddy's presence shows.
+    int GetStatus() const { return m_presence.GetStatus(); }
+    void SetStatus(int status) { m_presence.SetStatus(status); }
+    bool IsOnline() const { return m_presence.IsOnline(); }
 
-    // The resources (what follows the '/' of an address; "" for the bare
-    // address) from which the buddy is available, as presence tells them,
-    // each with the status its last presence gave it (1 online, 2 away).
-    // A resource is added online; adding it again keeps its status.
-    void AddResource(const std::string& resource);
-    // Only a resource that was added; true when it was.
-    bool SetResourceStatus(const std::string& resource, int status);
-    void RemoveResource(const std::string& resource);
-    bool HasResources() const { return !m_resources.empty(); }
-    void ForgetResources() { m_resources.clear(); }
-    // The best status of the resources, online over away; 3 without any.
-    int GetResourcesStatus() const;
+    // The buddy's devices and the rules of the state shown.
+    BuddyPresence& Presence() { return m_presence; }
+    const BuddyPresence& Presence() const { return m_presence; }
 
     bool IsBlocked() const { return m_blocked; }
     void SetBlocked(bool blocked) { m_blocked = blocked; }
@@ -57,16 +49,11 @@ private:
     std::string m_jid;
     std::string m_nickname;
     bool m_native = false;
-    int m_status = 3;
+    BuddyPresence m_presence;
     bool m_blocked = false;
     std::string m_transport;
     std::string m_avatarFile;
     std::string m_sceneFile;
-    struct Resource {
-        std::string name;
-        int status;
-    };
-    std::vector<Resource> m_resources;
 };
 
 } // namespace korvanth::chat

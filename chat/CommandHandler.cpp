@@ -79,6 +79,28 @@ bool IsBlank(std::string_view text)
     return true;
 }
 
+// The text on one line: line and paragraph breaks (LF, CR, NEL, U+2028,
+// U+2029) become spaces, so that no row of it can read as a line of its own.
+std::string OneLine(std::string_view text)
+{
+    std::string line;
+    line.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' || text[i] == '\r') {
+            line += ' ';
+        } else if (text.compare(i, 2, "\xC2\x85") == 0) {
+            line += ' ';
+            i += 1;
+        } else if (text.compare(i, 3, "\xE2\x80\xA8") == 0 || text.compare(i, 3, "\xE2\x80\xA9") == 0) {
+            line += ' ';
+            i += 2;
+        } else {
+            line += text[i];
+        }
+    }
+    return line;
+}
+
 bool HasControlCharacter(const std::string& text)
 {
     for (char c : text) {
@@ -163,6 +185,7 @@ void CommandHandler::resetDocument()
     m_availablePresence = false;
     m_presenceApplied = false;
     m_bounced = false;
+    m_extensionDepth = 0;
     m_request = false;
     m_requestSet = false;
     m_requestId.reset();
@@ -239,7 +262,6 @@ void CommandHandler::startElement(const XMLCh* const xmlName, Attributes& attrib
              if (h.m_requestSet && h.m_depth == 2 && h.FromOwnBareAddress())
                  h.m_requestHandled = true;
          }},
-        {u"span", [](CommandHandler& h, Attributes&) { h.m_state = StateIdle; }},
         {u"item",
          [](CommandHandler& h, Attributes& a) {
              if (h.m_state == StateRosterQuery)
@@ -255,8 +277,10 @@ void CommandHandler::startElement(const XMLCh* const xmlName, Attributes& attrib
         {u"message", [](CommandHandler& h, Attributes& a) { h.StartMessage(a); }},
         {u"body",
          [](CommandHandler& h, Attributes& a) {
-             // Only the message's own body: XHTML-IM carries another one inside "html".
-             if (h.m_state != StateMessage || h.m_depth != 2 || h.m_topName != u"message")
+             // The message's own body, wherever it stands among the message's
+             // children; XHTML-IM carries another one inside "html", which
+             // never shows. A bounce returns the user's own.
+             if (h.m_depth != 2 || h.m_topName != u"message" || h.m_bounced)
                  return;
              const std::optional<std::string> own = Attribute(a, u"xml:lang");
              const std::optional<std::string>& language = own ? own : h.m_messageLanguage;
@@ -281,10 +305,15 @@ void CommandHandler::startElement(const XMLCh* const xmlName, Attributes& attrib
              if (!AttributeIs(a, u"xmlns", u"korvanth"))
                  return;
              // A bounced message carries the user's own extension elements back.
-             if (h.m_bounced)
+             if (h.m_bounced) {
                  h.Ignore("the extension elements of a bounced message");
-             else
-                 h.m_state = StateExtension;
+                 return;
+             }
+             if (h.m_extensionDepth == 0) {
+                 h.m_extensionDepth = h.m_depth;
+                 h.m_stateBeforeExtension = h.m_state;
+             }
+             h.m_state = StateExtension;
          }},
         {u"error", [](CommandHandler& h, Attributes& a) { h.StartError(a); }},
         {u"client_version", [](CommandHandler& h, Attributes& a) { h.VersionNotice(a); }},
@@ -448,11 +477,10 @@ void CommandHandler::StartMessage(Attributes& attributes)
     if (!AttributeIs(attributes, u"type", u"error"))
         return;
     // A bounce: the server returns the user's own message with the buddy as
-    // its sender. The buddy goes offline, and going offline leaves the
-    // message (state idle), so the returned body is never taken for a line
-    // of the buddy's.
+    // its sender, and the device it went to is gone. The returned body is
+    // never taken for a line of the buddy's.
     m_bounced = true;
-    GoOffline();
+    DeviceGone(true);
 }
 
 void CommandHandler::StartPresence(Attributes& attributes)
@@ -464,14 +492,14 @@ void CommandHandler::StartPresence(Attributes& attributes)
     if (typeValue == nullptr) {
         Buddy* entry = SenderEntry();
         if (m_availablePresence && entry != nullptr)
-            entry->AddResource(std::string(JidResource(m_sender)));
+            entry->Presence().Available(JidResource(m_sender));
         return;
     }
     const std::u16string_view type(typeValue);
     if (type == u"error") {
         m_state = StateIdle;
     } else if (type == u"unavailable") {
-        GoUnavailable();
+        DeviceGone(false);
     } else if (type == u"subscribe") {
         if (!m_sender.empty()) {
             Connection().SendSubscribed(m_sender);
@@ -700,82 +728,59 @@ void CommandHandler::StartStream(Attributes& attributes)
     m_streamLanguage = Attribute(attributes, u"xml:lang").value_or("");
     BuddyList& roster = BuddyList::Instance();
     for (unsigned i = 0; i < roster.GetCount(); ++i)
-        roster.GetBuddy(i)->ForgetResources();
+        roster.GetBuddy(i)->Presence().ForgetDevices();
 }
 
-void CommandHandler::GoUnavailable()
-{
-    Buddy* entry = SenderEntry();
-    if (entry != nullptr && !JidResource(m_sender).empty()) {
-        entry->RemoveResource(std::string(JidResource(m_sender)));
-        if (entry->IsOnline() && entry->HasResources()) {
-            m_state = StateIdle;
-            // The buddy shows what the devices still online showed last.
-            const int remaining = entry->GetResourcesStatus();
-            if (remaining == entry->GetStatus()) {
-                DebugLine("Unavailable, still online elsewhere: ", m_sender);
-                return;
-            }
-            DebugLine("Unavailable, still ", remaining == 1 ? "online" : "away", " elsewhere: ", m_sender);
-            ShowStatus(*entry, remaining);
-            FollowUp(*entry, true);
-            return;
-        }
-    }
-    GoOffline();
-}
-
-void CommandHandler::GoOffline()
+void CommandHandler::DeviceGone(bool bounced)
 {
     Buddy* entry = SenderEntry();
     if (entry == nullptr)
         return;
     m_state = StateIdle;
-    if (entry->GetStatus() == 3) {
-        // Nothing changes for a buddy who is offline already: the server
-        // answers the log-in with the last unavailable presence of every
-        // offline contact, and what is sent to an offline buddy may bounce.
-        DebugLine("Unavailable, already offline: ", m_sender);
-        entry->ForgetResources();
-        return;
+    const std::string_view device = JidResource(m_sender);
+    const BuddyPresence::Change change = bounced ? entry->Presence().Bounced(device) : entry->Presence().Leaves(device);
+    const char* event = bounced ? "Bounced" : "Unavailable";
+    switch (change.outcome) {
+    case BuddyPresence::Outcome::StillThere: DebugLine(event, ", still online elsewhere: ", m_sender); break;
+    case BuddyPresence::Outcome::AlreadyOffline: DebugLine(event, ", already offline: ", m_sender); break;
+    case BuddyPresence::Outcome::Told:
+        DebugLine(event, ", still ", change.status == BuddyPresence::Online ? "online" : "away",
+                  " elsewhere: ", m_sender);
+        break;
+    case BuddyPresence::Outcome::WentOffline: break;
     }
-    entry->SetStatus(3);
-    entry->ForgetResources();
-    ChatPorts::Sound().PlaySoundFile("Going Away or Offline State.wav", false);
-    ChatPorts::Gui().OnCommand(503, m_sender.c_str(), static_cast<int>(m_sender.size()));
-    entry = SenderEntry();
-    if (entry == nullptr)
-        return;
-    ChatPorts::Scene().NotifyBuddyStatusChanged(*entry);
-    ChatPorts::Console().AddWorldLine("User " + IsolatedPeerName(entry->GetNickname()) + " going away or offline");
+    Tell(*entry, change);
 }
 
-void CommandHandler::ApplyStatus(Buddy* entry, int status, const char* debugText)
+void CommandHandler::ApplyStatus(int status, const char* debugText)
 {
+    Buddy* entry = SenderEntry();
     if (entry == nullptr)
         return;
     DebugLine(debugText, m_sender);
-    // The buddy shows the best state of its devices: the sending one's as
-    // this presence says, the others' as their last presences said.
-    if (entry->SetResourceStatus(std::string(JidResource(m_sender)), status))
-        status = entry->GetResourcesStatus();
-    const bool wasOnline = entry->IsOnline();
-    ShowStatus(*entry, status);
-    FollowUp(*entry, wasOnline);
+    Tell(*entry, entry->Presence().Says(JidResource(m_sender), status));
 }
 
-void CommandHandler::ApplyShow(const std::string& show)
+void CommandHandler::Tell(Buddy& entry, const BuddyPresence::Change& change)
 {
-    ApplyStatus(SenderEntry(), show == "xa" || show == "away" ? 2 : 1, "Updating status details of ");
-}
-
-void CommandHandler::ShowStatus(Buddy& entry, int status)
-{
-    entry.SetStatus(status);
-    const bool online = status == 1;
-    ChatPorts::Sound().PlaySoundFile(online ? "Going Online state.wav" : "Going Away or Offline State.wav", false);
-    ChatPorts::Console().AddWorldLine("User " + IsolatedPeerName(entry.GetNickname()) +
-                                      (online ? " now online" : " going away or offline"));
+    switch (change.outcome) {
+    case BuddyPresence::Outcome::StillThere:
+    case BuddyPresence::Outcome::AlreadyOffline: return;
+    case BuddyPresence::Outcome::Told:
+        ChatPorts::Sound().PlaySoundFile(BuddyPresence::StatusSound(change.status), false);
+        ChatPorts::Console().AddWorldLine(BuddyPresence::StatusLine(entry.GetNickname(), change.status));
+        FollowUp(entry, change.wasOnline);
+        return;
+    case BuddyPresence::Outcome::WentOffline: break;
+    }
+    ChatPorts::Sound().PlaySoundFile(BuddyPresence::StatusSound(BuddyPresence::Offline), false);
+    ChatPorts::Gui().OnCommand(503, m_sender.c_str(), static_cast<int>(m_sender.size()));
+    // The dispatcher may have changed the roster.
+    Buddy* stillThere = SenderEntry();
+    if (stillThere == nullptr)
+        return;
+    ChatPorts::Scene().NotifyBuddyStatusChanged(*stillThere);
+    ChatPorts::Console().AddWorldLine(BuddyPresence::StatusLine(stillThere->GetNickname(), BuddyPresence::Offline));
 }
 
 void CommandHandler::FollowUp(Buddy& entry, bool wasOnline)
@@ -831,7 +836,7 @@ void CommandHandler::IncomingMessage(const std::string& text)
         if (!conversations.HasConsole(m_sender)) {
             // No conversation could be opened (the buddy shows offline, as
             // with messages stored while the user was away): keep the text.
-            ChatPorts::Console().AddWorldLine(IsolatedPeerName(nickname) + ": " + IsolatedPeerText(text));
+            ChatPorts::Console().AddWorldLine(IsolatedPeerName(nickname) + ": " + IsolatedPeerText(OneLine(text)));
             return;
         }
     }
@@ -882,12 +887,22 @@ void CommandHandler::endElement(const XMLCh* const xmlName)
              if (h.m_depth == 0)
                  h.TakeBody(true);
          }},
+        {u"x",
+         [](CommandHandler& h) {
+             // The extension elements end with their "x"; what follows it
+             // is the stanza's again.
+             if (h.m_extensionDepth != h.m_depth + 1)
+                 return;
+             h.m_extensionDepth = 0;
+             if (h.m_state == StateExtension)
+                 h.m_state = h.m_stateBeforeExtension;
+         }},
         {u"status",
          [](CommandHandler& h) {
              if (!h.EndText(StateStatusText))
                  return;
              h.m_presenceApplied = true;
-             h.ApplyStatus(h.SenderEntry(), 1, "Updating status of ");
+             h.ApplyStatus(BuddyPresence::Online, "Updating status of ");
              h.m_state = StatePresence;
          }},
         {u"show",
@@ -895,7 +910,9 @@ void CommandHandler::endElement(const XMLCh* const xmlName)
              if (!h.EndText(StateShowText))
                  return;
              h.m_presenceApplied = true;
-             h.ApplyShow(Trimmed(h.m_text));
+             const std::string show = Trimmed(h.m_text);
+             h.ApplyStatus(show == "xa" || show == "away" ? BuddyPresence::Away : BuddyPresence::Online,
+                           "Updating status details of ");
              h.m_state = StateIdle;
          }},
         {u"error",
@@ -905,7 +922,7 @@ void CommandHandler::endElement(const XMLCh* const xmlName)
                  return;
              }
              h.m_state = StateIdle;
-             const std::string text = Trimmed(h.m_text);
+             const std::string text = Trimmed(OneLine(h.m_text));
              if (!text.empty())
                  ChatPorts::Console().AddWorldLine("Error [" + IsolatedPeerName(h.m_sender) + "] " +
                                                    IsolatedPeerText(text));
@@ -921,7 +938,7 @@ void CommandHandler::endElement(const XMLCh* const xmlName)
              if (h.m_depth != 0 || !h.m_availablePresence || h.m_presenceApplied)
                  return;
              h.m_presenceApplied = true;
-             h.ApplyStatus(h.SenderEntry(), 1, "Updating status of ");
+             h.ApplyStatus(BuddyPresence::Online, "Updating status of ");
          }},
     };
     if (const Row row = FindRow(rows, name))

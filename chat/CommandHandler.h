@@ -21,17 +21,21 @@
 // are used only when they are plain names; avatar and scene names only when
 // they name an existing file inside the avatars or scenes folder.
 //
-// A buddy is online while any of its resources is: an unavailable presence
-// from one resource takes it offline only when no other remains; one from
-// the bare address, or a bounced message, at once. Each resource keeps the
-// state its last presence gave it, and the buddy shows the best of them
-// (online over away), also when one of them leaves. A buddy who is offline
-// already stays so without a word or a sound when told again (the server
-// tells of every offline contact at log-in).
+// Presence and bounces feed each buddy's BuddyPresence, whose rules decide
+// what the user is told: a buddy is online while any of its devices is, and
+// shows the best state of them.
 //
 // A message shows one body: the first in the stream's language (a body
 // without xml:lang has its message's, or else the stream's), else the
-// first; a body of white space alone is none. A bounced message shows none.
+// first; a body of white space alone is none. Only the message's own bodies
+// count, wherever they stand among its children; the formatted copy's
+// (XHTML-IM) never shows. The system's own extension elements act where
+// they stand, and what follows their "x" is the message's again. A bounced
+// message shows none.
+//
+// A peer's text among the world console's system lines (an error's text, a
+// message from a buddy shown offline) shows on one line: its line breaks
+// become spaces, so that no one writes lines that read as the system's own.
 //
 // Buddies' names and addresses in the system's own lines are cut to a
 // length a line can hold (IsolatedPeerName).
@@ -43,6 +47,7 @@
 // sender under its id: a roster push with an empty result, anything else
 // with the error service-unavailable. Results and errors are never answered.
 
+#include "chat/BuddyPresence.h"
 #include "chat/StanzaHandler.h"
 
 #include <deque>
@@ -143,20 +148,18 @@ private:
 
     // A new stream: the presences of the last one count no more.
     void StartStream(Attributes& attributes);
-    // An unavailable presence: the sender goes offline unless it came from
-    // one resource while another is still available; then the buddy shows
-    // the best state of those that remain.
-    void GoUnavailable();
-    // Unless offline already: offline, with its sound, GUI command 503 (the
-    // conversation decides whether it closes), the scene told and the
-    // world console's line.
-    void GoOffline();
-    // The sender's entry (null: nothing happens) gets `status` (1 online, 2
-    // away) for the sending resource and shows the best of its resources.
-    void ApplyStatus(Buddy* entry, int status, const char* debugText);
-    void ApplyShow(const std::string& show);
-    // The entry's status, its sound and its world-console line.
-    void ShowStatus(Buddy& entry, int status);
+    // An unavailable presence, or a bounced message: the sending device is
+    // gone (the bare address: every device), and the user is told what
+    // that changes.
+    void DeviceGone(bool bounced);
+    // The sending device says it is online or away (1, 2): the sender's
+    // entry, if any, shows what its presence makes of it.
+    void ApplyStatus(int status, const char* debugText);
+    // What a change of the entry's presence tells the user: the line and
+    // the sound of the state shown, and when the buddy went offline, GUI
+    // command 503 (the conversation decides whether it closes) and the
+    // scene told.
+    void Tell(Buddy& entry, const BuddyPresence::Change& change);
     void FollowUp(Buddy& entry, bool wasOnline);
     // At a body's end, and at its message's end for the first body when no
     // body was in the stream's language.
@@ -176,6 +179,10 @@ private:
     bool m_availablePresence = false;
     bool m_presenceApplied = false;
     bool m_bounced = false; // the stanza is a message of type "error"
+    // The depth of the system's own "x" the parse is in (0: none), and the
+    // state before it.
+    int m_extensionDepth = 0;
+    State m_stateBeforeExtension = StateIdle;
     std::string m_streamLanguage; // xml:lang of the stream's header
     std::optional<std::string> m_messageLanguage;
     bool m_bodyInStreamLanguage = false; // of the body being collected

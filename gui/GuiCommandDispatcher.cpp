@@ -7,9 +7,9 @@
 #include <wx/frame.h>
 
 #include "chat/BuddyList.h"
+#include "chat/BuddyPresence.h"
 #include "chat/ChatPorts.h"
 #include "chat/JabberConnection.h"
-#include "chat/PeerText.h"
 #include "client/base/DebugLog.h"
 #include "client/base/Settings.h"
 #include "client/base/StringUtil.h"
@@ -127,7 +127,7 @@ void BuddyWentOffline(const std::string& jid)
         manager.CloseConversation(buddy);
         return;
     }
-    conversation->AddLine(SystemLine, "User " + chat::IsolatedPeerName(buddy->GetNickname()) + " now offline");
+    conversation->AddLine(SystemLine, chat::BuddyPresence::OfflineConversationLine(buddy->GetNickname()));
 }
 
 void PlayEmotion(const std::string& name)

@@ -167,8 +167,11 @@ TEST_F(CommandHandlerTest, BuddyGoesOfflineWithHerLastDevice)
     const std::string laptop = "<presence from='carol@localhost/laptop'/>";
     const std::string phone = "<presence from='carol@localhost/phone'><show>chat</show></presence>";
     const auto gone = [](const std::string& from) { return "<presence type='unavailable' from='" + from + "'/>"; };
-    const std::string bounce = "<message type='error' from='carol@localhost/laptop'><error type='cancel'>"
-                               "<service-unavailable xmlns='urn:ietf:params:xml:ns:xmpp-stanzas'/></error></message>";
+    const auto bounce = [](const std::string& from) {
+        return "<message type='error' from='" + from +
+               "'><body>are you there?</body><error type='cancel'>"
+               "<service-unavailable xmlns='urn:ietf:params:xml:ns:xmpp-stanzas'/></error></message>";
+    };
     const std::string newStream = "(new stream)";
     // clang-format off
     const struct {
@@ -184,7 +187,12 @@ TEST_F(CommandHandlerTest, BuddyGoesOfflineWithHerLastDevice)
         {"one device twice, then it leaves", {laptop, laptop, gone("carol@localhost/laptop")}, 3,
          {"503:carol@localhost/laptop"}},
         {"the bare address leaves", {laptop, phone, gone("carol@localhost")}, 3, {"503:carol@localhost"}},
-        {"a message bounces", {laptop, phone, bounce}, 3, {"503:carol@localhost/laptop"}},
+        // A bounce from one device's address: only that device is gone.
+        {"a message to one of two devices bounces", {laptop, phone, bounce("carol@localhost/laptop")}, 1, {}},
+        {"a message to the bare address bounces", {laptop, phone, bounce("carol@localhost")}, 3,
+         {"503:carol@localhost"}},
+        {"messages to both devices bounce", {laptop, phone, bounce("carol@localhost/laptop"),
+         bounce("carol@localhost/phone")}, 3, {"503:carol@localhost/phone"}},
         {"offline, then back on one device", {laptop, phone, gone("carol@localhost"), laptop,
          gone("carol@localhost/laptop")}, 3, {"503:carol@localhost", "503:carol@localhost/laptop"}},
         // A new stream after a lost connection: only its own presences count.
@@ -208,6 +216,12 @@ TEST_F(CommandHandlerTest, BuddyGoesOfflineWithHerLastDevice)
         EXPECT_EQ(gui.commands, c.gui) << c.name;
         const auto offline = std::count(console.world.begin(), console.world.end(), "User \u2068Carol\u2069 going away or offline");
         EXPECT_EQ(offline, static_cast<std::ptrdiff_t>(c.gui.size())) << c.name;
+        // A bounce is nobody's line, and a device gone while another stays
+        // is no news.
+        EXPECT_EQ(conversations.lines, Lines{}) << c.name;
+        EXPECT_EQ(std::count(sound.played.begin(), sound.played.end(), "Going Away or Offline State.wav"),
+                  static_cast<std::ptrdiff_t>(c.gui.size()))
+            << c.name;
     }
 }
 
@@ -531,6 +545,81 @@ TEST_F(CommandHandlerTest, MessagesReachTheBuddysConversation)
         EXPECT_EQ(conversations.flashed, c.flashed) << c.name;
         EXPECT_EQ(scene.calls, c.scene) << c.name;
         EXPECT_EQ(frame.restores, c.minimised ? 1 : 0) << c.name;
+    }
+}
+
+TEST_F(CommandHandlerTest, AMessageShowsItsBodyWhereverItStandsAmongItsChildren)
+{
+    const std::string body = "<body>see you at eight</body>";
+    const std::string formatted = "<html xmlns='http://jabber.org/protocol/xhtml-im'><body "
+                                  "xmlns='http://www.w3.org/1999/xhtml'><p>see you at <span "
+                                  "style='font-weight:bold'>eight</span></p></body></html>";
+    const std::string emotion = "<x xmlns='korvanth'><emoticon state='wave'/></x>";
+    const std::string expiry = "<x xmlns='jabber:x:expire' seconds='60'/>";
+    const Lines line = {"bob@localhost: see you at eight"};
+    const Lines waved = {"emoticon wave"};
+    const Lines sounds = {"Messaging with emotion.wav"};
+    const struct {
+        const char* name;
+        std::string children;
+        Lines lines;
+        Lines scene;
+        Lines sounds;
+    } cases[] = {
+        // clang-format off
+        {"body first", body + formatted, line, {}, {}},
+        {"formatted copy with a span first", formatted + body, line, {}, {}},
+        {"emotion first", emotion + body, line, waved, sounds},
+        {"emotion after", body + emotion, line, waved, sounds},
+        {"expiry, emotion and formatted copy first", expiry + emotion + formatted + body, line, waved, sounds},
+        {"emotion between two bodies", "<body xml:lang='de'>bis acht</body>" + emotion + body, line, waved, sounds},
+        {"formatted copy alone", formatted, {}, {}, {}},
+        {"emotion alone", emotion, {}, waved, sounds},
+        {"a body inside the emotion's element", "<x xmlns='korvanth'><emoticon state='wave'/>" + body + "</x>", {},
+         waved, sounds},
+        // clang-format on
+    };
+    for (const auto& c : cases) {
+        BuddyList::Instance().RemoveAll();
+        AddBuddy("bob@localhost", "Bob", 1);
+        conversations.open = {"bob@localhost"};
+        conversations.current = "bob@localhost";
+        ClearRecords();
+        Feed("<message from='bob@localhost/korvanth' type='chat'>" + c.children + "</message>");
+        EXPECT_EQ(conversations.lines, c.lines) << c.name;
+        EXPECT_EQ(scene.calls, c.scene) << c.name;
+        EXPECT_EQ(sound.played, c.sounds) << c.name;
+        EXPECT_EQ(console.world, Lines{}) << c.name;
+    }
+}
+
+TEST_F(CommandHandlerTest, APeersTextInTheSystemsLinesStaysOnOneLine)
+{
+    AddBuddy("bob@localhost", "Bob", 3);
+    const std::string forged = "User Carol going away or offline";
+    const struct {
+        const char* name;
+        const char* lineBreak;
+    } breaks[] = {
+        // clang-format off
+        {"line feed", "&#10;"},
+        {"carriage return", "&#13;"},
+        {"next line", "&#x85;"},
+        {"line separator", "&#x2028;"},
+        {"paragraph separator", "&#x2029;"},
+        // clang-format on
+    };
+    for (const auto& b : breaks) {
+        // An error from anyone, on the roster or not.
+        ClearRecords();
+        Feed("<message from='zed@elsewhere.example' type='error'><error code='500' type='wait'>Busy" +
+             std::string(b.lineBreak) + forged + b.lineBreak + "</error></message>");
+        EXPECT_EQ(console.world, Lines{"Error [\u2068zed@elsewhere.example\u2069] \u2068Busy " + forged + "\u2069"})
+            << b.name;
+        // A message from a buddy shown offline goes to the world console.
+        ClearRecords();
+        Feed("<message from='bob@localhost/phone'><body>hi" + std::string(b.lineBreak) + forged + "</body></message>");
+        EXPECT_EQ(console.world, Lines{"\u2068Bob\u2069: \u2068hi " + forged + "\u2069"}) << b.name;
     }
 }
 
