@@ -57,20 +57,27 @@ port_open() {
   (exec 3<>"/dev/tcp/127.0.0.1/$PORT") 2>/dev/null
 }
 
-# The start time of process PID (clock ticks since boot); fails when there
-# is no such process or it has ended (a zombie has).
-start_time() {
+# STARTED := the start time of process PID (clock ticks since boot); fails
+# when there is no such process or it has ended (a zombie has). Only the
+# shell's own commands: the keeper looks often.
+started_at() {
   local stat
+  STARTED=""
   read -r stat 2>/dev/null <"/proc/$1/stat" || return 1
   stat=${stat##*) }
   # shellcheck disable=SC2086 # the fields, split at blanks
   set -- $stat
   [ "$1" != Z ] && [ -n "${20:-}" ] || return 1
-  echo "${20}"
+  STARTED=${20}
+}
+
+# Prints the start time of process PID, as started_at.
+start_time() {
+  started_at "$1" && echo "$STARTED"
 }
 
 alive() {
-  [ -n "${1:-}" ] && start_time "$1" >/dev/null
+  [ -n "${1:-}" ] && started_at "$1"
 }
 
 gone() {
@@ -503,18 +510,32 @@ unlock() {
 
 # Forgets the registered clients that have ended.
 prune_clients() {
-  local entry pid recorded
+  local entry recorded
   for entry in "$DEMO"/clients/*; do
     [ -e "$entry" ] || continue
-    pid=${entry##*/}
     recorded=""
     read -r recorded <"$entry" || true
-    if [ "$(start_time "$pid" || true)" != "$recorded" ]; then rm -f "$entry"; fi
+    if ! started_at "${entry##*/}" || [ "$STARTED" != "$recorded" ]; then rm -f "$entry"; fi
   done
 }
 
 clients_left() {
   compgen -G "$DEMO/clients/*" >/dev/null
+}
+
+# Whether a client is registered and every registered client still runs,
+# looked at without the lock (a registration being written counts as ended
+# here) and with the shell's own commands only.
+clients_as_they_were() {
+  local entry recorded any=false
+  for entry in "$DEMO"/clients/*; do
+    [ -e "$entry" ] || continue
+    recorded=""
+    read -r recorded <"$entry" || true
+    started_at "${entry##*/}" && [ "$STARTED" = "$recorded" ] || return 1
+    any=true
+  done
+  $any
 }
 
 # The keeper's end, also when it is stopped: the services go, and the next
@@ -539,7 +560,18 @@ cmd_keep() {
     exit 1
   fi
   echo ready >"$DEMO/state.new" && mv "$DEMO/state.new" "$DEMO/state"
-  while sleep 0.5; do
+  # The watch: every half second a look at the clients that starts no
+  # process (the wait is a read that times out, from a pipe that no one
+  # writes to; the look reads /proc). Only when a client has ended or the
+  # registrations are gone is the decision taken again, under the lock.
+  rm -f "$DEMO/keeper.wait"
+  mkfifo -m 600 "$DEMO/keeper.wait" && exec 8<>"$DEMO/keeper.wait"
+  rm -f "$DEMO/keeper.wait"
+  while :; do
+    # (A read that does not wait, had the pipe not been made, is a sleep.)
+    read -r -t 0.5 -u 8 _ 2>/dev/null
+    [ $? -gt 128 ] || sleep 0.5
+    clients_as_they_were && continue
     lock
     prune_clients
     if ! clients_left; then exit 0; fi
