@@ -3,19 +3,24 @@
 // their own (the programs and content of the build's bin/ hard-linked, with
 // a private runtime folder for the companion link), starting the client
 // there with its own environment settings and its output in a file, reading
-// the files it writes, and running the benchmark itself again under another
-// command (a virtual X server, a network namespace of its own).
+// the files it writes, running a command to its end, waiting with a bound,
+// and running the benchmark itself again under another command (a virtual X
+// server, a network namespace of its own).
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 extern char** environ;
@@ -28,6 +33,36 @@ inline std::string ReadFile(const std::filesystem::path& path)
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// Runs a command (found on the search path) to its end; its exit status (-1
+// when it could not start or did not exit).
+inline int Run(const std::vector<std::string>& command)
+{
+    std::vector<char*> argv;
+    for (const std::string& argument : command)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return -1;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Waits until `done` holds or the bound has passed (false then), looking
+// every 50 ms.
+template <class Done>
+bool WaitFor(Done done, std::chrono::seconds bound)
+{
+    const auto until = std::chrono::steady_clock::now() + bound;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
 }
 
 // A folder below the temporary folder holding hard links of the named
@@ -67,12 +102,13 @@ private:
     std::filesystem::path m_folder;
 };
 
-// Starts `program` of the folder with the given environment settings
-// ("NAME=value") in place of the benchmark's own XDG_RUNTIME_DIR (the
-// folder's runtime folder) and KORVANTH_ settings, its standard output and
-// error in the file `output`. The process id, or 0 when it did not start.
-inline pid_t StartProgram(const ProgramFolder& folder, const char* program, std::vector<std::string> variables,
-                          const std::filesystem::path& output)
+// Starts `command` (its first word a path, run without a search) with the
+// given environment settings ("NAME=value") in place of the benchmark's own
+// XDG_RUNTIME_DIR (the folder's runtime folder) and KORVANTH_ settings, its
+// standard output and error in the file `output`. The process id, or 0 when
+// it did not start.
+inline pid_t StartCommand(const ProgramFolder& folder, std::vector<std::string> command,
+                          std::vector<std::string> variables, const std::filesystem::path& output)
 {
     variables.push_back("XDG_RUNTIME_DIR=" + folder.Runtime().string());
     std::vector<char*> env;
@@ -84,17 +120,26 @@ inline pid_t StartProgram(const ProgramFolder& folder, const char* program, std:
             env.push_back(*entry);
     }
     env.push_back(nullptr);
-    const std::string path = (folder.Folder() / program).string();
+    std::vector<char*> argv;
+    for (std::string& argument : command)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
     pid_t pid = 0;
-    if (posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, env.data()) != 0)
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env.data()) != 0)
         pid = 0;
     posix_spawn_file_actions_destroy(&actions);
     return pid;
+}
+
+// Starts `program` of the folder as StartCommand does, without arguments.
+inline pid_t StartProgram(const ProgramFolder& folder, const char* program, std::vector<std::string> variables,
+                          const std::filesystem::path& output)
+{
+    return StartCommand(folder, {(folder.Folder() / program).string()}, std::move(variables), output);
 }
 
 // Runs this benchmark (argc, argv) again under the launcher command; returns

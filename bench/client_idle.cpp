@@ -12,6 +12,7 @@
 // one core, 55 to 61 frames per second; the benchmark reports, it does not
 // fail.
 
+#include "ClientWindow.h"
 #include "ProgramRuns.h"
 
 #include <benchmark/benchmark.h>
@@ -29,38 +30,21 @@
 #include <thread>
 #include <vector>
 
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-// Last: Xlib defines short macro names (None, Status, Bool).
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
 
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using korvanth::bench::AskToClose;
 using korvanth::bench::ProgramFolder;
 using korvanth::bench::ReadFile;
+using korvanth::bench::Run;
+using korvanth::bench::WaitFor;
 
 constexpr std::chrono::seconds IdleTime{10};
 constexpr std::chrono::seconds StartBound{120};
-
-// Runs a command to its end; its exit status (-1 when it could not start).
-int Run(const std::vector<std::string>& command)
-{
-    std::vector<char*> argv;
-    for (const std::string& argument : command)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return -1;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // The process's CPU time (user and system, all its threads) in seconds.
 std::optional<double> CpuSeconds(pid_t pid)
@@ -87,62 +71,11 @@ std::optional<double> CpuSeconds(pid_t pid)
     return std::nullopt;
 }
 
-// Asks the mapped top-level window titled `title` to close, as a window
-// manager's close button does. False when there is no such window.
-bool AskToClose(const std::string& title)
-{
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr)
-        return false;
-    Window root = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    bool asked = false;
-    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) != 0) {
-        for (unsigned i = 0; i < count && !asked; ++i) {
-            // The toolkit keeps unmapped windows of the same title.
-            XWindowAttributes attributes;
-            if (XGetWindowAttributes(display, children[i], &attributes) == 0 || attributes.map_state != IsViewable)
-                continue;
-            char* name = nullptr;
-            if (XFetchName(display, children[i], &name) == 0 || name == nullptr)
-                continue;
-            if (title == name) {
-                XEvent event{};
-                event.xclient.type = ClientMessage;
-                event.xclient.window = children[i];
-                event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-                event.xclient.format = 32;
-                event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-                event.xclient.data.l[1] = CurrentTime;
-                asked = XSendEvent(display, children[i], False, NoEventMask, &event) != 0;
-            }
-            XFree(name);
-        }
-        XFree(children);
-    }
-    XCloseDisplay(display);
-    return asked;
-}
-
 struct IdleFigures {
     double cpuPerWall = -1.0;
     double framesPerSecond = -1.0;
     std::string problem;
 };
-
-// Waits until `done` holds or the bound has passed.
-template <class Done>
-bool WaitFor(Done done, std::chrono::seconds bound)
-{
-    const auto until = Clock::now() + bound;
-    while (!done()) {
-        if (Clock::now() > until)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
-}
 
 // The demo's server data, its settings and the client's output go into the
 // program folder.

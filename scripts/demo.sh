@@ -57,20 +57,27 @@ port_open() {
   (exec 3<>"/dev/tcp/127.0.0.1/$PORT") 2>/dev/null
 }
 
-# The start time of process PID (clock ticks since boot); fails when there
-# is no such process or it has ended (a zombie has).
-start_time() {
+# STARTED := the start time of process PID (clock ticks since boot); fails
+# when there is no such process or it has ended (a zombie has). Only the
+# shell's own commands: the keeper looks often.
+started_at() {
   local stat
+  STARTED=""
   read -r stat 2>/dev/null <"/proc/$1/stat" || return 1
   stat=${stat##*) }
   # shellcheck disable=SC2086 # the fields, split at blanks
   set -- $stat
   [ "$1" != Z ] && [ -n "${20:-}" ] || return 1
-  echo "${20}"
+  STARTED=${20}
+}
+
+# Prints the start time of process PID, as started_at.
+start_time() {
+  started_at "$1" && echo "$STARTED"
 }
 
 alive() {
-  [ -n "${1:-}" ] && start_time "$1" >/dev/null
+  [ -n "${1:-}" ] && started_at "$1"
 }
 
 gone() {
@@ -286,37 +293,69 @@ create_accounts() {
   touch "$DEMO/accounts-created"
 }
 
-# korvanth-chat as USER adds the roster entries "JID NAME" given, then quits.
-add_to_roster() {
-  local user=$1
-  shift
-  local work=$DEMO/provision
-  mkdir -p "$work"
-  rm -f "$work/$user.in"
-  mkfifo "$work/$user.in"
-  "$PROGRAM/korvanth-chat" --user "$user" --server "$HOST" --password-file "$DEMO/passwords/$user" \
-    <"$work/$user.in" >"$work/$user.out" 2>&1 &
-  local pid=$!
-  exec 7>"$work/$user.in"
-  if ! wait_until "$user to log in" grep -q '^presence: 1$' "$work/$user.out"; then
-    exec 7>&-
-    stop_pid "$pid"
-    return 1
-  fi
-  local entry
-  for entry in "$@"; do
-    echo "add $entry" >&7
-  done
-  echo quit >&7
-  exec 7>&-
-  wait_until "$user to finish" gone "$pid" || stop_pid "$pid"
-  wait "$pid" 2>/dev/null || true
-}
+# The buddies of each demo account: "USER JID NAME" lines.
+DEMO_BUDDIES="demobuddy demo1@$HOST demo1
+demobuddy demo2@$HOST demo2
+demo1 demobuddy@$HOST $BUDDY_NAME
+demo1 demo2@$HOST demo2
+demo2 demobuddy@$HOST $BUDDY_NAME
+demo2 demo1@$HOST demo1"
 
+# The three accounts become one another's buddies, each way, before any
+# client logs in, so that a client's first log-in finds nothing pending and
+# sees each buddy come in its roster once and show its presence once, as at
+# every later log-in. The three log in at once (korvanth-chat); each adds
+# the other two to its roster, asks to see them and approves their request
+# to see it. The server settles a request at once only while the account
+# asked is online (an approval given beforehand by an account that has
+# logged off is kept, but not acted upon), so all three stay online until
+# the server has answered a last request of each, sent after the others.
 provision() {
-  add_to_roster demo1 "demobuddy@$HOST $BUDDY_NAME" "demo2@$HOST demo2" || return 1
-  add_to_roster demo2 "demobuddy@$HOST $BUDDY_NAME" "demo1@$HOST demo1" || return 1
-  touch "$DEMO/provisioned"
+  local work=$DEMO/provision users=(demobuddy demo1 demo2) user jid name fd pid status=0
+  local -a pids=()
+  local -A input=()
+  mkdir -p "$work"
+  # Every session is started before any input is opened, so that none
+  # holds another's input open.
+  for user in "${users[@]}"; do
+    rm -f "$work/$user.in"
+    mkfifo "$work/$user.in"
+    "$PROGRAM/korvanth-chat" --user "$user" --server "$HOST" --password-file "$DEMO/passwords/$user" \
+      <"$work/$user.in" >"$work/$user.out" 2>&1 &
+    pids+=("$!")
+  done
+  for user in "${users[@]}"; do
+    exec {fd}>"$work/$user.in"
+    input[$user]=$fd
+  done
+  for user in "${users[@]}"; do
+    wait_until "$user to log in" grep -q '^presence: 1$' "$work/$user.out" || status=1
+  done
+  if [ $status -eq 0 ]; then
+    while read -r user jid name; do
+      echo "add $jid $name" >&"${input[$user]}"
+      echo "raw <presence to='$jid' type='subscribed'/>" >&"${input[$user]}"
+    done <<<"$DEMO_BUDDIES"
+    for user in "${users[@]}"; do
+      echo "raw <iq type='get' id='demo-provisioned' to='$HOST'><query xmlns='http://jabber.org/protocol/disco#info'/></iq>" \
+        >&"${input[$user]}"
+    done
+    for user in "${users[@]}"; do
+      wait_until "the server to settle the buddies of $user" grep -q "id='demo-provisioned'" "$work/$user.out" ||
+        status=1
+    done
+  fi
+  # (After a failure the end of its input ends a session.)
+  for user in "${users[@]}"; do
+    fd=${input[$user]}
+    [ $status -ne 0 ] || echo quit >&"$fd"
+    exec {fd}>&-
+  done
+  for pid in "${pids[@]}"; do
+    wait_until "korvanth-chat to finish" gone "$pid" || stop_pid "$pid"
+    wait "$pid" 2>/dev/null || true
+  done
+  [ $status -eq 0 ] && touch "$DEMO/provisioned"
 }
 
 # What the demo runs, in the order they are stopped; each has its
@@ -471,18 +510,32 @@ unlock() {
 
 # Forgets the registered clients that have ended.
 prune_clients() {
-  local entry pid recorded
+  local entry recorded
   for entry in "$DEMO"/clients/*; do
     [ -e "$entry" ] || continue
-    pid=${entry##*/}
     recorded=""
     read -r recorded <"$entry" || true
-    if [ "$(start_time "$pid" || true)" != "$recorded" ]; then rm -f "$entry"; fi
+    if ! started_at "${entry##*/}" || [ "$STARTED" != "$recorded" ]; then rm -f "$entry"; fi
   done
 }
 
 clients_left() {
   compgen -G "$DEMO/clients/*" >/dev/null
+}
+
+# Whether a client is registered and every registered client still runs,
+# looked at without the lock (a registration being written counts as ended
+# here) and with the shell's own commands only.
+clients_as_they_were() {
+  local entry recorded any=false
+  for entry in "$DEMO"/clients/*; do
+    [ -e "$entry" ] || continue
+    recorded=""
+    read -r recorded <"$entry" || true
+    started_at "${entry##*/}" && [ "$STARTED" = "$recorded" ] || return 1
+    any=true
+  done
+  $any
 }
 
 # The keeper's end, also when it is stopped: the services go, and the next
@@ -507,7 +560,18 @@ cmd_keep() {
     exit 1
   fi
   echo ready >"$DEMO/state.new" && mv "$DEMO/state.new" "$DEMO/state"
-  while sleep 0.5; do
+  # The watch: every half second a look at the clients that starts no
+  # process (the wait is a read that times out, from a pipe that no one
+  # writes to; the look reads /proc). Only when a client has ended or the
+  # registrations are gone is the decision taken again, under the lock.
+  rm -f "$DEMO/keeper.wait"
+  mkfifo -m 600 "$DEMO/keeper.wait" && exec 8<>"$DEMO/keeper.wait"
+  rm -f "$DEMO/keeper.wait"
+  while :; do
+    # (A read that does not wait, had the pipe not been made, is a sleep.)
+    read -r -t 0.5 -u 8 _ 2>/dev/null
+    [ $? -gt 128 ] || sleep 0.5
+    clients_as_they_were && continue
     lock
     prune_clients
     if ! clients_left; then exit 0; fi

@@ -21,12 +21,12 @@
 #include "tools/korvanth-chat/Options.h"
 #include "tools/korvanth-chat/ToolSession.h"
 
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
+
+#include <poll.h>
 
 using namespace korvanth;
 using namespace korvanth::demo_buddy;
@@ -136,23 +136,39 @@ int main(int argc, char** argv)
     connection.Connect();
     reporter.Report(connection);
 
-    using Clock = std::chrono::steady_clock;
-    Clock::time_point nextStep = Clock::now() + std::chrono::seconds(1);
-    while (g_stop == 0) {
+    // Each round receives what has come (the connection takes it at most
+    // every half second), answers, and every second round walks a step; in
+    // between the buddy sleeps, the stop signals being let through only
+    // there, so that one ends the sleep at once and none is missed.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    for (int number : {SIGTERM, SIGINT, SIGHUP})
+        sigaddset(&stopSignals, number);
+    sigset_t whileSleeping;
+    sigprocmask(SIG_BLOCK, &stopSignals, &whileSleeping);
+    chat::ClockPort& clock = chat::ChatPorts::Clock();
+    for (long round = 1; g_stop == 0; ++round) {
         connection.Poll();
+        const double polled = clock.Now();
         outbox.Flush(connection);
         if (sceneChanged) {
             sceneChanged = false;
             connection.SendScene(nullptr);
         }
-        if (Clock::now() >= nextStep) {
-            nextStep += std::chrono::seconds(1);
+        if (round % 2 == 0) {
             const Tnx::Vector2 at = walker.Advance(1.0f);
             if (!partner.jid.empty() && walker.HasLoop())
                 connection.SendPositionalUpdate(partner.jid.c_str(), at.x, at.y);
         }
         reporter.Report(connection);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        // Until the connection receives again by its own clock: the next
+        // round is never too early for it.
+        const double due = polled + chat::JabberConnection::ReceivePeriod;
+        for (double left; g_stop == 0 && (left = due - clock.Now()) > 0;) {
+            const auto nanoseconds = static_cast<long>(left * 1e9) + 1;
+            const timespec sleep{nanoseconds / 1000000000, nanoseconds % 1000000000};
+            ppoll(nullptr, 0, &sleep, &whileSleeping);
+        }
     }
 
     connection.Disconnect();

@@ -6,6 +6,8 @@
 // screen. The screen, grabbed as a whole by the screen-grab tool (xwd -root),
 // shows the conversation's console with no glyph on its first or last pixel
 // row, the user's line whole and the whole answer below it, and it stays so.
+// Each case runs on a demo of its own, started for it: the demo's first
+// start, where the world console announces the demo buddy online once.
 //
 // One client start per case; the pictures go to the build folder's
 // screenshots/demo-console.
@@ -19,6 +21,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -103,6 +106,20 @@ wxTextCtrl* TheDemoBuddysConsole()
 {
     gui::ChatConsole* console = gui::ConversationManager::Instance().FindConsole(BuddyJid);
     return console != nullptr ? console->GetTextControl() : nullptr;
+}
+
+// The world console's lines saying that the demo buddy is online.
+std::vector<std::string> AnnouncementsOfTheDemoBuddy()
+{
+    std::vector<std::string> found;
+    gui::ChatConsole* world = gui::ConversationManager::Instance().GetWorldConsole();
+    if (world == nullptr)
+        return found;
+    std::istringstream lines(world->GetTextControl()->GetValue().utf8_string());
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("Demo Buddy (local demo)") != std::string::npos && line.find("now online") != std::string::npos)
+            found.push_back(line);
+    return found;
 }
 
 std::string TextOf(wxWindow* control)
@@ -265,6 +282,12 @@ TEST_P(DemoConsole, TheAnswerToTheFirstLineIsWholeOnTheScreen)
     long top = 0;
     console->HitTest(wxPoint(1, 0), &top);
     EXPECT_EQ(console->PositionToCoords(top).y, 0);
+
+    // The demo buddy came online once. (His answer came after everything the
+    // server sent about him at the log-in.)
+    EXPECT_EQ(AnnouncementsOfTheDemoBuddy().size(), 1u)
+        << "the world console says:\n"
+        << gui::ConversationManager::Instance().GetWorldConsole()->GetTextControl()->GetValue().utf8_string();
 }
 
 INSTANTIATE_TEST_SUITE_P(Screen, DemoConsole, ::testing::Values(WindowManager::None, WindowManager::Openbox), CaseName);

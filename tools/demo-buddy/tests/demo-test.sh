@@ -5,7 +5,8 @@
 # answering, the file server's account in the settings' [Transfer] and
 # taking nothing else, every server on the loopback only, passwords in
 # owner-only files and in no log, and after the stop no process left and
-# nothing listening.
+# nothing listening. On the first start the buddy comes in demo1's roster
+# and online once.
 #   demo-test.sh SOURCE_DIR PROGRAM_DIR
 set -euo pipefail
 program=$(readlink -f "$2")
@@ -107,6 +108,11 @@ cmp -s "$work/upload.bin" "$work/download.bin" || fail "the file came back chang
 grep -q '^gui: 560 demobuddy@localhost,Demo Buddy (local demo)$' "$work/chat.out" || fail "the buddy is not in demo1's roster"
 grep -q '^scene: NotifyBuddyStatusChanged demobuddy@localhost 1$' "$work/chat.out" || fail "the buddy is not online"
 grep -q '^incoming: demobuddy@localhost: \[local demo\]' "$work/chat.out" || fail "the buddy did not answer"
+# The demo's first start: the buddy came in the roster once and online once
+# (the accounts were one another's buddies before the first log-in).
+test "$(grep -c '^gui: 560 demobuddy@localhost,' "$work/chat.out")" = 1 || fail "the buddy came in the roster more than once"
+test "$(grep -c '^world: User .*Demo Buddy (local demo).* now online$' "$work/chat.out")" = 1 ||
+  fail "the buddy was announced online more than once"
 
 # demo2 writes at once, before the buddy has seen it come online (the buddy
 # asked demo2 for its presence while demo2 was away): the answer comes all
