@@ -5,7 +5,6 @@
 
 #include <glib.h>
 
-#include <wx/control.h>
 #include <wx/dc.h>
 
 #include "chat/PeerText.h"
@@ -141,12 +140,26 @@ wxString FittedLabel(const wxString& text, const wxDC& dc, int maxWidth)
 {
     if (maxWidth <= 0)
         return wxString();
+    const auto width = [&dc](const wxString& label) { return dc.GetTextExtent(label).x; };
     // Hardly a character is narrower than a pixel: what lies beyond
     // maxWidth characters is cut unmeasured (a text of such characters is
     // cut early, never too wide).
     const auto limit = static_cast<std::size_t>(maxWidth);
-    const wxString candidate = text.length() > limit ? text.Left(limit) + "..." : text;
-    return wxControl::Ellipsize(candidate, dc, wxELLIPSIZE_END, maxWidth, wxELLIPSIZE_FLAGS_NONE);
+    if (text.length() <= limit && width(text) <= maxWidth)
+        return text;
+    // Where the text may be cut: before a character that extends none.
+    std::vector<std::size_t> cuts;
+    platform::paths::CharacterJoins joins;
+    for (std::size_t i = 0; i < text.length() && i <= limit; ++i) {
+        if (!joins.Extends(text[i].GetValue()) && i > 0)
+            cuts.push_back(i);
+    }
+    // The longest start that fits with "..." after it.
+    const auto fits = [&](std::size_t cut) { return width(text.Left(cut) + "...") <= maxWidth; };
+    const auto fitting = std::partition_point(cuts.begin(), cuts.end(), fits);
+    if (fitting == cuts.begin())
+        return fits(0) ? wxString("...") : wxString();
+    return text.Left(*(fitting - 1)) + "...";
 }
 
 wxString FittedLines(const wxString& text, const wxDC& dc, int maxWidth, int maxLines)

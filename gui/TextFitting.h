@@ -50,7 +50,8 @@ BoundedText BoundConsoleText(std::string_view text);
 std::string LeftOutNote(std::size_t leftOut);
 
 // `text` as wide as `dc` measures it in its current font, or, when that is
-// wider than `maxWidth` pixels, cut at its end and ended with "...".
+// wider than `maxWidth` pixels, cut at its end and ended with "...". The
+// cut never falls before a character that extends the one before it.
 wxString FittedLabel(const wxString& text, const wxDC& dc, int maxWidth);
 
 // The first `maxLines` lines of `text` (ended by any character that ends a

@@ -257,17 +257,29 @@ TEST_F(AcceptCase, ANameShowsWholeCharactersAndEveryLineItHas)
         std::string name;
         for (int i = 0; i < 80; ++i)
             name += c.text;
-        const std::vector<std::string> lines = NameLinesOf(RunOffer(name, Cancel).label);
-        EXPECT_GE(lines.size(), 2u) << "the name takes more than a line";
-        std::string whole;
-        for (const std::string& line : lines) {
-            whole += line;
+        const auto whole = [&](const std::string& line) {
             std::string repeated;
             while (repeated.size() < line.size())
                 repeated += c.text;
-            EXPECT_EQ(line, repeated) << "a line holds a part of a character";
+            return line == repeated;
+        };
+        // The same characters as the message, cut with "..." at the end of
+        // its line.
+        const std::string label = RunOffer(name, Cancel, name).label;
+        const std::vector<std::string> lines = NameLinesOf(label);
+        EXPECT_GE(lines.size(), 2u) << "the name takes more than a line";
+        std::string joined;
+        for (const std::string& line : lines) {
+            joined += line;
+            EXPECT_TRUE(whole(line)) << "a line holds a part of a character: " << line;
         }
-        EXPECT_EQ(whole, name);
+        EXPECT_EQ(joined, name);
+        const std::string message = label.substr(label.rfind('\n') + 1);
+        ASSERT_GE(message.size(), 6u);
+        EXPECT_EQ(message.substr(0, 3), "\u2068");
+        EXPECT_EQ(message.substr(message.size() - 3), "...");
+        EXPECT_TRUE(whole(message.substr(3, message.size() - 6)))
+            << "the message is cut inside a character: " << message;
     }
 
     const std::string separator = "\u2028";
