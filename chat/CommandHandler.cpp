@@ -584,8 +584,9 @@ void CommandHandler::EndStreamError()
         return;
     const std::string condition = m_streamErrorCondition.empty() ? "undefined-condition" : m_streamErrorCondition;
     const std::string text = Trimmed(m_text);
+    // The server's words are set apart as a buddy's are.
     ChatPorts::Console().AddWorldLine("Connection closed by the server: " + condition +
-                                      (text.empty() ? "" : " (" + text + ")"));
+                                      (text.empty() ? "" : " (" + IsolatedPeerText(text) + ")"));
 }
 
 void CommandHandler::ExtensionElement(std::u16string_view name, Attributes& attributes)

@@ -2,6 +2,7 @@
 
 #include "platform/paths/TextRules.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -88,50 +89,31 @@ std::pair<std::size_t, char32_t> CharacterAt(std::string_view text, std::size_t 
     return length == 0 ? std::pair<std::size_t, char32_t>{1, 0xFFFD} : std::pair<std::size_t, char32_t>{length, c};
 }
 
-// A combining mark, joiner, variation selector, skin-tone modifier or tag
-// of the blocks in common use: it belongs to the character before it, so a
-// cut never falls just before it. Taking a character for one that is not
-// only cuts a little earlier.
-bool ExtendsCharacter(char32_t c)
-{
-    static constexpr std::pair<char32_t, char32_t> ranges[] = {
-        {0x0300, 0x036F},   {0x0483, 0x0489},   {0x0591, 0x05C7},   {0x0610, 0x061A}, {0x064B, 0x065F},
-        {0x0670, 0x0670},   {0x06D6, 0x06ED},   {0x1AB0, 0x1AFF},   {0x1DC0, 0x1DFF}, {0x200C, 0x200D},
-        {0x20D0, 0x20FF},   {0x302A, 0x302F},   {0x3099, 0x309A},   {0xFE00, 0xFE0F}, {0xFE20, 0xFE2F},
-        {0x1F3FB, 0x1F3FF}, {0xE0020, 0xE007F}, {0xE0100, 0xE01EF},
-    };
-    for (const auto& [first, last] : ranges) {
-        if (c >= first && c <= last)
-            return true;
-    }
-    return false;
-}
-
-constexpr char32_t ZeroWidthJoiner = 0x200D;
-
 } // namespace
 
 std::string ShortenedPeerName(std::string_view name)
 {
-    // The start of every character kept, and of the first one left out.
-    std::vector<std::size_t> starts;
+    // The start of every character kept, and of the first one left out,
+    // each with whether it extends the character before it.
+    std::vector<std::pair<std::size_t, bool>> starts;
+    platform::paths::CharacterJoins joins;
     std::size_t at = 0;
     while (at < name.size() && starts.size() <= ShownNameLimit) {
-        starts.push_back(at);
-        at += CharacterAt(name, at).first;
+        const auto [length, c] = CharacterAt(name, at);
+        starts.emplace_back(at, joins.Extends(c));
+        at += length;
     }
     if (starts.size() <= ShownNameLimit)
         return std::string(name);
-    // Back from the first character left out while it belongs to the one
-    // before it (a mark on it, or a character joined to it).
+    // Back from the first character left out while it extends the one
+    // before it.
     std::size_t cut = ShownNameLimit;
-    while (cut > 0 && (ExtendsCharacter(CharacterAt(name, starts[cut]).second) ||
-                       CharacterAt(name, starts[cut - 1]).second == ZeroWidthJoiner))
+    while (cut > 0 && starts[cut].second)
         --cut;
     // A name that is one character with marks up to the limit keeps them.
     if (cut == 0)
         cut = ShownNameLimit;
-    std::string shortened(name.substr(0, starts[cut]));
+    std::string shortened(name.substr(0, starts[cut].first));
     shortened += "...";
     return shortened;
 }
@@ -164,6 +146,35 @@ std::string BalancedIsolates(std::string_view text)
     out.reserve(text.size());
     ForEachParagraph(
         text, [&out](std::string_view paragraph) { AppendBalanced(out, paragraph); },
+        [&out](std::string_view separator) { out += separator; });
+    return out;
+}
+
+std::string WithoutOuterIsolates(std::string_view line)
+{
+    std::string out;
+    out.reserve(line.size());
+    ForEachParagraph(
+        line,
+        [&out](std::string_view paragraph) {
+            int open = 0; // isolates open here
+            bool outerIsSystems = false; // the outermost of them
+            for (std::size_t i = 0; i < paragraph.size();) {
+                const int mark = IsolateMarkAt(paragraph, i);
+                bool systems = false;
+                if (mark > 0 && open == 0) {
+                    outerIsSystems = paragraph.compare(i, FirstStrongIsolate.size(), FirstStrongIsolate) == 0;
+                    systems = outerIsSystems;
+                } else if (mark < 0 && open == 1) {
+                    systems = outerIsSystems;
+                }
+                open = std::max(0, open + mark);
+                const std::size_t length = mark != 0 ? 3 : 1;
+                if (!systems)
+                    out.append(paragraph, i, length);
+                i += length;
+            }
+        },
         [&out](std::string_view separator) { out += separator; });
     return out;
 }

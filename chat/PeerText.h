@@ -23,11 +23,21 @@ std::string IsolatedPeerText(std::string_view text);
 // `text` with its isolates balanced in every paragraph, as above.
 std::string BalancedIsolates(std::string_view text);
 
+// `line`, a line of the system's own words, as it was written: without the
+// isolates the system put around the texts from outside in it, which are
+// there for the layout alone. Those are the first strong isolates opened at
+// the line's top level, each with the mark that closes it. Every text from
+// outside in such a line comes isolated (IsolatedPeerText,
+// IsolatedPeerName) with its own isolates balanced inside that isolate, so
+// a sender cannot put a mark at the top level: the marks a sender wrote
+// stay (but for those the balancing added or dropped).
+std::string WithoutOuterIsolates(std::string_view line);
+
 // `name` as a line of the system's own words shows it: at most
 // ShownNameLimit characters, cut with "..." after them. The cut falls
-// between characters, and before a character that combining marks, joiners
-// or variation selectors are attached to (the commonly used ones), so that
-// no mark is shown on the wrong character.
+// between characters, never before one that extends the character before
+// it (platform::paths::CharacterJoins: a mark, a joined emoji, the second
+// half of a flag), so that no mark is shown on the wrong character.
 std::string ShortenedPeerName(std::string_view name);
 
 // ShortenedPeerName, isolated as IsolatedPeerText isolates a text.

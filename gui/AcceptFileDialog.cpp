@@ -37,29 +37,46 @@ wxString IsolatedName(const wxString& text)
 // `dc` measures them: a name too long for one line goes on over the next
 // ones, each line isolated by itself. A line breaks after a space where it
 // can, so that a word such as ".exe" stays whole, else between two
-// characters.
+// characters, never before one that extends the character before it. A
+// character that ends a line (EndsLine) ends one here, and is not shown
+// itself: the dialog counts every line the name takes.
 std::vector<wxString> NameLines(const std::string& fileName, const wxDC& dc, int maxWidth)
 {
     std::vector<wxString> lines;
     wxString prefix = FilePrefix;
     wxString piece;
+    // For each character of `piece`: whether it extends the one before it.
+    std::vector<bool> extends;
     const auto fits = [&](const wxString& text) { return dc.GetTextExtent(prefix + IsolatedName(text)).x <= maxWidth; };
     const auto breakLine = [&](std::size_t at) {
         lines.push_back(prefix + IsolatedName(piece.Left(at)));
         piece = piece.Mid(at);
+        extends.erase(extends.begin(), extends.begin() + static_cast<std::ptrdiff_t>(at));
         prefix.clear();
     };
-    for (const wxUniChar c : wxString::FromUTF8(fileName)) {
-        const bool afterJoiner = !piece.empty() && piece.Last().GetValue() == 0x200D;
-        if (!piece.empty() && !ExtendsCharacter(c.GetValue()) && !afterJoiner && !fits(piece + c)) {
+    platform::paths::CharacterJoins joins;
+    const wxString name = wxString::FromUTF8(fileName);
+    for (std::size_t i = 0; i < name.length(); ++i) {
+        const wxUniChar c = name[i];
+        if (EndsLine(c.GetValue())) {
+            breakLine(piece.length());
+            joins = {};
+            // A carriage return and a line feed end one line.
+            if (c == '\r' && i + 1 < name.length() && name[i + 1] == '\n')
+                ++i;
+            continue;
+        }
+        const bool extending = joins.Extends(c.GetValue());
+        if (!piece.empty() && !extending && !fits(piece + c)) {
             // After the last space, when a word follows it on this line.
             const std::size_t space = piece.find_last_of(' ');
-            if (space != wxString::npos && space + 1 < piece.length())
+            if (space != wxString::npos && space + 1 < piece.length() && !extends[space + 1])
                 breakLine(space + 1);
             if (!piece.empty() && !fits(piece + c))
                 breakLine(piece.length());
         }
         piece += c;
+        extends.push_back(extending);
     }
     lines.push_back(prefix + IsolatedName(piece));
     return lines;
@@ -130,30 +147,43 @@ void AcceptFileDialog::ShowOffer(const std::string& message, const std::string& 
     const int width = GetClientSize().x - 2 * left;
     wxScreenDC dc;
     dc.SetFont(m_message->GetFont());
-    const int lineHeight = std::max(1, dc.GetCharHeight());
 
-    const std::vector<wxString> nameLines = NameLines(m_fileName, dc, width);
     wxString text = wxString(Dashes) + "\n" +
                     FittedLabel("From: " + wxString::FromUTF8(chat::IsolatedPeerText(sender)), dc, width) + "\n";
-    for (const wxString& line : nameLines)
+    for (const wxString& line : NameLines(m_fileName, dc, width))
         text += line + "\n";
     text += wxString(Dashes) + "\n\n";
-    const int fixedLines = static_cast<int>(nameLines.size()) + 4;
+
+    // Heights as the label lays its lines out: a line holding characters
+    // of another font (the isolates, say) is taller than the font's own
+    // height.
+    const auto height = [this](const wxString& label) {
+        m_message->SetLabelText(label);
+        m_message->InvalidateBestSize();
+        return m_message->GetBestSize().y;
+    };
+    const wxString sample = wxString::FromUTF8(chat::IsolatedPeerText("Wy"));
+    const int withOneLine = height(text + sample);
+    const int lineHeight = std::max(1, height(text + sample + "\n" + sample) - withOneLine);
 
     wxWindow* buttons[] = {FindResourceControl<wxWindow>(this, "m_btn_accept"),
                            FindResourceControl<wxWindow>(this, "m_btn_cancel")};
-    const int bottom = buttons[0] != nullptr ? buttons[0]->GetPosition().y : GetClientSize().y;
-    const int fitting = (bottom - m_message->GetPosition().y) / lineHeight;
-    if (fixedLines + 1 > fitting) {
-        const int grow = (fixedLines + 1 - fitting) * lineHeight;
+    int bottom = buttons[0] != nullptr ? buttons[0]->GetPosition().y : GetClientSize().y;
+    const int top = m_message->GetPosition().y;
+    if (top + withOneLine > bottom) {
+        const int grow = top + withOneLine - bottom;
         SetClientSize(GetClientSize() + wxSize(0, grow));
         for (wxWindow* button : buttons)
             if (button != nullptr)
                 button->Move(button->GetPosition() + wxPoint(0, grow));
+        bottom += grow;
     }
-    const int messageLines = std::max(1, fitting - fixedLines);
-    text += FittedLines(wxString::FromUTF8(chat::IsolatedPeerText(message)), dc, width, messageLines);
-    m_message->SetLabelText(text);
+    // Fewer lines of the message where its own are taller (emoji, say).
+    const wxString isolated = wxString::FromUTF8(chat::IsolatedPeerText(message));
+    int messageLines = 1 + (bottom - top - withOneLine) / lineHeight;
+    while (messageLines > 1 && top + height(text + FittedLines(isolated, dc, width, messageLines)) > bottom)
+        --messageLines;
+    m_message->SetLabelText(text + FittedLines(isolated, dc, width, messageLines));
 }
 
 AcceptFileOffer::~AcceptFileOffer()

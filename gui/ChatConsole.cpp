@@ -119,7 +119,8 @@ ConsoleLine FormatConsoleLine(int kind, std::string_view buddyJid, std::string_v
     case SystemLine:
         line.green = line.blue = 0;
         line.red = 200;
-        AppendShown(line, trimmed, bounded.text);
+        // The isolates around the texts from outside are the system's.
+        AppendShown(line, chat::WithoutOuterIsolates(trimmed), bounded.text);
         break;
     default: AppendShown(line, trimmed, bounded.text); break;
     }

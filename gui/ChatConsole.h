@@ -26,9 +26,10 @@ enum ConsoleLineKind : int {
 };
 
 // One line as the console writes it: the text with its prefix and line end
-// (empty: nothing is written), its colour, and the marks the console put
+// (empty: nothing is written), its colour, and the marks the system put
 // into it for the layout alone (places to break a line, direction marks and
-// isolates): shown, never copied.
+// isolates, the console's and those of a system line's writer): shown,
+// never copied.
 struct ConsoleLine {
     std::string text;
     unsigned char red = 255, green = 255, blue = 255;
@@ -40,7 +41,10 @@ struct ConsoleLine {
 // the white space at its end (an empty result writes nothing) and bounded
 // (BoundConsoleText, with the note of what was left out), the prefix of its
 // kind, "\n". An incoming line's text and the sender's name in its prefix
-// are isolated (IsolatedPeerText). Any other kind is white without prefix.
+// are isolated (IsolatedPeerText). A system line's texts from outside come
+// isolated by their writer (IsolatedPeerText, IsolatedPeerName): the
+// isolates at its top level are layout-only (chat::WithoutOuterIsolates).
+// Any other kind is white without prefix.
 ConsoleLine FormatConsoleLine(int kind, std::string_view buddyJid, std::string_view userName, std::string_view text);
 
 // `line`'s text as a copy of the whole line holds it: without its

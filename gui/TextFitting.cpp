@@ -1,11 +1,14 @@
 #include "gui/TextFitting.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <glib.h>
 
-#include <wx/control.h>
 #include <wx/dc.h>
 
 #include "chat/PeerText.h"
+#include "platform/paths/TextRules.h"
 
 namespace korvanth::gui {
 
@@ -21,11 +24,6 @@ std::pair<gunichar, std::size_t> CodePointAt(std::string_view text, std::size_t 
     if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2))
         return {0xFFFD, 1};
     return {c, static_cast<std::size_t>(g_utf8_skip[static_cast<unsigned char>(text[at])])};
-}
-
-bool IsParagraphEnd(gunichar c)
-{
-    return c == '\n' || c == '\r' || c == 0x85 || c == 0x2028 || c == 0x2029;
 }
 
 // Where the line may break, as far as BoundConsoleText needs to know. Only
@@ -49,7 +47,7 @@ public:
     void Append(gunichar c, bool mark, bool format)
     {
         m_afterZeroWidthSpace = c == 0x200B;
-        m_afterParagraphEnd = IsParagraphEnd(c);
+        m_afterParagraphEnd = EndsLine(c);
         if (mark || format)
             return; // part of the character before
         if (c == ' ') {
@@ -72,14 +70,9 @@ private:
 
 } // namespace
 
-bool ExtendsCharacter(char32_t c)
+bool EndsLine(char32_t c)
 {
-    switch (g_unichar_type(static_cast<gunichar>(c))) {
-    case G_UNICODE_NON_SPACING_MARK:
-    case G_UNICODE_SPACING_MARK:
-    case G_UNICODE_ENCLOSING_MARK: return true;
-    default: return c == 0x200C || c == 0x200D || (c >= 0xE0020 && c <= 0xE007F);
-    }
+    return (c >= '\n' && c <= '\r') || c == 0x85 || c == 0x2028 || c == 0x2029;
 }
 
 BoundedText BoundConsoleText(std::string_view text)
@@ -87,21 +80,30 @@ BoundedText BoundConsoleText(std::string_view text)
     BoundedText bounded;
     bounded.text.reserve(std::min(text.size(), 4 * ConsoleTextLimit) + 64);
     BreakTracker breaks;
+    platform::paths::CharacterJoins joins;
     std::size_t kept = 0;
     std::size_t run = 0; // characters since the last place to break
     int marks = 0; // combining marks in a row
+    // Where the last character kept that extends none begins: `kept` and
+    // the size of the text before it.
+    std::size_t keptBeforeLast = 0;
+    std::size_t shownBeforeLast = 0;
     std::size_t at = 0;
     for (; at < text.size() && kept < ConsoleTextLimit;) {
         const auto [c, length] = CodePointAt(text, at);
         const std::string_view bytes = text.substr(at, length);
         at += length;
-        const bool mark = ExtendsCharacter(c);
+        const bool mark = joins.Extends(c);
         const bool format = !mark && g_unichar_type(c) == G_UNICODE_FORMAT;
         if (mark && marks >= MarksPerCharacter) {
             ++bounded.leftOut;
             continue;
         }
         marks = mark ? marks + 1 : format ? marks : 0;
+        if (!mark) {
+            keptBeforeLast = kept;
+            shownBeforeLast = bounded.text.size();
+        }
 
         if (breaks.BreaksBefore(c, mark, format)) {
             run = 0;
@@ -115,6 +117,12 @@ BoundedText BoundConsoleText(std::string_view text)
         ++kept;
     }
     if (at < text.size()) {
+        // The cut falls before the last character kept when the first one
+        // left out extends it (a mark on it, the second half of a flag).
+        if (keptBeforeLast > 0 && joins.Extends(CodePointAt(text, at).first)) {
+            bounded.leftOut += kept - keptBeforeLast;
+            bounded.text.resize(shownBeforeLast);
+        }
         for (; at < text.size(); at += CodePointAt(text, at).second)
             ++bounded.leftOut;
         // The cut may leave an isolate of the line open.
@@ -132,27 +140,48 @@ wxString FittedLabel(const wxString& text, const wxDC& dc, int maxWidth)
 {
     if (maxWidth <= 0)
         return wxString();
+    const auto width = [&dc](const wxString& label) { return dc.GetTextExtent(label).x; };
     // Hardly a character is narrower than a pixel: what lies beyond
     // maxWidth characters is cut unmeasured (a text of such characters is
     // cut early, never too wide).
     const auto limit = static_cast<std::size_t>(maxWidth);
-    const wxString candidate = text.length() > limit ? text.Left(limit) + "..." : text;
-    return wxControl::Ellipsize(candidate, dc, wxELLIPSIZE_END, maxWidth, wxELLIPSIZE_FLAGS_NONE);
+    if (text.length() <= limit && width(text) <= maxWidth)
+        return text;
+    // Where the text may be cut: before a character that extends none.
+    std::vector<std::size_t> cuts;
+    platform::paths::CharacterJoins joins;
+    for (std::size_t i = 0; i < text.length() && i <= limit; ++i) {
+        if (!joins.Extends(text[i].GetValue()) && i > 0)
+            cuts.push_back(i);
+    }
+    // The longest start that fits with "..." after it.
+    const auto fits = [&](std::size_t cut) { return width(text.Left(cut) + "...") <= maxWidth; };
+    const auto fitting = std::partition_point(cuts.begin(), cuts.end(), fits);
+    if (fitting == cuts.begin())
+        return fits(0) ? wxString("...") : wxString();
+    return text.Left(*(fitting - 1)) + "...";
 }
 
 wxString FittedLines(const wxString& text, const wxDC& dc, int maxWidth, int maxLines)
 {
+    // The lines, as the label would show them.
+    std::vector<wxString> lines(1);
+    for (std::size_t i = 0; i < text.length(); ++i) {
+        const wxUniChar c = text[i];
+        if (!EndsLine(c.GetValue())) {
+            lines.back() += c;
+            continue;
+        }
+        // A carriage return and a line feed end one line.
+        if (c == '\r' && i + 1 < text.length() && text[i + 1] == '\n')
+            ++i;
+        lines.emplace_back();
+    }
     wxString fitted;
-    std::size_t start = 0;
-    for (int line = 0; line < maxLines; ++line) {
-        const std::size_t end = text.find('\n', start);
-        const bool last = end == wxString::npos;
-        const bool cut = !last && line + 1 == maxLines;
-        const wxString shown = text.substr(start, last ? wxString::npos : end - start) + (cut ? "..." : "");
-        fitted += (line > 0 ? "\n" : "") + FittedLabel(shown, dc, maxWidth);
-        if (last)
-            break;
-        start = end + 1;
+    const std::size_t shown = std::min(lines.size(), static_cast<std::size_t>(std::max(maxLines, 0)));
+    for (std::size_t line = 0; line < shown; ++line) {
+        const bool cut = line + 1 == shown && shown < lines.size();
+        fitted += (line > 0 ? "\n" : "") + FittedLabel(lines[line] + (cut ? "..." : ""), dc, maxWidth);
     }
     return fitted;
 }

@@ -23,14 +23,15 @@ inline constexpr std::size_t ConsoleTextLimit = 10000;
 // (a zero-width space), so that no run costs the layout more than a short
 // word does. The console shows it but leaves it out of every copy.
 inline constexpr std::size_t UnbrokenRunLimit = 128;
-// Combining marks (and joiners) shown on one character at most; no script
-// uses nearly as many, and the rest would only pile up above and below the
-// line.
+// Characters extending one character (combining marks, joiners, joined
+// emoji) shown at most; no script uses nearly as many, and the rest would
+// only pile up above and below the line.
 inline constexpr int MarksPerCharacter = 32;
 
-// A combining mark, or a joiner or tag that belongs to the character before
-// it as a mark does: no line breaks or is cut just before it.
-bool ExtendsCharacter(char32_t c);
+// A character after which the text view always starts a new line: line
+// feed, vertical tab, form feed, carriage return, next line (U+0085), the
+// line and the paragraph separator (U+2028, U+2029).
+bool EndsLine(char32_t c);
 
 struct BoundedText {
     std::string text; // what is shown
@@ -38,20 +39,24 @@ struct BoundedText {
 };
 
 // `text` (UTF-8) as a console shows it: at most ConsoleTextLimit characters
-// (isolates the cut leaves open are closed), a zero-width space wherever
-// UnbrokenRunLimit characters in a row offer no place to break the line, at
-// most MarksPerCharacter combining marks and joiners on one character.
+// (isolates the cut leaves open are closed; the cut never falls before a
+// character that extends the one before it, platform::paths::CharacterJoins),
+// a zero-width space wherever UnbrokenRunLimit characters in a row offer no
+// place to break the line, at most MarksPerCharacter characters extending
+// one character (marks, joiners, joined emoji).
 BoundedText BoundConsoleText(std::string_view text);
 
 // What follows a text whose end was left out: " [... N more characters not shown]".
 std::string LeftOutNote(std::size_t leftOut);
 
 // `text` as wide as `dc` measures it in its current font, or, when that is
-// wider than `maxWidth` pixels, cut at its end and ended with "...".
+// wider than `maxWidth` pixels, cut at its end and ended with "...". The
+// cut never falls before a character that extends the one before it.
 wxString FittedLabel(const wxString& text, const wxDC& dc, int maxWidth);
 
-// The first `maxLines` lines of `text`, each fitted as FittedLabel fits it;
-// when lines are left out, the last one shown ends with "...".
+// The first `maxLines` lines of `text` (ended by any character that ends a
+// line, EndsLine), each fitted as FittedLabel fits it and ended by "\n"
+// but the last; when lines are left out, the last one shown ends with "...".
 wxString FittedLines(const wxString& text, const wxDC& dc, int maxWidth, int maxLines);
 
 } // namespace korvanth::gui

@@ -2,6 +2,7 @@
 // parser: what each stanza does, and that nobody can act in someone else's
 // name or reach outside the content folders.
 
+#include "chat/PeerText.h"
 #include "chat/tests/support/StanzaFakes.h"
 #include "client/base/AppVersion.h"
 #include "platform/paths/tests/support/TempFolder.h"
@@ -884,15 +885,15 @@ TEST_F(CommandHandlerTest, StreamErrorIsNamedInTheWorldConsoleBeforeTheReconnect
     } cases[] = {
         {"a stanza too big",
          "<stream:error><policy-violation " + ns + "/><text " + ns + ">XML stanza is too big</text></stream:error>",
-         "Connection closed by the server: policy-violation (XML stanza is too big)"},
+         "Connection closed by the server: policy-violation (" + IsolatedPeerText("XML stanza is too big") + ")"},
         {"without a text", "<stream:error><system-shutdown " + ns + "/></stream:error>",
          "Connection closed by the server: system-shutdown"},
         {"text first, and a condition of the server's own",
          "<stream:error><text xml:lang='en' " + ns + ">Bye &amp; see you</text><undefined-condition " + ns +
              "/><quota xmlns='urn:example:server'>full</quota></stream:error>",
-         "Connection closed by the server: undefined-condition (Bye & see you)"},
+         "Connection closed by the server: undefined-condition (" + IsolatedPeerText("Bye & see you") + ")"},
         {"an older server's text alone", "<stream:error>Disconnected</stream:error>",
-         "Connection closed by the server: undefined-condition (Disconnected)"},
+         "Connection closed by the server: undefined-condition (" + IsolatedPeerText("Disconnected") + ")"},
     };
     for (const auto& c : cases) {
         sockets->connectScript.push_back(Connected());

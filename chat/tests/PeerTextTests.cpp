@@ -49,6 +49,15 @@ TEST(PeerName, ALongNameIsCutBetweenWholeCharactersWithAnEllipsis)
          "e" + Repeated(acute, 255) + "..."},
         {"bytes that form no character", Repeated("\xFF", 300), Repeated("\xFF", 256) + "..."},
         {"a character cut short by the end", a255 + "z\xE2\x82", a255 + "z..."},
+        // Characters that extend the one before them by the shared rule.
+        {"a Devanagari letter and its vowel sign", a255 + "\xE0\xA4\x95\xE0\xA4\xBF" + "x", a255 + "..."},
+        {"a Thai letter and its vowel and tone marks", a255 + "\xE0\xB8\x81\xE0\xB8\xB1\xE0\xB9\x88" + "x",
+         a255 + "..."},
+        {"a flag across the cut", a255 + "\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA" + "x", a255 + "..."},
+        {"flags in a row pair up from the first", Repeated("\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA", 200),
+         Repeated("\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA", 128) + "..."},
+        {"flags after one letter", "a" + Repeated("\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA", 200),
+         "a" + Repeated("\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA", 127) + "..."},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ShortenedPeerName(c.name), c.shown) << c.what;
@@ -63,6 +72,36 @@ TEST(PeerName, TheCutNameIsSetApartAndItsOpenIsolatesClosed)
               "\xE2\x81\xA8" + rightToLeftIsolate + Repeated("\xD7\x90", 255) + "...\xE2\x81\xA9\xE2\x81\xA9");
     EXPECT_EQ(IsolatedPeerName("Bob"), "\xE2\x81\xA8"
                                        "Bob\xE2\x81\xA9");
+}
+
+// A line of the system's own words around a text from outside, read back
+// as written: the isolates the line's writer put around the text go, the
+// text's own stay (as balanced), whatever the text tries.
+TEST(PeerName, TheSystemsIsolatesComeOffALineAndTheSendersStay)
+{
+    const std::string fsi = "\xE2\x81\xA8", lri = "\xE2\x81\xA6", rli = "\xE2\x81\xA7", pdi = "\xE2\x81\xA9";
+    const struct {
+        const char* what;
+        std::string text;
+    } texts[] = {
+        {"a link", "https://example.org/a?b=c"},
+        {"isolates of its own", "a " + fsi + "b" + pdi + " " + rli + "c" + pdi},
+        {"isolates at the very ends", fsi + fsi + "x" + pdi + pdi},
+        {"closers that close nothing", pdi + pdi + "x" + fsi},
+        {"an isolate left open", "x " + lri + "y"},
+        {"two paragraphs", "first " + fsi + "one\nsecond" + pdi},
+        {"empty", ""},
+    };
+    for (const auto& t : texts) {
+        SCOPED_TRACE(t.what);
+        EXPECT_EQ(WithoutOuterIsolates("User " + IsolatedPeerName(t.text) + " now online"),
+                  "User " + BalancedIsolates(ShortenedPeerName(t.text)) + " now online");
+        EXPECT_EQ(WithoutOuterIsolates(IsolatedPeerText(t.text) + ": " + IsolatedPeerText(t.text)),
+                  BalancedIsolates(t.text) + ": " + BalancedIsolates(t.text));
+    }
+    // Isolates in a line's own words that are no first strong isolate, and
+    // closers that close nothing, are not the system's.
+    EXPECT_EQ(WithoutOuterIsolates(lri + "a" + pdi + pdi + fsi + "b" + pdi), lri + "a" + pdi + pdi + "b");
 }
 
 } // namespace

@@ -108,16 +108,31 @@ TEST(ChatConsoleLines, ACopyHoldsTheLineAsItWasWritten)
     };
     for (const auto& t : texts) {
         SCOPED_TRACE(t.what);
+        // The text as each kind of line gets it from its writer, and as a
+        // copy holds it. A system line gets a text from outside isolated
+        // by its writer, its own isolates balanced (an isolate left open is
+        // closed where the text ends).
+        const std::string balanced = chat::BalancedIsolates(t.text);
         const struct {
+            const char* what;
             int kind;
-            std::string prefix;
-        } kinds[] = {{IncomingLine, "bob: "}, {OwnLine, "alice: "}, {SystemLine, ""}};
+            std::string written;
+            std::string copied;
+        } kinds[] = {
+            {"incoming", IncomingLine, t.text, "bob: " + t.text},
+            {"own", OwnLine, t.text, "alice: " + t.text},
+            {"system", SystemLine,
+             "Error [" + chat::IsolatedPeerName("bob@srv/res") + "] " + chat::IsolatedPeerText(t.text),
+             "Error [bob@srv/res] " + balanced},
+            {"world line of a message", SystemLine,
+             chat::IsolatedPeerName("Bob") + ": " + chat::IsolatedPeerText(t.text), "Bob: " + balanced},
+        };
         for (const auto& k : kinds) {
-            const ConsoleLine line = FormatConsoleLine(k.kind, "bob@srv/res", "alice", t.text);
-            EXPECT_EQ(CopiedLine(line), k.prefix + t.text + "\n") << k.kind;
+            const ConsoleLine line = FormatConsoleLine(k.kind, "bob@srv/res", "alice", k.written);
+            EXPECT_EQ(CopiedLine(line), k.copied + "\n") << k.what;
             EXPECT_EQ(line.text.find("\u200B") != std::string::npos,
                       t.marksPut || t.text.find("\u200B") != std::string::npos)
-                << k.kind;
+                << k.what;
         }
     }
     // What the console leaves out of a line is not copied either; its note
@@ -198,6 +213,26 @@ TEST(ChatConsoleLines, ALineOfAnyLengthIsCutWithANoteAndOffersPlacesToBreak)
     // A short line is left as it is.
     const std::string word(UnbrokenRunLimit, 'x');
     EXPECT_EQ(FormatConsoleLine(SystemLine, "", "", word + " " + word).text, word + " " + word + "\n");
+}
+
+// A character with what extends it (a mark, the second half of a flag, a
+// joined emoji) straddling the console's bound: the line is cut before it,
+// where a buddy's name would be cut (the same rule).
+TEST(ChatConsoleLines, TheBoundNeverCutsACharacterFromWhatExtendsIt)
+{
+    const std::string before(ConsoleTextLimit - 1, 'a');
+    for (const ExtendedCharacter& c : ExtendedCharacters()) {
+        SCOPED_TRACE(c.what);
+        const BoundedText bounded = BoundConsoleText(before + c.text + "x");
+        std::string shown = bounded.text;
+        for (std::size_t at; (at = shown.find("\u200B")) != std::string::npos;)
+            shown.erase(at, 3);
+        EXPECT_EQ(shown, before);
+        EXPECT_EQ(bounded.leftOut, CodePointCount(c.text) + 1);
+        // A name cut at its own limit likewise.
+        const std::string name = std::string(chat::ShownNameLimit - 1, 'a') + c.text + "x";
+        EXPECT_EQ(chat::ShortenedPeerName(name), std::string(chat::ShownNameLimit - 1, 'a') + "...");
+    }
 }
 
 TEST(ChatConsoleLines, ABuddysTextCannotTurnTheWordsAroundIt)

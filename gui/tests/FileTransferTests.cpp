@@ -35,6 +35,7 @@
 #include "gui/resource/ResourceControls.h"
 #include "gui/tests/support/DialogSupport.h"
 #include "gui/tests/support/GuiTestSupport.h"
+#include "gui/tests/support/PeerTextChecks.h"
 #include "gui/tests/support/ToolWindowFixtures.h"
 
 namespace korvanth::gui::test {
@@ -131,6 +132,8 @@ TEST(OfferedNames, OnlyPlainNamesWithoutCommasAreSaved)
         {"dir/name", false},
         {"\xe2\x80\xaegpj.exe", false}, // shown as "exe.jpg"
         {"a\xc2\x85z.txt", false},
+        {"holiday.jpg\xe2\x80\xa8.exe", false}, // U+2028: shown as "holiday.jpg" where one line shows
+        {"holiday.jpg\xe2\x80\xa9.exe", false}, // U+2029
         {"\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d.txt", true},
     };
     for (const Case& c : cases)
@@ -217,6 +220,99 @@ TEST_F(AcceptCase, AnOfferedNameThatIsNotPlainIsRefused)
     EXPECT_TRUE(choosers.folderTitles.empty()) << "no folder is asked for";
     EXPECT_EQ(boxes.messages,
               std::vector<std::string>{"This file cannot be received: its name is not a plain file name."});
+}
+
+namespace {
+
+// The lines of the name in an offer's text, from "File: " to the dashes
+// below it, without "File: " and the isolates around each line.
+std::vector<std::string> NameLinesOf(const std::string& label)
+{
+    std::vector<std::string> lines;
+    std::size_t start = label.find("\nFile: ");
+    if (start == std::string::npos)
+        return lines;
+    start += 7;
+    for (std::size_t end; (end = label.find('\n', start)) != std::string::npos; start = end + 1) {
+        std::string line = label.substr(start, end - start);
+        if (line == "-----------------")
+            break;
+        for (const char* mark : {"\u2066", "\u2068", "\u2069"})
+            for (std::size_t at; (at = line.find(mark)) != std::string::npos;)
+                line.erase(at, 3);
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+} // namespace
+
+// A name longer than a line goes on over the next lines, each line holding
+// whole characters with all that extends them; a name that ends lines of
+// its own shows every line it has, above the buttons.
+TEST_F(AcceptCase, ANameShowsWholeCharactersAndEveryLineItHas)
+{
+    for (const ExtendedCharacter& c : ExtendedCharacters()) {
+        SCOPED_TRACE(c.what);
+        std::string name;
+        for (int i = 0; i < 80; ++i)
+            name += c.text;
+        const auto whole = [&](const std::string& line) {
+            std::string repeated;
+            while (repeated.size() < line.size())
+                repeated += c.text;
+            return line == repeated;
+        };
+        // The same characters as the message, cut with "..." at the end of
+        // its line.
+        const std::string label = RunOffer(name, Cancel, name).label;
+        const std::vector<std::string> lines = NameLinesOf(label);
+        EXPECT_GE(lines.size(), 2u) << "the name takes more than a line";
+        std::string joined;
+        for (const std::string& line : lines) {
+            joined += line;
+            EXPECT_TRUE(whole(line)) << "a line holds a part of a character: " << line;
+        }
+        EXPECT_EQ(joined, name);
+        const std::string message = label.substr(label.rfind('\n') + 1);
+        ASSERT_GE(message.size(), 6u);
+        EXPECT_EQ(message.substr(0, 3), "\u2068");
+        EXPECT_EQ(message.substr(message.size() - 3), "...");
+        EXPECT_TRUE(whole(message.substr(3, message.size() - 6)))
+            << "the message is cut inside a character: " << message;
+    }
+
+    const std::string separator = "\u2028";
+    std::string thirty;
+    for (int i = 0; i < 30; ++i)
+        thirty += separator;
+    const struct {
+        const char* what;
+        std::string name;
+        std::vector<std::string> lines;
+    } names[] = {
+        {"thirty line separators", "holiday.jpg" + thirty + ".exe", {}},
+        {"every kind of line end", "a\r\nb\u2029c\nd\re\u0085f\vg\fh", {"a", "b", "c", "d", "e", "f", "g", "h"}},
+    };
+    for (const auto& n : names) {
+        SCOPED_TRACE(n.what);
+        std::vector<std::string> expected = n.lines;
+        if (expected.empty()) {
+            expected.assign(31, "");
+            expected.front() = "holiday.jpg";
+            expected.back() = ".exe";
+        }
+        AcceptFileDialog dialog("for you", n.name, "bob@localhost");
+        ASSERT_TRUE(dialog.IsBuilt());
+        auto* text = dynamic_cast<wxStaticText*>(FindLiveWindowByName("m_txt_message", &dialog));
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(NameLinesOf(text->GetLabelText().utf8_string()), expected);
+        const wxWindow* accept = FindLiveWindowByName("m_btn_accept", &dialog);
+        ASSERT_NE(accept, nullptr);
+        const wxRect drawn(text->GetPosition(), text->GetBestSize());
+        EXPECT_LT(drawn.GetBottom(), accept->GetRect().GetTop()) << "the text runs under the buttons";
+        EXPECT_LE(accept->GetRect().GetBottom(), dialog.GetClientSize().y);
+    }
 }
 
 TEST_F(AcceptCase, OffersThroughTheDispatcherWaitTheirTurnAndDownloadUnderTheirOfferedNames)

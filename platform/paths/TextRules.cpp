@@ -1,5 +1,8 @@
 #include "platform/paths/TextRules.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace platform::paths {
 
 char LowerAscii(char c)
@@ -69,13 +72,48 @@ std::string TrimmedEnd(std::string_view text)
 
 namespace {
 
-// Controls that are not seen themselves: the C0 and C1 controls, DEL, and
-// the bidirectional marks, embeddings, overrides and isolates, which change
-// the order in which the characters around them are shown.
+// Controls that are not seen themselves: the C0 and C1 controls, DEL, the
+// line and paragraph separators, which end the line they stand in, and the
+// bidirectional marks, embeddings, overrides and isolates, which change the
+// order in which the characters around them are shown.
 bool IsControl(char32_t c)
 {
-    return c < 0x20 || (c >= 0x7f && c <= 0x9f) || c == 0x061c || c == 0x200e || c == 0x200f ||
-           (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069);
+    return c < 0x20 || (c >= 0x7f && c <= 0x9f) || c == 0x061c || c == 0x200e || c == 0x200f || c == 0x2028 ||
+           c == 0x2029 || (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069);
+}
+
+struct CharacterRange {
+    char32_t first;
+    char32_t last;
+};
+
+// Unicode general category M (Mn, Mc, Me).
+bool IsMark(char32_t c)
+{
+    if (c < 0x0300)
+        return false;
+    static constexpr CharacterRange marks[] = {
+#include "platform/paths/MarkRanges.inc"
+    };
+    const auto* end = std::end(marks);
+    const auto* range =
+        std::lower_bound(std::begin(marks), end, c, [](const CharacterRange& r, char32_t x) { return r.last < x; });
+    return range != end && range->first <= c;
+}
+
+constexpr char32_t ZeroWidthJoiner = 0x200D;
+
+bool IsRegionalIndicator(char32_t c)
+{
+    return c >= 0x1F1E6 && c <= 0x1F1FF;
+}
+
+// A character that extends the one before it whatever that is.
+bool ExtendsAnyCharacter(char32_t c)
+{
+    return IsMark(c) || c == 0x200C || c == ZeroWidthJoiner || c == 0x0E33 || c == 0x0EB3 ||
+           (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xE0100 && c <= 0xE01EF) || (c >= 0x1F3FB && c <= 0x1F3FF) ||
+           (c >= 0xE0020 && c <= 0xE007F);
 }
 
 } // namespace
@@ -115,6 +153,15 @@ std::size_t DecodeUtf8(std::string_view text, std::size_t at, char32_t& codePoin
     if (codePoint < minimum || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
         return 0;
     return length;
+}
+
+bool CharacterJoins::Extends(char32_t c)
+{
+    const bool extends = m_afterJoiner || ExtendsAnyCharacter(c) || (m_pairOpen && IsRegionalIndicator(c));
+    m_afterJoiner = c == ZeroWidthJoiner;
+    // Any other character ends the row of indicators.
+    m_pairOpen = IsRegionalIndicator(c) && !m_pairOpen;
+    return extends;
 }
 
 bool IsPlainFileName(std::string_view name)

@@ -34,12 +34,40 @@ std::string TrimmedEnd(std::string_view text);
 // `codePoint`; 0 when the bytes there form none.
 std::size_t DecodeUtf8(std::string_view text, std::size_t at, char32_t& codePoint);
 
+// Reads a text's characters in order and tells which of them extend the
+// character before them, so that nothing cuts the text or breaks a line
+// between the two and no mark is shown on the wrong character (a Devanagari
+// letter and its vowel sign, the two halves of a flag). A character extends
+// the one before it when it is
+//  - a mark: Unicode general category Mn, Mc or Me (the toolkit's table),
+//    and the Thai and Lao vowel AM (U+0E33, U+0EB3), a letter by its
+//    category but drawn partly over the letter before it;
+//  - ZERO WIDTH NON-JOINER or ZERO WIDTH JOINER (U+200C, U+200D);
+//  - a variation selector (U+FE00-U+FE0F, U+E0100-U+E01EF), an emoji
+//    skin-tone modifier (U+1F3FB-U+1F3FF) or a tag (U+E0020-U+E007F);
+//  - any character right after a ZERO WIDTH JOINER (joined emoji);
+//  - the second regional indicator (U+1F1E6-U+1F1FF) of a pair: the
+//    indicators in a row pair up from the first, each pair one flag.
+// The first character of a text extends nothing; it is reported as a
+// mark when it is one.
+class CharacterJoins {
+public:
+    // `c` is the text's next character: true when it extends the one
+    // before it.
+    bool Extends(char32_t c);
+
+private:
+    bool m_afterJoiner = false;
+    bool m_pairOpen = false; // after the first regional indicator of a pair
+};
+
 // A file name without any folder, safe in a path, a URL or an FTP command,
 // and shown as it is: not empty, at most 255 bytes, not starting with '.',
-// no "..", no '/' or '\\', no control characters (C0, DEL, C1) and no
-// bidirectional controls (U+061C, U+200E, U+200F, U+202A-U+202E,
-// U+2066-U+2069: "gpj.exe" after a right-to-left override is shown as
-// "exe.jpg"). Names that arrive from elsewhere (the companion link, a chat
+// no "..", no '/' or '\\', no control characters (C0, DEL, C1), no line or
+// paragraph separators (U+2028, U+2029: "holiday.jpg", thirty of them and
+// ".exe" shows as "holiday.jpg") and no bidirectional controls (U+061C,
+// U+200E, U+200F, U+202A-U+202E, U+2066-U+2069: "gpj.exe" after a
+// right-to-left override is shown as "exe.jpg"). Names that arrive from elsewhere (the companion link, a chat
 // peer) are held to it before they touch a file, and a file the user sends
 // is held to it before it leaves, since its name is what the buddy is offered.
 bool IsPlainFileName(std::string_view name);

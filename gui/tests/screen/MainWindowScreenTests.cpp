@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -644,6 +645,10 @@ TEST_F(HostileBuddy, OfferedNamesThatWouldShowOtherwiseAreRefusedAndTheOthersAre
     // A picture's name to the eye, a program's name to the system.
     const std::string spaced = "summer.jpg" + std::string(120, ' ') + ".exe";
     const std::string endless = std::string(200, 'w') + ".pdf.exe";
+    // Thirty line separators: "holiday.jpg" where one line shows.
+    std::string lineSeparators;
+    for (int i = 0; i < 30; ++i)
+        lineSeparators += "\xE2\x80\xA8";
     // clang-format off
     struct Case { const char* what; std::string name; bool received; };
     const Case cases[] = {
@@ -663,6 +668,8 @@ TEST_F(HostileBuddy, OfferedNamesThatWouldShowOtherwiseAreRefusedAndTheOthersAre
         {"next line (C1)", "a\xC2\x85z.txt", false},
         {"control sequence introducer (C1)", "a\xC2\x9Bz.txt", false},
         {"first C1 control", "a\xC2\x80z.txt", false},
+        {"line separators", "holiday.jpg" + lineSeparators + ".exe", false},
+        {"paragraph separator", "holiday.jpg\xE2\x80\xA9.exe", false},
         {"plain", "holiday.jpg", true},
         {"accented", "caf\xC3\xA9 notes.txt", true},
         {"right-to-left letters", "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D.txt", true},
@@ -740,13 +747,12 @@ TEST_F(HostileBuddy, AFloodOfOffersLeavesAFewBeforeTheUserAndOneLineSaysHowManyW
 
     // One line for each, the endless address cut.
     const std::string why = " dropped: no more than 3 from one buddy wait for an answer";
-    const std::string bobsLine = "197 more file offers from " + chat::IsolatedPeerText("bob@localhost") + " were" + why;
-    const std::string endlessLine =
-        "2 more file offers from " + chat::IsolatedPeerText(std::string(256, 'x') + "...") + " were" + why;
+    const std::string bobsLine = "197 more file offers from bob@localhost were" + why;
+    const std::string endlessLine = "2 more file offers from " + std::string(256, 'x') + "... were" + why;
     ChatConsole* world = window->Manager().GetWorldConsole();
     ASSERT_NE(world, nullptr);
-    // As the user reads and copies it: without the console's marks that
-    // break the long address for the layout.
+    // As the user reads and copies it: without the marks that set the
+    // address apart and break it for the layout.
     const auto worldText = [&] { return world->CopiedText(0, world->GetTextControl()->GetLastPosition()); };
     ASSERT_TRUE(WaitUntil(WithEvents([&] { return worldText().find(endlessLine) != std::string::npos; }),
                           "the lines of the dropped offers"))
@@ -762,7 +768,7 @@ TEST_F(HostileBuddy, AFloodOfOffersLeavesAFewBeforeTheUserAndOneLineSaysHowManyW
     EXPECT_EQ(offers.GetWaitingCount(), 4u);
     Feed(OfferStanza("late.jpg") + OfferStanza("later.jpg"));
     EXPECT_EQ(offers.GetWaitingCount(), 5u);
-    const std::string oneLine = "1 more file offer from " + chat::IsolatedPeerText("bob@localhost") + " was" + why;
+    const std::string oneLine = "1 more file offer from bob@localhost was" + why;
     EXPECT_TRUE(WaitUntil(WithEvents([&] { return worldText().find(oneLine) != std::string::npos; }),
                           "the line of the one dropped"));
 
@@ -778,6 +784,87 @@ TEST_F(HostileBuddy, AFloodOfOffersLeavesAFewBeforeTheUserAndOneLineSaysHowManyW
     for (int round = 0; round < 10; ++round)
         Pump();
     SavePng(GrabScreen(wxRect(at, wxSize(437, 494))), "file-offer-flood");
+}
+
+// Every kind of line, from the part of the program that writes it to the
+// clipboard and the primary selection: a copy holds what was written, the
+// sender's own marks with it, and none of the marks the system put around
+// names and texts for the layout (a link pasted into a browser stays a link).
+TEST_F(HostileBuddy, EveryKindOfLineCopiesAsItWasWritten)
+{
+    AddBuddy("dave@localhost", "Dave", 3); // shown offline: his messages go to the world console
+    const std::string link = "https://example.org/files?id=7&name=report.pdf";
+    // A link, and words of the sender's set apart by the sender.
+    const std::string body = link + " \u2067\u05E9\u05DC\u05D5\u05DD\u2069 ok";
+    ChatEntryBox* entry = window->Manager().GetChatEntry();
+    ChatConsole* bobs = window->Manager().FindConsole("bob@localhost");
+    ChatConsole* world = window->Manager().GetWorldConsole();
+    ASSERT_NE(bobs, nullptr);
+    ASSERT_NE(world, nullptr);
+    const std::string why = " dropped: no more than 3 from one buddy wait for an answer";
+    const struct {
+        const char* what;
+        std::function<void()> write;
+        std::string inBobs; // the lines bob's conversation gets
+        std::string inWorld; // the lines the world console gets
+    } rows[] = {
+        {"incoming", [&] { Feed(MessageFromBob(chat::EscapeXmlText(body))); }, "bob: " + body + "\n", ""},
+        {"own",
+         [&] {
+             entry->SetValue(wxString::FromUTF8(body));
+             entry->SendLine();
+         },
+         "alice: " + body + "\n", ""},
+        {"world line of a message",
+         [&] {
+             Feed("<message from='dave@localhost/home' to='alice@localhost' type='chat'><body>" +
+                  chat::EscapeXmlText(body) + "</body></message>");
+         },
+         "", "Dave: " + body + "\n"},
+        {"error line",
+         [&] {
+             Feed("<message from='nobody@elsewhere/x' type='error'><error code='503' type='cancel'>" +
+                  chat::EscapeXmlText(body) + "</error></message>");
+         },
+         "", "Error [nobody@elsewhere/x] " + body + "\n"},
+        {"dropped-offers line",
+         [&] {
+             for (const char* file : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"})
+                 Feed(OfferStanza(file));
+         },
+         "", "1 more file offer from bob@localhost was" + why + "\n"},
+        {"system lines of a buddy going offline",
+         [&] { Feed("<presence from='bob@localhost/home' type='unavailable'/>"); }, "User Bob now offline\n",
+         "User Bob going away or offline\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const long bobsStart = bobs->GetTextControl()->GetLastPosition();
+        const long worldStart = world->GetTextControl()->GetLastPosition();
+        row.write();
+        const struct {
+            ChatConsole* console;
+            long start;
+            const std::string& written;
+        } consoles[] = {{bobs, bobsStart, row.inBobs}, {world, worldStart, row.inWorld}};
+        for (const auto& c : consoles) {
+            wxTextCtrl* text = c.console->GetTextControl();
+            if (c.written.empty()) {
+                EXPECT_EQ(text->GetLastPosition(), c.start) << c.console->GetName();
+                continue;
+            }
+            ASSERT_TRUE(WaitUntil(WithEvents([&] { return text->GetLastPosition() > c.start; }), "the line"));
+            text->SetSelection(c.start, text->GetLastPosition());
+            text->Copy();
+            EXPECT_EQ(ClipboardText(false), c.written);
+            EXPECT_EQ(ClipboardText(true), c.written);
+            // Shown with the system's marks, which the copy leaves out.
+            EXPECT_NE(text->GetValue().utf8_string().find("\u2068"), std::string::npos);
+        }
+    }
+    // The offers are declined.
+    while (AcceptFileDialog* shown = offers.GetShownDialog())
+        ASSERT_TRUE(PressButton(shown, "m_btn_cancel"));
 }
 
 TEST_F(HostileBuddy, ABlockedOrRemovedBuddysOffersGoAndNoneOfThemCanBeAccepted)

@@ -83,4 +83,15 @@ std::string IncomingLineText(const std::string& name, const std::string& text)
     return ::testing::AssertionSuccess();
 }
 
+const std::vector<ExtendedCharacter>& ExtendedCharacters()
+{
+    static const std::vector<ExtendedCharacter> characters = {
+        {"a Devanagari letter and its vowel sign", "\u0915\u093F"},
+        {"a Thai letter and its vowel and tone marks", "\u0E01\u0E31\u0E48"},
+        {"a flag", "\U0001F1E9\U0001F1EA"},
+        {"a joined emoji family", "\U0001F468\u200D\U0001F469\u200D\U0001F467"},
+    };
+    return characters;
+}
+
 } // namespace korvanth::gui::test

@@ -7,6 +7,7 @@
 // cannot turn the words around it.
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -22,5 +23,14 @@ std::string IncomingLineText(const std::string& name, const std::string& text);
 // `after`, also when `words` stands right of the first occurrence of `after`.
 ::testing::AssertionResult ReadsInOrder(const std::string& line, const std::string& words,
                                         const std::string& after = "");
+
+// Characters with what extends them, which nothing may cut or break apart:
+// a Devanagari letter with its vowel sign, a Thai letter with its vowel and
+// tone marks, a flag (two regional indicators), a joined emoji family.
+struct ExtendedCharacter {
+    const char* what;
+    std::string text; // UTF-8
+};
+const std::vector<ExtendedCharacter>& ExtendedCharacters();
 
 } // namespace korvanth::gui::test

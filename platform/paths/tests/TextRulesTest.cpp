@@ -67,6 +67,14 @@ TEST(TextRules, TrimmingTheEndKeepsLeadingWhiteSpaceAndWholeCharacters)
         EXPECT_EQ(TrimmedEnd(c.text), c.trimmed) << "'" << c.text << "'";
 }
 
+std::string Repeat(const std::string& piece, int times)
+{
+    std::string text;
+    for (int i = 0; i < times; ++i)
+        text += piece;
+    return text;
+}
+
 TEST(TextRules, OnlyPlainFileNamesPass)
 {
     // clang-format off
@@ -89,10 +97,15 @@ TEST(TextRules, OnlyPlainFileNamesPass)
         {"a\xe2\x81\xa6z.txt", false}, {"a\xe2\x81\xa7z.txt", false}, {"a\xe2\x81\xa8z.txt", false},
         {"a\xe2\x81\xa9z.txt", false},                 // U+2066-U+2069
         {"a\xc2\x80z.txt", false}, {"a\xc2\x85z.txt", false}, {"a.txt\xc2\x9f", false},  // C1
+        // Line and paragraph separators: what follows them shows on lines
+        // of its own, or not at all where one line is shown.
+        {"holiday.jpg" + Repeat("\xe2\x80\xa8", 30) + ".exe", false},   // U+2028
+        {"holiday.jpg\xe2\x80\xa9.exe", false},                          // U+2029
         // Their neighbours are plain characters.
         {"a\xe2\x80\x8dz.txt", true},                  // ZERO WIDTH JOINER
         {"a\xe2\x80\xafz.txt", true},                  // NARROW NO-BREAK SPACE
         {"a\xe2\x81\xa5z.txt", true}, {"a\xe2\x81\xaaz.txt", true},
+        {"a\xe2\x80\xa7z.txt", true}, {"a\xe2\x80\xa0z.txt", true},     // U+2027, U+2020
         {"a\xd8\x9bz.txt", true}, {"a\xc2\xa0z.txt", true},
         {"\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d.txt", true},  // right-to-left letters by themselves
         {"\xf0\x9f\x93\xb7.jpg", true},               // a character of four bytes
@@ -102,6 +115,40 @@ TEST(TextRules, OnlyPlainFileNamesPass)
     // clang-format on
     for (const auto& c : cases)
         EXPECT_EQ(IsPlainFileName(c.name), c.plain) << c.name;
+}
+
+// Which characters of a text extend the one before them: '+' under each
+// that does, '.' under each that does not.
+TEST(TextRules, CharacterJoinsTellWhichCharactersExtendTheOneBefore)
+{
+    // clang-format off
+    struct Case { const char* what; std::u32string text; const char* extends; };
+    const Case cases[] = {
+        {"letters", U"abc", "..."},
+        {"a combining accent", U"e\u0301x", ".+."},
+        {"Devanagari: a letter, its vowel signs (Mc, Mn) and a virama", U"\u0915\u093F\u0915\u0941\u094D\u0937", ".+.++."},
+        {"Thai: a vowel and a tone mark", U"\u0E01\u0E31\u0E48\u0E32", ".++."},
+        {"Thai and Lao AM, drawn partly over the letter before", U"\u0E01\u0E33\u0E81\u0EB3", ".+.+"},
+        {"Bengali and Tamil vowel signs", U"\u0995\u09BE\u0B95\u0BCA", ".+.+"},
+        {"an enclosing keycap", U"1\uFE0F\u20E3", ".++"},
+        {"a mark first", U"\u0301a", "+."},
+        {"zero width non-joiner and joiner", U"a\u200Cb\u200Dc", ".+.++"},
+        {"a joined family", U"\U0001F468\u200D\U0001F469\u200D\U0001F467x", ".++++."},
+        {"a skin tone and a variation selector", U"\U0001F44D\U0001F3FD\u2764\uFE0F", ".+.+"},
+        {"a variation selector of the supplement", U"\u845B\U000E0100", ".+"},
+        {"flags: regional indicators pair up from the first", U"\U0001F1E9\U0001F1EA\U0001F1EB\U0001F1F7\U0001F1EE", ".+.+."},
+        {"a letter starts the pairs anew", U"\U0001F1E9a\U0001F1EA\U0001F1EB", "...+"},
+        {"a tag sequence", U"\U0001F3F4\U000E0067\U000E0062\U000E007Fx", ".+++."},
+        {"neighbours of the marks", U"\u02FF\u0370\u093D\u0E30\u200B\u200E\U0001F3FA", "......."},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        CharacterJoins joins;
+        std::string extends;
+        for (const char32_t ch : c.text)
+            extends += joins.Extends(ch) ? '+' : '.';
+        EXPECT_EQ(extends, c.extends) << c.what;
+    }
 }
 
 } // namespace
