@@ -368,10 +368,10 @@ TEST_F(ControlCase, PulldownListOpensHidesShowsAndChooses)
     EXPECT_FALSE(list->IsShown());
     EXPECT_FALSE(popup->IsShown());
     EXPECT_EQ(FindLiveWindowByName("m_scenem_lst_pulldown"), nullptr) << "a list on its way out is not found";
-    EXPECT_TRUE(SkinnedPulldown::IsListShown()) << "the flag keeps its value across a choice";
+    EXPECT_FALSE(SkinnedPulldown::IsListShown());
     EXPECT_TRUE(WaitUntil(WithEvents([&] { return !alive && !window; }), "the list to be deleted at idle time"));
 
-    // With the flag still set, the next press makes a new list and shows it.
+    // The next press makes a new list and shows it.
     PressButton(pulldown);
     ASSERT_NE(pulldown->GetList(), nullptr);
     EXPECT_TRUE(pulldown->GetList()->IsShown());
@@ -433,33 +433,49 @@ TEST_F(ControlCase, ALongListShowsEightRowsAndTheChosenEntryAmongThem)
     EXPECT_EQ(list->GetSelection(), 11);
 }
 
-TEST_F(ControlCase, OneListShownFlagForEveryPulldown)
+TEST_F(ControlCase, APressShowsTheListUnlessItShowsAndOneListShowsAtATime)
 {
     SkinnedPulldown* a = Pulldown("m_a", {"a0", "a1"}, wxPoint(20, 20));
     SkinnedPulldown* b = Pulldown("m_b", {"b0", "b1", "b2"}, wxPoint(250, 20));
+    const auto shown = [](SkinnedPulldown* pulldown) {
+        return pulldown->GetList() != nullptr && pulldown->GetList()->IsShown();
+    };
 
-    // Choose in A, then press B's button: B's list is made and shown.
+    // B's list made and hidden again, then a choice in A: B's next press
+    // shows its list.
+    PressButton(b);
+    PressButton(b);
+    ASSERT_NE(b->GetList(), nullptr);
+    EXPECT_FALSE(shown(b));
     PressButton(a);
     a->GetList()->SetSelection(1);
     Send(a->GetList(), wxEVT_LEFT_UP);
     EXPECT_EQ(a->GetText(), "a1");
-    PressButton(b);
-    ASSERT_NE(b->GetList(), nullptr);
-    EXPECT_TRUE(b->GetList()->IsShown());
-
-    // A's new list, pressed while B set the flag, opens: it did not exist.
-    PressButton(a);
-    ASSERT_NE(a->GetList(), nullptr);
-    EXPECT_TRUE(a->GetList()->IsShown());
-    // Now B's existing list hides on its press, because A set the flag ...
-    PressButton(b);
-    EXPECT_FALSE(b->GetList()->IsShown());
     EXPECT_FALSE(SkinnedPulldown::IsListShown());
-    // ... and A's press, with the flag cleared by B, shows its list again
-    // rather than hiding it.
-    PressButton(a);
-    EXPECT_TRUE(a->GetList()->IsShown());
+    PressButton(b);
+    EXPECT_TRUE(shown(b));
     EXPECT_TRUE(SkinnedPulldown::IsListShown());
+
+    // A's press while B's list shows: A's shows instead.
+    PressButton(a);
+    EXPECT_TRUE(shown(a));
+    EXPECT_FALSE(shown(b));
+    EXPECT_FALSE(b->GetPopup()->IsShown());
+    // B's press: B's again, and A's goes.
+    PressButton(b);
+    EXPECT_TRUE(shown(b));
+    EXPECT_FALSE(shown(a));
+    // Escape in B: nothing shows, and A's press shows A's list.
+    SendKey(b->GetList(), WXK_ESCAPE);
+    EXPECT_FALSE(SkinnedPulldown::IsListShown());
+    PressButton(a);
+    EXPECT_TRUE(shown(a));
+    EXPECT_TRUE(SkinnedPulldown::IsListShown());
+    // A pulldown deleted while its list shows leaves none shown.
+    delete a;
+    EXPECT_FALSE(SkinnedPulldown::IsListShown());
+    PressButton(b);
+    EXPECT_TRUE(shown(b));
 }
 
 TEST_F(ControlCase, AChoiceFromAnEmptyListSelectsNothing)
