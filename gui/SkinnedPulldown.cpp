@@ -162,49 +162,38 @@ void PulldownList::FitEntries(const std::vector<std::string>& entries, bool scro
     gtk_scrolled_window_get_policy(window, nullptr, &vertical);
     gtk_scrolled_window_set_policy(window, GTK_POLICY_EXTERNAL, vertical);
 
-    wxScreenDC dc;
-    dc.SetFont(GetFont());
-    std::vector<wxString> texts;
-    int widest = 0;
-    for (const std::string& entry : entries) {
-        texts.push_back(wxString::FromUTF8(entry));
-        widest = std::max(widest, dc.GetTextExtent(texts.back()).x);
-    }
-    // The rows' width beyond their text (the cell's padding), as the
-    // toolkit's view of the rows asks for it.
+    // The room a row has for its text: the list inside its border, left of
+    // the vertical scroll bar when there is one, less the space the row's
+    // cell keeps around its text.
     auto* rows = reinterpret_cast<GtkWidget*>(m_treeview);
-    const auto rowsWidth = [rows] {
-        // Columns keep the width they once had unless sized anew.
-        gtk_tree_view_columns_autosize(GTK_TREE_VIEW(rows));
-        int minimum = 0;
-        gtk_widget_get_preferred_width(rows, &minimum, nullptr);
-        return minimum;
-    };
-    const int around = std::max(0, rowsWidth() - widest);
-    // The room the rows have: the list inside its border, left of the
-    // vertical scroll bar when there is one.
     int room = GetSize().x - GetWindowBorderSize().x;
     if (scrolls) {
         int bar = 0;
         gtk_widget_get_preferred_width(gtk_scrolled_window_get_vscrollbar(window), &bar, nullptr);
         room -= bar;
     }
-    const int rowsRoom = room;
-    room -= around;
-    // Measured again with the texts shown (a text measured here may differ
-    // from the toolkit's own measure by a pixel).
-    for (int round = 0; round < 3; ++round) {
-        for (std::size_t k = 0; k < texts.size(); ++k) {
-            const wxString shown =
-                dc.GetTextExtent(texts[k]).x > room ? PulldownEntryShown(texts[k], dc, room) : texts[k];
-            if (GetString(static_cast<unsigned>(k)) != shown)
-                SetString(static_cast<unsigned>(k), shown);
-        }
-        const int excess = rowsWidth() - rowsRoom;
-        if (excess <= 0)
-            break;
-        room -= excess;
+    int separator = 0;
+    gtk_widget_style_get(rows, "horizontal-separator", &separator, nullptr);
+    room -= separator;
+    GtkTreeViewColumn* column = gtk_tree_view_get_column(GTK_TREE_VIEW(rows), 0);
+    GList* cells = column != nullptr ? gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(column)) : nullptr;
+    for (GList* cell = cells; cell != nullptr; cell = cell->next) {
+        int padding = 0;
+        gtk_cell_renderer_get_padding(GTK_CELL_RENDERER(cell->data), &padding, nullptr);
+        room -= 2 * padding;
     }
+    g_list_free(cells);
+
+    wxScreenDC dc;
+    dc.SetFont(GetFont());
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        const wxString entry = wxString::FromUTF8(entries[k]);
+        const wxString shown = dc.GetTextExtent(entry).x > room ? PulldownEntryShown(entry, dc, room) : entry;
+        if (GetString(static_cast<unsigned>(k)) != shown)
+            SetString(static_cast<unsigned>(k), shown);
+    }
+    // The column keeps the width it once took unless sized anew.
+    gtk_tree_view_columns_autosize(GTK_TREE_VIEW(rows));
 #else
     (void)entries;
     (void)scrolls;
@@ -379,19 +368,20 @@ void SkinnedPulldown::ShowList()
     // with entries too wide for it cut, is shown for good and scrolled to
     // the chosen entry. A popup still shown stays up.
     if (!m_popup->IsShown()) {
-        PlaceList(2 * m_list->GetCharHeight());
+        PlaceList(ListRect(2 * m_list->GetCharHeight()));
         m_popup->Show();
         const int rowHeight = m_list->RowHeight();
-        m_popup->Hide();
-        const wxRect rect = PlaceList(rowHeight);
+        const wxRect rect = ListRect(rowHeight);
         const std::size_t shown =
             rowHeight > 0
                 ? static_cast<std::size_t>(std::max(0, rect.height - m_list->GetWindowBorderSize().y) / rowHeight)
                 : m_entries.size();
         m_list->FitEntries(m_entries, shown < m_entries.size());
+        m_popup->Hide();
+        PlaceList(rect);
         m_popup->Popup(m_list);
     } else {
-        PlaceList(m_list->RowHeight());
+        PlaceList(ListRect(m_list->RowHeight()));
     }
     const int selection = m_list->GetSelection();
     if (selection != wxNOT_FOUND)
@@ -407,17 +397,20 @@ void SkinnedPulldown::HideList()
     GiveBackKeyboard();
 }
 
-wxRect SkinnedPulldown::PlaceList(int rowHeight)
+wxRect SkinnedPulldown::ListRect(int rowHeight) const
 {
     int display = wxDisplay::GetFromWindow(this);
     if (display == wxNOT_FOUND)
         display = 0;
     const wxRect area = wxDisplay(static_cast<unsigned>(display)).GetClientArea();
-    const wxRect rect = PulldownListRect(wxRect(GetScreenPosition(), GetSize()), m_list->GetCount(), rowHeight,
-                                         m_list->GetWindowBorderSize().y, area);
+    return PulldownListRect(wxRect(GetScreenPosition(), GetSize()), m_list->GetCount(), rowHeight,
+                            m_list->GetWindowBorderSize().y, area);
+}
+
+void SkinnedPulldown::PlaceList(const wxRect& rect)
+{
     m_popup->SetSize(rect);
     m_list->SetSize(0, 0, rect.width, rect.height);
-    return rect;
 }
 
 void SkinnedPulldown::GiveBackKeyboard()

@@ -110,7 +110,7 @@ public:
     // Shows each of `entries` (the list's own, in order) whole where it fits
     // the rows' width, else cut (PulldownEntryShown), and never shows a
     // horizontal scroll bar. `scrolls`: the list shows a vertical scroll
-    // bar, which the texts keep clear of. The list must have been shown.
+    // bar, which the texts keep clear of.
     void FitEntries(const std::vector<std::string>& entries, bool scrolls);
 
 private:
@@ -176,7 +176,10 @@ private:
     void OnLeftUp(wxMouseEvent& event);
     void ShowList();
     void HideList();
-    wxRect PlaceList(int rowHeight);
+    // Where the list goes with rows `rowHeight` high (PulldownListRect on
+    // the pulldown's screen), and the list put there.
+    wxRect ListRect(int rowHeight) const;
+    void PlaceList(const wxRect& rect);
     void GiveBackKeyboard();
     // The list leaves the screen (or is about to).
     void ListGone();

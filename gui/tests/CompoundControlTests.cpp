@@ -15,6 +15,8 @@
 #include <memory>
 #include <optional>
 
+#include <gtk/gtk.h>
+
 #include <wx/app.h>
 #include <wx/textctrl.h>
 #include <wx/weakref.h>
@@ -431,6 +433,73 @@ TEST_F(ControlCase, ALongListShowsEightRowsAndTheChosenEntryAmongThem)
     EXPECT_TRUE(WaitUntil(WithEvents([&] { return list->HitTest(wxPoint(20, 8 * row - row / 2)) == 11; }),
                           "the chosen entry in the bottom row"));
     EXPECT_EQ(list->GetSelection(), 11);
+}
+
+TEST_F(ControlCase, EntriesWiderThanTheListAreCutAndNothingScrollsSideways)
+{
+    const std::string folder = "/home/someone/with/a/long/folder/name/scenes/";
+    struct Case {
+        const char* what;
+        int count;
+    } cases[] = {{"three rows", 3}, {"twelve rows and a scroll bar", 12}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> entries = {"Short"};
+        for (int k = 1; k < c.count; ++k)
+            entries.push_back(folder + "place_" + std::to_string(k) + "/place_" + std::to_string(k) + ".tnx");
+        entries.push_back("A description far too long to be shown whole in a list this narrow");
+        SkinnedPulldown* pulldown = Pulldown(std::string("m_wide") + std::to_string(c.count), entries);
+        PressButton(pulldown);
+        PulldownList* list = pulldown->GetList();
+        ASSERT_NE(list, nullptr);
+        auto* window = GTK_SCROLLED_WINDOW(list->GetHandle());
+        GtkAdjustment* sideways = gtk_scrolled_window_get_hadjustment(window);
+        ASSERT_TRUE(WaitUntil(WithEvents([&] { return gtk_adjustment_get_page_size(sideways) > 0; }),
+                              "the list to be laid out"));
+        EXPECT_LE(gtk_adjustment_get_upper(sideways), gtk_adjustment_get_page_size(sideways));
+        EXPECT_FALSE(gtk_widget_get_mapped(gtk_scrolled_window_get_hscrollbar(window)));
+        // Each row's text, as the toolkit lays it out, ends inside the list
+        // and left of the vertical scroll bar, when there is one.
+        auto* rows = GTK_TREE_VIEW(gtk_bin_get_child(GTK_BIN(window)));
+        GtkTreeViewColumn* column = gtk_tree_view_get_column(rows, 0);
+        GtkTreeModel* model = gtk_tree_view_get_model(rows);
+        GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(column));
+        ASSERT_EQ(g_list_length(cells), 1u);
+        auto* cell = GTK_CELL_RENDERER(cells->data);
+        g_list_free(cells);
+        int bar = 0;
+        gtk_widget_get_preferred_width(gtk_scrolled_window_get_vscrollbar(window), &bar, nullptr);
+        const int room = static_cast<int>(gtk_adjustment_get_page_size(sideways)) - (c.count > 8 ? bar : 0);
+        for (unsigned k = 0; k < list->GetCount(); ++k) {
+            GtkTreeIter row;
+            ASSERT_TRUE(gtk_tree_model_iter_nth_child(model, &row, nullptr, static_cast<gint>(k)));
+            gtk_tree_view_column_cell_set_cell_data(column, model, &row, FALSE, FALSE);
+            int width = 0;
+            gtk_cell_renderer_get_preferred_width(cell, GTK_WIDGET(rows), nullptr, &width);
+            GtkTreePath* path = gtk_tree_path_new_from_indices(static_cast<gint>(k), -1);
+            GdkRectangle area;
+            gtk_tree_view_get_cell_area(rows, path, column, &area);
+            gtk_tree_path_free(path);
+            EXPECT_LE(area.x + width, room) << "row " << k;
+        }
+
+        EXPECT_EQ(list->GetString(0), "Short");
+        for (unsigned k = 1; k < list->GetCount() - 1; ++k) {
+            const std::string shown = list->GetString(k).utf8_string();
+            ASSERT_EQ(shown.substr(0, 3), "...") << shown;
+            EXPECT_TRUE(entries[k].ends_with(shown.substr(3))) << shown << " keeps the end of " << entries[k];
+            EXPECT_TRUE(shown.ends_with("/place_" + std::to_string(k) + ".tnx")) << shown;
+        }
+        const std::string description = list->GetString(list->GetCount() - 1).utf8_string();
+        EXPECT_TRUE(description.ends_with("...")) << description;
+        EXPECT_TRUE(entries.back().starts_with(description.substr(0, description.size() - 3))) << description;
+
+        // The choice is of the entry, whatever the list shows.
+        list->SetSelection(1);
+        Send(list, wxEVT_LEFT_UP);
+        EXPECT_EQ(pulldown->GetText(), entries[1]);
+        DestroyAndWait(pulldown);
+    }
 }
 
 TEST_F(ControlCase, APressShowsTheListUnlessItShowsAndOneListShowsAtATime)
