@@ -1,13 +1,15 @@
-// The toolkit's folder chooser as a user receiving a file meets it: the
-// offer's Accept clicked with the real pointer, a folder path typed into the
-// chooser and Return pressed with the real keyboard, on an X server of the
-// case's own. The toolkit's log is collected: any warning fails the case.
+// The toolkit's choosers as a user meets them: the folder chooser of a file
+// offer's Accept clicked with the real pointer and the file chooser of a
+// file to send, a path typed into the chooser and Return pressed with the
+// real keyboard, on an X server of the case's own. The toolkit's log is
+// collected: any warning fails the case.
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -15,6 +17,8 @@
 
 #include <gtk/gtk.h>
 
+#include <wx/app.h>
+#include <wx/filedlg.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
@@ -188,7 +192,10 @@ public:
             m_thread.join();
     }
 
-    // After the chooser went: whether it was up and went on the user's keys.
+    // Whether the user is done (the chooser answered, or given up on). The
+    // watch looks on the toolkit's thread: wait for this with events.
+    bool Done() const { return m_done; }
+    // Once done: whether the chooser was up and went on the user's keys.
     ::testing::AssertionResult Answered()
     {
         m_thread.join();
@@ -197,6 +204,12 @@ public:
 
 private:
     void Run(ChooserWatch& watch, const std::optional<std::string>& typed, const std::string& picture)
+    {
+        RunKeys(watch, typed, picture);
+        m_done = true;
+    }
+
+    void RunKeys(ChooserWatch& watch, const std::optional<std::string>& typed, const std::string& picture)
     {
         m_result = WaitUntil([&] { return watch.Seen(); }, "the chooser to come up");
         if (!m_result)
@@ -259,6 +272,7 @@ private:
     }
 
     ::testing::AssertionResult m_result = ::testing::AssertionFailure() << "not run";
+    std::atomic<bool> m_done{false};
     std::thread m_thread;
 };
 
@@ -309,7 +323,7 @@ protected:
         UserAtTheChooser user(*watch, typed, picture);
         simulator.MouseClick();
         // The click opens the chooser, whose modal loop ends on the user's keys.
-        EXPECT_TRUE(WaitUntil(WithEvents([&] { return !dialog; }), "the offer to be answered"));
+        EXPECT_TRUE(WaitUntil(WithEvents([&] { return !dialog && user.Done(); }), "the offer to be answered"));
         ASSERT_TRUE(user.Answered());
         EXPECT_EQ(watch->Title(), "Choose a directory to save: " + file);
     }
@@ -365,6 +379,23 @@ TEST_F(FolderChooserScreen, TheChooserStartsInARealFolderAndATypedPathChoosesIt)
             EXPECT_EQ(companion.requests, std::vector<std::string>{row.download});
     }
     EXPECT_EQ(FolderChooserStart(), home.string());
+}
+
+// The file chooser (sending a file) starts in the folder it is given, the
+// working folder; a typed path and Return choose the file.
+TEST_F(FolderChooserScreen, TheFileChooserStartsInItsFolderAndATypedPathChoosesIt)
+{
+    const fs::path file = WorkFolder() / "outgoing" / "holiday.txt";
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << "sun\n";
+    std::optional<std::optional<std::string>> chosen;
+    wxTheApp->CallAfter([&] { chosen = ChooseFile("Choose a file", ".", "", wxFileSelectorDefaultWildcardStr); });
+    UserAtTheChooser user(*watch, file.string(), "");
+    ASSERT_TRUE(WaitUntil(WithEvents([&] { return chosen.has_value() && user.Done(); }), "the chooser to be answered"));
+    ASSERT_TRUE(user.Answered());
+    EXPECT_EQ(watch->Title(), "Choose a file");
+    EXPECT_EQ(watch->Folder(), fs::current_path().string());
+    EXPECT_EQ(*chosen, file.string());
 }
 
 } // namespace korvanth::gui::test
