@@ -266,10 +266,23 @@ void ChatConsole::OnLaidOut()
 
 void ChatConsole::OnMoved()
 {
-    // Moved by the user (or the toolkit): the view follows the newest line
-    // while it shows it. While a scroll is due, the console places the view.
-    if (!m_scrolling && !m_scrollPending)
-        m_following = NewestLineInView();
+    const int top = m_text->GetScrollPos(wxVERTICAL);
+    const bool up = top < m_top;
+    m_top = top;
+    if (m_scrolling)
+        return;
+    // Moved by the user or the toolkit: the view follows the newest line
+    // while it shows it. While a scroll is due the console places the view,
+    // whatever the toolkit did meanwhile, except after a move up: that one
+    // counts at once, or a user who scrolls back while lines arrive faster
+    // than the view is placed is taken back to the newest line. (The toolkit
+    // moves the view only to keep the rows shown in place while it lays out
+    // text, which leaves the newest line in view.)
+    if (m_scrollPending && !up)
+        return;
+    m_following = NewestLineInView();
+    if (!m_following)
+        m_scrollPending = false;
 }
 
 } // namespace korvanth::gui

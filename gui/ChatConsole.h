@@ -105,6 +105,7 @@ private:
     bool m_following = true;
     bool m_scrollPending = false;
     bool m_scrolling = false; // while the console itself moves the view
+    int m_top = 0; // the view's top (its scroll position) after its last move
 };
 
 } // namespace korvanth::gui

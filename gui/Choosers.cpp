@@ -4,6 +4,8 @@
 
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
+#include <wx/filefn.h>
+#include <wx/utils.h>
 
 namespace korvanth::gui {
 
@@ -19,12 +21,23 @@ std::optional<std::string> ToolkitFileChooser(const std::string& title, const st
     return chooser.GetPath().utf8_string();
 }
 
+// The folder last chosen in the toolkit's folder chooser in this run.
+std::string& LastChosenFolder()
+{
+    static std::string folder;
+    return folder;
+}
+
 std::optional<std::string> ToolkitFolderChooser(const std::string& title)
 {
-    wxDirDialog chooser(nullptr, wxString::FromUTF8(title), wxEmptyString, wxDD_DEFAULT_STYLE);
+    // Opened without a folder, the toolkit's chooser shows its list of
+    // recent files, where a typed path does not choose.
+    wxDirDialog chooser(nullptr, wxString::FromUTF8(title), wxString::FromUTF8(FolderChooserStart()),
+                        wxDD_DEFAULT_STYLE);
     if (chooser.ShowModal() != wxID_OK || chooser.GetPath().empty())
         return std::nullopt;
-    return chooser.GetPath().utf8_string();
+    LastChosenFolder() = chooser.GetPath().utf8_string();
+    return LastChosenFolder();
 }
 
 FileChooserFunction& InstalledFileChooser()
@@ -47,6 +60,14 @@ std::optional<std::string> ChooseFile(const std::string& title, const std::strin
     // A copy: the chooser may install another while it runs.
     const FileChooserFunction chooser = InstalledFileChooser();
     return chooser ? chooser(title, folder, file, wildcard) : ToolkitFileChooser(title, folder, file, wildcard);
+}
+
+std::string FolderChooserStart()
+{
+    if (!LastChosenFolder().empty() && wxDirExists(wxString::FromUTF8(LastChosenFolder())))
+        return LastChosenFolder();
+    const wxString home = wxGetHomeDir();
+    return wxDirExists(home) ? home.utf8_string() : std::string("/");
 }
 
 std::optional<std::string> ChooseFolder(const std::string& title)

@@ -20,8 +20,13 @@ using FolderChooserFunction = std::function<std::optional<std::string>(const std
 // An open-file chooser without a parent.
 std::optional<std::string> ChooseFile(const std::string& title, const std::string& folder, const std::string& file,
                                       const std::string& wildcard);
-// A folder chooser without a parent, starting with no folder.
+// A folder chooser without a parent. The toolkit's starts in
+// FolderChooserStart().
 std::optional<std::string> ChooseFolder(const std::string& title);
+// Where the toolkit's folder chooser starts: the folder last chosen in it
+// while the program runs, while that is still there; else the user's home
+// folder (the root folder without one).
+std::string FolderChooserStart();
 
 // Install `chooser` and return the previous one; an empty function restores
 // the toolkit's chooser.

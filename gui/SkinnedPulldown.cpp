@@ -3,12 +3,18 @@
 #include <algorithm>
 
 #include <wx/app.h>
+#include <wx/control.h>
+#include <wx/dcscreen.h>
 #include <wx/display.h>
 #include <wx/textctrl.h>
 
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+#endif
+
 namespace korvanth::gui {
 
-bool SkinnedPulldown::s_listShown = false;
+SkinnedPulldown* SkinnedPulldown::s_shown = nullptr;
 
 int PulldownSelectionFor(int index, std::size_t count)
 {
@@ -135,6 +141,65 @@ int PulldownList::RowHeight() const
     return GetCharHeight() + 6;
 }
 
+wxString PulldownEntryShown(const wxString& entry, const wxDC& dc, int room)
+{
+    if (room <= 0)
+        return "...";
+    // A path is told by its end (the file and the folders above it).
+    const bool path = entry.find_first_of("\\/") != wxString::npos;
+    return wxControl::Ellipsize(entry, dc, path ? wxELLIPSIZE_START : wxELLIPSIZE_END, room, wxELLIPSIZE_FLAGS_NONE);
+}
+
+void PulldownList::FitEntries(const std::vector<std::string>& entries, bool scrolls)
+{
+#ifdef __WXGTK__
+    if (entries.size() != GetCount())
+        return;
+    // Never a horizontal scroll bar: it would lie over the bottom row and
+    // take the clicks meant for it.
+    auto* window = GTK_SCROLLED_WINDOW(m_widget);
+    GtkPolicyType vertical = GTK_POLICY_AUTOMATIC;
+    gtk_scrolled_window_get_policy(window, nullptr, &vertical);
+    gtk_scrolled_window_set_policy(window, GTK_POLICY_EXTERNAL, vertical);
+
+    // The room a row has for its text: the list inside its border, left of
+    // the vertical scroll bar when there is one, less the space the row's
+    // cell keeps around its text.
+    auto* rows = reinterpret_cast<GtkWidget*>(m_treeview);
+    int room = GetSize().x - GetWindowBorderSize().x;
+    if (scrolls) {
+        int bar = 0;
+        gtk_widget_get_preferred_width(gtk_scrolled_window_get_vscrollbar(window), &bar, nullptr);
+        room -= bar;
+    }
+    int separator = 0;
+    gtk_widget_style_get(rows, "horizontal-separator", &separator, nullptr);
+    room -= separator;
+    GtkTreeViewColumn* column = gtk_tree_view_get_column(GTK_TREE_VIEW(rows), 0);
+    GList* cells = column != nullptr ? gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(column)) : nullptr;
+    for (GList* cell = cells; cell != nullptr; cell = cell->next) {
+        int padding = 0;
+        gtk_cell_renderer_get_padding(GTK_CELL_RENDERER(cell->data), &padding, nullptr);
+        room -= 2 * padding;
+    }
+    g_list_free(cells);
+
+    wxScreenDC dc;
+    dc.SetFont(GetFont());
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        const wxString entry = wxString::FromUTF8(entries[k]);
+        const wxString shown = dc.GetTextExtent(entry).x > room ? PulldownEntryShown(entry, dc, room) : entry;
+        if (GetString(static_cast<unsigned>(k)) != shown)
+            SetString(static_cast<unsigned>(k), shown);
+    }
+    // The column keeps the width it once took unless sized anew.
+    gtk_tree_view_columns_autosize(GTK_TREE_VIEW(rows));
+#else
+    (void)entries;
+    (void)scrolls;
+#endif
+}
+
 void PulldownList::OnLeftUp(wxMouseEvent& event)
 {
     // The toolkit finishes its own handling of the release on a list that is
@@ -198,6 +263,7 @@ SkinnedPulldown::SkinnedPulldown(wxWindow* parent, const std::string& name, cons
 
 SkinnedPulldown::~SkinnedPulldown()
 {
+    ListGone();
     if (m_list != nullptr) {
         m_list->Detach();
         m_list = nullptr;
@@ -240,6 +306,11 @@ void SkinnedPulldown::ToggleList()
 {
     if (!HasNativeWindow())
         return;
+    // A press while this list shows hides it; any other press shows it.
+    if (m_list != nullptr && m_list->IsShown()) {
+        CloseList();
+        return;
+    }
     if (m_list == nullptr) {
         m_popup = new PulldownPopup(this, GetParent());
         m_list = new PulldownList(this, m_popup, m_listName, wxPoint(0, 0), GetSize());
@@ -252,12 +323,11 @@ void SkinnedPulldown::ToggleList()
             m_list->Append(wxString::FromUTF8(entry));
         if (!m_entries.empty())
             m_list->SetSelection(0);
-    } else if (s_listShown) {
-        s_listShown = false;
-        HideList();
-        return;
     }
-    s_listShown = true;
+    // One list on the screen at a time.
+    if (s_shown != nullptr && s_shown != this)
+        s_shown->CloseList();
+    s_shown = this;
     m_list->SetSelection(m_selection >= 0 && static_cast<std::size_t>(m_selection) < m_entries.size() ? m_selection
                                                                                                       : wxNOT_FOUND);
     ShowList();
@@ -267,7 +337,6 @@ void SkinnedPulldown::CloseList()
 {
     if (m_list == nullptr || !m_list->IsShown())
         return;
-    s_listShown = false;
     HideList();
 }
 
@@ -275,9 +344,15 @@ void SkinnedPulldown::ListDismissed()
 {
     if (m_list == nullptr || !m_list->IsShown())
         return;
-    s_listShown = false;
+    ListGone();
     m_list->Hide();
     GiveBackKeyboard();
+}
+
+void SkinnedPulldown::ListGone()
+{
+    if (s_shown == this)
+        s_shown = nullptr;
 }
 
 void SkinnedPulldown::ShowList()
@@ -289,18 +364,24 @@ void SkinnedPulldown::ShowList()
     // The toolkit measures the rows of a list on the screen only, and lays
     // out a window as it shows it. So the window is shown once at a height
     // the rows surely fit in (the list's scroll bar is never laid out
-    // squeezed), the rows are measured, and the window, fitted to them, is
-    // shown for good and scrolled to the chosen entry. A popup still shown
-    // (the shared flag was cleared by another pulldown) stays up.
+    // squeezed), the rows are measured, and the window, fitted to them and
+    // with entries too wide for it cut, is shown for good and scrolled to
+    // the chosen entry. A popup still shown stays up.
     if (!m_popup->IsShown()) {
-        PlaceList(2 * m_list->GetCharHeight());
+        PlaceList(ListRect(2 * m_list->GetCharHeight()));
         m_popup->Show();
         const int rowHeight = m_list->RowHeight();
+        const wxRect rect = ListRect(rowHeight);
+        const std::size_t shown =
+            rowHeight > 0
+                ? static_cast<std::size_t>(std::max(0, rect.height - m_list->GetWindowBorderSize().y) / rowHeight)
+                : m_entries.size();
+        m_list->FitEntries(m_entries, shown < m_entries.size());
         m_popup->Hide();
-        PlaceList(rowHeight);
+        PlaceList(rect);
         m_popup->Popup(m_list);
     } else {
-        PlaceList(m_list->RowHeight());
+        PlaceList(ListRect(m_list->RowHeight()));
     }
     const int selection = m_list->GetSelection();
     if (selection != wxNOT_FOUND)
@@ -309,20 +390,25 @@ void SkinnedPulldown::ShowList()
 
 void SkinnedPulldown::HideList()
 {
+    ListGone();
     m_list->Hide();
     if (m_popup->IsShown())
         m_popup->Dismiss();
     GiveBackKeyboard();
 }
 
-void SkinnedPulldown::PlaceList(int rowHeight)
+wxRect SkinnedPulldown::ListRect(int rowHeight) const
 {
     int display = wxDisplay::GetFromWindow(this);
     if (display == wxNOT_FOUND)
         display = 0;
     const wxRect area = wxDisplay(static_cast<unsigned>(display)).GetClientArea();
-    const wxRect rect = PulldownListRect(wxRect(GetScreenPosition(), GetSize()), m_list->GetCount(), rowHeight,
-                                         m_list->GetWindowBorderSize().y, area);
+    return PulldownListRect(wxRect(GetScreenPosition(), GetSize()), m_list->GetCount(), rowHeight,
+                            m_list->GetWindowBorderSize().y, area);
+}
+
+void SkinnedPulldown::PlaceList(const wxRect& rect)
+{
     m_popup->SetSize(rect);
     m_list->SetSize(0, 0, rect.width, rect.height);
 }
@@ -344,6 +430,7 @@ void SkinnedPulldown::ChooseFromList()
     // time.
     PulldownList* list = m_list;
     PulldownPopup* popup = m_popup;
+    ListGone();
     m_list = nullptr;
     m_popup = nullptr;
     list->Detach();
@@ -364,8 +451,10 @@ void SkinnedPulldown::ChooseFromList()
 
 void SkinnedPulldown::ListDeleted(PulldownList* list)
 {
-    if (m_list == list)
-        m_list = nullptr;
+    if (m_list != list)
+        return;
+    ListGone();
+    m_list = nullptr;
 }
 
 void SkinnedPulldown::PopupDeleted(PulldownPopup* popup)
@@ -373,6 +462,7 @@ void SkinnedPulldown::PopupDeleted(PulldownPopup* popup)
     if (m_popup != popup)
         return;
     m_popup = nullptr;
+    ListGone();
     if (m_list != nullptr) {
         m_list->Detach();
         m_list = nullptr;

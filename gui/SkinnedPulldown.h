@@ -9,13 +9,13 @@
 // window, so it is never cut off by the window the pulldown sits in: as wide
 // as the box and as tall as its entries up to eight rows (a scroll bar for
 // the rest), below the box or, when the screen has no room there, above it.
-// While it is shown it has the keyboard: Escape hides it, as does a click
+// An entry wider than the list is cut with "..." (no scroll bar sideways,
+// which would lie over the bottom row). While it is shown it has the keyboard: Escape hides it, as does a click
 // anywhere outside it, and the keyboard goes back where it was.
 //
-// One "list shown" flag serves every pulldown of the program: after a choice
-// it stays set, so the next press on any pulldown's button makes and shows
-// that pulldown's list, and a press on a pulldown whose list exists hides it
-// whenever the flag is set, whichever pulldown set it.
+// One list of the program shows at a time: a press on a button while that
+// pulldown's list shows hides it, any other press shows it (the list shown
+// by another pulldown, if any, goes first).
 
 #include <cstddef>
 #include <string>
@@ -31,6 +31,7 @@
 #include "gui/SkinnedButton.h"
 #include "gui/SkinnedImage.h"
 
+class wxDC;
 class wxTextCtrl;
 
 namespace korvanth::gui {
@@ -42,6 +43,11 @@ class SkinnedPulldown;
 int PulldownSelectionFor(int index, std::size_t count);
 // What the box shows for `selection`: that entry, or "" outside the list.
 std::string PulldownEntryText(const std::vector<std::string>& entries, int selection);
+
+// An entry as a list `room` pixels wide shows it, measured in `dc`'s font:
+// whole when it fits, else cut with "...": a path (it holds a backslash or a
+// slash) keeps its end, any other text its start.
+wxString PulldownEntryShown(const wxString& entry, const wxDC& dc, int room);
 
 // The most rows a dropped list shows at once.
 inline constexpr std::size_t PulldownListRows = 8;
@@ -101,6 +107,12 @@ public:
     // be shown); 0 while it has no rows.
     int RowHeight() const;
 
+    // Shows each of `entries` (the list's own, in order) whole where it fits
+    // the rows' width, else cut (PulldownEntryShown), and never shows a
+    // horizontal scroll bar. `scrolls`: the list shows a vertical scroll
+    // bar, which the texts keep clear of.
+    void FitEntries(const std::vector<std::string>& entries, bool scrolls);
+
 private:
     void OnLeftUp(wxMouseEvent& event);
     void OnKeyDown(wxKeyEvent& event);
@@ -130,8 +142,8 @@ public:
     // The chosen entry: -1 after a choice from a list with nothing selected.
     int GetSelection() const { return m_selection; }
 
-    // The drop button's press: makes and shows the list, or hides or shows
-    // the existing one.
+    // The drop button's press: hides the list while it shows, otherwise
+    // shows it (made on first use).
     void ToggleList();
     // Escape in the shown list: hides it as a second press would.
     void CloseList();
@@ -156,16 +168,21 @@ public:
     std::string GetText() const;
     const wxFont& GetTextFont() const { return m_font; }
 
-    // The process-wide "list shown" flag.
-    static bool IsListShown() { return s_listShown; }
+    // Whether a pulldown's list shows (one at a time in the program).
+    static bool IsListShown() { return s_shown != nullptr; }
 
 private:
     void ShowText(const std::string& text);
     void OnLeftUp(wxMouseEvent& event);
     void ShowList();
     void HideList();
-    void PlaceList(int rowHeight);
+    // Where the list goes with rows `rowHeight` high (PulldownListRect on
+    // the pulldown's screen), and the list put there.
+    wxRect ListRect(int rowHeight) const;
+    void PlaceList(const wxRect& rect);
     void GiveBackKeyboard();
+    // The list leaves the screen (or is about to).
+    void ListGone();
 
     PulldownList* m_list = nullptr;
     PulldownPopup* m_popup = nullptr;
@@ -183,7 +200,8 @@ private:
     int m_selection = 0;
     PulldownButton* m_button = nullptr;
 
-    static bool s_listShown;
+    // The pulldown whose list shows, if any.
+    static SkinnedPulldown* s_shown;
 
     wxDECLARE_EVENT_TABLE();
 };

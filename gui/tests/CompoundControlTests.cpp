@@ -15,6 +15,8 @@
 #include <memory>
 #include <optional>
 
+#include <gtk/gtk.h>
+
 #include <wx/app.h>
 #include <wx/textctrl.h>
 #include <wx/weakref.h>
@@ -368,10 +370,10 @@ TEST_F(ControlCase, PulldownListOpensHidesShowsAndChooses)
     EXPECT_FALSE(list->IsShown());
     EXPECT_FALSE(popup->IsShown());
     EXPECT_EQ(FindLiveWindowByName("m_scenem_lst_pulldown"), nullptr) << "a list on its way out is not found";
-    EXPECT_TRUE(SkinnedPulldown::IsListShown()) << "the flag keeps its value across a choice";
+    EXPECT_FALSE(SkinnedPulldown::IsListShown());
     EXPECT_TRUE(WaitUntil(WithEvents([&] { return !alive && !window; }), "the list to be deleted at idle time"));
 
-    // With the flag still set, the next press makes a new list and shows it.
+    // The next press makes a new list and shows it.
     PressButton(pulldown);
     ASSERT_NE(pulldown->GetList(), nullptr);
     EXPECT_TRUE(pulldown->GetList()->IsShown());
@@ -433,33 +435,116 @@ TEST_F(ControlCase, ALongListShowsEightRowsAndTheChosenEntryAmongThem)
     EXPECT_EQ(list->GetSelection(), 11);
 }
 
-TEST_F(ControlCase, OneListShownFlagForEveryPulldown)
+TEST_F(ControlCase, EntriesWiderThanTheListAreCutAndNothingScrollsSideways)
+{
+    const std::string folder = "/home/someone/with/a/long/folder/name/scenes/";
+    struct Case {
+        const char* what;
+        int count;
+    } cases[] = {{"three rows", 3}, {"twelve rows and a scroll bar", 12}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> entries = {"Short"};
+        for (int k = 1; k < c.count; ++k)
+            entries.push_back(folder + "place_" + std::to_string(k) + "/place_" + std::to_string(k) + ".tnx");
+        entries.push_back("A description far too long to be shown whole in a list this narrow");
+        SkinnedPulldown* pulldown = Pulldown(std::string("m_wide") + std::to_string(c.count), entries);
+        PressButton(pulldown);
+        PulldownList* list = pulldown->GetList();
+        ASSERT_NE(list, nullptr);
+        auto* window = GTK_SCROLLED_WINDOW(list->GetHandle());
+        GtkAdjustment* sideways = gtk_scrolled_window_get_hadjustment(window);
+        ASSERT_TRUE(WaitUntil(WithEvents([&] { return gtk_adjustment_get_page_size(sideways) > 0; }),
+                              "the list to be laid out"));
+        EXPECT_LE(gtk_adjustment_get_upper(sideways), gtk_adjustment_get_page_size(sideways));
+        EXPECT_FALSE(gtk_widget_get_mapped(gtk_scrolled_window_get_hscrollbar(window)));
+        // Each row's text, as the toolkit lays it out, ends inside the list
+        // and left of the vertical scroll bar, when there is one.
+        auto* rows = GTK_TREE_VIEW(gtk_bin_get_child(GTK_BIN(window)));
+        GtkTreeViewColumn* column = gtk_tree_view_get_column(rows, 0);
+        GtkTreeModel* model = gtk_tree_view_get_model(rows);
+        GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(column));
+        ASSERT_EQ(g_list_length(cells), 1u);
+        auto* cell = GTK_CELL_RENDERER(cells->data);
+        g_list_free(cells);
+        int bar = 0;
+        gtk_widget_get_preferred_width(gtk_scrolled_window_get_vscrollbar(window), &bar, nullptr);
+        const int room = static_cast<int>(gtk_adjustment_get_page_size(sideways)) - (c.count > 8 ? bar : 0);
+        for (unsigned k = 0; k < list->GetCount(); ++k) {
+            GtkTreeIter row;
+            ASSERT_TRUE(gtk_tree_model_iter_nth_child(model, &row, nullptr, static_cast<gint>(k)));
+            gtk_tree_view_column_cell_set_cell_data(column, model, &row, FALSE, FALSE);
+            int width = 0;
+            gtk_cell_renderer_get_preferred_width(cell, GTK_WIDGET(rows), nullptr, &width);
+            GtkTreePath* path = gtk_tree_path_new_from_indices(static_cast<gint>(k), -1);
+            GdkRectangle area;
+            gtk_tree_view_get_cell_area(rows, path, column, &area);
+            gtk_tree_path_free(path);
+            EXPECT_LE(area.x + width, room) << "row " << k;
+        }
+
+        EXPECT_EQ(list->GetString(0), "Short");
+        for (unsigned k = 1; k < list->GetCount() - 1; ++k) {
+            const std::string shown = list->GetString(k).utf8_string();
+            ASSERT_EQ(shown.substr(0, 3), "...") << shown;
+            EXPECT_TRUE(entries[k].ends_with(shown.substr(3))) << shown << " keeps the end of " << entries[k];
+            EXPECT_TRUE(shown.ends_with("/place_" + std::to_string(k) + ".tnx")) << shown;
+        }
+        const std::string description = list->GetString(list->GetCount() - 1).utf8_string();
+        EXPECT_TRUE(description.ends_with("...")) << description;
+        EXPECT_TRUE(entries.back().starts_with(description.substr(0, description.size() - 3))) << description;
+
+        // The choice is of the entry, whatever the list shows.
+        list->SetSelection(1);
+        Send(list, wxEVT_LEFT_UP);
+        EXPECT_EQ(pulldown->GetText(), entries[1]);
+        DestroyAndWait(pulldown);
+    }
+}
+
+TEST_F(ControlCase, APressShowsTheListUnlessItShowsAndOneListShowsAtATime)
 {
     SkinnedPulldown* a = Pulldown("m_a", {"a0", "a1"}, wxPoint(20, 20));
     SkinnedPulldown* b = Pulldown("m_b", {"b0", "b1", "b2"}, wxPoint(250, 20));
+    const auto shown = [](SkinnedPulldown* pulldown) {
+        return pulldown->GetList() != nullptr && pulldown->GetList()->IsShown();
+    };
 
-    // Choose in A, then press B's button: B's list is made and shown.
+    // B's list made and hidden again, then a choice in A: B's next press
+    // shows its list.
+    PressButton(b);
+    PressButton(b);
+    ASSERT_NE(b->GetList(), nullptr);
+    EXPECT_FALSE(shown(b));
     PressButton(a);
     a->GetList()->SetSelection(1);
     Send(a->GetList(), wxEVT_LEFT_UP);
     EXPECT_EQ(a->GetText(), "a1");
-    PressButton(b);
-    ASSERT_NE(b->GetList(), nullptr);
-    EXPECT_TRUE(b->GetList()->IsShown());
-
-    // A's new list, pressed while B set the flag, opens: it did not exist.
-    PressButton(a);
-    ASSERT_NE(a->GetList(), nullptr);
-    EXPECT_TRUE(a->GetList()->IsShown());
-    // Now B's existing list hides on its press, because A set the flag ...
-    PressButton(b);
-    EXPECT_FALSE(b->GetList()->IsShown());
     EXPECT_FALSE(SkinnedPulldown::IsListShown());
-    // ... and A's press, with the flag cleared by B, shows its list again
-    // rather than hiding it.
-    PressButton(a);
-    EXPECT_TRUE(a->GetList()->IsShown());
+    PressButton(b);
+    EXPECT_TRUE(shown(b));
     EXPECT_TRUE(SkinnedPulldown::IsListShown());
+
+    // A's press while B's list shows: A's shows instead.
+    PressButton(a);
+    EXPECT_TRUE(shown(a));
+    EXPECT_FALSE(shown(b));
+    EXPECT_FALSE(b->GetPopup()->IsShown());
+    // B's press: B's again, and A's goes.
+    PressButton(b);
+    EXPECT_TRUE(shown(b));
+    EXPECT_FALSE(shown(a));
+    // Escape in B: nothing shows, and A's press shows A's list.
+    SendKey(b->GetList(), WXK_ESCAPE);
+    EXPECT_FALSE(SkinnedPulldown::IsListShown());
+    PressButton(a);
+    EXPECT_TRUE(shown(a));
+    EXPECT_TRUE(SkinnedPulldown::IsListShown());
+    // A pulldown deleted while its list shows leaves none shown.
+    delete a;
+    EXPECT_FALSE(SkinnedPulldown::IsListShown());
+    PressButton(b);
+    EXPECT_TRUE(shown(b));
 }
 
 TEST_F(ControlCase, AChoiceFromAnEmptyListSelectsNothing)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "gui/tests/support/GuiTestSupport.h"
@@ -26,6 +27,9 @@ int main(int argc, char** argv)
         return 2;
     }
     SetScreenshotFolder(std::filesystem::path(KORVANTH_BINARY_DIR) / "screenshots" / "gui");
+    // What the toolkit records for the user (the recently used files a
+    // chooser adds to) goes into the work folder, not the user's own.
+    ::setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
     if (!StartToolkit((folder / "Korvanth").string()))
         std::fprintf(stderr, "%s: the cases that need a display %s\n", StartProblem().c_str(),
                      NoDisplayNamed() ? "are skipped" : "fail");

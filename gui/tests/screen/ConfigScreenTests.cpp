@@ -29,6 +29,8 @@
 #include "gui/tests/support/ScreenSupport.h"
 #include "gui/tests/support/ToolkitWarnings.h"
 
+#include <gtk/gtk.h>
+
 // Last: its macros clash with names above.
 #include <X11/Xlib.h>
 
@@ -197,6 +199,111 @@ TEST_F(PulldownScreen, ALongListScrollsByItsScrollBarWithoutChoosing)
     DestroyAndWait(frame);
 }
 
+// After any use of one list (a choice, Escape, a click elsewhere), the first
+// click on another pulldown's arrow drops that list, and a click where its
+// entry shows chooses the entry.
+TEST_F(PulldownScreen, AnyClickOnAnArrowWhileNoListShowsOpensThatList)
+{
+    wxWindow* panel = nullptr;
+    wxFrame* frame = ShownFrame("two pulldowns", panel);
+    frame->Show();
+    ASSERT_TRUE(WaitUntilMapped("two pulldowns"));
+    const wxPoint blank = panel->ClientToScreen(wxPoint(450, 250));
+
+    enum class Step { OpenA, OpenB, ChooseInA, ChooseInB, Escape, ClickElsewhere };
+    struct Sequence {
+        const char* what;
+        std::vector<Step> steps;
+    } sequences[] = {
+        {"B hidden by Escape, then a choice in A", {Step::OpenB, Step::Escape, Step::OpenA, Step::ChooseInA}},
+        {"B hidden by a click elsewhere, then a choice in A",
+         {Step::OpenB, Step::ClickElsewhere, Step::OpenA, Step::ChooseInA}},
+        {"a choice in B, then one in A", {Step::OpenB, Step::ChooseInB, Step::OpenA, Step::ChooseInA}},
+        {"B hidden by Escape, then Escape in A", {Step::OpenB, Step::Escape, Step::OpenA, Step::Escape}},
+        {"a choice in A, then B hidden and A chosen again",
+         {Step::OpenA, Step::ChooseInA, Step::OpenB, Step::ClickElsewhere, Step::OpenA, Step::ChooseInA}},
+    };
+    for (const Sequence& sequence : sequences) {
+        SCOPED_TRACE(sequence.what);
+        // Side by side, each with a text field just below it that a click
+        // meant for the list's bottom entry would hit.
+        auto* a = new SkinnedPulldown(panel, "m_a", wxPoint(20, 20), 179, "BTN_PullDown.tga", "Arial", 8, Grey,
+                                      {"a0", "a1", "a2"}, Grey, White, "");
+        auto* b = new SkinnedPulldown(panel, "m_b", wxPoint(250, 20), 179, "BTN_PullDown.tga", "Arial", 8, Grey,
+                                      {"b0", "b1", "b2"}, Grey, White, "");
+        auto* below = new wxTextCtrl(panel, wxID_ANY, "", wxPoint(250, 60), wxSize(179, 60));
+        int clicksBelow = 0;
+        below->Bind(wxEVT_LEFT_DOWN, [&](wxMouseEvent& event) {
+            ++clicksBelow;
+            event.Skip();
+        });
+        ASSERT_TRUE(WaitUntil(WithEvents([&] { return b->GetButton()->IsShownOnScreen(); }), "the pulldowns"));
+        SkinnedPulldown* current = nullptr;
+        // Clicks on one arrow alternate between two spots more than the
+        // double-click distance apart: the toolkit reports the second press
+        // of a quick pair at one place as a double click, not a press.
+        int arrowClicks = 0;
+        const auto open = [&](SkinnedPulldown* pulldown) {
+            ++arrowClicks;
+            const wxPoint spot = arrowClicks % 2 == 0 ? wxPoint(3, 3) : wxPoint(12, 12);
+            if (!ClickAt(simulator, pulldown->GetButton(), spot))
+                return false;
+            current = pulldown;
+            return static_cast<bool>(
+                WaitUntil(WithEvents([&] { return pulldown->GetList() != nullptr && pulldown->GetList()->IsShown(); }),
+                          "the list to drop"));
+        };
+        const auto choose = [&](SkinnedPulldown* pulldown, int entry) {
+            PulldownList* list = pulldown->GetList();
+            const int row = list->RowHeight();
+            if (!ClickAt(simulator, list, wxPoint(60, entry * row + row / 2 + 1)))
+                return false;
+            return WaitUntil(WithEvents([&] { return pulldown->GetList() == nullptr; }), "the choice") &&
+                   pulldown->GetSelection() == entry;
+        };
+        const auto hidden = [&] {
+            return WaitUntil(WithEvents([&] {
+                                 return !current->GetList()->IsShown() &&
+                                        !PopupAt(current->GetPopup()->GetScreenRect());
+                             }),
+                             "the list to hide");
+        };
+        for (Step step : sequence.steps) {
+            switch (step) {
+            case Step::OpenA: ASSERT_TRUE(open(a)); break;
+            case Step::OpenB: ASSERT_TRUE(open(b)); break;
+            case Step::ChooseInA: ASSERT_TRUE(choose(a, 1)); break;
+            case Step::ChooseInB: ASSERT_TRUE(choose(b, 0)); break;
+            case Step::Escape:
+                simulator.Char(WXK_ESCAPE);
+                ASSERT_TRUE(hidden());
+                break;
+            case Step::ClickElsewhere:
+                ASSERT_TRUE(MovePointer(simulator, blank));
+                simulator.MouseClick();
+                ASSERT_TRUE(hidden());
+                break;
+            }
+        }
+        EXPECT_FALSE(SkinnedPulldown::IsListShown());
+
+        // The first click on B's arrow drops B's list; a click on its bottom
+        // entry chooses it and reaches nothing below.
+        ASSERT_TRUE(open(b)) << "the first click on the arrow";
+        EXPECT_TRUE(SkinnedPulldown::IsListShown());
+        EXPECT_TRUE(WaitUntil(WithEvents([&] { return PopupAt(b->GetPopup()->GetScreenRect()); }),
+                              "B's list on the X server's screen"));
+        ASSERT_TRUE(choose(b, 2));
+        EXPECT_EQ(b->GetText(), "b2");
+        EXPECT_EQ(clicksBelow, 0);
+        EXPECT_FALSE(SkinnedPulldown::IsListShown());
+        DestroyAndWait(a);
+        DestroyAndWait(b);
+        DestroyAndWait(below);
+    }
+    DestroyAndWait(frame);
+}
+
 enum class Manager { Absent, Openbox };
 
 class ConfigLists : public ::testing::TestWithParam<Manager> {
@@ -341,6 +448,91 @@ TEST_P(ConfigLists, TheCameraListShowsItsThreeEntriesAndClosesOnEscapeOrAClickEl
     DestroyAndWait(window.get());
     EXPECT_TRUE(WaitUntil(WithEvents([&] { return !PopupAt(scenes); }), "the list to go with its window"));
     EXPECT_TRUE(PointerIsFree());
+    DestroyAndWait(host);
+    GuiPorts::ResetAll();
+}
+
+// The scene list with paths wider than the list (scenes without a
+// description show their path): no horizontal scroll bar, which would lie
+// over the bottom row and take the click meant for it; each path cut with
+// "..." keeps its end; a click anywhere on a row chooses that row, the
+// bottom row's lowest pixels too.
+TEST_P(ConfigLists, EveryRowOfTheSceneListIsChosenWhereItShows)
+{
+    KORVANTH_GUI_REQUIRE_DISPLAY();
+    wxUIActionSimulator simulator;
+    ASSERT_TRUE(ProveSimulatedClicksArrive(simulator));
+    std::optional<Openbox> openbox;
+    if (GetParam() == Manager::Openbox) {
+        openbox.emplace();
+        ASSERT_TRUE(openbox->Manages());
+    }
+    WriteConfigSkins();
+    WriteConfigSounds();
+    WriteStandardContent();
+    const std::string longScene = "zz_the_harbour_quarter_of_the_old_town/at_night_in_the_rain/harbour.tnx";
+    WriteContentFile("scenes/" + longScene);
+    RecordedSound sound;
+    RecordingClient client;
+    GuiPorts::Install(static_cast<ClientShellPort*>(&client));
+    SaveFramePosition("m_config_window", "40,40");
+    auto* host = new wxFrame(nullptr, wxID_ANY, "host frame", wxPoint(600, 500), wxSize(200, 100));
+    wxWeakRef<ConfigDialog> window(new ConfigDialog(host, "m_config_window", wxPoint(50, 50)));
+    ASSERT_TRUE(window->HasNativeWindow());
+    window->Raise();
+    window->Show();
+    ASSERT_TRUE(WaitUntil(WithEvents([&] { return FindServerWindow("m_config_window").has_value(); }),
+                          "the configuration window to be mapped"));
+    SkinnedPulldown* scene = window->GetScenePulldown();
+    const std::vector<std::string>& entries = scene->GetEntries();
+    ASSERT_EQ(entries.size(), 4u);
+    ASSERT_EQ(entries.back(), ScenePath(longScene));
+
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE("row " + std::to_string(k));
+        // Presses on the button in a row land more than the double-click
+        // distance apart.
+        ASSERT_TRUE(ClickAt(simulator, scene->GetButton(), k % 2 == 0 ? wxPoint(3, 3) : wxPoint(12, 12)));
+        ASSERT_TRUE(WaitUntil(WithEvents([&] { return scene->GetList() != nullptr && scene->GetList()->IsShown(); }),
+                              "the list to drop"));
+        PulldownList* list = scene->GetList();
+        const wxRect shown = scene->GetPopup()->GetScreenRect();
+        ASSERT_TRUE(WaitUntil(WithEvents([&] { return PopupAt(shown); }), "the list on the X server's screen"));
+        const int row = list->RowHeight();
+        ASSERT_EQ(shown.height, 4 * row + 2);
+
+        // The rows fit the list: nothing to scroll sideways, no bar for it.
+        auto* rows = GTK_SCROLLED_WINDOW(list->GetHandle());
+        GtkAdjustment* sideways = gtk_scrolled_window_get_hadjustment(rows);
+        EXPECT_LE(gtk_adjustment_get_upper(sideways), gtk_adjustment_get_page_size(sideways));
+        EXPECT_FALSE(gtk_widget_get_mapped(gtk_scrolled_window_get_hscrollbar(rows)));
+        for (unsigned e = 0; e < entries.size(); ++e) {
+            const std::string text = list->GetString(e).utf8_string();
+            if (text == entries[e])
+                continue;
+            ASSERT_GT(text.size(), 3u);
+            EXPECT_EQ(text.substr(0, 3), "...") << text;
+            EXPECT_TRUE(entries[e].ends_with(text.substr(3))) << text << " is not the end of " << entries[e];
+        }
+        EXPECT_TRUE(list->GetString(3).EndsWith("HARBOUR.TNX")) << "the file name shows";
+
+        // The pointer comes down into the row and clicks it just above its
+        // bottom edge.
+        const wxPoint at(60, (k + 1) * row - 2);
+        ASSERT_TRUE(MovePointer(simulator, list->ClientToScreen(at - wxPoint(0, row / 2))));
+        ASSERT_TRUE(MovePointer(simulator, list->ClientToScreen(at)));
+        ASSERT_TRUE(WaitUntil(WithEvents([&] { return list->HitTest(at) == k; }), "the row under the pointer"));
+        if (k == 3) {
+            EXPECT_NE(SavePng(GrabScreen(wxRect(0, 0, 440, 200)),
+                              GetParam() == Manager::Absent ? "scene-list-no-wm" : "scene-list-openbox"),
+                      "");
+        }
+        simulator.MouseClick();
+        ASSERT_TRUE(WaitUntil(WithEvents([&] { return scene->GetList() == nullptr; }), "the click to choose"));
+        EXPECT_EQ(scene->GetSelection(), k);
+        EXPECT_EQ(scene->GetText(), entries[static_cast<std::size_t>(k)]);
+    }
+    DestroyAndWait(window.get());
     DestroyAndWait(host);
     GuiPorts::ResetAll();
 }
