@@ -2,7 +2,13 @@
 // Closing the real client of a benchmark as its user does: a close request
 // to its main window, as a window manager's close button sends it.
 
+#include <chrono>
 #include <string>
+
+#include <signal.h>
+#include <sys/wait.h>
+
+#include "ProgramRuns.h"
 
 // Last: Xlib defines short macro names (None, Status, Bool).
 #include <X11/Xatom.h>
@@ -46,6 +52,19 @@ inline bool AskToClose(const std::string& title)
     }
     XCloseDisplay(display);
     return asked;
+}
+
+// Closes the client `pid` (this process's child) as its user does and waits
+// for its end; a client that does not end within half a minute is killed.
+// False when it had to be killed.
+inline bool CloseClient(pid_t pid)
+{
+    if (AskToClose("Korvanth") &&
+        WaitFor([&] { return ::waitpid(pid, nullptr, WNOHANG) == pid; }, std::chrono::seconds(30)))
+        return true;
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    return false;
 }
 
 } // namespace korvanth::bench

@@ -37,7 +37,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-using korvanth::bench::AskToClose;
+using korvanth::bench::CloseClient;
 using korvanth::bench::ProgramFolder;
 using korvanth::bench::ReadFile;
 using korvanth::bench::Run;
@@ -117,13 +117,8 @@ IdleFigures MeasureIdleClient(const ProgramFolder& demo)
             else
                 figures.problem = "the client's CPU time could not be read";
         }
-        if (!AskToClose("Korvanth") ||
-            !WaitFor([&] { return ::waitpid(pid, nullptr, WNOHANG) == pid; }, std::chrono::seconds(30))) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
-            if (figures.problem.empty())
-                figures.problem = "the client did not close";
-        }
+        if (!CloseClient(pid) && figures.problem.empty())
+            figures.problem = "the client did not close";
         static const std::regex rate(R"(Frames presented: [0-9]+, the last [0-9]+ at ([0-9.e+-]+) per second)");
         std::smatch match;
         const std::string output = ReadFile(debug);

@@ -45,7 +45,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-using korvanth::bench::AskToClose;
+using korvanth::bench::CloseClient;
 using korvanth::bench::ProgramFolder;
 using korvanth::bench::ReadFile;
 using korvanth::bench::Run;
@@ -233,13 +233,8 @@ Measured MeasureRestingDemo(const ProgramFolder& folder)
         }
     }
     // The user closes the client's window; the demo ends with it.
-    if (!AskToClose("Korvanth") ||
-        !WaitFor([&] { return ::waitpid(client, nullptr, WNOHANG) == client; }, std::chrono::seconds(30))) {
-        ::kill(client, SIGKILL);
-        ::waitpid(client, nullptr, 0);
-        if (measured.problem.empty())
-            measured.problem = "the client did not close";
-    }
+    if (!CloseClient(client) && measured.problem.empty())
+        measured.problem = "the client did not close";
     if (!WaitFor([&] { return !fs::exists(demo / "keeper.pid"); }, std::chrono::seconds(30)) &&
         measured.problem.empty())
         measured.problem = "the demo outlived its client";
