@@ -33,6 +33,8 @@
 
 // Last: its macros clash with names above.
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 namespace korvanth::gui::test {
 
@@ -51,13 +53,82 @@ wxFrame* ShownFrame(const std::string& title, wxWindow*& panel)
     return frame;
 }
 
-::testing::AssertionResult ClickAt(wxUIActionSimulator& simulator, wxWindow* window, const wxPoint& inside)
+// Whether the X server has the pointer over `window` (its own X window or
+// one inside it), so that a press goes to it. A window just made is where
+// the program means it to be only once the toolkit has laid it out; until
+// then a press there reaches whatever lay at that spot.
+bool PointerOver(wxWindow* window)
+{
+    GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
+    GdkWindow* under =
+        seat != nullptr ? gdk_device_get_window_at_position(gdk_seat_get_pointer(seat), nullptr, nullptr) : nullptr;
+    gpointer owner = nullptr;
+    if (under != nullptr)
+        gdk_window_get_user_data(under, &owner);
+    for (auto* widget = static_cast<GtkWidget*>(owner); widget != nullptr; widget = gtk_widget_get_parent(widget))
+        if (widget == window->GetHandle())
+            return true;
+    return false;
+}
+
+// Puts the pointer at `inside` of `window` and waits until the X server has
+// it over that window.
+::testing::AssertionResult PointAt(wxUIActionSimulator& simulator, wxWindow* window, const wxPoint& inside)
 {
     ::testing::AssertionResult moved = MovePointer(simulator, window->ClientToScreen(inside));
-    if (moved)
-        simulator.MouseClick();
-    return moved;
+    if (!moved)
+        return moved;
+    return WaitUntil(WithEvents([&] { return PointerOver(window); }),
+                     "the pointer over the window \"" + window->GetName().utf8_string() + "\"");
 }
+
+::testing::AssertionResult ClickAt(wxUIActionSimulator& simulator, wxWindow* window, const wxPoint& inside)
+{
+    ::testing::AssertionResult pointed = PointAt(simulator, window, inside);
+    if (pointed)
+        simulator.MouseClick();
+    return pointed;
+}
+
+// Input sent straight to the X server's test extension and flushed in one
+// go, so that all of it is there before the program reads any of it, as
+// from a user quicker than the program (the input simulator gives the
+// program time after each press).
+class Burst {
+public:
+    Burst() : m_display(XOpenDisplay(nullptr)) {}
+    ~Burst()
+    {
+        if (m_display != nullptr)
+            XCloseDisplay(m_display);
+    }
+    Burst(const Burst&) = delete;
+    Burst& operator=(const Burst&) = delete;
+
+    bool Works() const { return m_display != nullptr; }
+    Burst& MoveTo(const wxPoint& point)
+    {
+        XTestFakeMotionEvent(m_display, -1, point.x, point.y, 0);
+        return *this;
+    }
+    Burst& Click()
+    {
+        XTestFakeButtonEvent(m_display, 1, True, 0);
+        XTestFakeButtonEvent(m_display, 1, False, 0);
+        return *this;
+    }
+    Burst& Escape()
+    {
+        const KeyCode key = XKeysymToKeycode(m_display, XK_Escape);
+        XTestFakeKeyEvent(m_display, key, True, 0);
+        XTestFakeKeyEvent(m_display, key, False, 0);
+        return *this;
+    }
+    void Send() { XSync(m_display, False); }
+
+private:
+    Display* m_display;
+};
 
 // Whether the X server shows a popup window (a list, a menu) at `rect`.
 bool PopupAt(const wxRect& rect)
@@ -300,6 +371,81 @@ TEST_F(PulldownScreen, AnyClickOnAnArrowWhileNoListShowsOpensThatList)
         DestroyAndWait(a);
         DestroyAndWait(b);
         DestroyAndWait(below);
+    }
+    DestroyAndWait(frame);
+}
+
+// A user quicker than the program: the press on B's arrow reaches the X
+// server right behind the input that ends A's list (a choice, Escape, a
+// click elsewhere), before the program has read that input. Ending a list
+// gives the pointer back and takes the list off the screen at once, not
+// when the program is next idle, so the press drops B's list instead of
+// being taken by A's. The pointer has been over A's list before, as a
+// choice needs: a press the X server made while the list still held the
+// pointer goes, in the toolkit, to the window it last saw the pointer
+// enter, and when the pointer never entered the list that is the list's own
+// window, where the toolkit drops the press once the list is hidden.
+TEST_F(PulldownScreen, AClickOnAnArrowRightBehindTheInputThatEndsAListOpensThatList)
+{
+    Burst burst;
+    ASSERT_TRUE(burst.Works());
+    wxWindow* panel = nullptr;
+    wxFrame* frame = ShownFrame("quick user", panel);
+    auto* a = new SkinnedPulldown(panel, "m_a", wxPoint(20, 20), 179, "BTN_PullDown.tga", "Arial", 8, Grey,
+                                  {"a0", "a1", "a2"}, Grey, White, "");
+    auto* b = new SkinnedPulldown(panel, "m_b", wxPoint(250, 20), 179, "BTN_PullDown.tga", "Arial", 8, Grey,
+                                  {"b0", "b1", "b2"}, Grey, White, "");
+    frame->Show();
+    ASSERT_TRUE(WaitUntilMapped("quick user"));
+    // The places a burst goes to, laid out where the case means them.
+    const wxPoint blank(450, 250);
+    ASSERT_TRUE(PointAt(simulator, panel, blank));
+    ASSERT_TRUE(PointAt(simulator, b->GetButton(), wxPoint(8, 8)));
+
+    enum class End { Choice, Escape, ClickElsewhere };
+    const struct {
+        const char* what;
+        End end;
+    } rows[] = {
+        {"a choice in A", End::Choice},
+        {"Escape in A", End::Escape},
+        {"a click elsewhere", End::ClickElsewhere},
+    };
+    int round = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        // Presses on one arrow alternate between two spots more than the
+        // double-click distance apart.
+        ++round;
+        const wxPoint spot = round % 2 == 0 ? wxPoint(3, 3) : wxPoint(12, 12);
+        ASSERT_TRUE(ClickAt(simulator, a->GetButton(), spot));
+        ASSERT_TRUE(WaitUntil(WithEvents([&] { return a->GetList() != nullptr && a->GetList()->IsShown(); }),
+                              "A's list to drop"));
+        PulldownList* list = a->GetList();
+        const int height = list->RowHeight();
+        ASSERT_TRUE(PointAt(simulator, list, wxPoint(60, height + height / 2 + 1)));
+        switch (row.end) {
+        case End::Choice: burst.Click(); break;
+        case End::Escape: burst.Escape(); break;
+        case End::ClickElsewhere: burst.MoveTo(panel->ClientToScreen(blank)).Click(); break;
+        }
+        burst.MoveTo(b->GetButton()->ClientToScreen(wxPoint(15, 15) - spot)).Click().Send();
+
+        ASSERT_TRUE(WaitUntil(WithEvents([&] { return b->GetList() != nullptr && b->GetList()->IsShown(); }),
+                              "B's list to drop"));
+        EXPECT_TRUE(a->GetList() == nullptr || !a->GetList()->IsShown());
+        EXPECT_EQ(a->GetSelection(), row.end == End::Choice ? 1 : 0);
+        a->SetSelection(0);
+        const wxRect shown = b->GetPopup()->GetScreenRect();
+        EXPECT_TRUE(WaitUntil(WithEvents([&] {
+                                  const std::vector<ServerWindow> popups = PopupServerWindows();
+                                  return popups.size() == 1 && popups.front().rect == shown;
+                              }),
+                              "B's list alone on the X server's screen"));
+        simulator.Char(WXK_ESCAPE);
+        ASSERT_TRUE(
+            WaitUntil(WithEvents([&] { return !SkinnedPulldown::IsListShown() && PopupServerWindows().empty(); }),
+                      "B's list to hide"));
     }
     DestroyAndWait(frame);
 }
