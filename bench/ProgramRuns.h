@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -65,13 +64,18 @@ bool WaitFor(Done done, std::chrono::seconds bound)
     return true;
 }
 
+// What the local demo starts: the client, its assistant, the demo's chat
+// script and buddy, and the content the client reads.
+inline const std::vector<const char*> DemoPrograms = {
+    "Korvanth", "Mabrel", "korvanth-chat", "demo-buddy", "scenes", "avatars", "textures", "sounds"};
+
 // A folder below the temporary folder holding hard links of the named
 // entries of `binFolder`, and "runtime" (owner only); removed with the
 // object. An empty Folder() when it could not be made.
 class ProgramFolder {
 public:
     ProgramFolder(const std::string& prefix, const std::filesystem::path& binFolder,
-                  std::initializer_list<const char*> names)
+                  const std::vector<const char*>& names)
     {
         namespace fs = std::filesystem;
         std::string pattern = (fs::temp_directory_path() / (prefix + "-XXXXXX")).string();

@@ -38,6 +38,7 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using korvanth::bench::CloseClient;
+using korvanth::bench::DemoPrograms;
 using korvanth::bench::ProgramFolder;
 using korvanth::bench::ReadFile;
 using korvanth::bench::Run;
@@ -131,9 +132,7 @@ IdleFigures MeasureIdleClient(const ProgramFolder& demo)
 
 void BM_IdleClient(benchmark::State& state)
 {
-    const ProgramFolder demo(
-        "korvanth-idle", KORVANTH_BIN_DIR,
-        {"Korvanth", "Mabrel", "korvanth-chat", "demo-buddy", "scenes", "avatars", "textures", "sounds"});
+    const ProgramFolder demo("korvanth-idle", KORVANTH_BIN_DIR, DemoPrograms);
     if (demo.Folder().empty()) {
         state.SkipWithError("cannot make a folder for the demo");
         return;

@@ -46,6 +46,7 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using korvanth::bench::CloseClient;
+using korvanth::bench::DemoPrograms;
 using korvanth::bench::ProgramFolder;
 using korvanth::bench::ReadFile;
 using korvanth::bench::Run;
@@ -244,9 +245,7 @@ Measured MeasureRestingDemo(const ProgramFolder& folder)
 
 void BM_RestingDemo(benchmark::State& state)
 {
-    const ProgramFolder folder(
-        "korvanth-demo-idle", KORVANTH_BIN_DIR,
-        {"Korvanth", "Mabrel", "korvanth-chat", "demo-buddy", "scenes", "avatars", "textures", "sounds"});
+    const ProgramFolder folder("korvanth-demo-idle", KORVANTH_BIN_DIR, DemoPrograms);
     if (folder.Folder().empty()) {
         state.SkipWithError("cannot make a folder for the demo");
         return;

@@ -452,6 +452,23 @@ TEST_F(PulldownScreen, AClickOnAnArrowRightBehindTheInputThatEndsAListOpensThatL
 
 enum class Manager { Absent, Openbox };
 
+// The configuration window at its saved place 40,40 over a host frame,
+// shown and mapped on the X server; nullptr when it could not be.
+ConfigDialog* ShowConfigWindow(wxFrame*& host)
+{
+    SaveFramePosition("m_config_window", "40,40");
+    host = new wxFrame(nullptr, wxID_ANY, "host frame", wxPoint(600, 500), wxSize(200, 100));
+    auto* window = new ConfigDialog(host, "m_config_window", wxPoint(50, 50));
+    if (!window->HasNativeWindow())
+        return nullptr;
+    window->Raise();
+    window->Show();
+    if (!WaitUntil(WithEvents([&] { return FindServerWindow("m_config_window").has_value(); }),
+                   "the configuration window to be mapped"))
+        return nullptr;
+    return window;
+}
+
 class ConfigLists : public ::testing::TestWithParam<Manager> {
 protected:
     void TearDown() override { EXPECT_TRUE(warnings.NoneLogged()); }
@@ -486,14 +503,9 @@ TEST_P(ConfigLists, TheCameraListShowsItsThreeEntriesAndClosesOnEscapeOrAClickEl
     RecordedSound sound;
     RecordingClient client;
     GuiPorts::Install(static_cast<ClientShellPort*>(&client));
-    SaveFramePosition("m_config_window", "40,40");
-    auto* host = new wxFrame(nullptr, wxID_ANY, "host frame", wxPoint(600, 500), wxSize(200, 100));
-    wxWeakRef<ConfigDialog> window(new ConfigDialog(host, "m_config_window", wxPoint(50, 50)));
-    ASSERT_TRUE(window->HasNativeWindow());
-    window->Raise();
-    window->Show();
-    ASSERT_TRUE(WaitUntil(WithEvents([&] { return FindServerWindow("m_config_window").has_value(); }),
-                          "the configuration window to be mapped"));
+    wxFrame* host = nullptr;
+    wxWeakRef<ConfigDialog> window(ShowConfigWindow(host));
+    ASSERT_NE(window.get(), nullptr);
     SkinnedPulldown* camera = window->GetCameraCutPulldown();
     ASSERT_EQ(camera->GetText(), "Message and Emoticon Triggered");
     PulldownButton* button = camera->GetButton();
@@ -621,14 +633,9 @@ TEST_P(ConfigLists, EveryRowOfTheSceneListIsChosenWhereItShows)
     RecordedSound sound;
     RecordingClient client;
     GuiPorts::Install(static_cast<ClientShellPort*>(&client));
-    SaveFramePosition("m_config_window", "40,40");
-    auto* host = new wxFrame(nullptr, wxID_ANY, "host frame", wxPoint(600, 500), wxSize(200, 100));
-    wxWeakRef<ConfigDialog> window(new ConfigDialog(host, "m_config_window", wxPoint(50, 50)));
-    ASSERT_TRUE(window->HasNativeWindow());
-    window->Raise();
-    window->Show();
-    ASSERT_TRUE(WaitUntil(WithEvents([&] { return FindServerWindow("m_config_window").has_value(); }),
-                          "the configuration window to be mapped"));
+    wxFrame* host = nullptr;
+    wxWeakRef<ConfigDialog> window(ShowConfigWindow(host));
+    ASSERT_NE(window.get(), nullptr);
     SkinnedPulldown* scene = window->GetScenePulldown();
     const std::vector<std::string>& entries = scene->GetEntries();
     ASSERT_EQ(entries.size(), 4u);
