@@ -471,9 +471,25 @@ ConfigDialog* ShowConfigWindow(wxFrame*& host)
 
 class ConfigLists : public ::testing::TestWithParam<Manager> {
 protected:
+    // A display whose input arrives, the case's window manager and the
+    // files the configuration window reads.
+    void SetUp() override
+    {
+        KORVANTH_GUI_REQUIRE_DISPLAY();
+        ASSERT_TRUE(ProveSimulatedClicksArrive(simulator));
+        if (GetParam() == Manager::Openbox) {
+            openbox.emplace();
+            ASSERT_TRUE(openbox->Manages());
+        }
+        WriteConfigSkins();
+        WriteConfigSounds();
+        WriteStandardContent();
+    }
     void TearDown() override { EXPECT_TRUE(warnings.NoneLogged()); }
 
     ToolkitWarnings warnings;
+    wxUIActionSimulator simulator;
+    std::optional<Openbox> openbox;
 };
 
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutWindowManager, ConfigLists, ::testing::Values(Manager::Absent, Manager::Openbox),
@@ -488,18 +504,7 @@ INSTANTIATE_TEST_SUITE_P(WithAndWithoutWindowManager, ConfigLists, ::testing::Va
 // on an entry chooses it. No toolkit warning on the way.
 TEST_P(ConfigLists, TheCameraListShowsItsThreeEntriesAndClosesOnEscapeOrAClickElsewhere)
 {
-    KORVANTH_GUI_REQUIRE_DISPLAY();
-    wxUIActionSimulator simulator;
-    ASSERT_TRUE(ProveSimulatedClicksArrive(simulator));
-    std::optional<Openbox> openbox;
-    if (GetParam() == Manager::Openbox) {
-        openbox.emplace();
-        ASSERT_TRUE(openbox->Manages());
-    }
     const std::string prefix = GetParam() == Manager::Absent ? "camera-list-no-wm" : "camera-list-openbox";
-    WriteConfigSkins();
-    WriteConfigSounds();
-    WriteStandardContent();
     RecordedSound sound;
     RecordingClient client;
     GuiPorts::Install(static_cast<ClientShellPort*>(&client));
@@ -617,17 +622,6 @@ TEST_P(ConfigLists, TheCameraListShowsItsThreeEntriesAndClosesOnEscapeOrAClickEl
 // bottom row's lowest pixels too.
 TEST_P(ConfigLists, EveryRowOfTheSceneListIsChosenWhereItShows)
 {
-    KORVANTH_GUI_REQUIRE_DISPLAY();
-    wxUIActionSimulator simulator;
-    ASSERT_TRUE(ProveSimulatedClicksArrive(simulator));
-    std::optional<Openbox> openbox;
-    if (GetParam() == Manager::Openbox) {
-        openbox.emplace();
-        ASSERT_TRUE(openbox->Manages());
-    }
-    WriteConfigSkins();
-    WriteConfigSounds();
-    WriteStandardContent();
     const std::string longScene = "zz_the_harbour_quarter_of_the_old_town/at_night_in_the_rain/harbour.tnx";
     WriteContentFile("scenes/" + longScene);
     RecordedSound sound;
