@@ -32,9 +32,8 @@
 #include <gtk/gtk.h>
 
 // Last: its macros clash with names above.
+#include "gui/tests/screen/ServerInput.h"
 #include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
 
 namespace korvanth::gui::test {
 
@@ -89,46 +88,6 @@ bool PointerOver(wxWindow* window)
         simulator.MouseClick();
     return pointed;
 }
-
-// Input sent straight to the X server's test extension and flushed in one
-// go, so that all of it is there before the program reads any of it, as
-// from a user quicker than the program (the input simulator gives the
-// program time after each press).
-class Burst {
-public:
-    Burst() : m_display(XOpenDisplay(nullptr)) {}
-    ~Burst()
-    {
-        if (m_display != nullptr)
-            XCloseDisplay(m_display);
-    }
-    Burst(const Burst&) = delete;
-    Burst& operator=(const Burst&) = delete;
-
-    bool Works() const { return m_display != nullptr; }
-    Burst& MoveTo(const wxPoint& point)
-    {
-        XTestFakeMotionEvent(m_display, -1, point.x, point.y, 0);
-        return *this;
-    }
-    Burst& Click()
-    {
-        XTestFakeButtonEvent(m_display, 1, True, 0);
-        XTestFakeButtonEvent(m_display, 1, False, 0);
-        return *this;
-    }
-    Burst& Escape()
-    {
-        const KeyCode key = XKeysymToKeycode(m_display, XK_Escape);
-        XTestFakeKeyEvent(m_display, key, True, 0);
-        XTestFakeKeyEvent(m_display, key, False, 0);
-        return *this;
-    }
-    void Send() { XSync(m_display, False); }
-
-private:
-    Display* m_display;
-};
 
 // Whether the X server shows a popup window (a list, a menu) at `rect`.
 bool PopupAt(const wxRect& rect)
@@ -387,7 +346,7 @@ TEST_F(PulldownScreen, AnyClickOnAnArrowWhileNoListShowsOpensThatList)
 // window, where the toolkit drops the press once the list is hidden.
 TEST_F(PulldownScreen, AClickOnAnArrowRightBehindTheInputThatEndsAListOpensThatList)
 {
-    Burst burst;
+    ServerInput burst;
     ASSERT_TRUE(burst.Works());
     wxWindow* panel = nullptr;
     wxFrame* frame = ShownFrame("quick user", panel);

@@ -16,47 +16,11 @@
 #include "gui/tests/support/ToolkitWarnings.h"
 
 // Last: Xlib defines short macro names (None, Status, Bool).
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
+#include "gui/tests/screen/ServerInput.h"
 
 namespace korvanth::gui::test {
 
 namespace {
-
-// The X server's pointer: moved, and its wheel turned by steps up (button
-// 4) or down (button 5) where it is.
-class Pointer {
-public:
-    Pointer() : m_display(XOpenDisplay(nullptr)) {}
-    ~Pointer()
-    {
-        if (m_display != nullptr)
-            XCloseDisplay(m_display);
-    }
-    Pointer(const Pointer&) = delete;
-    Pointer& operator=(const Pointer&) = delete;
-
-    bool Works() const { return m_display != nullptr; }
-    void MoveTo(const wxPoint& point)
-    {
-        XTestFakeMotionEvent(m_display, -1, point.x, point.y, 0);
-        XSync(m_display, False);
-    }
-    void Up(int steps) { Turn(4, steps); }
-    void Down(int steps) { Turn(5, steps); }
-
-private:
-    void Turn(unsigned button, int steps)
-    {
-        for (int step = 0; step < steps; ++step) {
-            XTestFakeButtonEvent(m_display, button, True, 0);
-            XTestFakeButtonEvent(m_display, button, False, 0);
-        }
-        XSync(m_display, False);
-    }
-
-    Display* m_display;
-};
 
 // The number of the line "line <n>" whose row lies at the top of the
 // console's view, or -1.
@@ -83,7 +47,7 @@ TEST(ConsoleScreen, AUserWhoScrollsBackDuringAStreamOfLinesStaysWhereTheyScrolle
 {
     KORVANTH_GUI_REQUIRE_DISPLAY();
     ToolkitWarnings warnings;
-    Pointer pointer;
+    ServerInput pointer;
     ASSERT_TRUE(pointer.Works());
     auto* frame = new wxFrame(nullptr, wxID_ANY, "console window", wxPoint(100, 100), wxSize(436, 92), wxBORDER_NONE);
     // A frame stretches a single child over its whole area: the console
@@ -103,7 +67,7 @@ TEST(ConsoleScreen, AUserWhoScrollsBackDuringAStreamOfLinesStaysWhereTheyScrolle
 
     // The pointer over the console.
     const wxPoint middle = console->GetScreenRect().GetPosition() + wxPoint(200, 26);
-    pointer.MoveTo(middle);
+    pointer.MoveTo(middle).Send();
     ASSERT_TRUE(WaitUntil(WithEvents([&] { return wxGetMousePosition() == middle; }), "the pointer over the console"));
 
     // A line every 50 ms; a wheel step up goes with each of three of them,
@@ -113,7 +77,7 @@ TEST(ConsoleScreen, AUserWhoScrollsBackDuringAStreamOfLinesStaysWhereTheyScrolle
     lines.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
         write();
         if (stepsUp > 0) {
-            pointer.Up(1);
+            pointer.WheelUp(1).Send();
             --stepsUp;
         }
     });
@@ -142,7 +106,7 @@ TEST(ConsoleScreen, AUserWhoScrollsBackDuringAStreamOfLinesStaysWhereTheyScrolle
     EXPECT_EQ(console->GetTextControl()->GetScrollPos(wxVERTICAL), position);
 
     // Down to the end: it follows again.
-    pointer.Down(40);
+    pointer.WheelDown(40).Send();
     ASSERT_TRUE(linesLater(10));
     EXPECT_TRUE(WaitUntil(WithEvents([&] { return console->NewestLineInView(); }), "the view at the newest line"));
     const int newest = written;
