@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -66,8 +67,8 @@ bool WaitFor(Done done, std::chrono::seconds bound)
 
 // What the local demo starts: the client, its assistant, the demo's chat
 // script and buddy, and the content the client reads.
-inline const std::vector<const char*> DemoPrograms = {
-    "Korvanth", "Mabrel", "korvanth-chat", "demo-buddy", "scenes", "avatars", "textures", "sounds"};
+inline const std::vector<const char*> DemoPrograms = {"Korvanth", "Mabrel",  "korvanth-chat", "demo-buddy",
+                                                      "scenes",   "avatars", "textures",      "sounds"};
 
 // A folder below the temporary folder holding hard links of the named
 // entries of `binFolder`, and "runtime" (owner only); removed with the
@@ -159,6 +160,27 @@ inline int RunAgainUnder(const char* benchmark, std::vector<std::string> launche
     ::execvp(arguments[0], arguments.data());
     std::fprintf(stderr, "%s: cannot run itself under %s\n", benchmark, launcher.front().c_str());
     return 1;
+}
+
+// The start of a benchmark that runs the client on loopback: runs itself
+// (argc, argv) again in a network namespace of its own, then on an X server
+// of its own (the script in `sourceFolder`), and there brings the loopback
+// up. Returns -1 once the benchmark may go on, else main's exit status.
+inline int EnterPrivateNetworkAndDisplay(const char* benchmark, const std::string& sourceFolder, int argc, char** argv)
+{
+    if (std::getenv("KORVANTH_BENCH_PRIVATE_NET") == nullptr) {
+        ::setenv("KORVANTH_BENCH_PRIVATE_NET", "1", 1);
+        return RunAgainUnder(benchmark, {"unshare", ::geteuid() == 0 ? "-n" : "-rn", "--"}, argc, argv);
+    }
+    if (std::getenv("KORVANTH_BENCH_PRIVATE_DISPLAY") == nullptr) {
+        ::setenv("KORVANTH_BENCH_PRIVATE_DISPLAY", "1", 1);
+        return RunAgainUnder(benchmark, {"bash", sourceFolder + "/gui/tests/private-display.sh"}, argc, argv);
+    }
+    if (Run({"ip", "link", "set", "lo", "up"}) != 0) {
+        std::fprintf(stderr, "%s: the private network's loopback did not come up\n", benchmark);
+        return 1;
+    }
+    return -1;
 }
 
 } // namespace korvanth::bench

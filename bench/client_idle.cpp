@@ -158,19 +158,10 @@ int main(int argc, char** argv)
 {
     // First into a network namespace of its own, then onto an X server of
     // its own; there the loopback comes up and the benchmark runs.
-    if (std::getenv("KORVANTH_BENCH_PRIVATE_NET") == nullptr) {
-        ::setenv("KORVANTH_BENCH_PRIVATE_NET", "1", 1);
-        return korvanth::bench::RunAgainUnder("client_idle", {"unshare", "-n", "--"}, argc, argv);
-    }
-    if (std::getenv("KORVANTH_BENCH_PRIVATE_DISPLAY") == nullptr) {
-        ::setenv("KORVANTH_BENCH_PRIVATE_DISPLAY", "1", 1);
-        return korvanth::bench::RunAgainUnder(
-            "client_idle", {"bash", std::string(KORVANTH_SOURCE_DIR) + "/gui/tests/private-display.sh"}, argc, argv);
-    }
-    if (Run({"ip", "link", "set", "lo", "up"}) != 0) {
-        std::fprintf(stderr, "client_idle: the private network's loopback did not come up\n");
-        return 1;
-    }
+    if (const int status =
+            korvanth::bench::EnterPrivateNetworkAndDisplay("client_idle", KORVANTH_SOURCE_DIR, argc, argv);
+        status >= 0)
+        return status;
     ::benchmark::Initialize(&argc, argv);
     ::benchmark::RunSpecifiedBenchmarks();
     ::benchmark::Shutdown();

@@ -103,7 +103,7 @@ done
 struct Process {
     pid_t parent = 0;
     unsigned long long started = 0; // clock ticks since boot
-    unsigned long long ticks = 0;   // user and system time, its own and its reaped children's
+    unsigned long long ticks = 0; // user and system time, its own and its reaped children's
 };
 
 std::map<pid_t, Process> ReadProcesses()
@@ -202,8 +202,8 @@ Measured MeasureRestingDemo(const ProgramFolder& folder)
             roots[part] = PidIn(demo / (std::string(part) + ".pid"));
         roots["client"] = client;
         std::string script = OldWatchLoop;
-        const pid_t oldLoop = korvanth::bench::StartCommand(folder, {"/bin/bash", "-c", script, "old-loop", demo},
-                                                            {}, folder.Folder() / "old-loop.txt");
+        const pid_t oldLoop = korvanth::bench::StartCommand(folder, {"/bin/bash", "-c", script, "old-loop", demo}, {},
+                                                            folder.Folder() / "old-loop.txt");
         roots["old_loop"] = oldLoop;
 
         const auto wallStart = Clock::now();
@@ -277,20 +277,9 @@ int main(int argc, char** argv)
 {
     // First into a network namespace of its own, then onto an X server of
     // its own; there the loopback comes up and the benchmark runs.
-    if (std::getenv("KORVANTH_BENCH_PRIVATE_NET") == nullptr) {
-        ::setenv("KORVANTH_BENCH_PRIVATE_NET", "1", 1);
-        return korvanth::bench::RunAgainUnder("demo_idle", {"unshare", ::geteuid() == 0 ? "-n" : "-rn", "--"}, argc,
-                                              argv);
-    }
-    if (std::getenv("KORVANTH_BENCH_PRIVATE_DISPLAY") == nullptr) {
-        ::setenv("KORVANTH_BENCH_PRIVATE_DISPLAY", "1", 1);
-        return korvanth::bench::RunAgainUnder(
-            "demo_idle", {"bash", std::string(KORVANTH_SOURCE_DIR) + "/gui/tests/private-display.sh"}, argc, argv);
-    }
-    if (Run({"ip", "link", "set", "lo", "up"}) != 0) {
-        std::fprintf(stderr, "demo_idle: the private network's loopback did not come up\n");
-        return 1;
-    }
+    if (const int status = korvanth::bench::EnterPrivateNetworkAndDisplay("demo_idle", KORVANTH_SOURCE_DIR, argc, argv);
+        status >= 0)
+        return status;
     ::benchmark::Initialize(&argc, argv);
     ::benchmark::RunSpecifiedBenchmarks();
     ::benchmark::Shutdown();
