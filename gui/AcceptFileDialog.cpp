@@ -58,7 +58,7 @@ std::vector<wxString> NameLines(const std::string& fileName, const wxDC& dc, int
     const wxString name = wxString::FromUTF8(fileName);
     for (std::size_t i = 0; i < name.length(); ++i) {
         const wxUniChar c = name[i];
-        if (EndsLine(c.GetValue())) {
+        if (platform::paths::EndsLine(c.GetValue())) {
             breakLine(piece.length());
             joins = {};
             // A carriage return and a line feed end one line.
