@@ -79,24 +79,25 @@ bool IsBlank(std::string_view text)
     return true;
 }
 
-// The text on one line: line and paragraph breaks (LF, CR, NEL, U+2028,
-// U+2029) become spaces, so that no row of it can read as a line of its own.
+// The text on one line: every character that ends a line
+// (platform::paths::EndsLine) becomes a space, so that no row of it can read
+// as a line of its own.
 std::string OneLine(std::string_view text)
 {
     std::string line;
     line.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\n' || text[i] == '\r') {
-            line += ' ';
-        } else if (text.compare(i, 2, "\xC2\x85") == 0) {
-            line += ' ';
-            i += 1;
-        } else if (text.compare(i, 3, "\xE2\x80\xA8") == 0 || text.compare(i, 3, "\xE2\x80\xA9") == 0) {
-            line += ' ';
-            i += 2;
-        } else {
-            line += text[i];
+    for (std::size_t i = 0; i < text.size();) {
+        char32_t c = 0;
+        const std::size_t length = platform::paths::DecodeUtf8(text, i, c);
+        if (length == 0) {
+            line += text[i++]; // a byte that starts no character
+            continue;
         }
+        if (platform::paths::EndsLine(c))
+            line += ' ';
+        else
+            line.append(text, i, length);
+        i += length;
     }
     return line;
 }
@@ -472,8 +473,11 @@ void CommandHandler::Demographics(Attributes& attributes)
 void CommandHandler::StartMessage(Attributes& attributes)
 {
     m_state = StateMessage;
-    if (m_depth == 1)
-        m_messageLanguage = Attribute(attributes, u"xml:lang");
+    // Only the stanza itself can be a bounce: a message it carries (a
+    // forwarded one, say) is no answer to one of the user's.
+    if (m_depth != 1)
+        return;
+    m_messageLanguage = Attribute(attributes, u"xml:lang");
     if (!AttributeIs(attributes, u"type", u"error"))
         return;
     // A bounce: the server returns the user's own message with the buddy as
@@ -583,8 +587,8 @@ void CommandHandler::EndStreamError()
     if (m_loggedInElsewhere)
         return;
     const std::string condition = m_streamErrorCondition.empty() ? "undefined-condition" : m_streamErrorCondition;
-    const std::string text = Trimmed(m_text);
-    // The server's words are set apart as a buddy's are.
+    const std::string text = Trimmed(OneLine(m_text));
+    // The server's words are set apart as a buddy's are, on one line.
     ChatPorts::Console().AddWorldLine("Connection closed by the server: " + condition +
                                       (text.empty() ? "" : " (" + IsolatedPeerText(text) + ")"));
 }

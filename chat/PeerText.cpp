@@ -12,47 +12,57 @@ namespace {
 
 // UTF-8 of the marks: LRI, RLI and FSI open an isolate, PDI closes one.
 constexpr std::string_view FirstStrongIsolate = "\xE2\x81\xA8";
+constexpr char32_t FirstStrongIsolateMark = 0x2068;
 constexpr std::string_view PopDirectionalIsolate = "\xE2\x81\xA9";
 
-// Bytes of the paragraph separator at `at` (line feed, carriage return, the
-// information separators 0x1C to 0x1E, NEL and U+2029), 0 when there is none:
-// the direction of text never carries over one.
-std::size_t SeparatorAt(std::string_view text, std::size_t at)
+// The length in bytes of the character starting at `at` and its code
+// point; a byte that starts no well-formed character is one character of
+// its own (U+FFFD).
+std::pair<std::size_t, char32_t> CharacterAt(std::string_view text, std::size_t at)
 {
-    const auto c = static_cast<unsigned char>(text[at]);
-    if (c == '\n' || c == '\r' || (c >= 0x1C && c <= 0x1E))
-        return 1;
-    if (text.compare(at, 2, "\xC2\x85") == 0)
-        return 2;
-    if (text.compare(at, 3, "\xE2\x80\xA9") == 0)
-        return 3;
-    return 0;
+    char32_t c = 0;
+    const std::size_t length = platform::paths::DecodeUtf8(text, at, c);
+    return length == 0 ? std::pair<std::size_t, char32_t>{1, 0xFFFD} : std::pair<std::size_t, char32_t>{length, c};
 }
 
-// +1 for a mark opening an isolate at `at`, -1 for one closing it, else 0.
-int IsolateMarkAt(std::string_view text, std::size_t at)
+// A character the direction of text never carries over: one that ends a
+// line, or an information separator (0x1C to 0x1E), which ends a paragraph
+// of direction though no line ends there.
+bool IsSeparator(char32_t c)
 {
-    if (text.size() - at < 3 || text.compare(at, 2, "\xE2\x81") != 0)
-        return 0;
-    const auto last = static_cast<unsigned char>(text[at + 2]);
-    if (last >= 0xA6 && last <= 0xA8)
-        return 1;
-    return last == 0xA9 ? -1 : 0;
+    return platform::paths::EndsLine(c) || (c >= 0x1C && c <= 0x1E);
 }
 
-// Appends one paragraph with its isolates balanced.
+// +1 for a mark opening an isolate (LRI, RLI, FSI), -1 for the one closing
+// it (PDI), else 0.
+int IsolateMark(char32_t c)
+{
+    if (c >= 0x2066 && c <= 0x2068)
+        return 1;
+    return c == 0x2069 ? -1 : 0;
+}
+
+// Appends one paragraph with its isolates balanced. It is read character by
+// character, and a byte that starts no well-formed character is shown as
+// U+FFFD: a mark dropped here could otherwise join the bytes around it into
+// a new one.
 void AppendBalanced(std::string& out, std::string_view paragraph)
 {
     int open = 0;
     for (std::size_t i = 0; i < paragraph.size();) {
-        const int mark = IsolateMarkAt(paragraph, i);
-        if (mark < 0 && open == 0) {
-            i += 3; // closes nothing of this text's: it would close ours
+        char32_t c = 0;
+        const std::size_t length = platform::paths::DecodeUtf8(paragraph, i, c);
+        if (length == 0) {
+            out += "\xEF\xBF\xBD";
+            ++i;
             continue;
         }
-        open += mark;
-        const std::size_t length = mark != 0 ? 3 : 1;
-        out.append(paragraph, i, length);
+        const int mark = IsolateMark(c);
+        // A closer that closes nothing of this text's would close ours.
+        if (mark >= 0 || open > 0) {
+            open += mark;
+            out.append(paragraph, i, length);
+        }
         i += length;
     }
     for (; open > 0; --open)
@@ -66,9 +76,9 @@ void ForEachParagraph(std::string_view text, Paragraph&& paragraph, Separator&& 
 {
     std::size_t start = 0;
     for (std::size_t i = 0; i < text.size();) {
-        const std::size_t length = SeparatorAt(text, i);
-        if (length == 0) {
-            ++i;
+        const auto [length, c] = CharacterAt(text, i);
+        if (!IsSeparator(c)) {
+            i += length;
             continue;
         }
         paragraph(text.substr(start, i - start));
@@ -77,16 +87,6 @@ void ForEachParagraph(std::string_view text, Paragraph&& paragraph, Separator&& 
         start = i;
     }
     paragraph(text.substr(start));
-}
-
-// The length in bytes of the character starting at `at` and its code
-// point; a byte that starts no well-formed character is one character of
-// its own (U+FFFD).
-std::pair<std::size_t, char32_t> CharacterAt(std::string_view text, std::size_t at)
-{
-    char32_t c = 0;
-    const std::size_t length = platform::paths::DecodeUtf8(text, at, c);
-    return length == 0 ? std::pair<std::size_t, char32_t>{1, 0xFFFD} : std::pair<std::size_t, char32_t>{length, c};
 }
 
 } // namespace
@@ -160,16 +160,16 @@ std::string WithoutOuterIsolates(std::string_view line)
             int open = 0; // isolates open here
             bool outerIsSystems = false; // the outermost of them
             for (std::size_t i = 0; i < paragraph.size();) {
-                const int mark = IsolateMarkAt(paragraph, i);
+                const auto [length, c] = CharacterAt(paragraph, i);
+                const int mark = IsolateMark(c);
                 bool systems = false;
                 if (mark > 0 && open == 0) {
-                    outerIsSystems = paragraph.compare(i, FirstStrongIsolate.size(), FirstStrongIsolate) == 0;
+                    outerIsSystems = c == FirstStrongIsolateMark;
                     systems = outerIsSystems;
                 } else if (mark < 0 && open == 1) {
                     systems = outerIsSystems;
                 }
                 open = std::max(0, open + mark);
-                const std::size_t length = mark != 0 ? 3 : 1;
                 if (!systems)
                     out.append(paragraph, i, length);
                 i += length;

@@ -18,6 +18,9 @@ inline constexpr std::size_t ShownNameLimit = 256;
 
 // `text` with every paragraph isolated; its own isolates are balanced first
 // (closers that close nothing are dropped, isolates left open are closed).
+// A paragraph ends at every character that ends a line
+// (platform::paths::EndsLine) and at the information separators 0x1C to
+// 0x1E. Bytes that form no UTF-8 character are shown as U+FFFD.
 std::string IsolatedPeerText(std::string_view text);
 
 // `text` with its isolates balanced in every paragraph, as above.

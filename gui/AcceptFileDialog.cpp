@@ -37,8 +37,9 @@ wxString IsolatedName(const wxString& text)
 // `dc` measures them: a name too long for one line goes on over the next
 // ones, each line isolated by itself. A line breaks after a space where it
 // can, so that a word such as ".exe" stays whole, else between two
-// characters, never before one that extends the character before it. A
-// character that ends a line (EndsLine) ends one here, and is not shown
+// characters, not before one that extends the character before it unless
+// the character with all that extends it is wider than a line. A
+// character that ends a line (platform::paths::EndsLine) ends one here, and is not shown
 // itself: the dialog counts every line the name takes.
 std::vector<wxString> NameLines(const std::string& fileName, const wxDC& dc, int maxWidth)
 {
@@ -58,7 +59,7 @@ std::vector<wxString> NameLines(const std::string& fileName, const wxDC& dc, int
     const wxString name = wxString::FromUTF8(fileName);
     for (std::size_t i = 0; i < name.length(); ++i) {
         const wxUniChar c = name[i];
-        if (EndsLine(c.GetValue())) {
+        if (platform::paths::EndsLine(c.GetValue())) {
             breakLine(piece.length());
             joins = {};
             // A carriage return and a line feed end one line.
@@ -67,11 +68,23 @@ std::vector<wxString> NameLines(const std::string& fileName, const wxDC& dc, int
             continue;
         }
         const bool extending = joins.Extends(c.GetValue());
-        if (!piece.empty() && !extending && !fits(piece + c)) {
-            // After the last space, when a word follows it on this line.
-            const std::size_t space = piece.find_last_of(' ');
-            if (space != wxString::npos && space + 1 < piece.length() && !extends[space + 1])
-                breakLine(space + 1);
+        if (!piece.empty() && !fits(piece + c)) {
+            if (extending) {
+                // Before the character this one extends, when it and all
+                // that extends it fit on the next line.
+                const auto base = std::find(extends.rbegin(), extends.rend(), false);
+                const auto start = static_cast<std::size_t>(extends.rend() - base) - 1;
+                if (base != extends.rend() && start > 0 && fits(piece.Mid(start) + c))
+                    breakLine(start);
+            } else {
+                // After the last space, when a word follows it on this line.
+                const std::size_t space = piece.find_last_of(' ');
+                if (space != wxString::npos && space + 1 < piece.length() && !extends[space + 1])
+                    breakLine(space + 1);
+            }
+            // A run wider than a line (characters joined one to the next
+            // all the way, say) breaks where the line ends: a break inside
+            // it is better than a name shown less than whole.
             if (!piece.empty() && !fits(piece + c))
                 breakLine(piece.length());
         }

@@ -47,7 +47,7 @@ public:
     void Append(gunichar c, bool mark, bool format)
     {
         m_afterZeroWidthSpace = c == 0x200B;
-        m_afterParagraphEnd = EndsLine(c);
+        m_afterParagraphEnd = platform::paths::EndsLine(c);
         if (mark || format)
             return; // part of the character before
         if (c == ' ') {
@@ -69,11 +69,6 @@ private:
 };
 
 } // namespace
-
-bool EndsLine(char32_t c)
-{
-    return (c >= '\n' && c <= '\r') || c == 0x85 || c == 0x2028 || c == 0x2029;
-}
 
 BoundedText BoundConsoleText(std::string_view text)
 {
@@ -168,7 +163,7 @@ wxString FittedLines(const wxString& text, const wxDC& dc, int maxWidth, int max
     std::vector<wxString> lines(1);
     for (std::size_t i = 0; i < text.length(); ++i) {
         const wxUniChar c = text[i];
-        if (!EndsLine(c.GetValue())) {
+        if (!platform::paths::EndsLine(c.GetValue())) {
             lines.back() += c;
             continue;
         }

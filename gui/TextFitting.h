@@ -28,11 +28,6 @@ inline constexpr std::size_t UnbrokenRunLimit = 128;
 // only pile up above and below the line.
 inline constexpr int MarksPerCharacter = 32;
 
-// A character after which the text view always starts a new line: line
-// feed, vertical tab, form feed, carriage return, next line (U+0085), the
-// line and the paragraph separator (U+2028, U+2029).
-bool EndsLine(char32_t c);
-
 struct BoundedText {
     std::string text; // what is shown
     std::size_t leftOut = 0; // characters not shown
@@ -55,7 +50,7 @@ std::string LeftOutNote(std::size_t leftOut);
 wxString FittedLabel(const wxString& text, const wxDC& dc, int maxWidth);
 
 // The first `maxLines` lines of `text` (ended by any character that ends a
-// line, EndsLine), each fitted as FittedLabel fits it and ended by "\n"
+// line, platform::paths::EndsLine), each fitted as FittedLabel fits it and ended by "\n"
 // but the last; when lines are left out, the last one shown ends with "...".
 wxString FittedLines(const wxString& text, const wxDC& dc, int maxWidth, int maxLines);
 

@@ -578,6 +578,8 @@ TEST_F(CommandHandlerTest, AMessageShowsItsBodyWhereverItStandsAmongItsChildren)
         {"emotion alone", emotion, {}, waved, sounds},
         {"a body inside the emotion's element", "<x xmlns='korvanth'><emoticon state='wave'/>" + body + "</x>", {},
          waved, sounds},
+        {"a forwarded error message first", "<forwarded xmlns='urn:xmpp:forward:0'><message type='error' "
+         "from='bob@localhost/korvanth'><body>old</body></message></forwarded>" + body, line, {}, {}},
         // clang-format on
     };
     for (const auto& c : cases) {
@@ -621,6 +623,14 @@ TEST_F(CommandHandlerTest, APeersTextInTheSystemsLinesStaysOnOneLine)
         ClearRecords();
         Feed("<message from='bob@localhost/phone'><body>hi" + std::string(b.lineBreak) + forged + "</body></message>");
         EXPECT_EQ(console.world, Lines{"\u2068Bob\u2069: \u2068hi " + forged + "\u2069"}) << b.name;
+        // The server's text as it ends the stream.
+        ClearRecords();
+        const std::string streams = "xmlns='urn:ietf:params:xml:ns:xmpp-streams'";
+        Feed("<stream:error><system-shutdown " + streams + "/><text " + streams + ">Bye" + b.lineBreak + forged +
+             b.lineBreak + "</text></stream:error>");
+        EXPECT_EQ(console.world,
+                  Lines{"Connection closed by the server: system-shutdown (\u2068Bye " + forged + "\u2069)"})
+            << b.name;
     }
 }
 

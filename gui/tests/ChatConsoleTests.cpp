@@ -16,6 +16,9 @@
 #include "gui/tests/support/MainWindowSupport.h"
 #include "gui/tests/support/PeerTextChecks.h"
 #include "gui/tests/support/ScreenSupport.h"
+#include "platform/paths/TextRules.h"
+
+#include <glib.h>
 
 namespace korvanth::gui::test {
 
@@ -235,6 +238,24 @@ TEST(ChatConsoleLines, TheBoundNeverCutsACharacterFromWhatExtendsIt)
     }
 }
 
+// The one rule for the end of a line (platform::paths::EndsLine) is the
+// toolkit's: every character after which its line-breaking classes demand a
+// new line, and no other.
+TEST(ChatConsoleLines, ALineEndsWhereTheToolkitsLineBreakingRulesEndOne)
+{
+    std::vector<std::string> disagreements;
+    for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF)
+            continue;
+        const GUnicodeBreakType type = g_unichar_break_type(c);
+        const bool toolkitEnds = type == G_UNICODE_BREAK_MANDATORY || type == G_UNICODE_BREAK_CARRIAGE_RETURN ||
+                                 type == G_UNICODE_BREAK_LINE_FEED || type == G_UNICODE_BREAK_NEXT_LINE;
+        if (platform::paths::EndsLine(c) != toolkitEnds)
+            disagreements.push_back(std::to_string(static_cast<unsigned long>(c)));
+    }
+    EXPECT_EQ(disagreements, std::vector<std::string>{});
+}
+
 TEST(ChatConsoleLines, ABuddysTextCannotTurnTheWordsAroundIt)
 {
     const std::string override = "\u202E";
@@ -262,6 +283,7 @@ TEST(ChatConsoleLines, ABuddysTextCannotTurnTheWordsAroundIt)
         {"an override", "mal" + override + "lory", " now online"},
         {"isolate ends that close nothing first", "\u2069\u2069" + override + "lory", " now online"},
         {"a name cut by the line's limit", "mal" + override + std::string(20000, 'x'), " more characters not shown]"},
+        {"a closer amid bytes that form no character", "x\xE2\x81\xE2\x81\xA9\xA9" + override + "lory", " now online"},
     };
     for (const auto& c : names) {
         const std::string line =

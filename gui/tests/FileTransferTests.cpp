@@ -313,6 +313,47 @@ TEST_F(AcceptCase, ANameShowsWholeCharactersAndEveryLineItHas)
         EXPECT_LT(drawn.GetBottom(), accept->GetRect().GetTop()) << "the text runs under the buttons";
         EXPECT_LE(accept->GetRect().GetBottom(), dialog.GetClientSize().y);
     }
+
+    // Names wider than a line however they are made, the characters of some
+    // joined one to the next all the way (a name the name rule takes, of 255
+    // bytes): the lines hold the whole name and each fits the dialog.
+    std::string joinedSpaces = "holiday.jpg";
+    for (int i = 0; i < 38; ++i)
+        joinedSpaces += "\u200D\u3000";
+    joinedSpaces += "\u200D.\u200De\u200Dx\u200De";
+    ASSERT_EQ(joinedSpaces.size(), 255u);
+    ASSERT_TRUE(IsReceivableFileName(joinedSpaces));
+    std::string joinedLetters = "photo";
+    for (int i = 0; i < 100; ++i)
+        joinedLetters += "\u200Dm";
+    joinedLetters += ".exe";
+    const struct {
+        const char* what;
+        std::string name;
+    } wide[] = {
+        {"a long plain name", "a_long_name_of_a_holiday_photo_" + std::string(150, 'x') + ".jpg"},
+        {"ideographic spaces joined to one another", joinedSpaces},
+        {"letters joined to one another", joinedLetters},
+    };
+    for (const auto& w : wide) {
+        SCOPED_TRACE(w.what);
+        AcceptFileDialog dialog("for you", w.name, "bob@localhost");
+        ASSERT_TRUE(dialog.IsBuilt());
+        auto* text = dynamic_cast<wxStaticText*>(FindLiveWindowByName("m_txt_message", &dialog));
+        ASSERT_NE(text, nullptr);
+        const std::vector<std::string> lines = NameLinesOf(text->GetLabelText().utf8_string());
+        EXPECT_GE(lines.size(), 2u) << "the name takes more than a line";
+        std::string joined;
+        for (const std::string& line : lines)
+            joined += line;
+        EXPECT_EQ(joined, w.name);
+        // As laid out on the screen.
+        dialog.Show();
+        ASSERT_TRUE(WaitUntil(WithEvents([&] { return text->IsShownOnScreen(); }), "the dialog to show"));
+        text->InvalidateBestSize();
+        const int left = text->GetPosition().x;
+        EXPECT_LE(text->GetBestSize().x, dialog.GetClientSize().x - 2 * left) << "a line is wider than the dialog";
+    }
 }
 
 TEST_F(AcceptCase, OffersThroughTheDispatcherWaitTheirTurnAndDownloadUnderTheirOfferedNames)

@@ -72,14 +72,14 @@ std::string TrimmedEnd(std::string_view text)
 
 namespace {
 
-// Controls that are not seen themselves: the C0 and C1 controls, DEL, the
-// line and paragraph separators, which end the line they stand in, and the
-// bidirectional marks, embeddings, overrides and isolates, which change the
-// order in which the characters around them are shown.
+// Controls that are not seen themselves: the C0 and C1 controls, DEL, every
+// character that ends a line, and the bidirectional marks, embeddings,
+// overrides and isolates, which change the order in which the characters
+// around them are shown.
 bool IsControl(char32_t c)
 {
-    return c < 0x20 || (c >= 0x7f && c <= 0x9f) || c == 0x061c || c == 0x200e || c == 0x200f || c == 0x2028 ||
-           c == 0x2029 || (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069);
+    return c < 0x20 || (c >= 0x7f && c <= 0x9f) || EndsLine(c) || c == 0x061c || c == 0x200e || c == 0x200f ||
+           (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069);
 }
 
 struct CharacterRange {
@@ -153,6 +153,11 @@ std::size_t DecodeUtf8(std::string_view text, std::size_t at, char32_t& codePoin
     if (codePoint < minimum || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
         return 0;
     return length;
+}
+
+bool EndsLine(char32_t c)
+{
+    return (c >= '\n' && c <= '\r') || c == 0x85 || c == 0x2028 || c == 0x2029;
 }
 
 bool CharacterJoins::Extends(char32_t c)

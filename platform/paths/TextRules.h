@@ -34,6 +34,14 @@ std::string TrimmedEnd(std::string_view text);
 // `codePoint`; 0 when the bytes there form none.
 std::size_t DecodeUtf8(std::string_view text, std::size_t at, char32_t& codePoint);
 
+// A character that ends the line it stands in: line feed, vertical tab, form
+// feed, carriage return, NEXT LINE (U+0085), LINE SEPARATOR (U+2028) and
+// PARAGRAPH SEPARATOR (U+2029), the characters after which the toolkit's
+// line-breaking rules always start a new line (and wherever a copy of the text
+// goes, a line may end at any of them). A text meant for one line has none of
+// them; a text shown in lines of its own starts a line after each.
+bool EndsLine(char32_t c);
+
 // Reads a text's characters in order and tells which of them extend the
 // character before them, so that nothing cuts the text or breaks a line
 // between the two and no mark is shown on the wrong character (a Devanagari
@@ -63,9 +71,9 @@ private:
 
 // A file name without any folder, safe in a path, a URL or an FTP command,
 // and shown as it is: not empty, at most 255 bytes, not starting with '.',
-// no "..", no '/' or '\\', no control characters (C0, DEL, C1), no line or
-// paragraph separators (U+2028, U+2029: "holiday.jpg", thirty of them and
-// ".exe" shows as "holiday.jpg") and no bidirectional controls (U+061C,
+// no "..", no '/' or '\\', no control characters (C0, DEL, C1), nothing that
+// ends a line (EndsLine: "holiday.jpg", thirty line separators and ".exe"
+// shows as "holiday.jpg") and no bidirectional controls (U+061C,
 // U+200E, U+200F, U+202A-U+202E, U+2066-U+2069: "gpj.exe" after a
 // right-to-left override is shown as "exe.jpg"). Names that arrive from elsewhere (the companion link, a chat
 // peer) are held to it before they touch a file, and a file the user sends

@@ -151,5 +151,27 @@ TEST(TextRules, CharacterJoinsTellWhichCharactersExtendTheOneBefore)
     }
 }
 
+// What ends a line: the characters after which a new line always starts,
+// and none of their neighbours, nor the other controls and spaces.
+TEST(TextRules, EndsLineTellsEveryCharacterAfterWhichANewLineStarts)
+{
+    // clang-format off
+    struct Case { const char* what; char32_t c; bool ends; };
+    const Case cases[] = {
+        {"line feed", U'\n', true}, {"vertical tab", U'\v', true}, {"form feed", U'\f', true},
+        {"carriage return", U'\r', true}, {"next line", U'\u0085', true},
+        {"line separator", U'\u2028', true}, {"paragraph separator", U'\u2029', true},
+        {"tab", U'\t', false}, {"shift out", U'\x0E', false}, {"information separators", U'\x1C', false},
+        {"unit separator", U'\x1F', false}, {"space", U' ', false}, {"a letter", U'a', false},
+        {"C1 neighbours of next line", U'\u0084', false}, {"start of selected area", U'\u0086', false},
+        {"no-break space", U'\u00A0', false}, {"zero width space", U'\u200B', false},
+        {"hyphenation point", U'\u2027', false}, {"left-to-right embedding", U'\u202A', false},
+        {"ideographic space", U'\u3000', false}, {"replacement character", U'\uFFFD', false},
+    };
+    // clang-format on
+    for (const Case& c : cases)
+        EXPECT_EQ(EndsLine(c.c), c.ends) << c.what;
+}
+
 } // namespace
 } // namespace platform::paths::test
