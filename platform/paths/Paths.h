@@ -11,6 +11,7 @@
 // match in upper-cased sorted order). Names compare by the rules of
 // TextRules.h.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -107,10 +108,14 @@ bool WriteFileAtomic(const std::string& path, const std::string& contents);
 // then keeps its owner, group and hard links. It is truncated at the first
 // write, so a write or Commit failing there, or a writer destroyed without
 // Commit after a write, leaves it incomplete. A save in place holds the same
-// lock on the file itself: a second save of the file in place waits until
-// the first has ended, so their bytes never mix. Any other failure to make
-// the temporary file (a full file system, a folder that is gone) fails the
-// save with a debug line and leaves the file byte for byte as it was.
+// lock on the file itself, taken before anything is cut away: a second save
+// of the file in place waits until the first has ended, so their bytes never
+// mix. It waits at most LockWaitBound for a lock held elsewhere (another
+// program, a stale lock on a network folder); then it is not saved, with a
+// debug line, and the file stays byte for byte as it was. Any other failure
+// to make the temporary file (a full file system, a folder that is gone)
+// fails the save with a debug line and leaves the file byte for byte as it
+// was.
 class AtomicFile {
 public:
     explicit AtomicFile(const std::string& path);
@@ -137,6 +142,12 @@ private:
 // For tests: while `error` is not 0, making a save's temporary file fails with
 // it as if the file system had said so.
 void SetTemporaryFileFailureForTests(int error);
+
+// How long a save waits for a lock that another writer holds before it gives
+// up (the user's thread may be the one waiting).
+inline constexpr std::chrono::seconds LockWaitBound{5};
+// For tests: saves wait `bound` instead (LockWaitBound restores it).
+void SetLockWaitForTests(std::chrono::milliseconds bound);
 
 bool AppendFile(const std::string& path, const std::string& contents);
 bool RemoveFile(const std::string& path);
