@@ -341,6 +341,22 @@ std::string WaitedText()
     return "waited " + std::to_string(g_lockWait.load()) + " ms";
 }
 
+// The native file a save of `path` replaces: a link to a file (a settings
+// file kept elsewhere) stays a link, and the file it points to is the one
+// replaced.
+std::string SaveTarget(const std::string& path)
+{
+    std::string target = ToNative(path);
+    struct stat linkStat;
+    if (::lstat(target.c_str(), &linkStat) == 0 && S_ISLNK(linkStat.st_mode)) {
+        if (char* real = ::realpath(target.c_str(), nullptr)) {
+            target = real;
+            std::free(real);
+        }
+    }
+    return target;
+}
+
 bool IsSameFile(const struct stat& a, const struct stat& b)
 {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
@@ -488,16 +504,7 @@ AtomicFile::AtomicFile(const std::string& path)
 {
     if (path.empty())
         return;
-    m_target = ToNative(path);
-    // A link to a file (a settings file kept elsewhere) stays a link: the file
-    // it points to is the one replaced.
-    struct stat linkStat;
-    if (::lstat(m_target.c_str(), &linkStat) == 0 && S_ISLNK(linkStat.st_mode)) {
-        if (char* real = ::realpath(m_target.c_str(), nullptr)) {
-            m_target = real;
-            std::free(real);
-        }
-    }
+    m_target = SaveTarget(path);
 
     // A file the saver may not write (one the user made read-only) stays as
     // it is, as it did when saves wrote into the file: replacing it through a
@@ -605,6 +612,48 @@ void AtomicFile::Abandon()
         ::unlink(m_temporary.c_str());
     ::close(m_fd);
     m_fd = -1;
+}
+
+bool UpdateFileAtomic(const std::string& path, const FileChange& change)
+{
+    if (path.empty())
+        return false;
+    // Held (with its lock) until the change is saved; never removed, as a
+    // removal would race with the next writer that opened the file already.
+    const std::string lockFile = SaveTarget(path) + ".lock";
+    const int lockFd = ::open(lockFile.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
+    if (lockFd < 0) {
+        const int error = errno;
+        // A folder that takes no new file leaves the file to be saved in
+        // place: the save's own lock of the file, taken before the file is
+        // read below, keeps other writers out then. (A lock file this user
+        // may not open, in a folder that takes new files, leaves the update
+        // unlocked, as updates were before there were lock files.)
+        if (!IsRefusalOfNewFilesOnly(error)) {
+            win32::OutputDebugString("UpdateFileAtomic: no lock file \"" + lockFile + "\" (" + std::strerror(error) +
+                                     "); not saved\n");
+            return false;
+        }
+    } else if (!LockWholeFileWithinBound(lockFd, F_WRLCK) && IsHeldElsewhere(errno)) {
+        ::close(lockFd);
+        win32::OutputDebugString("UpdateFileAtomic: another writer holds the lock file \"" + lockFile + "\" (" +
+                                 WaitedText() + "); not saved\n");
+        return false;
+    }
+
+    const bool updated = [&] {
+        AtomicFile file(path);
+        if (!file.IsGood())
+            return false;
+        const std::optional<std::string> contents = ReadFile(path);
+        if (!contents && FileExists(path))
+            return false; // present but unreadable: never replaced blindly
+        const std::optional<std::string> changed = change(contents);
+        return !changed || (file.Write(changed->data(), changed->size()) && file.Commit());
+    }();
+    if (lockFd >= 0)
+        ::close(lockFd);
+    return updated;
 }
 
 bool AppendFile(const std::string& path, const std::string& contents)

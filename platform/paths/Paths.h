@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -77,6 +78,23 @@ std::optional<std::string> ReadFile(const std::string& path);
 // Writes through a temporary file beside the target and a rename, or in place
 // where the folder takes no new file (AtomicFile).
 bool WriteFileAtomic(const std::string& path, const std::string& contents);
+
+// What an update makes of a file's contents (nothing when there is no file):
+// the new contents, or nothing to leave the file as it is.
+using FileChange = std::function<std::optional<std::string>(const std::optional<std::string>& contents)>;
+
+// Reads the file, changes its contents and saves them (as WriteFileAtomic),
+// all under the lock of a lock file beside it ("NAME.lock", beside the file
+// a link points to; made when missing and never removed): updates of one
+// file by several threads or processes follow each other, and each reads
+// what the one before saved. Where no lock file can be made because the
+// folder takes no new file, the file is saved in place and the save's own
+// lock of the file (AtomicFile) is taken before it is read; a lock file this
+// user may not open is done without. True when the change was saved or left
+// nothing to save; false when the file is present but cannot be read, when
+// it cannot be saved, and when another writer holds the lock file for longer
+// than LockWaitBound (the debug output says so; nothing is changed then).
+bool UpdateFileAtomic(const std::string& path, const FileChange& change);
 
 // A file replaced whole or not at all. The bytes go to a fresh temporary file
 // beside the target (the same folder, so the rename stays on one file
