@@ -642,14 +642,15 @@ bool UpdateFileAtomic(const std::string& path, const FileChange& change)
     }
 
     const bool updated = [&] {
+        // Opened first: saved in place, the file is read under the save's lock.
         AtomicFile file(path);
-        if (!file.IsGood())
-            return false;
         const std::optional<std::string> contents = ReadFile(path);
         if (!contents && FileExists(path))
             return false; // present but unreadable: never replaced blindly
         const std::optional<std::string> changed = change(contents);
-        return !changed || (file.Write(changed->data(), changed->size()) && file.Commit());
+        if (!changed)
+            return true; // nothing to save, whether or not it could be saved
+        return file.IsGood() && file.Write(changed->data(), changed->size()) && file.Commit();
     }();
     if (lockFd >= 0)
         ::close(lockFd);
