@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <optional>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 #include <dirent.h>
@@ -289,14 +291,14 @@ std::atomic<int> g_temporaryFileFailure{0};
 // keeps locks, with other machines; it is released when the last descriptor
 // of that opening is closed. (A process's own record locks would neither
 // keep its threads apart nor survive the close of any other descriptor of
-// the file.)
-bool LockWholeFile(int fd, short type, bool wait)
+// the file.) Takes it without waiting.
+bool LockWholeFile(int fd, short type)
 {
     struct flock lock {};
     lock.l_type = type;
     lock.l_whence = SEEK_SET;
     for (;;) {
-        if (::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock) == 0)
+        if (::fcntl(fd, F_OFD_SETLK, &lock) == 0)
             return true;
         if (errno != EINTR)
             return false;
@@ -308,6 +310,51 @@ bool LockWholeFile(int fd, short type, bool wait)
 bool IsHeldElsewhere(int error)
 {
     return error == EAGAIN || error == EACCES;
+}
+
+// How long a save waits for a lock another opening holds.
+std::atomic<std::chrono::milliseconds::rep> g_lockWait{std::chrono::milliseconds(LockWaitBound).count()};
+
+// LockWholeFile, waiting for a lock another opening holds at most the lock
+// wait. The kernel's own wait has no end (a lock held by a hung program or
+// left on a network folder would hang the saver), so this one looks again
+// every few milliseconds; waiters are not served in the order they came.
+// When it fails, errno tells why: IsHeldElsewhere, or the file system keeps
+// no such locks.
+bool LockWholeFileWithinBound(int fd, short type)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(g_lockWait.load());
+    for (;;) {
+        if (LockWholeFile(fd, type))
+            return true;
+        const int error = errno;
+        if (!IsHeldElsewhere(error) || std::chrono::steady_clock::now() >= deadline) {
+            errno = error;
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+std::string WaitedText()
+{
+    return "waited " + std::to_string(g_lockWait.load()) + " ms";
+}
+
+// The native file a save of `path` replaces: a link to a file (a settings
+// file kept elsewhere) stays a link, and the file it points to is the one
+// replaced.
+std::string SaveTarget(const std::string& path)
+{
+    std::string target = ToNative(path);
+    struct stat linkStat;
+    if (::lstat(target.c_str(), &linkStat) == 0 && S_ISLNK(linkStat.st_mode)) {
+        if (char* real = ::realpath(target.c_str(), nullptr)) {
+            target = real;
+            std::free(real);
+        }
+    }
+    return target;
 }
 
 bool IsSameFile(const struct stat& a, const struct stat& b)
@@ -361,7 +408,7 @@ int OpenUnlockedLeftover(int dirFd, const char* entry)
     if (fd < 0)
         return -1;
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !LockWholeFile(fd, type, false)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !LockWholeFile(fd, type)) {
         ::close(fd);
         return -1;
     }
@@ -429,7 +476,7 @@ int MakeLockedTemporary(const std::string& target, std::string& temporary, int& 
         // or process may have taken the file for a leftover in between, so it
         // still holds its own name once locked. Where the file system keeps
         // no locks the file goes unlocked (and no sweep can take its lock).
-        const bool locked = LockWholeFile(fd, F_WRLCK, false);
+        const bool locked = LockWholeFile(fd, F_WRLCK);
         const int lockError = errno;
         struct stat held;
         struct stat named;
@@ -448,20 +495,16 @@ void SetTemporaryFileFailureForTests(int error)
     g_temporaryFileFailure.store(error);
 }
 
+void SetLockWaitForTests(std::chrono::milliseconds bound)
+{
+    g_lockWait.store(bound.count());
+}
+
 AtomicFile::AtomicFile(const std::string& path)
 {
     if (path.empty())
         return;
-    m_target = ToNative(path);
-    // A link to a file (a settings file kept elsewhere) stays a link: the file
-    // it points to is the one replaced.
-    struct stat linkStat;
-    if (::lstat(m_target.c_str(), &linkStat) == 0 && S_ISLNK(linkStat.st_mode)) {
-        if (char* real = ::realpath(m_target.c_str(), nullptr)) {
-            m_target = real;
-            std::free(real);
-        }
-    }
+    m_target = SaveTarget(path);
 
     // A file the saver may not write (one the user made read-only) stays as
     // it is, as it did when saves wrote into the file: replacing it through a
@@ -498,8 +541,16 @@ AtomicFile::AtomicFile(const std::string& path)
     if (m_fd < 0)
         return;
     // Another save writing the file in place holds its lock until it ends:
-    // this one waits for it rather than mixing its bytes into the other's.
-    LockWholeFile(m_fd, F_WRLCK, true);
+    // this one waits for it rather than mixing its bytes into the other's,
+    // but not without end. Nothing is cut away before the lock is held.
+    if (!LockWholeFileWithinBound(m_fd, F_WRLCK) && IsHeldElsewhere(errno)) {
+        ::close(m_fd);
+        m_fd = -1;
+        win32::OutputDebugString("AtomicFile: no temporary file beside \"" + m_target + "\" (" +
+                                 std::strerror(refusal) + "), and another writer holds its lock (" + WaitedText() +
+                                 "); not saved\n");
+        return;
+    }
     win32::OutputDebugString("AtomicFile: no temporary file beside \"" + m_target + "\" (" + std::strerror(refusal) +
                              "); writing in place\n");
 }
@@ -561,6 +612,49 @@ void AtomicFile::Abandon()
         ::unlink(m_temporary.c_str());
     ::close(m_fd);
     m_fd = -1;
+}
+
+bool UpdateFileAtomic(const std::string& path, const FileChange& change)
+{
+    if (path.empty())
+        return false;
+    // Held (with its lock) until the change is saved; never removed, as a
+    // removal would race with the next writer that opened the file already.
+    const std::string lockFile = SaveTarget(path) + ".lock";
+    const int lockFd = ::open(lockFile.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
+    if (lockFd < 0) {
+        const int error = errno;
+        // A folder that takes no new file leaves the file to be saved in
+        // place: the save's own lock of the file, taken before the file is
+        // read below, keeps other writers out then. (A lock file this user
+        // may not open, in a folder that takes new files, leaves the update
+        // unlocked, as updates were before there were lock files.)
+        if (!IsRefusalOfNewFilesOnly(error)) {
+            win32::OutputDebugString("UpdateFileAtomic: no lock file \"" + lockFile + "\" (" + std::strerror(error) +
+                                     "); not saved\n");
+            return false;
+        }
+    } else if (!LockWholeFileWithinBound(lockFd, F_WRLCK) && IsHeldElsewhere(errno)) {
+        ::close(lockFd);
+        win32::OutputDebugString("UpdateFileAtomic: another writer holds the lock file \"" + lockFile + "\" (" +
+                                 WaitedText() + "); not saved\n");
+        return false;
+    }
+
+    const bool updated = [&] {
+        // Opened first: saved in place, the file is read under the save's lock.
+        AtomicFile file(path);
+        const std::optional<std::string> contents = ReadFile(path);
+        if (!contents && FileExists(path))
+            return false; // present but unreadable: never replaced blindly
+        const std::optional<std::string> changed = change(contents);
+        if (!changed)
+            return true; // nothing to save, whether or not it could be saved
+        return file.IsGood() && file.Write(changed->data(), changed->size()) && file.Commit();
+    }();
+    if (lockFd >= 0)
+        ::close(lockFd);
+    return updated;
 }
 
 bool AppendFile(const std::string& path, const std::string& contents)

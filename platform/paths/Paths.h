@@ -11,9 +11,11 @@
 // match in upper-cased sorted order). Names compare by the rules of
 // TextRules.h.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -77,6 +79,23 @@ std::optional<std::string> ReadFile(const std::string& path);
 // where the folder takes no new file (AtomicFile).
 bool WriteFileAtomic(const std::string& path, const std::string& contents);
 
+// What an update makes of a file's contents (nothing when there is no file):
+// the new contents, or nothing to leave the file as it is.
+using FileChange = std::function<std::optional<std::string>(const std::optional<std::string>& contents)>;
+
+// Reads the file, changes its contents and saves them (as WriteFileAtomic),
+// all under the lock of a lock file beside it ("NAME.lock", beside the file
+// a link points to; made when missing and never removed): updates of one
+// file by several threads or processes follow each other, and each reads
+// what the one before saved. Where no lock file can be made because the
+// folder takes no new file, the file is saved in place and the save's own
+// lock of the file (AtomicFile) is taken before it is read; a lock file this
+// user may not open is done without. True when the change was saved or left
+// nothing to save; false when the file is present but cannot be read, when
+// it cannot be saved, and when another writer holds the lock file for longer
+// than LockWaitBound (the debug output says so; nothing is changed then).
+bool UpdateFileAtomic(const std::string& path, const FileChange& change);
+
 // A file replaced whole or not at all. The bytes go to a fresh temporary file
 // beside the target (the same folder, so the rename stays on one file
 // system), named "NAME.tmpPID_N"; Commit flushes it to disk and renames it
@@ -107,10 +126,14 @@ bool WriteFileAtomic(const std::string& path, const std::string& contents);
 // then keeps its owner, group and hard links. It is truncated at the first
 // write, so a write or Commit failing there, or a writer destroyed without
 // Commit after a write, leaves it incomplete. A save in place holds the same
-// lock on the file itself: a second save of the file in place waits until
-// the first has ended, so their bytes never mix. Any other failure to make
-// the temporary file (a full file system, a folder that is gone) fails the
-// save with a debug line and leaves the file byte for byte as it was.
+// lock on the file itself, taken before anything is cut away: a second save
+// of the file in place waits until the first has ended, so their bytes never
+// mix. It waits at most LockWaitBound for a lock held elsewhere (another
+// program, a stale lock on a network folder); then it is not saved, with a
+// debug line, and the file stays byte for byte as it was. Any other failure
+// to make the temporary file (a full file system, a folder that is gone)
+// fails the save with a debug line and leaves the file byte for byte as it
+// was.
 class AtomicFile {
 public:
     explicit AtomicFile(const std::string& path);
@@ -137,6 +160,12 @@ private:
 // For tests: while `error` is not 0, making a save's temporary file fails with
 // it as if the file system had said so.
 void SetTemporaryFileFailureForTests(int error);
+
+// How long a save waits for a lock that another writer holds before it gives
+// up (the user's thread may be the one waiting).
+inline constexpr std::chrono::seconds LockWaitBound{5};
+// For tests: saves wait `bound` instead (LockWaitBound restores it).
+void SetLockWaitForTests(std::chrono::milliseconds bound);
 
 bool AppendFile(const std::string& path, const std::string& contents);
 bool RemoveFile(const std::string& path);

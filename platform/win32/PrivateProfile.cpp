@@ -114,15 +114,13 @@ std::string GetPrivateProfileString(const std::string& section, const std::strin
     return defaultValue;
 }
 
-bool WritePrivateProfileString(const std::string& section, const std::string& key,
-                               const std::optional<std::string>& value, const std::string& path)
-{
-    if (!IsWritableSection(section) || !IsWritableKey(key) || (value && HasLineBreak(*value)))
-        return false;
+namespace {
 
-    const std::optional<std::string> contents = paths::ReadFile(path);
-    if (!contents && paths::FileExists(path))
-        return false;  // present but unreadable: never replace it blindly
+// The text of the file with `key` written (or removed); nothing when there
+// is nothing to remove.
+std::optional<std::string> WithKeyWritten(const std::optional<std::string>& contents, const std::string& section,
+                                          const std::string& key, const std::optional<std::string>& value)
+{
     std::vector<Line> lines = SplitLines(contents.value_or(std::string()));
 
     const std::string wantedSection = paths::Trimmed(section);
@@ -160,7 +158,7 @@ bool WritePrivateProfileString(const std::string& section, const std::string& ke
             lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(keyLine));
         }
     } else if (!value) {
-        return true;  // nothing to remove
+        return std::nullopt; // nothing to remove
     } else if (sectionLine != lines.size()) {
         if (insertAt > 0)
             lines[insertAt - 1].terminated = true;
@@ -179,7 +177,21 @@ bool WritePrivateProfileString(const std::string& section, const std::string& ke
         if (line.terminated)
             output += '\n';
     }
-    return paths::WriteFileAtomic(path, output);
+    return output;
+}
+
+} // namespace
+
+bool WritePrivateProfileString(const std::string& section, const std::string& key,
+                               const std::optional<std::string>& value, const std::string& path)
+{
+    if (!IsWritableSection(section) || !IsWritableKey(key) || (value && HasLineBreak(*value)))
+        return false;
+    // Read, changed and saved under the file's lock, so that a write of
+    // another process or thread in between is never lost.
+    return paths::UpdateFileAtomic(path, [&](const std::optional<std::string>& contents) {
+        return WithKeyWritten(contents, section, key, value);
+    });
 }
 
 } // namespace platform::win32

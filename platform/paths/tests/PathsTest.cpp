@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -498,6 +500,17 @@ pid_t EndedProcess()
     return child;
 }
 
+// Whether process `pid` has the file `nativePath` open.
+bool HoldsOpen(pid_t pid, const std::string& nativePath)
+{
+    std::error_code error;
+    for (std::filesystem::directory_iterator it("/proc/" + std::to_string(pid) + "/fd", error), end; it != end;
+         it.increment(error))
+        if (std::filesystem::read_symlink(it->path(), error) == nativePath)
+            return true;
+    return false;
+}
+
 // 8 KiB holding every byte value, as a settings or scene file might.
 std::string OldContents()
 {
@@ -636,8 +649,6 @@ TEST_F(PathsTest, TwoSavesInPlaceOfOneFileNeverMixTheirBytes)
     const std::string name(250, 'n');
     MakeFile(name, "old");
     const std::string path = m_internal + "\\" + name;
-    struct stat st;
-    ASSERT_EQ(::stat((m_native + "/" + name).c_str(), &st), 0);
 
     // The first save writes half its bytes and waits.
     const std::string half(32768, 'A');
@@ -650,23 +661,21 @@ TEST_F(PathsTest, TwoSavesInPlaceOfOneFileNeverMixTheirBytes)
     });
     ASSERT_EQ(first.Hear(), "half written");
 
-    // The second one waits for the first one's lock (the kernel's lock table
-    // shows it waiting) rather than writing into the file meanwhile.
+    // The second one waits for the first one's lock (it holds the file open,
+    // and takes the lock before it truncates anything) rather than writing
+    // into the file meanwhile; here it waits however long the first one takes.
     const std::string second(40000, 'B');
-    ChildProcess other(
-        [&](ChildProcess& self) { self.Say(paths::WriteFileAtomic(path, second) ? "saved\n" : "failed\n"); });
-    const std::string inode = ":" + std::to_string(st.st_ino) + " ";
+    ChildProcess other([&](ChildProcess& self) {
+        paths::SetLockWaitForTests(platform::paths::test::WaitBound);
+        self.Say(paths::WriteFileAtomic(path, second) ? "saved\n" : "failed\n");
+    });
     std::optional<std::string> early;
     EXPECT_TRUE(platform::paths::test::WaitUntil(
         [&] {
             early = other.HeardAlready();
-            const std::string locks = paths::ReadFile("\\proc\\locks").value_or("");
-            for (std::size_t at = locks.find("->"); at != std::string::npos; at = locks.find("->", at + 2))
-                if (locks.substr(at, locks.find('\n', at) - at).find(inode) != std::string::npos)
-                    return true;
-            return early.has_value();
+            return HoldsOpen(other.Pid(), m_native + "/" + name) || early.has_value();
         },
-        "the second save to wait for the first one's lock, or to end"));
+        "the second save to open the file, or to end"));
     EXPECT_FALSE(early.has_value()) << "the second save ended while the first one wrote: " << *early;
 
     first.Go();
@@ -676,6 +685,54 @@ TEST_F(PathsTest, TwoSavesInPlaceOfOneFileNeverMixTheirBytes)
     EXPECT_TRUE(after == second) << after.size() << " bytes, " << std::count(after.begin(), after.end(), 'A')
                                  << " of them the first save's";
     EXPECT_EQ(EntryNames(m_internal), std::vector<std::string>{name});
+}
+
+TEST_F(PathsTest, ASaveInPlaceGivesUpOnALockAnotherProcessHoldsAndLeavesTheFileAsItWas)
+{
+    // Another program (or a stale lock on a shared folder) holds the lock of
+    // a file that is saved in place.
+    const std::string old = OldContents();
+    MakeFile("held.ini", old);
+    const std::string path = m_internal + "\\held.ini";
+    ChildProcess holder([&](ChildProcess& self) {
+        const int fd = ::open((m_native + "/held.ini").c_str(), O_WRONLY);
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        self.Say(fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &lock) == 0 ? "locked\n" : "not locked\n");
+        self.Await();
+    });
+    ASSERT_EQ(holder.Hear(), "locked");
+
+    ChildProcess saver([&](ChildProcess& self) {
+        std::string debug;
+        platform::win32::SetDebugSink([&debug](const std::string& text) { debug += text; });
+        paths::SetTemporaryFileFailureForTests(EACCES);
+        paths::SetLockWaitForTests(std::chrono::milliseconds(100));
+        std::string results = paths::WriteFileAtomic(path, "new\n") ? "saved " : "refused ";
+        {
+            paths::AtomicFile file(path);
+            results += file.IsGood() ? "open\n" : "not open\n";
+        }
+        self.Say(results + debug);
+    });
+    std::optional<std::string> result;
+    EXPECT_TRUE(platform::paths::test::WaitUntil(
+        [&] {
+            result = saver.HeardAlready();
+            return result.has_value();
+        },
+        "the save to give up waiting for the lock"));
+    EXPECT_EQ(result, "refused not open");
+    const std::string gaveUp = "AtomicFile: no temporary file beside \"" + m_native +
+                               "/held.ini\" (Permission denied), and another writer holds its lock (waited 100 ms); "
+                               "not saved";
+    if (result) {
+        EXPECT_EQ(saver.Hear(), gaveUp);
+        EXPECT_EQ(saver.Hear(), gaveUp);
+    }
+    EXPECT_EQ(paths::ReadFile(path), old);
+    EXPECT_EQ(EntryNames(m_internal), std::vector<std::string>{"held.ini"});
 }
 
 TEST_F(PathsTest, FileHelpersGoThroughTheConversion)

@@ -1,10 +1,26 @@
 #include "platform/win32/PrivateProfile.h"
 #include "platform/paths/Paths.h"
 #include "platform/paths/tests/support/TempFolder.h"
+#include "platform/paths/tests/support/WaitUntil.h"
+#include "platform/win32/DebugOutput.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace paths = platform::paths;
 using platform::win32::GetPrivateProfileString;
@@ -27,6 +43,58 @@ protected:
     paths::test::TempFolder m_folder{"korvanth-profile"};
     const std::string m_path = m_folder.Internal() + "\\test.ini";
 };
+
+// A process of its own running `work`, whose result is its exit status. One
+// still running when the object goes is ended by its number.
+class Process {
+public:
+    explicit Process(const std::function<int()>& work) : m_pid(::fork())
+    {
+        if (m_pid == 0)
+            ::_exit(work());
+    }
+    ~Process()
+    {
+        if (m_status)
+            return;
+        ::kill(m_pid, SIGKILL);
+        ::waitpid(m_pid, nullptr, 0);
+    }
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+
+    // The exit status once the process has ended; -1 when it was killed or
+    // did not end in time.
+    int ExitStatus()
+    {
+        int status = 0;
+        if (!m_status && platform::paths::test::WaitUntil([&] { return ::waitpid(m_pid, &status, WNOHANG) == m_pid; },
+                                                          "process " + std::to_string(m_pid) + " to end"))
+            m_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return m_status.value_or(-1);
+    }
+
+private:
+    pid_t m_pid;
+    std::optional<int> m_status;
+};
+
+// As root, becomes the unprivileged user "nobody" (root may add files to any
+// folder); true when the process may now do only what its permissions say.
+bool BecomeUnprivileged()
+{
+    return ::geteuid() != 0 || (::setgroups(0, nullptr) == 0 && ::setresgid(65534, 65534, 65534) == 0 &&
+                                ::setresuid(65534, 65534, 65534) == 0);
+}
+
+std::vector<std::string> EntryNames(const std::string& internalFolder)
+{
+    std::vector<std::string> names;
+    for (const paths::DirEntry& entry : paths::ListDirectory(internalFolder))
+        if (entry.name != "." && entry.name != "..")
+            names.push_back(entry.name);
+    return names;
+}
 
 } // namespace
 
@@ -170,4 +238,117 @@ TEST_F(ProfileFile, FailedWriteLeavesNoFile)
     const std::string path = m_folder.Internal() + "\\no folder\\test.ini";
     EXPECT_FALSE(WritePrivateProfileString("Chat", "a", std::string("b"), path));
     EXPECT_EQ(GetPrivateProfileString("Chat", "a", "default", path), "default");
+}
+
+TEST_F(ProfileFile, TwoProcessesWritingOneFileAtOnceKeepEveryKeyTheyWereToldWasWritten)
+{
+    // Each write reads the file, changes one key and replaces the file; two
+    // clients sharing one settings file write at the same time. Where the
+    // folder takes no new file (for the unprivileged user "nobody" when the
+    // test runs as root) there is no lock file, and the file is written in
+    // place.
+    struct Case {
+        const char* folder;
+        mode_t mode;
+        std::vector<std::string> entries; // afterwards
+    };
+    const Case cases[] = {
+        {"open", 0777, {"test.ini", "test.ini.lock"}},
+        {"closed", 0555, {"test.ini"}},
+    };
+    constexpr int keysEach = 200;
+    const auto key = [](int writer, int k) {
+        return std::string(writer == 0 ? "first" : "second") + std::to_string(k);
+    };
+    ASSERT_EQ(::chmod(m_folder.Native().c_str(), 0755), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const std::string native = m_folder.Native() + "/" + c.folder;
+        const std::string path = paths::ToInternal(native) + "\\test.ini";
+        ASSERT_EQ(::mkdir(native.c_str(), 0755), 0);
+        ASSERT_TRUE(paths::WriteFileAtomic(path, "[Chat]\nusername=ana\n"));
+        ASSERT_EQ(::chmod((native + "/test.ini").c_str(), 0666), 0);
+        ASSERT_EQ(::chmod(native.c_str(), c.mode), 0);
+
+        // Both start once the test closes its end of the pipe.
+        int start[2];
+        ASSERT_EQ(::pipe(start), 0);
+        std::vector<std::unique_ptr<Process>> writers;
+        for (int writer = 0; writer < 2; ++writer) {
+            writers.push_back(std::make_unique<Process>([&, writer] {
+                ::close(start[1]);
+                if (!BecomeUnprivileged())
+                    return 77;
+                if ((c.mode & 0222) == 0 && ::open((native + "/probe").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666) >= 0)
+                    return 78;
+                char byte;
+                while (::read(start[0], &byte, 1) < 0 && errno == EINTR) {}
+                // However busy the machine, no write here gives up waiting.
+                paths::SetLockWaitForTests(paths::test::WaitBound);
+                int failed = 0;
+                for (int k = 0; k < keysEach; ++k)
+                    failed += !WritePrivateProfileString("Chat", key(writer, k), "value of " + key(writer, k), path);
+                return failed == 0 ? 0 : 1;
+            }));
+        }
+        ::close(start[0]);
+        ::close(start[1]);
+        const int first = writers[0]->ExitStatus();
+        const int second = writers[1]->ExitStatus();
+        ::chmod(native.c_str(), 0755);
+        if (first == 77)
+            GTEST_SKIP() << "root cannot become an unprivileged user here";
+        EXPECT_EQ(first, 0) << "1: a write returned false, 78: the folder took a new file";
+        EXPECT_EQ(second, 0);
+
+        int missing = 0;
+        for (int writer = 0; writer < 2; ++writer)
+            for (int k = 0; k < keysEach; ++k)
+                missing += GetPrivateProfileString("Chat", key(writer, k), "", path) != "value of " + key(writer, k);
+        EXPECT_EQ(missing, 0) << "of " << 2 * keysEach << " keys";
+        EXPECT_EQ(GetPrivateProfileString("Chat", "username", "", path), "ana");
+        EXPECT_EQ(EntryNames(paths::ToInternal(native)), c.entries);
+    }
+}
+
+TEST_F(ProfileFile, AWriteGivesUpOnALockFileAnotherProcessHoldsAndChangesNothing)
+{
+    CopyFixture("profile.ini");
+    const std::string before = Contents();
+    const std::string lockFile = m_folder.Native() + "/test.ini.lock";
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    Process holder([&] {
+        const int fd = ::open(lockFile.c_str(), O_WRONLY | O_CREAT, 0666);
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        const bool locked = fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
+        [[maybe_unused]] const ssize_t n = ::write(ready[1], locked ? "l" : "n", 1);
+        ::pause();
+        return 0;
+    });
+    ::close(ready[1]);
+    char said = 0;
+    ASSERT_TRUE(platform::paths::test::WaitUntil(
+        [&] {
+            pollfd end{ready[0], POLLIN, 0};
+            return ::poll(&end, 1, 0) > 0 && ::read(ready[0], &said, 1) == 1;
+        },
+        "the other process to lock the lock file"));
+    ::close(ready[0]);
+    ASSERT_EQ(said, 'l');
+
+    std::string debug;
+    const platform::win32::DebugSink previous =
+        platform::win32::SetDebugSink([&debug](const std::string& text) { debug += text; });
+    paths::SetLockWaitForTests(std::chrono::milliseconds(100));
+    const bool written = WritePrivateProfileString("Chat", "username", std::string("bo"), m_path);
+    paths::SetLockWaitForTests(paths::LockWaitBound);
+    platform::win32::SetDebugSink(previous);
+
+    EXPECT_FALSE(written);
+    EXPECT_EQ(Contents(), before);
+    EXPECT_EQ(debug,
+              "UpdateFileAtomic: another writer holds the lock file \"" + lockFile + "\" (waited 100 ms); not saved\n");
 }
