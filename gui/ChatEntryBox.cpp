@@ -16,11 +16,12 @@ constexpr const char* WorldLineNote =
 
 // Said in a buddy's conversation when a line is entered while there is no
 // connection: the line would go nowhere, so it stays in the box to be sent
-// later. This one is for the user who is offline: logged off (by choice, or
-// logged in elsewhere) or not yet connected.
+// later. This one is for the user who is offline: logged off by choice, or
+// logged in elsewhere.
 constexpr const char* OfflineLineNote = "Not sent: you are offline. Choose Online in Status, then send the line again.";
-// While a failed or lost connection is tried again the user has not gone
-// offline: there is nothing to choose, only to wait.
+// Otherwise the connection is tried again on its own (it failed, was lost,
+// or was never made yet): the user has not gone offline, and there is
+// nothing to choose, only to wait.
 constexpr const char* ReconnectingLineNote =
     "Not sent: the connection is down and is being tried again. Send the line again once you are back online.";
 
@@ -50,8 +51,8 @@ void ChatEntryBox::SendLine()
     if (!text.empty() && console != nullptr) {
         const chat::JabberConnection& connection = GuiPorts::Connection();
         if (conversation->GetState() != Conversation::World && !connection.IsConnected()) {
-            const bool reconnecting = connection.GetState() == chat::JabberConnection::State::Disconnected;
-            console->AddText(SystemLine, reconnecting ? ReconnectingLineNote : OfflineLineNote);
+            const bool loggedOff = connection.GetState() == chat::JabberConnection::State::LoggedOff;
+            console->AddText(SystemLine, loggedOff ? OfflineLineNote : ReconnectingLineNote);
             return;
         }
         if (conversation->GetState() != Conversation::World) {

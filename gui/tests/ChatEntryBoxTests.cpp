@@ -132,9 +132,9 @@ TEST_F(EntryCase, TheLineGoesWhereTheConversationIsWhenItIsSent)
 
 // Without a connection a line would go nowhere: it is neither sent nor shown
 // as the user's, the console says why, and the line waits in the box; once
-// online again it goes as typed. The user who is offline (never connected,
-// or logged off) is told to choose Online; while a lost connection is being
-// made again the user never left Online, and is told to wait for it.
+// online again it goes as typed. The user who logged off is told to choose
+// Online; while the connection is tried on its own (lost, or not made yet)
+// the user never left Online, and is told to wait for it.
 TEST_F(EntryCase, OfflineTheLineIsNotSentNorShownAsSentAndStaysInTheBox)
 {
     using State = chat::JabberConnection::State;
@@ -153,7 +153,7 @@ TEST_F(EntryCase, OfflineTheLineIsNotSentNorShownAsSentAndStaysInTheBox)
              GuiPorts::Install(fresh.get());
              connection = std::move(fresh);
          },
-         State::NeverConnected, offlineNote},
+         State::NeverConnected, reconnectingNote},
         {"logged off", [&] { connection->Disconnect(); }, State::LoggedOff, offlineNote},
         {"connection lost, being made again",
          [&] {
