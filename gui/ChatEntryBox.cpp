@@ -15,9 +15,15 @@ constexpr const char* WorldLineNote =
     "Not sent: lines in Buddy World go to no one. To talk to a buddy, click the buddy in the 3D view or in Contacts.";
 
 // Said in a buddy's conversation when a line is entered while there is no
-// connection (a conversation kept at log-out, or a connection lost): the
-// line would go nowhere, so it stays in the box to be sent later.
+// connection: the line would go nowhere, so it stays in the box to be sent
+// later. This one is for the user who is offline: logged off by choice, or
+// logged in elsewhere.
 constexpr const char* OfflineLineNote = "Not sent: you are offline. Choose Online in Status, then send the line again.";
+// Otherwise the connection is tried again on its own (it failed, was lost,
+// or was never made yet): the user has not gone offline, and there is
+// nothing to choose, only to wait.
+constexpr const char* ReconnectingLineNote =
+    "Not sent: the connection is down and is being tried again. Send the line again once you are back online.";
 
 } // namespace
 
@@ -43,8 +49,10 @@ void ChatEntryBox::SendLine()
         conversation != nullptr ? platform::paths::TrimmedEnd(GetValue().utf8_string()) : std::string();
     ChatConsole* console = conversation != nullptr ? conversation->GetConsole() : nullptr;
     if (!text.empty() && console != nullptr) {
-        if (conversation->GetState() != Conversation::World && !GuiPorts::Connection().IsConnected()) {
-            console->AddText(SystemLine, OfflineLineNote);
+        const chat::JabberConnection& connection = GuiPorts::Connection();
+        if (conversation->GetState() != Conversation::World && !connection.IsConnected()) {
+            const bool loggedOff = connection.GetState() == chat::JabberConnection::State::LoggedOff;
+            console->AddText(SystemLine, loggedOff ? OfflineLineNote : ReconnectingLineNote);
             return;
         }
         if (conversation->GetState() != Conversation::World) {

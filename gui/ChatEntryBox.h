@@ -4,8 +4,9 @@
 // current conversation and echoes it in that conversation's console. A line
 // entered in Buddy World, which is no conversation, goes to no one: the world
 // console says so, and how to talk to a buddy. A line entered while there is
-// no connection (the user went offline) is not sent: the conversation's
-// console says so, and the line stays in the field.
+// no connection is not sent: the conversation's console says so (that the
+// user is offline, or that the connection is being tried again), and the
+// line stays in the field.
 
 #include <wx/textctrl.h>
 
@@ -23,8 +24,8 @@ public:
     // With a current buddy conversation: the text without the white space at
     // its end, when not empty, goes as a chat message to the JID of that
     // conversation's console and is added there as an own line; without a
-    // connection, a system line there says it was not sent, and the field
-    // keeps it. With the world conversation current, such a text is answered
+    // connection, a system line there says it was not sent and why, and the
+    // field keeps it. With the world conversation current, such a text is answered
     // by a system line in the world console. The field is cleared in every
     // other case.
     void SendLine();

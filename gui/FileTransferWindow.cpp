@@ -105,8 +105,10 @@ void FileTransferWindow::OnSend()
     const std::string recipient = m_recipients->GetValue().utf8_string();
     wxWeakRef<FileTransferWindow> self(this);
     const std::optional<std::string> path = ChooseFile("Choose a file", ".", "", wxFileSelectorDefaultWildcardStr);
-    if (path)
-        GuiPorts::Connection().StartBackgroundUpload(recipient, UploadDescription(message), *path);
+    // A file the assistant did not take (the user has been told why) keeps
+    // the window as the user left it, to send again.
+    if (path && !GuiPorts::Connection().StartBackgroundUpload(recipient, UploadDescription(message), *path))
+        return;
     if (self)
         self->Close(true);
 }

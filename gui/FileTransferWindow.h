@@ -3,7 +3,8 @@
 // picks a recipient among the online buddies of the own network and presses
 // Send; a file chooser follows, and the chosen file goes to the transfer
 // assistant for upload in the background. The window closes after Send,
-// whether a file was chosen or not.
+// whether a file was chosen or not, unless the assistant did not take the
+// file: then it stays with what the user typed, to send again.
 
 #include <string>
 #include <vector>
@@ -67,7 +68,8 @@ public:
     ~FileTransferWindow() override;
 
     // The file chooser; a chosen file is uploaded for the recipient in the
-    // pulldown with the message's description. Then the window closes.
+    // pulldown with the message's description. Then the window closes,
+    // unless the assistant did not take the file.
     void OnSend();
 
     wxTextCtrl* GetMessageBox() const { return m_message; }

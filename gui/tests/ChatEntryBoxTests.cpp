@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "chat/BuddyList.h"
 #include "chat/tests/support/ChatFakes.h"
 #include "gui/ConversationManager.h"
+#include "gui/GuiPorts.h"
 #include "gui/tests/support/GuiTestSupport.h"
 #include "gui/tests/support/MainWindowSupport.h"
 #include "gui/tests/support/ScreenSupport.h"
@@ -128,40 +130,54 @@ TEST_F(EntryCase, TheLineGoesWhereTheConversationIsWhenItIsSent)
     EXPECT_EQ(Transcript(conversation), "alice: typed in the world\n");
 }
 
-// Offline (logged out, or the connection lost), a line would go nowhere: it
-// is neither sent nor shown as the user's, the console says why, and the
-// line waits in the box; once online again it goes as typed.
+// Without a connection a line would go nowhere: it is neither sent nor shown
+// as the user's, the console says why, and the line waits in the box; once
+// online again it goes as typed. The user who logged off is told to choose
+// Online; while the connection is tried on its own (lost, or not made yet)
+// the user never left Online, and is told to wait for it.
 TEST_F(EntryCase, OfflineTheLineIsNotSentNorShownAsSentAndStaysInTheBox)
 {
-    const std::string note = "Not sent: you are offline. Choose Online in Status, then send the line again.\n";
+    using State = chat::JabberConnection::State;
+    const std::string offlineNote = "Not sent: you are offline. Choose Online in Status, then send the line again.\n";
+    const std::string reconnectingNote = "Not sent: the connection is down and is being tried again. Send the line "
+                                         "again once you are back online.\n";
     const struct {
         const char* what;
         std::function<void()> goOffline;
+        State state;
+        const std::string& note;
     } cases[] = {
-        {"logged out", [&] { connection->Disconnect(); }},
-        {"connection lost",
+        {"never connected",
+         [&] {
+             std::unique_ptr<chat::JabberConnection> fresh = MakeConnection(false);
+             GuiPorts::Install(fresh.get());
+             connection = std::move(fresh);
+         },
+         State::NeverConnected, reconnectingNote},
+        {"logged off", [&] { connection->Disconnect(); }, State::LoggedOff, offlineNote},
+        {"connection lost, being made again",
          [&] {
              sockets->receiveScript = {{platform::winsock::IoStatus::Closed, 0, 0}};
              clock.now += 1.0;
              connection->Poll();
-         }},
+         },
+         State::Disconnected, reconnectingNote},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Manager().SelectConversation("bob@localhost");
         c.goOffline();
-        ASSERT_FALSE(connection->IsConnected());
+        ASSERT_EQ(connection->GetState(), c.state);
         const std::string before = Transcript(conversation);
-        sockets->peer.clear();
         const Outcome offline = Send("while offline", false, [&] { entry->SendLine(); });
-        EXPECT_EQ(offline, (Outcome{"", note, "", "while offline"}));
+        EXPECT_EQ(offline, (Outcome{"", c.note, "", "while offline"})) << "noted " << offline.bobLines;
 
         sockets->connectScript.push_back(chat::test::Connected());
         ASSERT_TRUE(connection->Connect());
         sockets->peer.clear();
         entry->SendLine();
         EXPECT_EQ(sockets->peer, Stanza("while offline"));
-        EXPECT_EQ(Transcript(conversation).substr(before.size()), note + "alice: while offline\n");
+        EXPECT_EQ(Transcript(conversation).substr(before.size()), c.note + "alice: while offline\n");
         EXPECT_EQ(entry->GetValue(), "");
     }
 }

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include <wx/app.h>
 #include <wx/combobox.h>
 #include <wx/filename.h>
 #include <wx/modalhook.h>
@@ -445,15 +446,21 @@ protected:
         chat::BuddyList::Instance().AddBuddy(jid, jid.substr(0, jid.find('@')))->SetStatus(status);
     }
 
-    // Send with `message` in the box; the window is gone afterwards.
-    void Send(const std::string& message)
+    // Presses Send with what the window holds.
+    void PressSend()
     {
-        window->GetMessageBox()->ChangeValue(wxString::FromUTF8(message));
         wxWindow* send = FindLiveWindowByName("BTN_TXR_Send", window.get());
         ASSERT_NE(send, nullptr);
         wxMouseEvent press(wxEVT_LEFT_DOWN);
         press.SetEventObject(send);
         send->GetEventHandler()->ProcessEvent(press);
+    }
+
+    // Send with `message` in the box; the window is gone afterwards.
+    void Send(const std::string& message)
+    {
+        window->GetMessageBox()->ChangeValue(wxString::FromUTF8(message));
+        PressSend();
         EXPECT_TRUE(WaitUntil(WithEvents([&] { return !window; }), "the window to close"));
     }
 
@@ -539,6 +546,57 @@ TEST_F(SendCase, SendUploadsTheChosenFileWithTheMessagesDescription)
         Send(c.message);
         EXPECT_EQ(companion.requests, c.requests);
         EXPECT_EQ(choosers.fileAsks, std::vector<std::string>{"Choose a file|.||*"});
+    }
+}
+
+// A file the assistant does not take (it was not running) leaves the window
+// open with the message and the recipient as the user left them, to send
+// again; a file that goes, or a cancelled chooser, closes it.
+TEST_F(SendCase, AFileTheAssistantDoesNotTakeLeavesTheWindowAsTyped)
+{
+    AddBuddy("bob@localhost", 1);
+    AddBuddy("carl@localhost", 1);
+    const std::string upload = "UL,/home/alice/photo.jpg,carl@localhost~photo.jpg~.holiday; at last.";
+    const struct {
+        const char* what;
+        std::optional<std::string> chosen;
+        bool refused;
+        std::vector<std::string> requests;
+        bool staysOpen;
+    } cases[] = {
+        {"refused", "/home/alice/photo.jpg", true, {upload}, true},
+        {"taken", "/home/alice/photo.jpg", false, {upload}, false},
+        {"chooser cancelled", std::nullopt, true, {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        companion.requests.clear();
+        companion.refuseUploads = c.refused;
+        choosers.files = {c.chosen};
+        Open("m_filetxr_window")->Show();
+        window->GetRecipients()->SetSelection(1);
+        window->GetMessageBox()->ChangeValue("holiday, at last");
+        PressSend();
+        EXPECT_EQ(companion.requests, c.requests);
+        if (!c.staysOpen) {
+            EXPECT_TRUE(!window || wxTheApp->IsScheduledForDestruction(window.get())) << "the window closes";
+            EXPECT_TRUE(WaitUntil(WithEvents([&] { return !window; }), "the window to close"));
+            continue;
+        }
+        Pump();
+        ASSERT_TRUE(window) << "the window stays";
+        EXPECT_FALSE(wxTheApp->IsScheduledForDestruction(window.get()));
+        EXPECT_TRUE(window->IsShown());
+        EXPECT_EQ(window->GetMessageBox()->GetValue(), "holiday, at last");
+        EXPECT_EQ(window->GetRecipients()->GetValue(), "carl@localhost");
+
+        // Sent again once the assistant runs: the same upload, and the
+        // window closes.
+        companion.refuseUploads = false;
+        choosers.files = {c.chosen};
+        PressSend();
+        EXPECT_EQ(companion.requests, std::vector<std::string>(2, upload));
+        EXPECT_TRUE(WaitUntil(WithEvents([&] { return !window; }), "the window to close"));
     }
 }
 
