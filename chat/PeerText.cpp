@@ -13,6 +13,7 @@ namespace {
 // UTF-8 of the marks: LRI, RLI and FSI open an isolate, PDI closes one.
 constexpr std::string_view FirstStrongIsolate = "\xE2\x81\xA8";
 constexpr char32_t FirstStrongIsolateMark = 0x2068;
+constexpr char32_t ReplacementCharacter = 0xFFFD;
 constexpr std::string_view PopDirectionalIsolate = "\xE2\x81\xA9";
 
 // The length in bytes of the character starting at `at` and its code
@@ -22,7 +23,8 @@ std::pair<std::size_t, char32_t> CharacterAt(std::string_view text, std::size_t 
 {
     char32_t c = 0;
     const std::size_t length = platform::paths::DecodeUtf8(text, at, c);
-    return length == 0 ? std::pair<std::size_t, char32_t>{1, 0xFFFD} : std::pair<std::size_t, char32_t>{length, c};
+    return length == 0 ? std::pair<std::size_t, char32_t>{1, ReplacementCharacter}
+                       : std::pair<std::size_t, char32_t>{length, c};
 }
 
 // A character the direction of text never carries over: one that ends a
@@ -50,16 +52,12 @@ void AppendBalanced(std::string& out, std::string_view paragraph)
 {
     int open = 0;
     for (std::size_t i = 0; i < paragraph.size();) {
-        char32_t c = 0;
-        const std::size_t length = platform::paths::DecodeUtf8(paragraph, i, c);
-        if (length == 0) {
-            out += "\xEF\xBF\xBD";
-            ++i;
-            continue;
-        }
+        const auto [length, c] = CharacterAt(paragraph, i);
         const int mark = IsolateMark(c);
-        // A closer that closes nothing of this text's would close ours.
-        if (mark >= 0 || open > 0) {
+        if (c == ReplacementCharacter) {
+            out += "\xEF\xBF\xBD";
+        } else if (mark >= 0 || open > 0) {
+            // A closer that closes nothing of this text's would close ours.
             open += mark;
             out.append(paragraph, i, length);
         }

@@ -38,9 +38,9 @@ wxString IsolatedName(const wxString& text)
 // ones, each line isolated by itself. A line breaks after a space where it
 // can, so that a word such as ".exe" stays whole, else between two
 // characters, not before one that extends the character before it unless
-// the character with all that extends it is wider than a line. A
-// character that ends a line (platform::paths::EndsLine) ends one here, and is not shown
-// itself: the dialog counts every line the name takes.
+// the character with all that extends it is wider than a line. A character
+// that ends a line (platform::paths::EndsLine) ends one here, and is not
+// shown itself: the dialog counts every line the name takes.
 std::vector<wxString> NameLines(const std::string& fileName, const wxDC& dc, int maxWidth)
 {
     std::vector<wxString> lines;
