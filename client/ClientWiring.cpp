@@ -6,10 +6,13 @@
 #include "client/Application3D.h"
 #include "client/Chat3DClient.h"
 #include "client/TnxWxAppFrame.h"
+#include "client/base/Settings.h"
 #include "client/services/ResourcePaths.h"
 #include "client/services/SoundManager.h"
 #include "gui/ConversationManager.h"
 #include "gui/GuiCommandDispatcher.h"
+
+#include <wx/app.h>
 
 namespace korvanth::client {
 
@@ -221,6 +224,24 @@ std::string ContentAdapter::GetDefaultScene()
     return ResourcePaths::Instance().GetDefaultScene();
 }
 
+void SettingsNoticeAdapter::Tell(const std::string& line)
+{
+    if (*m_pending)
+        return;
+    if (wxTheApp == nullptr) {
+        chat::ChatPorts::Console().AddWorldLine(line);
+        return;
+    }
+    // Written once the program is back in the event loop; failures until the
+    // loop has gone round once more (when the windows the action closed are
+    // deleted, saving their places) belong to the same action.
+    *m_pending = true;
+    wxTheApp->CallAfter([pending = m_pending, line] {
+        chat::ChatPorts::Console().AddWorldLine(line);
+        wxTheApp->CallAfter([pending] { *pending = false; });
+    });
+}
+
 ClientWiring::ClientWiring() = default;
 
 ClientWiring::~ClientWiring()
@@ -251,6 +272,7 @@ void ClientWiring::Install(Chat3DClient& client)
     gui::GuiPorts::Install(static_cast<gui::MainWindowPort*>(m_frame.get()));
     gui::GuiPorts::Install(&chat::JabberConnection::Instance());
     gui::GuiPorts::Install(&m_fileOffers);
+    Settings::SetNotSavedNotice([this](const std::string& line) { m_settingsNotice.Tell(line); });
     chat::AdServerLink::Instance().SetScene(m_adScene.get());
     m_installed = true;
 }
@@ -264,6 +286,7 @@ void ClientWiring::Reset()
     chat::ChatPorts::ResetAll();
     chat::StanzaPorts::ResetAll();
     gui::GuiPorts::ResetAll();
+    Settings::SetNotSavedNotice(nullptr);
     m_windows.SetSwitchHandler(nullptr);
     m_adScene.reset();
     m_frame.reset();

@@ -111,6 +111,21 @@ public:
     std::string GetDefaultScene() override;
 };
 
+// Settings writes that did not reach the file, said in the world console:
+// one line for all the writes of one user action (all that the program does
+// until it is back in the toolkit's event loop and has deleted the windows
+// the action closed; at start-up, all before the loop first runs), with the
+// first one's reason.
+class SettingsNoticeAdapter {
+public:
+    void Tell(const std::string& line);
+
+private:
+    // A line is on its way to the console (kept by it, too, should the
+    // wiring go first).
+    std::shared_ptr<bool> m_pending = std::make_shared<bool>(false);
+};
+
 class ClientWiring {
 public:
     ClientWiring();
@@ -141,6 +156,7 @@ private:
     gui::ConversationPortAdapter m_conversations;
     gui::ChatConsolePortAdapter m_consoles;
     gui::AcceptFileOffer m_fileOffers;
+    SettingsNoticeAdapter m_settingsNotice;
     bool m_installed = false;
 };
 
