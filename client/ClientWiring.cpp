@@ -226,19 +226,32 @@ std::string ContentAdapter::GetDefaultScene()
 
 void SettingsNoticeAdapter::Tell(const std::string& line)
 {
-    if (*m_pending)
+    if (*m_state != State::Quiet)
         return;
     if (wxTheApp == nullptr) {
         chat::ChatPorts::Console().AddWorldLine(line);
         return;
     }
-    // Written once the program is back in the event loop; failures until the
-    // loop has gone round once more (when the windows the action closed are
-    // deleted, saving their places) belong to the same action.
-    *m_pending = true;
-    wxTheApp->CallAfter([pending = m_pending, line] {
+    // Written once the program is back in the event loop, when the world
+    // console stands (at start-up too).
+    *m_state = State::Queued;
+    wxTheApp->CallAfter([state = m_state, line] {
         chat::ChatPorts::Console().AddWorldLine(line);
-        wxTheApp->CallAfter([pending] { *pending = false; });
+        *state = State::Written;
+    });
+}
+
+void SettingsNoticeAdapter::OnIdle(wxIdleEvent& event)
+{
+    event.Skip();
+    if (*m_state != State::Written)
+        return;
+    // The toolkit deletes the windows closed meanwhile right after the
+    // application's idle event: their places belong to the same action.
+    *m_state = State::Ending;
+    wxTheApp->CallAfter([state = m_state] {
+        if (*state == State::Ending)
+            *state = State::Quiet;
     });
 }
 
@@ -273,6 +286,8 @@ void ClientWiring::Install(Chat3DClient& client)
     gui::GuiPorts::Install(&chat::JabberConnection::Instance());
     gui::GuiPorts::Install(&m_fileOffers);
     Settings::SetNotSavedNotice([this](const std::string& line) { m_settingsNotice.Tell(line); });
+    if (wxTheApp != nullptr)
+        wxTheApp->Bind(wxEVT_IDLE, &SettingsNoticeAdapter::OnIdle, &m_settingsNotice);
     chat::AdServerLink::Instance().SetScene(m_adScene.get());
     m_installed = true;
 }
@@ -287,6 +302,8 @@ void ClientWiring::Reset()
     chat::StanzaPorts::ResetAll();
     gui::GuiPorts::ResetAll();
     Settings::SetNotSavedNotice(nullptr);
+    if (wxTheApp != nullptr)
+        wxTheApp->Unbind(wxEVT_IDLE, &SettingsNoticeAdapter::OnIdle, &m_settingsNotice);
     m_windows.SetSwitchHandler(nullptr);
     m_adScene.reset();
     m_frame.reset();

@@ -300,7 +300,10 @@ TEST_F(ProfileFile, TwoProcessesWritingOneFileAtOnceKeepEveryKeyTheyWereToldWasW
                 ASSERT_EQ(::chmod(lockFile.c_str(), 0), 0);
             }
         } else if (c.lockName == Fifo) {
+            // One the writers may open: the name, not a permission, keeps
+            // them from it.
             ASSERT_EQ(::mkfifo(lockFile.c_str(), 0666), 0);
+            ASSERT_EQ(::chmod(lockFile.c_str(), 0666), 0);
         } else if (c.lockName == DanglingLink) {
             ASSERT_EQ(::symlink(pointedTo.c_str(), lockFile.c_str()), 0);
         }
