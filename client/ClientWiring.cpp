@@ -6,10 +6,13 @@
 #include "client/Application3D.h"
 #include "client/Chat3DClient.h"
 #include "client/TnxWxAppFrame.h"
+#include "client/base/Settings.h"
 #include "client/services/ResourcePaths.h"
 #include "client/services/SoundManager.h"
 #include "gui/ConversationManager.h"
 #include "gui/GuiCommandDispatcher.h"
+
+#include <wx/app.h>
 
 namespace korvanth::client {
 
@@ -221,6 +224,37 @@ std::string ContentAdapter::GetDefaultScene()
     return ResourcePaths::Instance().GetDefaultScene();
 }
 
+void SettingsNoticeAdapter::Tell(const std::string& line)
+{
+    if (*m_state != State::Quiet)
+        return;
+    if (wxTheApp == nullptr) {
+        chat::ChatPorts::Console().AddWorldLine(line);
+        return;
+    }
+    // Written once the program is back in the event loop, when the world
+    // console stands (at start-up too).
+    *m_state = State::Queued;
+    wxTheApp->CallAfter([state = m_state, line] {
+        chat::ChatPorts::Console().AddWorldLine(line);
+        *state = State::Written;
+    });
+}
+
+void SettingsNoticeAdapter::OnIdle(wxIdleEvent& event)
+{
+    event.Skip();
+    if (*m_state != State::Written)
+        return;
+    // The toolkit deletes the windows closed meanwhile right after the
+    // application's idle event: their places belong to the same action.
+    *m_state = State::Ending;
+    wxTheApp->CallAfter([state = m_state] {
+        if (*state == State::Ending)
+            *state = State::Quiet;
+    });
+}
+
 ClientWiring::ClientWiring() = default;
 
 ClientWiring::~ClientWiring()
@@ -251,6 +285,9 @@ void ClientWiring::Install(Chat3DClient& client)
     gui::GuiPorts::Install(static_cast<gui::MainWindowPort*>(m_frame.get()));
     gui::GuiPorts::Install(&chat::JabberConnection::Instance());
     gui::GuiPorts::Install(&m_fileOffers);
+    Settings::SetNotSavedNotice([this](const std::string& line) { m_settingsNotice.Tell(line); });
+    if (wxTheApp != nullptr)
+        wxTheApp->Bind(wxEVT_IDLE, &SettingsNoticeAdapter::OnIdle, &m_settingsNotice);
     chat::AdServerLink::Instance().SetScene(m_adScene.get());
     m_installed = true;
 }
@@ -264,6 +301,9 @@ void ClientWiring::Reset()
     chat::ChatPorts::ResetAll();
     chat::StanzaPorts::ResetAll();
     gui::GuiPorts::ResetAll();
+    Settings::SetNotSavedNotice(nullptr);
+    if (wxTheApp != nullptr)
+        wxTheApp->Unbind(wxEVT_IDLE, &SettingsNoticeAdapter::OnIdle, &m_settingsNotice);
     m_windows.SetSwitchHandler(nullptr);
     m_adScene.reset();
     m_frame.reset();

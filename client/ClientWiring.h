@@ -17,6 +17,9 @@
 #include "gui/GuiPorts.h"
 
 #include <memory>
+#include <string>
+
+#include <wx/event.h>
 
 namespace korvanth::client {
 
@@ -111,6 +114,24 @@ public:
     std::string GetDefaultScene() override;
 };
 
+// Settings writes that did not reach the file, said in the world console:
+// one line for all the writes of one user action, with the first one's
+// reason. An action is all that the program does until it is back in the
+// toolkit's event loop, has gone idle and has deleted the windows the action
+// closed (each saves its place then); at start-up, all before the loop
+// first goes idle.
+class SettingsNoticeAdapter {
+public:
+    void Tell(const std::string& line);
+    // The toolkit's idle time, which ends the action once its line is out.
+    void OnIdle(wxIdleEvent& event);
+
+private:
+    enum class State { Quiet, Queued, Written, Ending };
+    // Kept by the queued calls too, should the wiring go first.
+    std::shared_ptr<State> m_state = std::make_shared<State>(State::Quiet);
+};
+
 class ClientWiring {
 public:
     ClientWiring();
@@ -141,6 +162,7 @@ private:
     gui::ConversationPortAdapter m_conversations;
     gui::ChatConsolePortAdapter m_consoles;
     gui::AcceptFileOffer m_fileOffers;
+    SettingsNoticeAdapter m_settingsNotice;
     bool m_installed = false;
 };
 

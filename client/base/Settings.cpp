@@ -10,12 +10,19 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 namespace korvanth::client {
 
 namespace {
 
 const char* const NothingText = "nothing";
+
+Settings::NotSavedNotice& NotSaved()
+{
+    static Settings::NotSavedNotice notice;
+    return notice;
+}
 
 } // namespace
 
@@ -31,6 +38,11 @@ Settings& Settings::Instance()
 {
     static Settings settings;
     return settings;
+}
+
+void Settings::SetNotSavedNotice(NotSavedNotice notice)
+{
+    NotSaved() = std::move(notice);
 }
 
 const char* Settings::SectionName(int section)
@@ -74,12 +86,19 @@ std::string ReadText(const std::string& path, int section, const char* key, cons
 void WriteText(const std::string& path, int section, const char* key, const std::optional<std::string>& text)
 {
     const char* name = Settings::SectionName(section);
+    platform::paths::ClearSaveFailure();
     if (*name && key && platform::win32::WritePrivateProfileString(name, key, text, path))
         return;
     // Keys may come from the network (buddy JIDs), so the key itself is not
     // echoed here; values never are.
     DebugLog::Instance() << "Settings: could not write a key of section " << section << " to " << path
                          << std::endl;
+    if (!NotSaved())
+        return;
+    std::string reason = platform::paths::LastSaveFailure();
+    if (reason.empty()) // refused before the file was touched
+        reason = "a name or value that the settings file cannot hold";
+    NotSaved()("Settings not saved: " + reason);
 }
 
 } // namespace

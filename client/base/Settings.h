@@ -3,6 +3,7 @@
 // and the one per-user secret (the chat password). Every operation goes
 // straight to the file; nothing is cached.
 
+#include <functional>
 #include <string>
 
 namespace korvanth::client {
@@ -46,6 +47,13 @@ public:
     bool WriteRegistryString(const char* name, const char* text);
     // "nothing" when no value is stored.
     std::string ReadRegistryString(const char* name);
+
+    // Told of every write that did not reach the file, with a line for the
+    // user that says why ("Settings not saved: ..."; never a key or a value,
+    // as keys may come from the network). The program sets it at start-up;
+    // nothing is told while none is set.
+    using NotSavedNotice = std::function<void(const std::string& line)>;
+    static void SetNotSavedNotice(NotSavedNotice notice);
 
     // Section name of an index ("Chat", "Sound", "Dialogs", "BuddyAvatarFiles").
     static const char* SectionName(int section);

@@ -4,8 +4,9 @@
 // pictures reach the scene, a stream conflict logs the user off, the tool
 // windows, the tray icon and the accept dialog are the real ones, every text
 // and picture of the windows lies within its place on the generated skin
-// (in the toolkit's real font metrics), and the ports go back to their
-// defaults.
+// (in the toolkit's real font metrics), a settings save that finds the
+// file's lock held is said in the world console once per user action, and
+// the ports go back to their defaults.
 
 #include "client/tests/support/ClientTestSupport.h"
 
@@ -17,6 +18,7 @@
 #include "client/ClientWiring.h"
 #include "client/ProgramIcon.h"
 #include "client/TnxWxAppFrame.h"
+#include "client/base/Settings.h"
 #include "engine/core/Node.h"
 #include "engine/effects/TextureState.h"
 #include "gui/AboutDialog.h"
@@ -40,6 +42,7 @@
 #include "gui/tests/support/DialogSupport.h"
 #include "gui/tests/support/GuiTestSupport.h"
 #include "gui/tests/support/PeerTextChecks.h"
+#include "platform/paths/Paths.h"
 #include "platform/win32/CredentialStore.h"
 #include "tools/mkcontent/ContentWriter.h"
 
@@ -48,6 +51,10 @@
 #include <wx/image.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/weakref.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace korvanth::client::test {
 namespace {
@@ -573,6 +580,72 @@ TEST_F(WiringTest, TheToolWindowsTheTrayAndTheFileOffersAreTheRealOnes)
     EXPECT_NE(dynamic_cast<gui::TrayIcon*>(tray.get()), nullptr);
     EXPECT_TRUE(tray->IsIconInstalled());
     gui::test::Pump();
+}
+
+// Another program holds the settings file's lock (a hung program, a stale
+// lock on a network folder): OK in the configuration window waits for it
+// once, not once per setting, and the world console says once that the
+// settings were not saved, and why; closing a tool window afterwards (its
+// place is saved) is another action, said once more.
+TEST_F(WiringTest, ASaveThatFindsTheSettingsLockHeldWaitsOnceAndIsSaidOncePerAction)
+{
+    platform::win32::SetCredentialStore(platform::win32::MakeMemoryCredentialStore());
+    gui::test::EnsureDialogResources();
+    Settings& settings = Settings::Instance();
+    settings.WriteString(SETTINGS_CHAT, "username", "alice");
+    settings.WriteRegistryString("zizuzad", "her-own");
+    const std::string ini = platform::paths::ToNative(settings.GetPath());
+    const std::optional<std::string> before = platform::paths::ReadFile(settings.GetPath());
+    // A lock of another opening of the lock file: held elsewhere, whether in
+    // this process or another.
+    const int holder = ::open((ini + ".lock").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    ASSERT_EQ(::fcntl(holder, F_OFD_SETLK, &lock), 0);
+    platform::paths::SetLockWaitForTests(std::chrono::milliseconds(200));
+
+    const std::string said = "Settings not saved: another program holds the lock of \"" + ini + "\" (";
+    const auto count = [](const std::string& text, const std::string& part) {
+        std::size_t n = 0;
+        for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            ++n;
+        return n;
+    };
+    const auto worldLines = [&] {
+        const wxString world = gui::ConversationManager::Instance().GetWorldConsole()->GetTextControl()->GetValue();
+        return count(world.utf8_string(), said);
+    };
+    chat::GuiCommandPort& commands = chat::ChatPorts::Gui();
+    commands.OnCommand(501, nullptr, 0);
+    wxWeakRef<wxWindow> config(gui::FindLiveWindowByName("m_config_window"));
+    ASSERT_NE(dynamic_cast<gui::ConfigDialog*>(config.get()), nullptr);
+    debug.clear();
+    // Three settings, and the window's place once it is deleted.
+    dynamic_cast<gui::ConfigDialog*>(config.get())->OnOk();
+    EXPECT_EQ(worldLines(), 0u) << "said once the program is back in the event loop";
+    EXPECT_TRUE(gui::test::WaitUntil(gui::test::WithEvents([&] { return !config && worldLines() > 0; }),
+                                     "the window to go and the console to say why nothing was saved"));
+    for (int round = 0; round < 3; ++round)
+        gui::test::Pump();
+    EXPECT_EQ(worldLines(), 1u);
+    EXPECT_EQ(count(debug, "(waited 200 ms); not saved\n"), 1u) << debug;
+    EXPECT_EQ(count(debug, "ms ago; not waited); not saved\n"), 3u) << debug;
+    EXPECT_EQ(count(debug, "Settings: could not write a key"), 4u) << debug;
+
+    commands.OnCommand(557, nullptr, 0);
+    wxWeakRef<wxWindow> emoticons(gui::FindLiveWindowByName("m_emoticon_window"));
+    ASSERT_NE(emoticons.get(), nullptr);
+    commands.OnCommand(557, nullptr, 0);
+    EXPECT_TRUE(gui::test::WaitUntil(gui::test::WithEvents([&] { return !emoticons && worldLines() > 1; }),
+                                     "the tool window to go and the console to say so again"));
+    for (int round = 0; round < 3; ++round)
+        gui::test::Pump();
+    EXPECT_EQ(worldLines(), 2u);
+
+    ::close(holder);
+    platform::paths::SetLockWaitForTests(platform::paths::LockWaitBound);
+    EXPECT_EQ(platform::paths::ReadFile(settings.GetPath()), before);
 }
 
 TEST_F(WiringTest, ResettingTheWiringPutsEveryPortBackToItsDefault)

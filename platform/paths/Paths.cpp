@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <thread>
@@ -233,18 +235,14 @@ std::optional<FileIdentity> GetFileIdentity(const std::string& path)
     return identity;
 }
 
-std::optional<std::string> ReadFile(const std::string& path)
+namespace {
+
+// The rest of an open file, or nothing when it cannot be read.
+std::optional<std::string> ReadOpenFile(int fd)
 {
-    if (path.empty())
-        return std::nullopt;
-    const int fd = ::open(ToNative(path).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
     struct stat st;
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        ::close(fd);
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))
         return std::nullopt;
-    }
     std::string contents;
     char buffer[65536];
     for (;;) {
@@ -254,12 +252,26 @@ std::optional<std::string> ReadFile(const std::string& path)
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            ::close(fd);
             return std::nullopt;
         }
         contents.append(buffer, static_cast<std::size_t>(n));
     }
+    return contents;
+}
+
+} // namespace
+
+std::optional<std::string> ReadFile(const std::string& path)
+{
+    if (path.empty())
+        return std::nullopt;
+    const int fd = ::open(ToNative(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    std::optional<std::string> contents = ReadOpenFile(fd);
+    const int error = errno;
     ::close(fd);
+    errno = error;
     return contents;
 }
 
@@ -315,30 +327,97 @@ bool IsHeldElsewhere(int error)
 // How long a save waits for a lock another opening holds.
 std::atomic<std::chrono::milliseconds::rep> g_lockWait{std::chrono::milliseconds(LockWaitBound).count()};
 
-// LockWholeFile, waiting for a lock another opening holds at most the lock
-// wait. The kernel's own wait has no end (a lock held by a hung program or
-// left on a network folder would hang the saver), so this one looks again
-// every few milliseconds; waiters are not served in the order they came.
-// When it fails, errno tells why: IsHeldElsewhere, or the file system keeps
-// no such locks.
-bool LockWholeFileWithinBound(int fd, short type)
+// The files whose lock a save gave up waiting for, and when. The saves of
+// one user action (every setting of a dialog, one key each) would otherwise
+// each wait the whole bound on the user's thread for the same held lock.
+std::mutex g_gaveUpMutex;
+std::map<std::string, std::chrono::steady_clock::time_point> g_gaveUp;
+
+// What a bounded wait for a lock came to.
+struct LockWait {
+    bool locked = false;
+    int error = 0; // when not locked: IsHeldElsewhere, or the file system keeps no such locks
+    // Not waited for: a wait for the same file gave up that long ago.
+    std::optional<std::chrono::milliseconds> gaveUpAgo;
+};
+
+// LockWholeFile on the file named `name`, waiting for a lock another opening
+// holds at most the lock wait. The kernel's own wait has no end (a lock held
+// by a hung program or left on a network folder would hang the saver), so
+// this one looks again every few milliseconds; waiters are not served in the
+// order they came. Within LockWaitBound after a wait for the lock of the same
+// file gave up, the lock is tried once and not waited for (a free lock is
+// taken as usual).
+LockWait LockWholeFileWithinBound(int fd, short type, const std::string& name)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(g_lockWait.load());
+    using Clock = std::chrono::steady_clock;
+    LockWait result;
+    const Clock::time_point start = Clock::now();
+    {
+        const std::lock_guard<std::mutex> guard(g_gaveUpMutex);
+        const auto gaveUp = g_gaveUp.find(name);
+        if (gaveUp != g_gaveUp.end() && start - gaveUp->second < LockWaitBound)
+            result.gaveUpAgo = std::chrono::duration_cast<std::chrono::milliseconds>(start - gaveUp->second);
+    }
+    const Clock::time_point deadline = start + std::chrono::milliseconds(g_lockWait.load());
     for (;;) {
-        if (LockWholeFile(fd, type))
-            return true;
-        const int error = errno;
-        if (!IsHeldElsewhere(error) || std::chrono::steady_clock::now() >= deadline) {
-            errno = error;
-            return false;
-        }
+        result.locked = LockWholeFile(fd, type);
+        result.error = result.locked ? 0 : errno;
+        if (result.locked || !IsHeldElsewhere(result.error) || result.gaveUpAgo || Clock::now() >= deadline)
+            break;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    const std::lock_guard<std::mutex> guard(g_gaveUpMutex);
+    if (result.locked)
+        g_gaveUp.erase(name);
+    else if (IsHeldElsewhere(result.error) && !result.gaveUpAgo)
+        g_gaveUp[name] = Clock::now();
+    return result;
 }
 
-std::string WaitedText()
+// How a lock another writer holds was waited for, for the debug output.
+std::string WaitedText(const LockWait& wait)
 {
+    if (wait.gaveUpAgo)
+        return "gave up on it " + std::to_string(wait.gaveUpAgo->count()) + " ms ago; not waited";
     return "waited " + std::to_string(g_lockWait.load()) + " ms";
+}
+
+// Why the calling thread's last save that failed was not saved.
+thread_local std::string t_saveFailure;
+
+// Says on the debug output that a save failed, and keeps its reason for the
+// user.
+void SaveFailed(const std::string& debugLine, const std::string& reason)
+{
+    win32::OutputDebugString(debugLine);
+    t_saveFailure = reason;
+}
+
+std::string Quoted(const std::string& path)
+{
+    return "\"" + path + "\"";
+}
+
+// The reason of a save given up on a lock another writer holds, for the user.
+std::string HeldLockReason(const std::string& target, const LockWait& wait)
+{
+    if (wait.gaveUpAgo)
+        return "another program holds the lock of " + Quoted(target) + " (a wait for it gave up " +
+               std::to_string(wait.gaveUpAgo->count()) + " ms ago)";
+    const auto waited = g_lockWait.load();
+    return "another program holds the lock of " + Quoted(target) + " (waited " +
+           (waited % 1000 == 0 ? std::to_string(waited / 1000) + " s)" : std::to_string(waited) + " ms)");
+}
+
+std::string WriteReason(const std::string& target, int error)
+{
+    return "could not write " + Quoted(target) + " (" + std::strerror(error) + ")";
+}
+
+std::string NoLockReason(const std::string& target, int error)
+{
+    return "no lock of " + Quoted(target) + " can be had to keep other programs out (" + std::strerror(error) + ")";
 }
 
 // The native file a save of `path` replaces: a link to a file (a settings
@@ -498,12 +577,26 @@ void SetTemporaryFileFailureForTests(int error)
 void SetLockWaitForTests(std::chrono::milliseconds bound)
 {
     g_lockWait.store(bound.count());
+    const std::lock_guard<std::mutex> guard(g_gaveUpMutex);
+    g_gaveUp.clear();
 }
 
-AtomicFile::AtomicFile(const std::string& path)
+std::string LastSaveFailure()
 {
-    if (path.empty())
+    return t_saveFailure;
+}
+
+void ClearSaveFailure()
+{
+    t_saveFailure.clear();
+}
+
+AtomicFile::AtomicFile(const std::string& path, Mode mode)
+{
+    if (path.empty()) {
+        t_saveFailure = "no file was named";
         return;
+    }
     m_target = SaveTarget(path);
 
     // A file the saver may not write (one the user made read-only) stays as
@@ -511,8 +604,12 @@ AtomicFile::AtomicFile(const std::string& path)
     // temporary file would undo its protection.
     if (::access(m_target.c_str(), F_OK) == 0 && ::faccessat(AT_FDCWD, m_target.c_str(), W_OK, AT_EACCESS) != 0) {
         const int refused = errno;
-        win32::OutputDebugString("AtomicFile: \"" + m_target + "\" may not be written (" + std::strerror(refused) +
-                                 "); not saved\n");
+        SaveFailed("AtomicFile: \"" + m_target + "\" may not be written (" + std::strerror(refused) + "); not saved\n",
+                   Quoted(m_target) + " may not be written (" + std::strerror(refused) + ")");
+        return;
+    }
+    if (mode == Mode::InPlace) {
+        OpenInPlace(std::string());
         return;
     }
 
@@ -528,31 +625,78 @@ AtomicFile::AtomicFile(const std::string& path)
         return;
     }
     m_temporary.clear();
+    const std::string why = "no temporary file beside \"" + m_target + "\" (" + std::strerror(refusal) + ")";
     if (!IsRefusalOfNewFilesOnly(refusal)) {
-        win32::OutputDebugString("AtomicFile: no temporary file beside \"" + m_target + "\" (" +
-                                 std::strerror(refusal) + "); not saved\n");
+        SaveFailed("AtomicFile: " + why + "; not saved\n", WriteReason(m_target, refusal));
         return;
     }
 
     // The folder takes no new file (no write permission on it, a name too
     // long for the suffix): the file itself may still be writable, and saves
     // into such folders worked before they went through a temporary file.
-    m_fd = ::open(m_target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (m_fd < 0)
-        return;
-    // Another save writing the file in place holds its lock until it ends:
-    // this one waits for it rather than mixing its bytes into the other's,
-    // but not without end. Nothing is cut away before the lock is held.
-    if (!LockWholeFileWithinBound(m_fd, F_WRLCK) && IsHeldElsewhere(errno)) {
+    OpenInPlace(why);
+}
+
+void AtomicFile::OpenInPlace(const std::string& why)
+{
+    // Asked for in place, the save is made only under the file's lock.
+    const bool exclusive = why.empty();
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        m_fd = ::open(m_target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+        if (m_fd < 0) {
+            const int error = errno;
+            if (exclusive)
+                SaveFailed("AtomicFile: \"" + m_target + "\" cannot be opened (" + std::strerror(error) +
+                               "); not saved\n",
+                           WriteReason(m_target, error));
+            else
+                t_saveFailure = WriteReason(m_target, error);
+            return;
+        }
+        // Another save writing the file in place holds its lock until it
+        // ends: this one waits for it rather than mixing its bytes into the
+        // other's, but not without end. Nothing is cut away before the lock
+        // is held.
+        const LockWait lock = LockWholeFileWithinBound(m_fd, F_WRLCK, m_target);
+        if (!lock.locked && (IsHeldElsewhere(lock.error) || exclusive)) {
+            ::close(m_fd);
+            m_fd = -1;
+            if (!IsHeldElsewhere(lock.error))
+                SaveFailed("AtomicFile: no lock of \"" + m_target + "\" (" + std::strerror(lock.error) +
+                               "); not saved\n",
+                           NoLockReason(m_target, lock.error));
+            else if (exclusive)
+                SaveFailed("AtomicFile: another writer holds the lock of \"" + m_target + "\" (" + WaitedText(lock) +
+                               "); not saved\n",
+                           HeldLockReason(m_target, lock));
+            else
+                SaveFailed("AtomicFile: " + why + ", and another writer holds its lock (" + WaitedText(lock) +
+                               "); not saved\n",
+                           HeldLockReason(m_target, lock));
+            return;
+        }
+        // A save through a temporary file (of a user who may make files in
+        // the folder) puts a new file in the old one's place; it holds a lock
+        // on the old one until then (UpdateFileAtomic), so that once this
+        // lock is held the name names the locked file, or a new one, whose
+        // lock is taken in turn (for as long as a lock is waited for).
+        struct stat held;
+        struct stat named;
+        if (!lock.locked ||
+            (::fstat(m_fd, &held) == 0 && ::stat(m_target.c_str(), &named) == 0 && IsSameFile(held, named)))
+            break;
         ::close(m_fd);
         m_fd = -1;
-        win32::OutputDebugString("AtomicFile: no temporary file beside \"" + m_target + "\" (" +
-                                 std::strerror(refusal) + "), and another writer holds its lock (" + WaitedText() +
-                                 "); not saved\n");
-        return;
+        if (std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(g_lockWait.load())) {
+            SaveFailed("AtomicFile: \"" + m_target + "\" was replaced each time its lock was taken (" +
+                           std::to_string(g_lockWait.load()) + " ms); not saved\n",
+                       Quoted(m_target) + " was replaced by other programs each time it was to be written");
+            return;
+        }
     }
-    win32::OutputDebugString("AtomicFile: no temporary file beside \"" + m_target + "\" (" + std::strerror(refusal) +
-                             "); writing in place\n");
+    if (!exclusive)
+        win32::OutputDebugString("AtomicFile: " + why + "; writing in place\n");
 }
 
 AtomicFile::~AtomicFile()
@@ -565,8 +709,10 @@ bool AtomicFile::Truncate()
     if (m_fd < 0 || !m_temporary.empty() || m_truncated)
         return m_fd >= 0;
     m_truncated = ::ftruncate(m_fd, 0) == 0;
-    if (!m_truncated)
+    if (!m_truncated) {
+        t_saveFailure = WriteReason(m_target, errno);
         Abandon();
+    }
     return m_truncated;
 }
 
@@ -578,10 +724,12 @@ bool AtomicFile::Write(const void* data, std::size_t size)
     std::size_t written = 0;
     while (m_fd >= 0 && written < size) {
         const ssize_t n = ::write(m_fd, bytes + written, size - written);
-        if (n >= 0)
+        if (n >= 0) {
             written += static_cast<std::size_t>(n);
-        else if (errno != EINTR)
+        } else if (errno != EINTR) {
+            t_saveFailure = WriteReason(m_target, errno);
             Abandon();
+        }
     }
     return m_fd >= 0;
 }
@@ -590,18 +738,21 @@ bool AtomicFile::Commit()
 {
     if (!Truncate())
         return false;
-    const bool flushed = ::fsync(m_fd) == 0;
+    int error = ::fsync(m_fd) == 0 ? 0 : errno;
     // The temporary file is renamed while its lock is held, so that no sweep
     // takes it for a leftover between the close and the rename.
-    bool done = flushed;
     if (!m_temporary.empty()) {
-        done = flushed && ::rename(m_temporary.c_str(), m_target.c_str()) == 0;
-        if (!done)
+        if (error == 0 && ::rename(m_temporary.c_str(), m_target.c_str()) != 0)
+            error = errno;
+        if (error != 0)
             ::unlink(m_temporary.c_str());
     }
-    const bool closed = ::close(m_fd) == 0;
+    if (::close(m_fd) != 0 && error == 0)
+        error = errno;
     m_fd = -1;
-    return done && closed;
+    if (error != 0)
+        t_saveFailure = WriteReason(m_target, error);
+    return error == 0;
 }
 
 void AtomicFile::Abandon()
@@ -614,46 +765,174 @@ void AtomicFile::Abandon()
     m_fd = -1;
 }
 
+namespace {
+
+// An error opening the lock file after which the file may still be saved in
+// place under its own lock: the folder takes no new file, or the name is
+// taken by something that is no lock file for this user (another account's
+// file, a link, a folder, a FIFO or a socket, a program being run).
+bool IsNoLockFileHere(int error)
+{
+    return IsRefusalOfNewFilesOnly(error) || error == ELOOP || error == EISDIR || error == ENXIO || error == ETXTBSY ||
+           error == EWOULDBLOCK;
+}
+
+// Opens (and makes) the lock file as the leftover sweep opens files: never
+// through a link, never waiting (for the reader of a FIFO), and only a
+// regular file; nothing else of that name is opened (a device may act on an
+// open). -1 when there is none, with the error in `error` (0: the name is
+// no regular file).
+int OpenLockFile(const std::string& lockFile, int& error)
+{
+    error = 0;
+    struct stat st;
+    if (::lstat(lockFile.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        return -1;
+    const int fd = ::open(lockFile.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        error = errno;
+        return -1;
+    }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// What an update starts from, read before it takes any lock: the file's
+// contents (nothing when there is no file or it cannot be read; errno says
+// why). `settled` is false while a save in place writes the file (it holds
+// the file's lock), as what is read then may be cut short.
+std::optional<std::string> ReadBeforeLocking(const std::string& path, bool& settled)
+{
+    settled = true;
+    const int fd = ::open(ToNative(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    settled = LockWholeFile(fd, F_RDLCK) || !IsHeldElsewhere(errno);
+    std::optional<std::string> contents = ReadOpenFile(fd);
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return contents;
+}
+
+// Says why when the file is present but was not read (errno tells why).
+bool CannotBeRead(const std::string& path, const std::optional<std::string>& contents)
+{
+    const int error = errno;
+    if (contents || !FileExists(path))
+        return false;
+    const std::string target = SaveTarget(path);
+    SaveFailed("UpdateFileAtomic: \"" + target + "\" cannot be read (" + std::strerror(error) + "); not saved\n",
+               Quoted(target) + " cannot be read (" + std::strerror(error) + ")");
+    return true;
+}
+
+// Reads the file under the locks an update holds and saves what the change
+// makes of it.
+bool SaveChange(AtomicFile& file, const std::string& path, const FileChange& change)
+{
+    if (!file.IsGood())
+        return false;
+    const std::optional<std::string> contents = ReadFile(path);
+    if (CannotBeRead(path, contents))
+        return false; // present but unreadable: never replaced blindly
+    const std::optional<std::string> changed = change(contents);
+    if (!changed)
+        return true; // another writer left nothing to save meanwhile
+    return file.Write(changed->data(), changed->size()) && file.Commit();
+}
+
+} // namespace
+
 bool UpdateFileAtomic(const std::string& path, const FileChange& change)
 {
-    if (path.empty())
+    if (path.empty()) {
+        t_saveFailure = "no file was named";
         return false;
+    }
+    // A change that leaves nothing to save asks nothing more of the file: no
+    // lock file, no temporary file, no wait.
+    bool settled = true;
+    const std::optional<std::string> before = ReadBeforeLocking(path, settled);
+    if (CannotBeRead(path, before))
+        return false;
+    if (settled && !change(before))
+        return true;
+
     // Held (with its lock) until the change is saved; never removed, as a
     // removal would race with the next writer that opened the file already.
-    const std::string lockFile = SaveTarget(path) + ".lock";
-    const int lockFd = ::open(lockFile.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
+    const std::string target = SaveTarget(path);
+    const std::string lockFile = target + ".lock";
+    int error = 0;
+    const int lockFd = OpenLockFile(lockFile, error);
     if (lockFd < 0) {
-        const int error = errno;
-        // A folder that takes no new file leaves the file to be saved in
-        // place: the save's own lock of the file, taken before the file is
-        // read below, keeps other writers out then. (A lock file this user
-        // may not open, in a folder that takes new files, leaves the update
-        // unlocked, as updates were before there were lock files.)
-        if (!IsRefusalOfNewFilesOnly(error)) {
-            win32::OutputDebugString("UpdateFileAtomic: no lock file \"" + lockFile + "\" (" + std::strerror(error) +
-                                     "); not saved\n");
+        const std::string why = error != 0 ? std::strerror(error) : "not a regular file";
+        if (error != 0 && !IsNoLockFileHere(error)) {
+            SaveFailed("UpdateFileAtomic: no lock file \"" + lockFile + "\" (" + why + "); not saved\n",
+                       WriteReason(target, error));
             return false;
         }
-    } else if (!LockWholeFileWithinBound(lockFd, F_WRLCK) && IsHeldElsewhere(errno)) {
+        // No lock file can be had here (the folder takes no new file, or the
+        // name is another account's file, a link, a FIFO...): the file is
+        // saved in place, and its own lock, taken before it is read, keeps
+        // the other writers out.
+        win32::OutputDebugString("UpdateFileAtomic: no lock file \"" + lockFile + "\" (" + why +
+                                 "); saving in place under the lock of \"" + target + "\"\n");
+        AtomicFile file(path, AtomicFile::Mode::InPlace);
+        return SaveChange(file, path, change);
+    }
+    const LockWait lock = LockWholeFileWithinBound(lockFd, F_WRLCK, lockFile);
+    if (!lock.locked) {
         ::close(lockFd);
-        win32::OutputDebugString("UpdateFileAtomic: another writer holds the lock file \"" + lockFile + "\" (" +
-                                 WaitedText() + "); not saved\n");
+        if (IsHeldElsewhere(lock.error))
+            SaveFailed("UpdateFileAtomic: another writer holds the lock file \"" + lockFile + "\" (" +
+                           WaitedText(lock) + "); not saved\n",
+                       HeldLockReason(target, lock));
+        else
+            SaveFailed("UpdateFileAtomic: no lock of the lock file \"" + lockFile + "\" (" + std::strerror(lock.error) +
+                           "); not saved\n",
+                       NoLockReason(target, lock.error));
         return false;
     }
 
     const bool updated = [&] {
         // Opened first: saved in place, the file is read under the save's lock.
         AtomicFile file(path);
-        const std::optional<std::string> contents = ReadFile(path);
-        if (!contents && FileExists(path))
-            return false; // present but unreadable: never replaced blindly
-        const std::optional<std::string> changed = change(contents);
-        if (!changed)
-            return true; // nothing to save, whether or not it could be saved
-        return file.IsGood() && file.Write(changed->data(), changed->size()) && file.Commit();
+        if (!file.IsGood() || file.IsInPlace())
+            return SaveChange(file, path, change);
+        // A user who may not open the lock file saves in place under the
+        // file's own lock, which a rename does not heed: this save holds a
+        // read lock on the file from before it is read until it is replaced
+        // (the file is made, empty, when missing, to be locked). A save in
+        // place waits for it, and then finds the name naming a new file.
+        const int fd =
+            ::open(target.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            const int openError = errno;
+            SaveFailed("UpdateFileAtomic: \"" + target + "\" cannot be opened (" + std::strerror(openError) +
+                           "); not saved\n",
+                       WriteReason(target, openError));
+            return false;
+        }
+        const LockWait held = LockWholeFileWithinBound(fd, F_RDLCK, target);
+        bool saved = false;
+        if (held.locked)
+            saved = SaveChange(file, path, change);
+        else if (IsHeldElsewhere(held.error))
+            SaveFailed("UpdateFileAtomic: another writer holds the lock of \"" + target + "\" (" + WaitedText(held) +
+                           "); not saved\n",
+                       HeldLockReason(target, held));
+        else
+            SaveFailed("UpdateFileAtomic: no lock of \"" + target + "\" (" + std::strerror(held.error) +
+                           "); not saved\n",
+                       NoLockReason(target, held.error));
+        ::close(fd);
+        return saved;
     }();
-    if (lockFd >= 0)
-        ::close(lockFd);
+    ::close(lockFd);
     return updated;
 }
 

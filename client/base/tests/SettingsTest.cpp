@@ -8,12 +8,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace korvanth::client::test {
 
@@ -195,6 +200,53 @@ TEST_F(SettingsTest, WritesThatWouldInjectLinesAreRefused)
     // Each refusal is logged, without the value.
     EXPECT_NE(m_log.find("Settings: could not write"), std::string::npos);
     EXPECT_EQ(m_log.find("mallory"), std::string::npos);
+}
+
+TEST_F(SettingsTest, WritesThatDoNotReachTheFileAreToldWithTheirReasonAndAHeldLockIsWaitedForOnce)
+{
+    Settings& s = Settings::Instance();
+    s.WriteString(SETTINGS_CHAT, "username", "ana");
+    std::vector<std::string> told;
+    Settings::SetNotSavedNotice([&told](const std::string& line) { told.push_back(line); });
+
+    // Another program holds the settings file's lock (a lock of another
+    // opening of the lock file is held elsewhere, in this process or not).
+    const int holder = ::open((m_folder.Native() + "/korvanth.ini.lock").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    ASSERT_EQ(::fcntl(holder, F_OFD_SETLK, &lock), 0);
+    paths::SetLockWaitForTests(std::chrono::milliseconds(100));
+    m_log.clear();
+    // One user action: three settings, and a buddy's file under a JID that
+    // the file cannot hold.
+    s.WriteFloat(SETTINGS_CHAT, "day_night_cycle", 0.5f);
+    s.WriteInt(SETTINGS_CHAT, "camera_cuts", 2);
+    s.WriteBool(SETTINGS_CHAT, "mute_audio", true);
+    s.WriteString(SETTINGS_BUDDY_AVATAR_FILES, "evil=x@host", "a.tnx");
+    ::close(holder);
+    paths::SetLockWaitForTests(paths::LockWaitBound);
+    Settings::SetNotSavedNotice(nullptr);
+
+    EXPECT_EQ(IniText(), "[Chat]\nusername=ana\n");
+    const auto count = [this](const std::string& text) {
+        std::size_t n = 0;
+        for (std::size_t at = m_log.find(text); at != std::string::npos; at = m_log.find(text, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("(waited 100 ms); not saved\n"), 1u) << m_log;
+    EXPECT_EQ(count("ms ago; not waited); not saved\n"), 2u) << m_log;
+    EXPECT_EQ(count("Settings: could not write a key of section"), 4u) << m_log;
+
+    const std::string held =
+        "Settings not saved: another program holds the lock of \"" + m_folder.Native() + "/korvanth.ini\" (";
+    ASSERT_EQ(told.size(), 4u);
+    EXPECT_EQ(told[0], held + "waited 100 ms)");
+    EXPECT_EQ(told[1].rfind(held + "a wait for it gave up ", 0), 0u) << told[1];
+    EXPECT_EQ(told[2].rfind(held + "a wait for it gave up ", 0), 0u) << told[2];
+    // Neither the key (it may come from the network) nor the value.
+    EXPECT_EQ(told[3], "Settings not saved: a name or value that the settings file cannot hold");
 }
 
 TEST_F(SettingsTest, PasswordGoesToTheCredentialStoreOnly)

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -724,12 +725,16 @@ TEST_F(PathsTest, ASaveInPlaceGivesUpOnALockAnotherProcessHoldsAndLeavesTheFileA
         },
         "the save to give up waiting for the lock"));
     EXPECT_EQ(result, "refused not open");
-    const std::string gaveUp = "AtomicFile: no temporary file beside \"" + m_native +
-                               "/held.ini\" (Permission denied), and another writer holds its lock (waited 100 ms); "
-                               "not saved";
+    // The second save, right after the first gave up, does not wait again.
+    const std::string heldLock = "AtomicFile: no temporary file beside \"" + m_native +
+                                 "/held.ini\" (Permission denied), and another writer holds its lock (";
     if (result) {
-        EXPECT_EQ(saver.Hear(), gaveUp);
-        EXPECT_EQ(saver.Hear(), gaveUp);
+        EXPECT_EQ(saver.Hear(), heldLock + "waited 100 ms); not saved");
+        const std::string second = saver.Hear();
+        EXPECT_TRUE(second.rfind(heldLock, 0) == 0 &&
+                    std::regex_match(second.substr(heldLock.size()),
+                                     std::regex(R"(gave up on it \d+ ms ago; not waited\); not saved)")))
+            << second;
     }
     EXPECT_EQ(paths::ReadFile(path), old);
     EXPECT_EQ(EntryNames(m_internal), std::vector<std::string>{"held.ini"});

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -243,31 +244,69 @@ TEST_F(ProfileFile, FailedWriteLeavesNoFile)
 TEST_F(ProfileFile, TwoProcessesWritingOneFileAtOnceKeepEveryKeyTheyWereToldWasWritten)
 {
     // Each write reads the file, changes one key and replaces the file; two
-    // clients sharing one settings file write at the same time. Where the
-    // folder takes no new file (for the unprivileged user "nobody" when the
-    // test runs as root) there is no lock file, and the file is written in
-    // place.
+    // clients sharing one settings file write at the same time, as the
+    // unprivileged user "nobody" when the test runs as root. Where no lock
+    // file can be had (the folder takes no new file; the name is another
+    // account's file, a FIFO or a link) the file is written in place under
+    // its own lock, which also keeps out the lock file's owner replacing it.
+    enum LockName { Free, OtherAccounts, Fifo, DanglingLink };
     struct Case {
         const char* folder;
-        mode_t mode;
+        mode_t mode; // of the folder while the writers write
+        LockName lockName; // what "test.ini.lock" is before they start
+        bool firstOwnsLockFile; // the first writer is its owner (root), not "nobody"
         std::vector<std::string> entries; // afterwards
     };
     const Case cases[] = {
-        {"open", 0777, {"test.ini", "test.ini.lock"}},
-        {"closed", 0555, {"test.ini"}},
+        {"open", 0777, Free, false, {"test.ini", "test.ini.lock"}},
+        {"closed", 0555, Free, false, {"test.ini"}},
+        {"another-accounts-lock-file", 0777, OtherAccounts, false, {"test.ini", "test.ini.lock"}},
+        {"lock-file-owner-and-another-account", 0777, OtherAccounts, true, {"test.ini", "test.ini.lock"}},
+        {"fifo", 0777, Fifo, false, {"test.ini", "test.ini.lock"}},
+        {"dangling-link", 0777, DanglingLink, false, {"test.ini", "test.ini.lock"}},
     };
     constexpr int keysEach = 200;
     const auto key = [](int writer, int k) {
         return std::string(writer == 0 ? "first" : "second") + std::to_string(k);
     };
+    const bool root = ::geteuid() == 0;
     ASSERT_EQ(::chmod(m_folder.Native().c_str(), 0755), 0);
+    // Where a dangling link of the lock file's name points: a folder in which
+    // anyone could make the file.
+    const std::string elsewhere = m_folder.Native() + "/elsewhere";
+    ASSERT_EQ(::mkdir(elsewhere.c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(elsewhere.c_str(), 0777), 0);
+    std::string skipped;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.folder);
+        if (c.firstOwnsLockFile && !root) {
+            skipped += std::string(skipped.empty() ? "" : "; ") + c.folder + ": only root can write as two accounts";
+            continue;
+        }
         const std::string native = m_folder.Native() + "/" + c.folder;
         const std::string path = paths::ToInternal(native) + "\\test.ini";
+        const std::string lockFile = native + "/test.ini.lock";
+        const std::string pointedTo = elsewhere + "/" + c.folder + ".lock";
         ASSERT_EQ(::mkdir(native.c_str(), 0755), 0);
         ASSERT_TRUE(paths::WriteFileAtomic(path, "[Chat]\nusername=ana\n"));
         ASSERT_EQ(::chmod((native + "/test.ini").c_str(), 0666), 0);
+        if (c.lockName == OtherAccounts) {
+            // Root's own file, or (run as another user) one this user may
+            // not open either.
+            const int fd = ::open(lockFile.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+            ASSERT_GE(fd, 0);
+            ::close(fd);
+            if (!root) {
+                ASSERT_EQ(::chmod(lockFile.c_str(), 0), 0);
+            }
+        } else if (c.lockName == Fifo) {
+            // One the writers may open: the name, not a permission, keeps
+            // them from it.
+            ASSERT_EQ(::mkfifo(lockFile.c_str(), 0666), 0);
+            ASSERT_EQ(::chmod(lockFile.c_str(), 0666), 0);
+        } else if (c.lockName == DanglingLink) {
+            ASSERT_EQ(::symlink(pointedTo.c_str(), lockFile.c_str()), 0);
+        }
         ASSERT_EQ(::chmod(native.c_str(), c.mode), 0);
 
         // Both start once the test closes its end of the pipe.
@@ -277,7 +316,7 @@ TEST_F(ProfileFile, TwoProcessesWritingOneFileAtOnceKeepEveryKeyTheyWereToldWasW
         for (int writer = 0; writer < 2; ++writer) {
             writers.push_back(std::make_unique<Process>([&, writer] {
                 ::close(start[1]);
-                if (!BecomeUnprivileged())
+                if (!(writer == 0 && c.firstOwnsLockFile) && !BecomeUnprivileged())
                     return 77;
                 if ((c.mode & 0222) == 0 && ::open((native + "/probe").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666) >= 0)
                     return 78;
@@ -298,7 +337,7 @@ TEST_F(ProfileFile, TwoProcessesWritingOneFileAtOnceKeepEveryKeyTheyWereToldWasW
         ::chmod(native.c_str(), 0755);
         if (first == 77)
             GTEST_SKIP() << "root cannot become an unprivileged user here";
-        EXPECT_EQ(first, 0) << "1: a write returned false, 78: the folder took a new file";
+        EXPECT_EQ(first, 0) << "1: a write returned false, 78: the folder took a new file, -1: it did not end";
         EXPECT_EQ(second, 0);
 
         int missing = 0;
@@ -308,18 +347,31 @@ TEST_F(ProfileFile, TwoProcessesWritingOneFileAtOnceKeepEveryKeyTheyWereToldWasW
         EXPECT_EQ(missing, 0) << "of " << 2 * keysEach << " keys";
         EXPECT_EQ(GetPrivateProfileString("Chat", "username", "", path), "ana");
         EXPECT_EQ(EntryNames(paths::ToInternal(native)), c.entries);
+        // What stood in the lock file's place is still there, as it was.
+        struct stat st;
+        if (c.lockName == Fifo) {
+            EXPECT_TRUE(::lstat(lockFile.c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
+        }
+        if (c.lockName == DanglingLink) {
+            EXPECT_TRUE(::lstat(lockFile.c_str(), &st) == 0 && S_ISLNK(st.st_mode));
+            EXPECT_NE(::lstat(pointedTo.c_str(), &st), 0)
+                << "the file a link of the lock file's name points to was made";
+        }
     }
+    if (!skipped.empty())
+        GTEST_SKIP() << skipped;
 }
 
-TEST_F(ProfileFile, AWriteGivesUpOnALockFileAnotherProcessHoldsAndChangesNothing)
+namespace {
+
+// Another process holding the lock of the file `nativePath` (made when
+// missing) until the object goes.
+std::unique_ptr<Process> HoldLockOf(const std::string& nativePath)
 {
-    CopyFixture("profile.ini");
-    const std::string before = Contents();
-    const std::string lockFile = m_folder.Native() + "/test.ini.lock";
     int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    Process holder([&] {
-        const int fd = ::open(lockFile.c_str(), O_WRONLY | O_CREAT, 0666);
+    EXPECT_EQ(::pipe(ready), 0);
+    auto holder = std::make_unique<Process>([&] {
+        const int fd = ::open(nativePath.c_str(), O_WRONLY | O_CREAT, 0666);
         struct flock lock {};
         lock.l_type = F_WRLCK;
         lock.l_whence = SEEK_SET;
@@ -330,25 +382,91 @@ TEST_F(ProfileFile, AWriteGivesUpOnALockFileAnotherProcessHoldsAndChangesNothing
     });
     ::close(ready[1]);
     char said = 0;
-    ASSERT_TRUE(platform::paths::test::WaitUntil(
+    EXPECT_TRUE(platform::paths::test::WaitUntil(
         [&] {
             pollfd end{ready[0], POLLIN, 0};
             return ::poll(&end, 1, 0) > 0 && ::read(ready[0], &said, 1) == 1;
         },
-        "the other process to lock the lock file"));
+        "the other process to lock " + nativePath));
     ::close(ready[0]);
-    ASSERT_EQ(said, 'l');
+    EXPECT_EQ(said, 'l');
+    return holder;
+}
+
+} // namespace
+
+TEST_F(ProfileFile, AWriteGivesUpOnALockFileAnotherProcessHoldsAndChangesNothing)
+{
+    // The writes of one user action (a dialog's settings, one key each): the
+    // first waits the whole bound, and those that follow within it do not
+    // wait again. A removal of a key that is not there needs no lock at all.
+    CopyFixture("profile.ini");
+    const std::string before = Contents();
+    const std::string lockFile = m_folder.Native() + "/test.ini.lock";
+    const std::unique_ptr<Process> holder = HoldLockOf(lockFile);
 
     std::string debug;
     const platform::win32::DebugSink previous =
         platform::win32::SetDebugSink([&debug](const std::string& text) { debug += text; });
     paths::SetLockWaitForTests(std::chrono::milliseconds(100));
-    const bool written = WritePrivateProfileString("Chat", "username", std::string("bo"), m_path);
+    paths::ClearSaveFailure();
+    const bool username = WritePrivateProfileString("Chat", "username", std::string("bo"), m_path);
+    const std::string reason = paths::LastSaveFailure();
+    const bool timeout = WritePrivateProfileString("Chat", "timeout", std::string("2.500000"), m_path);
+    const bool added = WritePrivateProfileString("Sound", "Extra", std::string("1"), m_path);
+    const bool removed = WritePrivateProfileString("Chat", "never there", std::nullopt, m_path);
     paths::SetLockWaitForTests(paths::LockWaitBound);
     platform::win32::SetDebugSink(previous);
 
-    EXPECT_FALSE(written);
+    EXPECT_FALSE(username);
+    EXPECT_FALSE(timeout);
+    EXPECT_FALSE(added);
+    EXPECT_TRUE(removed);
     EXPECT_EQ(Contents(), before);
-    EXPECT_EQ(debug,
-              "UpdateFileAtomic: another writer holds the lock file \"" + lockFile + "\" (waited 100 ms); not saved\n");
+    const std::string held = "UpdateFileAtomic: another writer holds the lock file \"" + lockFile + "\" (";
+    // Each line says whether the write waited.
+    std::vector<std::string> lines;
+    for (std::size_t start = 0, end; (end = debug.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(debug.substr(start, end - start));
+    ASSERT_EQ(lines.size(), 3u) << debug;
+    EXPECT_EQ(lines[0], held + "waited 100 ms); not saved");
+    for (std::size_t i = 1; i < lines.size(); ++i)
+        EXPECT_TRUE(lines[i].rfind(held, 0) == 0 &&
+                    std::regex_match(lines[i].substr(held.size()),
+                                     std::regex(R"(gave up on it \d+ ms ago; not waited\); not saved)")))
+            << lines[i];
+    EXPECT_EQ(reason, "another program holds the lock of \"" + m_folder.Native() + "/test.ini\" (waited 100 ms)");
+}
+
+TEST_F(ProfileFile, RemovingAKeyThatIsNotThereAsksNothingOfTheFile)
+{
+    // No lock file, no temporary file, no file: nothing is made, and nothing
+    // can fail.
+    struct Case {
+        const char* what;
+        std::string path;
+        const char* contents; // of the file beforehand; none: no file
+    };
+    const std::string folder = m_folder.Internal();
+    const Case cases[] = {
+        {"no file", folder + "\\absent.ini", nullptr},
+        {"a folder that is not there", folder + "\\no folder\\test.ini", nullptr},
+        {"a file without the key", m_path, "[Chat]\nusername=ana\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.contents) {
+            ASSERT_TRUE(paths::WriteFileAtomic(c.path, c.contents));
+        }
+        const std::vector<std::string> entries = EntryNames(folder);
+        std::string debug;
+        const platform::win32::DebugSink previous =
+            platform::win32::SetDebugSink([&debug](const std::string& text) { debug += text; });
+        EXPECT_TRUE(WritePrivateProfileString("Chat", "never there", std::nullopt, c.path));
+        EXPECT_TRUE(WritePrivateProfileString("Sound", "never there", std::nullopt, c.path));
+        platform::win32::SetDebugSink(previous);
+        EXPECT_EQ(debug, "");
+        EXPECT_EQ(EntryNames(folder), entries);
+        EXPECT_EQ(paths::ReadFile(c.path), c.contents ? std::optional<std::string>(c.contents) : std::nullopt);
+    }
 }
