@@ -910,6 +910,11 @@ bool UpdateFileAtomic(const std::string& path, const FileChange& change)
         // place waits for it, and then finds the name naming a new file.
         const int fd =
             ::open(target.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+        // A link that leads nowhere is replaced by the saved file, as it
+        // always was, under the lock file's lock alone (nothing is made
+        // where it points to be locked).
+        if (fd < 0 && errno == ELOOP)
+            return SaveChange(file, path, change);
         if (fd < 0) {
             const int openError = errno;
             SaveFailed("UpdateFileAtomic: \"" + target + "\" cannot be opened (" + std::strerror(openError) +

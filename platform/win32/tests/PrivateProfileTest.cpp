@@ -241,6 +241,31 @@ TEST_F(ProfileFile, FailedWriteLeavesNoFile)
     EXPECT_EQ(GetPrivateProfileString("Chat", "a", "default", path), "default");
 }
 
+TEST_F(ProfileFile, ASettingsFileThatIsALinkIsWrittenAsItWasBeforeLocks)
+{
+    // A link to a file: the file it points to gets the key, the link stays.
+    // A link that leads nowhere: replaced by the saved file, and nothing is
+    // made where it points.
+    const std::string native = m_folder.Native();
+    ASSERT_EQ(::mkdir((native + "/kept").c_str(), 0777), 0);
+    ASSERT_TRUE(paths::WriteFileAtomic(m_folder.Internal() + "\\kept\\real.ini", "[Chat]\nusername=ana\n"));
+    ASSERT_EQ(::symlink((native + "/kept/real.ini").c_str(), (native + "/linked.ini").c_str()), 0);
+    ASSERT_EQ(::symlink((native + "/kept/nowhere.ini").c_str(), (native + "/dangling.ini").c_str()), 0);
+
+    ASSERT_TRUE(WritePrivateProfileString("Chat", "scene", std::string("a.tnx"), m_folder.Internal() + "\\linked.ini"));
+    EXPECT_EQ(paths::ReadFile(m_folder.Internal() + "\\kept\\real.ini"), "[Chat]\nusername=ana\nscene=a.tnx\n");
+    struct stat st;
+    ASSERT_EQ(::lstat((native + "/linked.ini").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+
+    ASSERT_TRUE(
+        WritePrivateProfileString("Chat", "scene", std::string("b.tnx"), m_folder.Internal() + "\\dangling.ini"));
+    ASSERT_EQ(::lstat((native + "/dangling.ini").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(paths::ReadFile(m_folder.Internal() + "\\dangling.ini"), "[Chat]\nscene=b.tnx\n");
+    EXPECT_NE(::lstat((native + "/kept/nowhere.ini").c_str(), &st), 0);
+}
+
 TEST_F(ProfileFile, TwoProcessesWritingOneFileAtOnceKeepEveryKeyTheyWereToldWasWritten)
 {
     // Each write reads the file, changes one key and replaces the file; two
