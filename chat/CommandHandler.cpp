@@ -433,10 +433,10 @@ void CommandHandler::RosterItem(Attributes& attributes)
     const std::optional<std::string> jid = Attribute(attributes, u"jid");
     if (!jid)
         return;
-    // An empty name is no name.
-    std::string display = Trimmed(Attribute(attributes, u"name").value_or(""));
+    // The name shows on one line wherever it stands; an empty name is no name.
+    std::string display = Trimmed(OneLine(Attribute(attributes, u"name").value_or("")));
     if (display.empty())
-        display = *jid;
+        display = OneLine(*jid);
     const std::size_t at = display.find('@');
     if (at != std::string::npos)
         display.erase(at);

@@ -3,6 +3,7 @@
 #include "platform/paths/TextRules.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -33,6 +34,15 @@ std::pair<std::size_t, char32_t> CharacterAt(std::string_view text, std::size_t 
 bool IsSeparator(char32_t c)
 {
     return platform::paths::EndsLine(c) || (c >= 0x1C && c <= 0x1E);
+}
+
+// LRE, RLE, LRO and RLO open an embedding or an override, PDF closes one.
+constexpr char32_t PopDirectionalFormatting = 0x202C;
+constexpr std::string_view PopDirectionalFormattingText = "\xE2\x80\xAC";
+
+bool IsEmbeddingMark(char32_t c)
+{
+    return c == 0x202A || c == 0x202B || c == 0x202D || c == 0x202E;
 }
 
 // +1 for a mark opening an isolate (LRI, RLI, FSI), -1 for the one closing
@@ -146,6 +156,37 @@ std::string BalancedIsolates(std::string_view text)
         text, [&out](std::string_view paragraph) { AppendBalanced(out, paragraph); },
         [&out](std::string_view separator) { out += separator; });
     return out;
+}
+
+std::string DirectionClosers(std::string_view text)
+{
+    // What is open, innermost last: true for an isolate.
+    std::vector<bool> open;
+    ForEachParagraph(
+        text,
+        [&open](std::string_view paragraph) {
+            open.clear();
+            for (std::size_t i = 0; i < paragraph.size();) {
+                const auto [length, c] = CharacterAt(paragraph, i);
+                i += length;
+                if (const int mark = IsolateMark(c); mark > 0) {
+                    open.push_back(true);
+                } else if (mark < 0) {
+                    const auto isolate = std::find(open.rbegin(), open.rend(), true);
+                    if (isolate != open.rend())
+                        open.erase(std::prev(isolate.base()), open.end());
+                } else if (IsEmbeddingMark(c)) {
+                    open.push_back(false);
+                } else if (c == PopDirectionalFormatting && !open.empty() && !open.back()) {
+                    open.pop_back();
+                }
+            }
+        },
+        [](std::string_view) {});
+    std::string closers;
+    for (auto mark = open.rbegin(); mark != open.rend(); ++mark)
+        closers += *mark ? PopDirectionalIsolate : PopDirectionalFormattingText;
+    return closers;
 }
 
 std::string WithoutOuterIsolates(std::string_view line)

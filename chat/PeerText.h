@@ -26,6 +26,15 @@ std::string IsolatedPeerText(std::string_view text);
 // `text` with its isolates balanced in every paragraph, as above.
 std::string BalancedIsolates(std::string_view text);
 
+// The marks that close what the last paragraph of `text` leaves open,
+// innermost first: POP DIRECTIONAL ISOLATE for an isolate (LRI, RLI, FSI),
+// POP DIRECTIONAL FORMATTING for an embedding or an override (LRE, RLE,
+// LRO, RLO). Marks pair up as the text view pairs them: a closer of an
+// isolate closes the innermost isolate open and all opened inside it, a
+// closer of an embedding the innermost embedding or override opened inside
+// the innermost isolate open; one that closes nothing closes nothing.
+std::string DirectionClosers(std::string_view text);
+
 // `line`, a line of the system's own words, as it was written: without the
 // isolates the system put around the texts from outside in it, which are
 // there for the layout alone. Those are the first strong isolates opened at

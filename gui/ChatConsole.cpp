@@ -101,6 +101,9 @@ ConsoleLine FormatConsoleLine(int kind, std::string_view buddyJid, std::string_v
         return line;
     // Whatever a line holds, the text view lays it out quickly.
     const BoundedText bounded = BoundConsoleText(trimmed);
+    // A line cut by the bound is copied as it is shown: what it opened
+    // before the cut is closed before the note of what was left out.
+    const std::string written = trimmed.substr(0, bounded.cutAt) + bounded.closers;
     switch (kind) {
     case IncomingLine: {
         line.red = 0;
@@ -109,20 +112,20 @@ ConsoleLine FormatConsoleLine(int kind, std::string_view buddyJid, std::string_v
         AppendShown(line, sender, chat::IsolatedPeerText(sender));
         line.text += ": ";
         // The buddy's own words cannot turn the words around them.
-        AppendShown(line, trimmed, chat::IsolatedPeerText(bounded.text));
+        AppendShown(line, written, chat::IsolatedPeerText(bounded.text));
         break;
     }
     case OwnLine:
         line.text = ValidText(userName) + ": ";
-        AppendShown(line, trimmed, bounded.text);
+        AppendShown(line, written, bounded.text);
         break;
     case SystemLine:
         line.green = line.blue = 0;
         line.red = 200;
         // The isolates around the texts from outside are the system's.
-        AppendShown(line, chat::WithoutOuterIsolates(trimmed), bounded.text);
+        AppendShown(line, chat::WithoutOuterIsolates(written), bounded.text);
         break;
-    default: AppendShown(line, trimmed, bounded.text); break;
+    default: AppendShown(line, written, bounded.text); break;
     }
     if (bounded.leftOut > 0)
         line.text += LeftOutNote(bounded.leftOut);

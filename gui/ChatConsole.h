@@ -39,7 +39,8 @@ struct ConsoleLine {
 // What AddText writes for `text` of `kind` on a console of `buddyJid`, the
 // user being `userName`: the text (bytes that are no UTF-8 replaced) without
 // the white space at its end (an empty result writes nothing) and bounded
-// (BoundConsoleText, with the note of what was left out), the prefix of its
+// (BoundConsoleText, with the note of what was left out; the marks that
+// close what a cut left open are copied as they are shown), the prefix of its
 // kind, "\n". An incoming line's text and the sender's name in its prefix
 // are isolated (IsolatedPeerText). A system line's texts from outside come
 // isolated by their writer (IsolatedPeerText, IsolatedPeerName): the

@@ -79,10 +79,13 @@ BoundedText BoundConsoleText(std::string_view text)
     std::size_t kept = 0;
     std::size_t run = 0; // characters since the last place to break
     int marks = 0; // combining marks in a row
-    // Where the last character kept that extends none begins: `kept` and
-    // the size of the text before it.
+    // Where the last character kept that extends none begins: `kept`, the
+    // size of the text before it, and where the character kept before it
+    // ends in `text`.
     std::size_t keptBeforeLast = 0;
     std::size_t shownBeforeLast = 0;
+    std::size_t endBeforeLast = 0;
+    std::size_t keptEnd = 0; // where the last character kept ends in `text`
     std::size_t at = 0;
     for (; at < text.size() && kept < ConsoleTextLimit;) {
         const auto [c, length] = CodePointAt(text, at);
@@ -98,6 +101,7 @@ BoundedText BoundConsoleText(std::string_view text)
         if (!mark) {
             keptBeforeLast = kept;
             shownBeforeLast = bounded.text.size();
+            endBeforeLast = keptEnd;
         }
 
         if (breaks.BreaksBefore(c, mark, format)) {
@@ -107,21 +111,27 @@ BoundedText BoundConsoleText(std::string_view text)
             run = 0;
         }
         bounded.text += bytes;
+        keptEnd = at;
         breaks.Append(c, mark, format);
         ++run;
         ++kept;
     }
+    bounded.cutAt = text.size();
     if (at < text.size()) {
+        bounded.cutAt = keptEnd;
         // The cut falls before the last character kept when the first one
         // left out extends it (a mark on it, the second half of a flag).
         if (keptBeforeLast > 0 && joins.Extends(CodePointAt(text, at).first)) {
             bounded.leftOut += kept - keptBeforeLast;
             bounded.text.resize(shownBeforeLast);
+            bounded.cutAt = endBeforeLast;
         }
         for (; at < text.size(); at += CodePointAt(text, at).second)
             ++bounded.leftOut;
-        // The cut may leave an isolate of the line open.
-        bounded.text = chat::BalancedIsolates(bounded.text);
+        // The cut may leave an isolate, an embedding or an override of the
+        // line open: closed where the line is cut, before what follows.
+        bounded.closers = chat::DirectionClosers(bounded.text);
+        bounded.text = chat::BalancedIsolates(bounded.text + bounded.closers);
     }
     return bounded;
 }

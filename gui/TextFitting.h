@@ -31,11 +31,19 @@ inline constexpr int MarksPerCharacter = 32;
 struct BoundedText {
     std::string text; // what is shown
     std::size_t leftOut = 0; // characters not shown
+    // The bytes of the text before the cut at its end (all of them when
+    // nothing is cut there).
+    std::size_t cutAt = 0;
+    // The marks at the end of `text` that close what the text before the cut
+    // leaves open (chat::DirectionClosers); a copy of the cut text holds
+    // them as the row shows them.
+    std::string closers;
 };
 
 // `text` (UTF-8) as a console shows it: at most ConsoleTextLimit characters
-// (isolates the cut leaves open are closed; the cut never falls before a
-// character that extends the one before it, platform::paths::CharacterJoins),
+// (isolates, embeddings and overrides the cut leaves open are closed; the
+// cut never falls before a character that extends the one before it,
+// platform::paths::CharacterJoins),
 // a zero-width space wherever UnbrokenRunLimit characters in a row offer no
 // place to break the line, at most MarksPerCharacter characters extending
 // one character (marks, joiners, joined emoji).

@@ -91,6 +91,25 @@ TEST_F(CommandHandlerTest, RosterItemsComeOnlyFromTheServerOrTheOwnAccount)
          "<iq id='p4' type='set' from='localhost.evil'><query xmlns='jabber:iq:roster'>"
          "<item jid='m@localhost.evil'/></query></iq>",
          {}},
+        // A name shows on one line wherever it stands ("User NAME now
+        // online"): each character that ends a line is a space, raw or
+        // written as a reference.
+        {"names with line ends",
+         "<iq type='result' id='roster_1'><query xmlns='jabber:iq:roster'>"
+         "<item jid='lf@localhost' name='Al&#10;Connected...'/>"
+         "<item jid='cr@localhost' name='Bo&#13;User Carol going away or offline'/>"
+         "<item jid='crlf@localhost' name='Cy&#13;&#10;Dee'/>"
+         "<item jid='nel@localhost' name='Di\u0085Dee'/>"
+         "<item jid='nelref@localhost' name='Ed&#x85;Dee'/>"
+         "<item jid='ls@localhost' name='Fi\u2028Dee'/>"
+         "<item jid='ps@localhost' name='Gu&#x2029;Dee'/>"
+         "<item jid='ends@localhost' name='&#10;Hal&#13;'/>"
+         "<item jid='only@localhost' name='&#10;&#13;&#x2028;'/>"
+         "<item jid='i&#10;vy@localhost'/></query></iq>",
+         {"560:lf@localhost,Al Connected...", "560:cr@localhost,Bo User Carol going away or offline",
+          "560:crlf@localhost,Cy  Dee", "560:nel@localhost,Di Dee", "560:nelref@localhost,Ed Dee",
+          "560:ls@localhost,Fi Dee", "560:ps@localhost,Gu Dee", "560:ends@localhost,Hal", "560:only@localhost,only",
+          "560:i\nvy@localhost,i vy"}},
         {"item outside a roster query",
          "<iq type='result' id='x'><query xmlns='jabber:iq:private'><item jid='h@localhost'/></query></iq>",
          {}},

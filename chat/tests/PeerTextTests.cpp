@@ -104,5 +104,30 @@ TEST(PeerName, TheSystemsIsolatesComeOffALineAndTheSendersStay)
     EXPECT_EQ(WithoutOuterIsolates(lri + "a" + pdi + pdi + fsi + "b" + pdi), lri + "a" + pdi + pdi + "b");
 }
 
+// What closes a text cut short: its open isolates, embeddings and overrides,
+// innermost first, paired as the text view pairs them.
+TEST(PeerName, WhatACutTextLeavesOpenIsClosedInnermostFirst)
+{
+    const std::string rlo = "\xE2\x80\xAE", rle = "\xE2\x80\xAB", pdf = "\xE2\x80\xAC";
+    const std::string rli = "\xE2\x81\xA7", fsi = "\xE2\x81\xA8", pdi = "\xE2\x81\xA9";
+    const struct {
+        const char* what;
+        std::string text;
+        std::string closers;
+    } cases[] = {
+        {"nothing opened", "plain", ""},
+        {"an override closed", rlo + "x" + pdf, ""},
+        {"an isolate inside an override", rlo + "x" + rli + "y", pdi + pdf},
+        {"an embedding inside an isolate", fsi + "x" + rle + "y", pdf + pdi},
+        {"a closer of an embedding cannot reach out of an isolate", rlo + rli + "x" + pdf, pdi + pdf},
+        {"a closer of an isolate closes what was opened inside it", rli + "x" + rlo + "y" + pdi, ""},
+        {"closers that close nothing", pdi + pdf + rle + "x", pdf},
+        {"only the last paragraph", rli + "x\n" + rlo + "y", pdf},
+        {"an information separator ends a paragraph", rli + "x\x1E" + "y", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DirectionClosers(c.text), c.closers) << c.what;
+}
+
 } // namespace
 } // namespace korvanth::chat::test

@@ -138,10 +138,83 @@ TEST(ChatConsoleLines, ACopyHoldsTheLineAsItWasWritten)
                 << k.what;
         }
     }
-    // What the console leaves out of a line is not copied either; its note
-    // of that is.
-    const ConsoleLine cut = FormatConsoleLine(IncomingLine, "bob@srv", "alice", std::string(ConsoleTextLimit + 5, 'z'));
-    EXPECT_EQ(CopiedLine(cut), "bob: " + std::string(ConsoleTextLimit, 'z') + LeftOutNote(5) + "\n");
+}
+
+namespace {
+
+// `text` with each run of more than three 'z' written as its length, to be
+// read in a failure's message.
+std::string Shortened(const std::string& text)
+{
+    std::string shortened;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find_first_not_of('z', at), text.size());
+        if (end - at > 3) {
+            shortened += "<" + std::to_string(end - at) + " z>";
+            at = end;
+        } else {
+            shortened += text[at++];
+        }
+    }
+    return shortened;
+}
+
+} // namespace
+
+// What the console leaves out of a line is not copied either; its note of
+// that is. What the text opened before the cut (an isolate, an embedding,
+// an override) is closed before the note in a copy as on the screen, so
+// that the note reads as written wherever the copy goes; the same text not
+// cut is copied as written.
+TEST(ChatConsoleLines, ACopyOfALineCutByTheBoundClosesWhatTheTextOpened)
+{
+    const std::string rlo = "\u202E", rle = "\u202B", pdf = "\u202C", rli = "\u2067", pdi = "\u2069";
+    const std::string hebrew = "\u05E9\u05DC\u05D5\u05DD ";
+    const struct {
+        const char* what;
+        int kind;
+        std::string start; // followed by enough letters to be cut
+        std::string closers; // in the copy, before the note
+    } cases[] = {
+        {"nothing opened", IncomingLine, "", ""},
+        {"an override", IncomingLine, "ab" + rlo + "cd ", pdf},
+        {"an isolate", IncomingLine, "ab" + rli + hebrew, pdi},
+        {"an isolate inside an override", IncomingLine, rlo + "a" + rli + hebrew, pdi + pdf},
+        {"an override inside an isolate, an embedding after it closed", IncomingLine,
+         rli + hebrew + rlo + "b" + rle + "c" + pdf, pdf + pdi},
+        {"an isolate in a paragraph before an override", IncomingLine, rli + hebrew + "\n" + rlo + "cd ", pdf},
+        {"an override in the world line of a message", SystemLine, rlo + "cd ", pdf},
+        {"an isolate in the world line of a message", SystemLine, "ab" + rli + hebrew, pdi},
+        {"an override of the user's own", OwnLine, rlo + "cd ", pdf},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The line as its writer writes it: the world line sets the text
+        // apart, after the name; the bound counts those characters too.
+        const auto line = [&c](const std::string& text) {
+            return c.kind == SystemLine ? chat::IsolatedPeerName("Bob") + ": " + chat::IsolatedPeerText(text) : text;
+        };
+        const std::size_t before = c.kind == SystemLine ? CodePointCount(chat::IsolatedPeerName("Bob") + ": ") + 1 : 0;
+        const std::string copiedFirst = c.kind == SystemLine ? "Bob: " : c.kind == OwnLine ? "alice: " : "bob: ";
+
+        const std::string written = line(c.start + std::string(ConsoleTextLimit + 5, 'z'));
+        const ConsoleLine cut = FormatConsoleLine(c.kind, "bob@srv", "alice", written);
+        const std::size_t shownLetters = ConsoleTextLimit - before - CodePointCount(c.start);
+        EXPECT_EQ(Shortened(CopiedLine(cut)),
+                  Shortened(copiedFirst + c.start + std::string(shownLetters, 'z') + c.closers +
+                            LeftOutNote(CodePointCount(written) - ConsoleTextLimit) + "\n"));
+        // The note reads in order after the text, on the screen and where
+        // the copy is pasted.
+        for (const auto& [how, row] : {std::pair{"shown", cut.text}, std::pair{"copied", CopiedLine(cut)}}) {
+            const std::string last = row.substr(0, row.size() - 1);
+            EXPECT_TRUE(ReadsInOrder(last.substr(last.rfind('\n') + 1), " more characters not shown]", "z")) << how;
+        }
+
+        // Not cut, the text is copied as written.
+        const std::string whole = c.start + "end";
+        EXPECT_EQ(CopiedLine(FormatConsoleLine(c.kind, "bob@srv", "alice", line(whole))),
+                  copiedFirst + (c.kind == SystemLine ? chat::BalancedIsolates(whole) : whole) + "\n");
+    }
 }
 
 namespace {
@@ -197,7 +270,7 @@ TEST(ChatConsoleLines, ALineOfAnyLengthIsCutWithANoteAndOffersPlacesToBreak)
         SCOPED_TRACE(c.name);
         const std::string line = FormatConsoleLine(IncomingLine, "bob@srv", "alice", c.text).text;
         std::string shown = line.substr(0, line.find(" [... "));
-        for (const char* added : {"\u200B", "\u200E", "\u2068", "\u2069", "bob: "}) {
+        for (const char* added : {"\u200B", "\u200E", "\u2068", "\u2069", "\u202C", "bob: "}) {
             for (std::size_t at = shown.find(added); at != std::string::npos; at = shown.find(added, at))
                 shown.erase(at, std::string(added).size());
         }
