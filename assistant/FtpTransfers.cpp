@@ -4,6 +4,7 @@
 #include "assistant/AssistantLog.h"
 #include "assistant/TransferNames.h"
 #include "platform/paths/Paths.h"
+#include "platform/paths/TextRules.h"
 #include "platform/wininet/WinInet.h"
 
 namespace korvanth::assistant {
@@ -40,6 +41,12 @@ std::optional<std::string> FtpUpload(const TransferSettings& settings, const std
         return std::nullopt;
     }
     const std::string fileName = platform::paths::GetFileNamePart(localPath);
+    // A name that would be longer than a name can be with the unique prefix
+    // in front: the server would refuse it, and no buddy could save it.
+    if (fileName.size() > platform::paths::MaxSentFileNameBytes) {
+        WriteLogLine("Upload request refused: file name too long");
+        return std::nullopt;
+    }
     auto internet = inet::InternetOpen(TransferAgent);
     if (!internet)
         return std::nullopt;

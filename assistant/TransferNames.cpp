@@ -45,7 +45,10 @@ std::string MakeUniqueRemoteName(const std::string& name)
         prefix[i] = hex[value & 15];
         value >>= 4;
     }
-    return prefix + "_" + name;
+    prefix += '_';
+    static_assert(8 + 1 == platform::paths::SentFileNamePrefixBytes,
+                  "the client holds the names it sends to this prefix");
+    return prefix + name;
 }
 
 std::optional<Notification> ParseNotification(const std::string& text)

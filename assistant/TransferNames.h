@@ -17,7 +17,9 @@ bool IsSafeLocalPath(const std::string& path);
 
 // The name an upload gets on the shared FTP account: a random prefix of
 // eight hexadecimal digits, "_", then the original name, so that two users
-// sending files of the same name do not overwrite each other.
+// sending files of the same name do not overwrite each other. The prefix
+// takes SentFileNamePrefixBytes (platform/paths/TextRules.h): a name of at
+// most MaxSentFileNameBytes gives a remote name the name rule takes.
 std::string MakeUniqueRemoteName(const std::string& name);
 
 // The parts of an upload notification, "recipient~file name~description".

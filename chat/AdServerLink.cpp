@@ -37,7 +37,7 @@ public:
 
 class LinkCompanionPort : public CompanionLinkPort {
 public:
-    bool RequestUpload(const std::string& localPath, const std::string& notification) override
+    std::string RequestUpload(const std::string& localPath, const std::string& notification) override
     {
         return AdServerLink::Instance().RequestUpload(localPath, notification);
     }
@@ -222,8 +222,12 @@ bool AdServerLink::RequestDownload(const std::string& remote, const std::string&
     return false;
 }
 
-bool AdServerLink::RequestUpload(const std::string& local, const std::string& notification)
+std::string AdServerLink::RequestUpload(const std::string& local, const std::string& notification)
 {
+    const auto refuse = [](const std::string& line) {
+        ChatPorts::Console().AddCurrentLine(line);
+        return line;
+    };
     // The assistant finds the file name in the notification's second part;
     // a path or name that would not arrive intact is refused here, where the
     // user can still be told.
@@ -233,21 +237,26 @@ bool AdServerLink::RequestUpload(const std::string& local, const std::string& no
     if (!FormatRequest({local, notification}) || second == std::string::npos ||
         notification.compare(first + 1, second - first - 1, name) != 0) {
         LogLine("AdServerLink: upload of a file whose path cannot be sent dropped");
-        ChatPorts::Console().AddCurrentLine("File name contains ',' or '~'; not sent");
-        return false;
+        return refuse("File name contains ',' or '~'; not sent");
+    }
+    // The name a buddy is offered is the file's name behind the prefix the
+    // assistant gives it on the server: one that would make that name too
+    // long for the server and the buddy is not sent.
+    if (name.size() > platform::paths::MaxSentFileNameBytes) {
+        LogLine("AdServerLink: upload of a file whose name is too long dropped");
+        return refuse("File name is too long to send (" + std::to_string(name.size()) + " bytes; at most " +
+                      std::to_string(platform::paths::MaxSentFileNameBytes) + "); not sent");
     }
     // The name a buddy is offered: one the assistant and every buddy would
     // refuse is not sent.
     if (!platform::paths::IsPlainFileName(name)) {
         LogLine("AdServerLink: upload of a file whose name is not plain dropped");
-        ChatPorts::Console().AddCurrentLine("File name contains control or text direction characters; not sent");
-        return false;
+        return refuse("File name contains control or text direction characters; not sent");
     }
     const Outcome outcome = SendRequest({"UL", local, notification});
     if (outcome == Outcome::Sent)
-        return true;
-    ChatPorts::Console().AddCurrentLine(NotTakenLine(outcome, true));
-    return false;
+        return {};
+    return refuse(NotTakenLine(outcome, true));
 }
 
 void AdServerLink::HandleReply(const std::string& text)

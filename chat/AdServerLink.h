@@ -82,12 +82,14 @@ public:
     // The requests; each first runs the start test and is dropped while no
     // assistant is connected. An ad picture is asked for again by the
     // rotation; a file the user sends or accepts is refused where the user
-    // sees it: false, with a line in the current console saying why (the
-    // file assistant is not running, or the file's path or name cannot be
-    // sent or would be refused at the other end).
+    // sees it, with a line in the current console saying why (the file
+    // assistant is not running, or the file's path or name cannot be sent
+    // or would be refused at the other end): a download gives false, an
+    // upload that line (and nothing when the file is on its way), for the
+    // window it was sent from.
     void RequestAdTexture(const std::string& file, const std::string& node, const std::string& campaign);
     bool RequestDownload(const std::string& remote, const std::string& local);
-    bool RequestUpload(const std::string& local, const std::string& notification);
+    std::string RequestUpload(const std::string& local, const std::string& notification);
 
     // An answer of the assistant.
     void HandleReply(const std::string& text);

@@ -64,7 +64,7 @@ public:
 
 class NoCompanion final : public CompanionLinkPort {
 public:
-    bool RequestUpload(const std::string&, const std::string&) override { return true; }
+    std::string RequestUpload(const std::string&, const std::string&) override { return {}; }
     bool RequestDownload(const std::string&, const std::string&) override { return true; }
 };
 

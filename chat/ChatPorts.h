@@ -95,9 +95,10 @@ public:
 class CompanionLinkPort {
 public:
     virtual ~CompanionLinkPort() = default;
-    // False when the file is not sent (or received); the user has been told
-    // why.
-    virtual bool RequestUpload(const std::string& localPath, const std::string& notification) = 0;
+    // The file is not sent: the line that told the user why (in the current
+    // console); empty when the file is on its way.
+    virtual std::string RequestUpload(const std::string& localPath, const std::string& notification) = 0;
+    // False when the file is not received; the user has been told why.
     virtual bool RequestDownload(const std::string& remoteName, const std::string& localPath) = 0;
 };
 

@@ -252,16 +252,17 @@ bool JabberConnection::StartBackgroundDownload(const std::string& remoteName, co
     return true;
 }
 
-bool JabberConnection::StartBackgroundUpload(const std::string& jid, const std::string& description,
-                                             const std::string& localPath)
+std::string JabberConnection::StartBackgroundUpload(const std::string& jid, const std::string& description,
+                                                    const std::string& localPath)
 {
     const std::string notification = jid + "~" + platform::paths::GetFileNamePart(localPath) + "~" + description;
     // A file that cannot be sent is not announced as started.
-    if (!ChatPorts::Companion().RequestUpload(localPath, notification))
-        return false;
+    std::string refusal = ChatPorts::Companion().RequestUpload(localPath, notification);
+    if (!refusal.empty())
+        return refusal;
     ChatPorts::Console().AddWorldLine("Background upload started . . . ");
     ChatPorts::Console().AddCurrentLine("Background upload started . . . ");
-    return true;
+    return {};
 }
 
 } // namespace korvanth::chat

@@ -84,11 +84,13 @@ public:
     void Send(const char* text, int length);
     void Send(const std::string& text) { Send(text.data(), static_cast<int>(text.size())); }
 
-    // Background transfers through the companion program; false, with no
-    // "started" line, when it did not take the file (the user has been told
-    // why).
+    // Background transfers through the companion program, with no "started"
+    // line when it did not take the file (the user has been told why): a
+    // download then gives false, an upload the line that told why (empty
+    // when the file is on its way).
     bool StartBackgroundDownload(const std::string& remoteName, const std::string& localPath);
-    bool StartBackgroundUpload(const std::string& jid, const std::string& description, const std::string& localPath);
+    std::string StartBackgroundUpload(const std::string& jid, const std::string& description,
+                                      const std::string& localPath);
 
     // Outgoing stanzas. A recipient given as null is absent: some operations
     // then send to several buddies, others refuse with a debug line.

@@ -4,6 +4,7 @@
 
 #include <wx/combobox.h>
 #include <wx/filedlg.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/weakref.h>
 
@@ -13,6 +14,13 @@
 #include "gui/GuiPorts.h"
 
 namespace korvanth::gui {
+
+namespace {
+
+// Where the help text starts; a refusal takes its place.
+const wxPoint HelpTextPosition(26, 123);
+
+} // namespace
 
 std::vector<std::string> FileRecipients(const chat::BuddyList& roster)
 {
@@ -91,7 +99,7 @@ FileTransferWindow::FileTransferWindow(wxWindow* parent, const std::string& name
         m_recipients->SetSelection(0);
     AddLabelFor("Message  : ", m_message);
     AddLabelFor("Send To  : ", m_recipients);
-    MakeLabel(FileTransferHelpText, 8, wxPoint(26, 123), 0);
+    m_help = MakeLabel(FileTransferHelpText, 8, HelpTextPosition, 0);
 }
 
 FileTransferWindow::~FileTransferWindow() = default;
@@ -105,12 +113,37 @@ void FileTransferWindow::OnSend()
     const std::string recipient = m_recipients->GetValue().utf8_string();
     wxWeakRef<FileTransferWindow> self(this);
     const std::optional<std::string> path = ChooseFile("Choose a file", ".", "", wxFileSelectorDefaultWildcardStr);
-    // A file the assistant did not take (the user has been told why) keeps
-    // the window as the user left it, to send again.
-    if (path && !GuiPorts::Connection().StartBackgroundUpload(recipient, UploadDescription(message), *path))
+    // A file that was not taken keeps the window as the user left it, to
+    // send again, and the window says why (the line in the console is
+    // under it).
+    const std::string refusal =
+        path ? GuiPorts::Connection().StartBackgroundUpload(recipient, UploadDescription(message), *path) : "";
+    if (!self)
         return;
-    if (self)
+    if (!refusal.empty())
+        self->ShowRefusal(refusal);
+    else
         self->Close(true);
+}
+
+void FileTransferWindow::ShowRefusal(const std::string& reason)
+{
+    if (m_refusal == nullptr) {
+        m_refusal = MakeLabel(reason, 8, HelpTextPosition, 0);
+        if (m_refusal == nullptr)
+            return;
+        m_refusal->SetName("m_ftx_refusal");
+    } else {
+        m_refusal->SetLabel(wxString::FromUTF8(reason));
+    }
+    // In lines as wide as the window leaves between equal margins, sized
+    // for them in its font (as MakeLabel sizes a label).
+    m_refusal->Wrap(GetClientSize().x - 2 * HelpTextPosition.x);
+    const wxSize extent = m_refusal->GetTextExtent(m_refusal->GetLabel());
+    m_refusal->SetSize(extent.x + 1, extent.y);
+    if (m_help != nullptr)
+        m_help->Hide();
+    m_refusal->Show();
 }
 
 void FileTransferWindow::OnClose(wxCloseEvent&)

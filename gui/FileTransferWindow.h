@@ -3,8 +3,9 @@
 // picks a recipient among the online buddies of the own network and presses
 // Send; a file chooser follows, and the chosen file goes to the transfer
 // assistant for upload in the background. The window closes after Send,
-// whether a file was chosen or not, unless the assistant did not take the
-// file: then it stays with what the user typed, to send again.
+// whether a file was chosen or not, unless the file was not taken: then it
+// stays with what the user typed, to send again, and says why in place of
+// its help text.
 
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "gui/WindowCloseButton.h"
 
 class wxComboBox;
+class wxStaticText;
 class wxTextCtrl;
 
 namespace korvanth::chat {
@@ -69,19 +71,26 @@ public:
 
     // The file chooser; a chosen file is uploaded for the recipient in the
     // pulldown with the message's description. Then the window closes,
-    // unless the assistant did not take the file.
+    // unless the file was not taken.
     void OnSend();
 
     wxTextCtrl* GetMessageBox() const { return m_message; }
     wxComboBox* GetRecipients() const { return m_recipients; }
+    wxStaticText* GetHelpText() const { return m_help; }
+    // Why the last file was not sent; null until one was refused.
+    wxStaticText* GetRefusal() const { return m_refusal; }
 
 private:
     void OnClose(wxCloseEvent& event);
+    // Shows why the file was not sent where the help text was.
+    void ShowRefusal(const std::string& reason);
 
     HeldWindow<WindowCloseButton> m_close;
     HeldWindow<FileSendButton> m_send;
     wxTextCtrl* m_message = nullptr;
     wxComboBox* m_recipients = nullptr;
+    wxStaticText* m_help = nullptr;
+    wxStaticText* m_refusal = nullptr;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -90,17 +90,31 @@ TEST_F(AdServerLinkTest, TheStartTestLaunchesTheAssistantOnlyWhenItIsNotRunning)
     EXPECT_EQ(m_launches, 2);
 
     // An upload whose name cannot travel, or would be refused by the
-    // assistant and the buddy, is refused where the user sees it.
-    m_console.lines.clear();
-    EXPECT_FALSE(link.RequestUpload("/tmp/a,b.png", "bob~a,b.png~.d."));
-    EXPECT_FALSE(link.RequestUpload("/tmp/a~b.png", "bob~a~b.png~.d."));
-    EXPECT_FALSE(link.RequestUpload("/tmp/\xE2\x80\xAEgpj.exe", "bob~\xE2\x80\xAEgpj.exe~.d."));
-    EXPECT_FALSE(link.RequestUpload("/tmp/a\tb.png", "bob~a\tb.png~.d."));
-    EXPECT_EQ(m_console.lines,
-              (std::vector<std::string>{"current: File name contains ',' or '~'; not sent",
-                                        "current: File name contains ',' or '~'; not sent",
-                                        "current: File name contains control or text direction characters; not sent",
-                                        "current: File name contains control or text direction characters; not sent"}));
+    // assistant and the buddy (with the prefix the assistant puts in front
+    // of it, a name of more than 246 bytes is longer than a name can be),
+    // is refused where the user sees it: the reason in the current console
+    // and for the window it was sent from.
+    const struct {
+        std::string name;
+        std::string line;
+    } uploads[] = {
+        {"a,b.png", "File name contains ',' or '~'; not sent"},
+        {"a~b.png", "File name contains ',' or '~'; not sent"},
+        {"\xE2\x80\xAEgpj.exe", "File name contains control or text direction characters; not sent"},
+        {"a\tb.png", "File name contains control or text direction characters; not sent"},
+        {std::string(243, 'n') + ".png", "File name is too long to send (247 bytes; at most 246); not sent"},
+        {std::string(251, 'n') + ".png", "File name is too long to send (255 bytes; at most 246); not sent"},
+        // Passes the checks and goes for the assistant, which is not
+        // connected here.
+        {std::string(242, 'n') + ".png",
+         "File not sent: the file assistant is not running yet; send the file again in a moment"},
+    };
+    for (const auto& upload : uploads) {
+        SCOPED_TRACE(upload.name);
+        m_console.lines.clear();
+        EXPECT_EQ(link.RequestUpload("/tmp/" + upload.name, "bob~" + upload.name + "~.d."), upload.line);
+        EXPECT_EQ(m_console.lines, std::vector<std::string>{"current: " + upload.line});
+    }
     link.StopServer();
     EXPECT_FALSE(link.HasServer());
 }
@@ -148,9 +162,10 @@ TEST_F(AdServerLinkTest, AFileTheAssistantDoesNotTakeIsRefusedWithTheReasonInThe
         link.StartServer();
         m_launches = 0;
         m_console.lines.clear();
-        const bool taken = c.upload ? link.RequestUpload("/tmp/x.png", "bob~x.png~.d.")
-                                    : link.RequestDownload("x.png", "/tmp/in/x.png");
-        EXPECT_FALSE(taken);
+        if (c.upload)
+            EXPECT_EQ(link.RequestUpload("/tmp/x.png", "bob~x.png~.d."), c.line);
+        else
+            EXPECT_FALSE(link.RequestDownload("x.png", "/tmp/in/x.png"));
         EXPECT_EQ(m_console.lines, std::vector<std::string>{"current: " + c.line});
         EXPECT_EQ(m_launches, c.launches);
         link.StopServer();
@@ -181,13 +196,15 @@ TEST_F(AdServerLinkTest, ASecondTryAfterTheAssistantWasStartedAgainGoesOut)
             std::vector<std::string>{"AdServerClient", "AdTexture", "--advise", "AdTexture"});
         return true;
     });
-    EXPECT_FALSE(link.RequestUpload("/o/x.png", "b~x.png~.d."));
+    EXPECT_EQ(link.RequestUpload("/o/x.png", "b~x.png~.d."),
+              "File not sent: the file assistant was not running; it is starting now, send the file again in a "
+              "moment");
     EXPECT_EQ(m_launches, 1);
     ASSERT_TRUE(assistant);
     ASSERT_TRUE(assistant->WaitFor("advise-started"));
     ASSERT_TRUE(WaitUntil(WithEvents([&] { return link.IsAssistantReady(); }), "the assistant is connected"));
 
-    EXPECT_TRUE(link.RequestUpload("/o/x.png", "b~x.png~.d."));
+    EXPECT_EQ(link.RequestUpload("/o/x.png", "b~x.png~.d."), "");
     EXPECT_TRUE(assistant->WaitFor("advise 1 554c2c2f6f2f782e706e672c627e782e706e677e2e642e00"));
     EXPECT_TRUE(link.RequestDownload("x.png", "/in/x.png"));
     EXPECT_TRUE(assistant->WaitFor("advise 1 444c2c782e706e672c2f696e2f782e706e6700"));

@@ -262,8 +262,8 @@ TEST_F(Connection, BackgroundTransfersGoToTheCompanionProgram)
 {
     auto c = MakeConnection();
     EXPECT_TRUE(c->StartBackgroundDownload("remote.jpg", "/home/u/Downloads/remote.jpg"));
-    EXPECT_TRUE(c->StartBackgroundUpload("bob@localhost", "holiday picture", "/home/u/pics/x.jpg"));
-    EXPECT_TRUE(c->StartBackgroundUpload("bob@localhost", "old", "C:\\pics\\y.jpg"));
+    EXPECT_EQ(c->StartBackgroundUpload("bob@localhost", "holiday picture", "/home/u/pics/x.jpg"), "");
+    EXPECT_EQ(c->StartBackgroundUpload("bob@localhost", "old", "C:\\pics\\y.jpg"), "");
     EXPECT_EQ(companion.requests,
               (std::vector<std::string>{"DL,remote.jpg,/home/u/Downloads/remote.jpg",
                                         "UL,/home/u/pics/x.jpg,bob@localhost~x.jpg~holiday picture",
@@ -274,10 +274,13 @@ TEST_F(Connection, BackgroundTransfersGoToTheCompanionProgram)
     EXPECT_EQ(console.current, console.world);
 
     // A file the link refuses to send, or to fetch (the assistant is not
-    // running), is not announced as started.
+    // running), is not announced as started; the upload gives the link's
+    // reason back.
     companion.refuseUploads = true;
     companion.refuseDownloads = true;
-    EXPECT_FALSE(c->StartBackgroundUpload("bob@localhost", "x", "/home/u/pics/\xE2\x80\xAEgpj.exe"));
+    companion.uploadRefusal = "File name contains control or text direction characters; not sent";
+    EXPECT_EQ(c->StartBackgroundUpload("bob@localhost", "x", "/home/u/pics/\xE2\x80\xAEgpj.exe"),
+              companion.uploadRefusal);
     EXPECT_FALSE(c->StartBackgroundDownload("remote.jpg", "/home/u/Downloads/remote.jpg"));
     EXPECT_EQ(companion.requests.size(), 5u);
     EXPECT_EQ(console.world.size(), 3u);

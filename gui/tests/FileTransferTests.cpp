@@ -2,7 +2,7 @@
 // dialog's folder questions (run modally, its buttons pressed from inside
 // its loop, the choosers and message boxes answered by the test), and the
 // sending window's upload over a real chat connection with a recording
-// companion link.
+// companion link or the real one, a probe peer in the assistant's place.
 
 #include "gui/AcceptFileDialog.h"
 #include "gui/FileTransferWindow.h"
@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -28,6 +29,7 @@
 #include <wx/textctrl.h>
 #include <wx/weakref.h>
 
+#include "chat/AdServerLink.h"
 #include "chat/BuddyList.h"
 #include "chat/PeerText.h"
 #include "chat/tests/support/ChatFakes.h"
@@ -38,6 +40,9 @@
 #include "gui/tests/support/GuiTestSupport.h"
 #include "gui/tests/support/PeerTextChecks.h"
 #include "gui/tests/support/ToolWindowFixtures.h"
+#include "platform/dde/InstanceMarker.h"
+#include "platform/dde/tests/support/ProbeProcess.h"
+#include "platform/paths/tests/support/TempFolder.h"
 
 namespace korvanth::gui::test {
 
@@ -464,7 +469,111 @@ protected:
         EXPECT_TRUE(WaitUntil(WithEvents([&] { return !window; }), "the window to close"));
     }
 
+    // The reason stands in the window in place of the help text: all of it,
+    // white, in lines within the window's margins, sized for them and clear
+    // of every control.
+    void ExpectReasonShown(const std::string& reason)
+    {
+        wxStaticText* shown = window->GetRefusal();
+        ASSERT_NE(shown, nullptr) << "no reason in the window";
+        EXPECT_TRUE(shown->IsShown());
+        EXPECT_FALSE(window->GetHelpText()->IsShown());
+        wxString text = shown->GetLabelText();
+        text.Replace("\n", " ");
+        EXPECT_EQ(text.utf8_string(), reason);
+        EXPECT_EQ(shown->GetForegroundColour(), *wxWHITE);
+        const wxRect rect = shown->GetRect();
+        EXPECT_EQ(rect.GetTopLeft(), window->GetHelpText()->GetPosition());
+        EXPECT_LE(rect.GetRight(), window->GetClientSize().x - rect.x) << "a line runs into the right margin";
+        const wxSize lines = shown->GetTextExtent(shown->GetLabel());
+        EXPECT_GE(rect.width, lines.x);
+        EXPECT_GE(rect.height, lines.y);
+        for (wxWindow* child : window->GetChildren()) {
+            if (child != shown && child->IsShown()) {
+                EXPECT_FALSE(rect.Intersects(child->GetRect())) << "the reason lies over " << child->GetName();
+            }
+        }
+    }
+
     ScriptedChoosers choosers;
+};
+
+// The real companion link as the chat module's companion, its server in a
+// runtime folder of its own. The assistant is not running and cannot be
+// started until ConnectAssistant puts a probe peer in its place.
+class RealLink {
+public:
+    RealLink()
+    {
+        if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"))
+            m_previousRuntime = runtime;
+        const fs::path runtime = fs::path(m_temp.Native()) / "runtime";
+        fs::create_directories(runtime);
+        fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+        ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        chat::AdServerLink& link = chat::AdServerLink::Instance();
+        link.SetAssistantLauncher([] { return false; });
+        link.StartServer();
+        chat::ChatPorts::Install(&chat::AdServerLinkCompanionPort());
+    }
+    ~RealLink()
+    {
+        Finish();
+        chat::AdServerLink::Instance().SetAssistantLauncher(nullptr);
+        chat::ChatPorts::Install(static_cast<chat::CompanionLinkPort*>(nullptr));
+        if (m_previousRuntime)
+            ::setenv("XDG_RUNTIME_DIR", m_previousRuntime->c_str(), 1);
+        else
+            ::unsetenv("XDG_RUNTIME_DIR");
+    }
+    RealLink(const RealLink&) = delete;
+    RealLink& operator=(const RealLink&) = delete;
+
+    bool HasAssistant() const { return m_probe != nullptr; }
+    ::testing::AssertionResult ConnectAssistant()
+    {
+        m_marker = platform::dde::InstanceMarker::Acquire(chat::AdServerLink::MarkerTitle);
+        m_probe = std::make_unique<platform::dde::test::ProbeProcess>(std::vector<std::string>{
+            chat::AdServerLink::ServiceName, chat::AdServerLink::TopicName, "--advise", chat::AdServerLink::TopicName});
+        if (!m_marker)
+            return ::testing::AssertionFailure() << "the assistant's marker is taken";
+        if (auto started = m_probe->WaitFor("advise-started"); !started)
+            return started;
+        if (!WaitUntil(WithEvents([] { return chat::AdServerLink::Instance().IsAssistantReady(); }),
+                       "the assistant is connected"))
+            return ::testing::AssertionFailure() << "the link has no assistant";
+        return ::testing::AssertionSuccess();
+    }
+    // Ends the link; the requests the assistant got, as the texts sent.
+    std::vector<std::string> Finish()
+    {
+        chat::AdServerLink::Instance().StopServer();
+        std::vector<std::string> requests;
+        if (!m_probe)
+            return requests;
+        m_probe->WaitExit();
+        // "advise 1 <the bytes in hexadecimal, the closing zero too>"
+        const std::string start = "advise 1 ";
+        const auto nibble = [](char c) { return c <= '9' ? c - '0' : c - 'a' + 10; };
+        for (const std::string& line : m_probe->Lines()) {
+            if (line.rfind(start, 0) != 0)
+                continue;
+            std::string text;
+            for (std::size_t at = start.size(); at + 1 < line.size(); at += 2)
+                text += static_cast<char>(nibble(line[at]) * 16 + nibble(line[at + 1]));
+            if (!text.empty() && text.back() == '\0')
+                text.pop_back();
+            requests.push_back(text);
+        }
+        m_probe.reset();
+        return requests;
+    }
+
+private:
+    platform::paths::test::TempFolder m_temp{"korvanth-gui-link"};
+    std::optional<std::string> m_previousRuntime;
+    std::unique_ptr<platform::dde::InstanceMarker> m_marker;
+    std::unique_ptr<platform::dde::test::ProbeProcess> m_probe;
 };
 
 } // namespace
@@ -589,6 +698,7 @@ TEST_F(SendCase, AFileTheAssistantDoesNotTakeLeavesTheWindowAsTyped)
         EXPECT_TRUE(window->IsShown());
         EXPECT_EQ(window->GetMessageBox()->GetValue(), "holiday, at last");
         EXPECT_EQ(window->GetRecipients()->GetValue(), "carl@localhost");
+        ExpectReasonShown(companion.uploadRefusal);
 
         // Sent again once the assistant runs: the same upload, and the
         // window closes.
@@ -598,6 +708,63 @@ TEST_F(SendCase, AFileTheAssistantDoesNotTakeLeavesTheWindowAsTyped)
         EXPECT_EQ(companion.requests, std::vector<std::string>(2, upload));
         EXPECT_TRUE(WaitUntil(WithEvents([&] { return !window; }), "the window to close"));
     }
+}
+
+// Through the real companion link: a file whose name has up to 246 bytes
+// goes to the assistant; one with a longer name (with the prefix the
+// assistant puts in front of it on the server it would be longer than a
+// name can be) is refused at Send, and so is a file the link cannot send
+// or the assistant does not take. A refused file leaves the window as the
+// user left it, the reason in it (and in the current console, under it).
+TEST_F(SendCase, AFileNotSentLeavesTheWindowAsTypedWithTheReasonInIt)
+{
+    AddBuddy("bob@localhost", 1);
+    AddBuddy("carl@localhost", 1);
+    RealLink link;
+    const struct {
+        const char* what;
+        std::string name;
+        bool assistantRuns;
+        std::string reason; // empty: sent
+    } cases[] = {
+        {"the assistant is not running", "photo.jpg", false,
+         "File not sent: the file assistant is not running and could not be started"},
+        {"a name of 246 bytes", std::string(242, 'n') + ".jpg", true, ""},
+        {"a name of 247 bytes", std::string(243, 'n') + ".jpg", true,
+         "File name is too long to send (247 bytes; at most 246); not sent"},
+        {"a name of 255 bytes", std::string(251, 'n') + ".jpg", true,
+         "File name is too long to send (255 bytes; at most 246); not sent"},
+        {"a name with a comma", "a,b.jpg", true, "File name contains ',' or '~'; not sent"},
+    };
+    std::vector<std::string> sent;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.assistantRuns && !link.HasAssistant()) {
+            ASSERT_TRUE(link.ConnectAssistant());
+        }
+        const std::string path = "/home/alice/" + c.name;
+        choosers.files = {path};
+        console.current.clear();
+        Open("m_filetxr_window")->Show();
+        window->GetRecipients()->SetSelection(1);
+        window->GetMessageBox()->ChangeValue("holiday, at last");
+        PressSend();
+        if (c.reason.empty()) {
+            sent.push_back("UL," + path + ",carl@localhost~" + c.name + "~.holiday; at last.");
+            EXPECT_TRUE(WaitUntil(WithEvents([&] { return !window; }), "the window to close"));
+            continue;
+        }
+        Pump();
+        ASSERT_TRUE(window) << "the window stays";
+        EXPECT_FALSE(wxTheApp->IsScheduledForDestruction(window.get()));
+        EXPECT_TRUE(window->IsShown());
+        EXPECT_EQ(window->GetMessageBox()->GetValue(), "holiday, at last");
+        EXPECT_EQ(window->GetRecipients()->GetValue(), "carl@localhost");
+        ExpectReasonShown(c.reason);
+        EXPECT_EQ(console.current, std::vector<std::string>{c.reason});
+        DestroyAndWait(window.get());
+    }
+    EXPECT_EQ(link.Finish(), sent) << "only the file sent reached the assistant";
 }
 
 } // namespace korvanth::gui::test

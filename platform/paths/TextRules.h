@@ -7,10 +7,21 @@
 // White space: the C locale's (' ', '\t', '\n', '\v', '\f', '\r'); no other
 // byte is trimmed.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace platform::paths {
+
+// The longest file name the name rule (IsPlainFileName) takes, in bytes: the
+// longest the usual file systems hold.
+inline constexpr std::size_t MaxFileNameBytes = 255;
+// A file the user sends is kept on the shared transfer account under its
+// name with a unique prefix of this many bytes in front ("1a2b3c4d_"), and
+// that longer name is what the buddy is offered and saves; so the name of a
+// file sent is held to the rest.
+inline constexpr std::size_t SentFileNamePrefixBytes = 9;
+inline constexpr std::size_t MaxSentFileNameBytes = MaxFileNameBytes - SentFileNamePrefixBytes;
 
 char LowerAscii(char c);
 char UpperAscii(char c);

@@ -1,16 +1,18 @@
 #include "platform/wininet/WinInet.h"
 
 #include "platform/paths/Paths.h"
+#include "platform/paths/TextRules.h"
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <mutex>
 #include <string_view>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform::wininet {
@@ -187,6 +189,32 @@ size_t WriteToFd(char* data, size_t size, size_t count, void* user)
     return total;
 }
 
+// The temporary file a download is written to: beside the target, so that
+// the rename that finishes it stays on one file system, and named after the
+// start of the target's name (at most TemporaryStemBytes of it, cut between
+// whole UTF-8 characters) with ".part-XXXXXX" for mkstemp. The bound keeps
+// it short enough wherever the target's own name fits, up to the longest
+// name a file system takes.
+constexpr std::size_t TemporaryStemBytes = 64;
+
+std::string TemporaryPathBeside(const std::string& target)
+{
+    const std::size_t slash = target.rfind('/');
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const std::string_view name = std::string_view(target).substr(nameStart);
+    std::size_t stem = 0;
+    while (stem < name.size()) {
+        char32_t c = 0;
+        // A byte that starts no character (a name in another encoding)
+        // counts alone.
+        const std::size_t length = std::max<std::size_t>(platform::paths::DecodeUtf8(name, stem, c), 1);
+        if (stem + length > TemporaryStemBytes)
+            break;
+        stem += length;
+    }
+    return target.substr(0, nameStart + stem) + ".part-XXXXXX";
+}
+
 } // namespace
 
 bool FtpPutFile(FtpConnection& connection, const std::string& localPath, const std::string& remoteName)
@@ -212,7 +240,10 @@ bool FtpGetFile(FtpConnection& connection, const std::string& remoteName, const 
     if (!IsSafeRemoteName(remoteName))
         return Fail(CURLE_URL_MALFORMAT);
     const std::string target = platform::paths::ToNative(localPath);
-    std::string temp = target + ".part-XXXXXX";
+    // Created anew (exclusively, mode 0600): whatever already has one of
+    // these names, a link or another account's file, is left alone and
+    // another name is drawn.
+    std::string temp = TemporaryPathBeside(target);
     int fd = ::mkstemp(temp.data());
     if (fd < 0)
         return Fail(errno);

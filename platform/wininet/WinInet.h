@@ -61,7 +61,9 @@ bool FtpPutFile(FtpConnection& connection, const std::string& localPath,
 // Downloads the remote file to the local path, replacing an existing file.
 // The bytes go to a temporary file beside the target that is renamed only
 // when the transfer is complete, so a failure leaves any existing file as
-// it was and no partial file behind.
+// it was and no partial file behind. Its name is no longer than the start
+// of the target's and a suffix, so every name a folder takes can be the
+// target.
 bool FtpGetFile(FtpConnection& connection, const std::string& remoteName,
                 const std::string& localPath);
 bool FtpDeleteFile(FtpConnection& connection, const std::string& remoteName);

@@ -78,10 +78,10 @@ bool PrintingSound::PlaySoundFile(const std::string& name, bool loop)
     return true;
 }
 
-bool PrintingCompanion::RequestUpload(const std::string& localPath, const std::string& notification)
+std::string PrintingCompanion::RequestUpload(const std::string& localPath, const std::string& notification)
 {
     PrintLine("companion", "UL," + OneLine(localPath) + "," + OneLine(notification));
-    return true;
+    return {};
 }
 bool PrintingCompanion::RequestDownload(const std::string& remoteName, const std::string& localPath)
 {

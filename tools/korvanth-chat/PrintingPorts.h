@@ -49,7 +49,7 @@ public:
 
 class PrintingCompanion : public chat::CompanionLinkPort {
 public:
-    bool RequestUpload(const std::string& localPath, const std::string& notification) override;
+    std::string RequestUpload(const std::string& localPath, const std::string& notification) override;
     bool RequestDownload(const std::string& remoteName, const std::string& localPath) override;
 };
 

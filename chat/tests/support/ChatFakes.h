@@ -54,10 +54,12 @@ struct RecordingCompanion : CompanionLinkPort {
     std::vector<std::string> requests;
     bool refuseUploads = false;
     bool refuseDownloads = false;
-    bool RequestUpload(const std::string& localPath, const std::string& notification) override
+    // What a refused upload gives as its reason.
+    std::string uploadRefusal = "File not sent: the file assistant is not running and could not be started";
+    std::string RequestUpload(const std::string& localPath, const std::string& notification) override
     {
         requests.push_back("UL," + localPath + "," + notification);
-        return !refuseUploads;
+        return refuseUploads ? uploadRefusal : std::string();
     }
     bool RequestDownload(const std::string& remoteName, const std::string& localPath) override
     {

@@ -221,4 +221,50 @@ TEST_F(ToolWindowScreen, TheOtherWindowsAsTheUserSeesThem)
     std::filesystem::remove(picture);
 }
 
+// A file that was not sent: the window says why where its help text was,
+// white on its background, the longest reason too; the pictures are for
+// review.
+TEST_F(ToolWindowScreen, TheReasonAFileWasNotSentShowsInTheWindow)
+{
+    chat::BuddyList::Instance().AddBuddy("bob@localhost", "bob")->SetStatus(1);
+    std::unique_ptr<chat::JabberConnection> connection = MakeConnection();
+    GuiPorts::Install(connection.get());
+    companion.refuseUploads = true;
+    ScriptedChoosers choosers;
+    SaveFramePosition("m_filetxr_window", "20,200");
+    wxWeakRef<FileTransferWindow> window(new FileTransferWindow(host.get(), "m_filetxr_window", wxPoint(50, 50)));
+    ASSERT_TRUE(ShowAt(window.get(), wxPoint(20, 200)));
+    const struct {
+        const char* picture;
+        const char* reason;
+    } refusals[] = {
+        {"file-transfer-refused", "File name is too long to send (251 bytes; at most 246); not sent"},
+        {"file-transfer-refused-longest",
+         "File not sent: the file assistant was not running; it is starting now, send the file again in a moment"},
+    };
+    for (const auto& refusal : refusals) {
+        SCOPED_TRACE(refusal.picture);
+        companion.uploadRefusal = refusal.reason;
+        choosers.files = {"/home/alice/photo.jpg"};
+        window->OnSend();
+        ASSERT_TRUE(window);
+        wxStaticText* reason = window->GetRefusal();
+        ASSERT_NE(reason, nullptr);
+        // White text where the reason stands.
+        const wxRect area(reason->GetScreenPosition(), reason->GetSize());
+        const auto drawn = [&] {
+            const wxImage shown = GrabScreen(area);
+            for (int y = 0; y < shown.GetHeight(); ++y)
+                for (int x = 0; x < shown.GetWidth(); ++x)
+                    if (PixelText(shown, x, y) == "255,255,255")
+                        return true;
+            return false;
+        };
+        EXPECT_TRUE(WaitUntil(WithEvents(drawn), "the reason drawn"));
+        EXPECT_NE(SavePng(GrabScreen(wxRect(20, 200, 300, 250)), refusal.picture), "");
+    }
+    DestroyAndWait(window.get());
+    GuiPorts::Install(static_cast<chat::JabberConnection*>(nullptr));
+}
+
 } // namespace korvanth::gui::test

@@ -10,6 +10,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 using namespace platform::wininet;
@@ -104,6 +106,50 @@ TEST_F(WinInetServerTest, AFailedDownloadLeavesTheLocalFileAsItWasAndNoPartBehin
     EXPECT_EQ(ReadAll(m_local / "keep.bin"), "precious");
     EXPECT_EQ(std::distance(fs::directory_iterator(m_local), fs::directory_iterator()), 1);
     EXPECT_FALSE(FtpDeleteFile(*ftp, "missing.bin"));
+}
+
+// Any name a folder takes can be the target, up to the longest (255 bytes)
+// and whatever characters it is made of: the temporary file written beside
+// it has a name of bounded length.
+TEST_F(WinInetServerTest, DownloadsIntoNamesAsLongAsTheFileSystemTakes)
+{
+    auto ftp = Connect(Env("KORVANTH_TEST_FTP_PASSWORD"));
+    ASSERT_TRUE(ftp);
+    std::string kana; // three bytes each
+    while (kana.size() < 255)
+        kana += "\u3042";
+    std::string mixed = "\u00e9"; // two bytes, then three-byte characters
+    while (mixed.size() < 250)
+        mixed += "\u3042";
+    mixed += ".jpg";
+    const struct {
+        std::size_t bytes;
+        std::string name;
+    } cases[] = {
+        {243, std::string(239, 'a') + ".bin"},
+        {244, std::string(240, 'b') + ".bin"},
+        {255, std::string(251, 'c') + ".bin"},
+        {255, kana},
+        {255, mixed},
+    };
+    unsigned seed = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(c.name.size(), c.bytes);
+        const std::string bytes = PatternBytes(64 * 1024 + seed, seed);
+        ++seed;
+        // The offered name is the name saved under.
+        WriteAll(m_ftpRoot / c.name, bytes);
+        const fs::path target = m_local / c.name;
+        ASSERT_TRUE(FtpGetFile(*ftp, c.name, platform::paths::ToInternal(target.string()))) << GetLastError();
+        EXPECT_EQ(ReadAll(target), bytes);
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(m_local))
+            left.push_back(entry.path().filename().string());
+        EXPECT_EQ(left, std::vector<std::string>{c.name}) << "only the file itself is in the folder";
+        fs::remove(target);
+        fs::remove(m_ftpRoot / c.name);
+    }
 }
 
 TEST_F(WinInetServerTest, RefusesAWrongPasswordAndUnsafeRemoteNames)
