@@ -4,7 +4,8 @@
 #include <ostream>
 #include <vector>
 
-#include <wx/dcscreen.h>
+#include <gtk/gtk.h>
+
 #include <wx/filename.h>
 #include <wx/frame.h>
 #include <wx/msgdlg.h>
@@ -33,30 +34,130 @@ wxString IsolatedName(const wxString& text)
     return wxString::FromUTF8(IsolatedFileName(text.utf8_string()));
 }
 
+// The message control laying out texts as it draws them: its own Pango
+// layout. Until the dialog is first shown, the control's Pango context has
+// the theme's font, not the one its style gives it (the toolkit updates the
+// context when it shows the control): the context takes the style's font
+// first, so that the lines are measured in the font they are drawn in. The
+// control does not wrap lines (the dialog makes them) nor take its size
+// from the toolkit's guess (made in that stale font); the dialog sizes it
+// to its lines.
+class MessageLayout {
+public:
+    explicit MessageLayout(wxStaticText& label) : m_label(label)
+    {
+        m_label.SetWindowStyleFlag(m_label.GetWindowStyleFlag() | wxST_NO_AUTORESIZE);
+        GtkWidget* widget = m_label.GetHandle();
+        PangoFontDescription* font = nullptr;
+        gtk_style_context_get(gtk_widget_get_style_context(widget), gtk_widget_get_state_flags(widget), "font", &font,
+                              nullptr);
+        if (font != nullptr) {
+            pango_context_set_font_description(gtk_widget_get_pango_context(widget), font);
+            pango_font_description_free(font);
+        }
+        gtk_label_set_line_wrap(Gtk(), FALSE);
+    }
+
+    // The size of `text` as the control lays it out: its widest line and
+    // the height of all.
+    wxSize Measure(const wxString& text)
+    {
+        gtk_label_set_text(Gtk(), text.utf8_str());
+        return LaidOut();
+    }
+
+    // The same, the control showing `text` from now on.
+    wxSize Show(const wxString& text)
+    {
+        m_label.SetLabelText(text);
+        return LaidOut();
+    }
+
+    // `text` with empty lines between two lines where one would draw over
+    // what the other draws (marks piled on a character): as many as keep
+    // them apart.
+    wxString WithRoomForMarks(const wxString& text)
+    {
+        const int empty = Measure(wxString()).y;
+        const wxScopedCharBuffer utf8 = text.utf8_str();
+        gtk_label_set_text(Gtk(), utf8.data());
+        // Where empty lines go (a place in the text, how many), from the top.
+        std::vector<std::pair<std::size_t, int>> room;
+        int shift = 0; // what the empty lines above move a line down
+        int drawnDown = 0; // how far down the lines above draw
+        PangoLayoutIter* line = pango_layout_get_iter(Layout());
+        do {
+            PangoRectangle ink;
+            pango_layout_iter_get_line_extents(line, &ink, nullptr);
+            pango_extents_to_pixels(&ink, nullptr);
+            if (ink.width <= 0 || ink.height <= 0)
+                continue;
+            if (const int over = drawnDown - (ink.y + shift); over > 0 && empty > 0) {
+                const int lines = (over + empty - 1) / empty;
+                room.emplace_back(static_cast<std::size_t>(pango_layout_iter_get_line_readonly(line)->start_index),
+                                  lines);
+                shift += lines * empty;
+            }
+            drawnDown = std::max(drawnDown, ink.y + ink.height + shift);
+        } while (pango_layout_iter_next_line(line));
+        pango_layout_iter_free(line);
+        std::string roomy(utf8.data(), utf8.length());
+        for (auto place = room.rbegin(); place != room.rend(); ++place)
+            roomy.insert(place->first, static_cast<std::size_t>(place->second), '\n');
+        return wxString::FromUTF8(roomy);
+    }
+
+private:
+    GtkLabel* Gtk() const { return GTK_LABEL(m_label.GetHandle()); }
+
+    PangoLayout* Layout() const
+    {
+        // (Toolkit calls may have turned wrapping on again.)
+        gtk_label_set_line_wrap(Gtk(), FALSE);
+        return gtk_label_get_layout(Gtk());
+    }
+
+    wxSize LaidOut() const
+    {
+        int width = 0;
+        int height = 0;
+        pango_layout_get_pixel_size(Layout(), &width, &height);
+        return {width, height};
+    }
+
+    wxStaticText& m_label;
+};
+
 // "File: " and the whole name, isolated, in lines at most `maxWidth` wide as
-// `dc` measures them: a name too long for one line goes on over the next
-// ones, each line isolated by itself. A line breaks after a space where it
-// can, so that a word such as ".exe" stays whole, else between two
-// characters, not before one that extends the character before it unless
-// the character with all that extends it is wider than a line. A character
-// that ends a line (platform::paths::EndsLine) ends one here, and is not
-// shown itself: the dialog counts every line the name takes.
-std::vector<wxString> NameLines(const std::string& fileName, const wxDC& dc, int maxWidth)
+// `width` measures them: a name too long for one line goes on over the next
+// ones, each line isolated by itself. The name's extension (from its last
+// '.') stays whole on one line where it fits on one. A line breaks after a
+// space where it can, so that a word such as ".exe" stays whole, else
+// between two characters, not before one that extends the character before
+// it unless the character with all that extends it is wider than a line. A
+// character that ends a line (platform::paths::EndsLine) ends one here, and
+// is not shown itself: the dialog counts every line the name takes.
+std::vector<wxString> NameLines(const std::string& fileName, const TextWidth& width, int maxWidth)
 {
     std::vector<wxString> lines;
     wxString prefix = FilePrefix;
     wxString piece;
+    // Where `piece` starts in the name.
+    std::size_t start = 0;
     // For each character of `piece`: whether it extends the one before it.
     std::vector<bool> extends;
-    const auto fits = [&](const wxString& text) { return dc.GetTextExtent(prefix + IsolatedName(text)).x <= maxWidth; };
+    const auto fits = [&](const wxString& text) { return width(prefix + IsolatedName(text)) <= maxWidth; };
     const auto breakLine = [&](std::size_t at) {
         lines.push_back(prefix + IsolatedName(piece.Left(at)));
         piece = piece.Mid(at);
+        start += at;
         extends.erase(extends.begin(), extends.begin() + static_cast<std::ptrdiff_t>(at));
         prefix.clear();
     };
     platform::paths::CharacterJoins joins;
     const wxString name = wxString::FromUTF8(fileName);
+    const std::size_t dot = name.find_last_of('.');
+    const bool extensionFits = dot != wxString::npos && dot > 0 && width(IsolatedName(name.Mid(dot))) <= maxWidth;
     for (std::size_t i = 0; i < name.length(); ++i) {
         const wxUniChar c = name[i];
         if (platform::paths::EndsLine(c.GetValue())) {
@@ -65,17 +166,27 @@ std::vector<wxString> NameLines(const std::string& fileName, const wxDC& dc, int
             // A carriage return and a line feed end one line.
             if (c == '\r' && i + 1 < name.length() && name[i + 1] == '\n')
                 ++i;
+            start = i + 1;
             continue;
         }
         const bool extending = joins.Extends(c.GetValue());
         if (!piece.empty() && !fits(piece + c)) {
-            if (extending) {
+            if (extensionFits && i > dot && dot > start) {
+                // Before the extension, which goes on the next line whole.
+                breakLine(dot - start);
+            } else if (extending) {
                 // Before the character this one extends, when it and all
                 // that extends it fit on the next line.
+                wxString rest;
+                platform::paths::CharacterJoins ahead = joins;
+                for (std::size_t k = i + 1; k < name.length() && !platform::paths::EndsLine(name[k].GetValue()) &&
+                                            ahead.Extends(name[k].GetValue());
+                     ++k)
+                    rest += name[k];
                 const auto base = std::find(extends.rbegin(), extends.rend(), false);
-                const auto start = static_cast<std::size_t>(extends.rend() - base) - 1;
-                if (base != extends.rend() && start > 0 && fits(piece.Mid(start) + c))
-                    breakLine(start);
+                const auto at = static_cast<std::size_t>(extends.rend() - base) - 1;
+                if (base != extends.rend() && at > 0 && fits(piece.Mid(at) + c + rest))
+                    breakLine(at);
             } else {
                 // After the last space, when a word follows it on this line.
                 const std::size_t space = piece.find_last_of(' ');
@@ -153,50 +264,48 @@ AcceptFileDialog::~AcceptFileDialog() = default;
 
 void AcceptFileDialog::ShowOffer(const std::string& message, const std::string& sender)
 {
-    // Every line as wide as the dialog. The name is shown whole, the
-    // dialog growing when it needs more lines than fit above the buttons;
-    // the message takes the lines left, whatever the buddy sent.
+    // Every line as wide as the dialog as the control lays it out. The
+    // name is shown whole (marks over the bound of one character's
+    // excepted), the dialog growing when its lines need more room than
+    // there is above the buttons; the message takes the lines left, at
+    // least one, whatever the buddy sent.
     const int left = m_message->GetPosition().x;
-    const int width = GetClientSize().x - 2 * left;
-    wxScreenDC dc;
-    dc.SetFont(m_message->GetFont());
+    const int room = GetClientSize().x - 2 * left;
+    MessageLayout layout(*m_message);
+    const TextWidth width = [&layout](const wxString& text) { return layout.Measure(text).x; };
 
-    wxString text = wxString(Dashes) + "\n" +
-                    FittedLabel("From: " + wxString::FromUTF8(chat::IsolatedPeerText(sender)), dc, width) + "\n";
-    for (const wxString& line : NameLines(m_fileName, dc, width))
+    wxString text =
+        wxString(Dashes) + "\n" +
+        FittedLabel("From: " + wxString::FromUTF8(chat::IsolatedPeerText(WithBoundedMarks(sender))), width, room) +
+        "\n";
+    for (const wxString& line : NameLines(WithBoundedMarks(m_fileName), width, room))
         text += line + "\n";
     text += wxString(Dashes) + "\n\n";
 
-    // Heights as the label lays its lines out: a line holding characters
-    // of another font (the isolates, say) is taller than the font's own
-    // height.
-    const auto height = [this](const wxString& label) {
-        m_message->SetLabelText(label);
-        m_message->InvalidateBestSize();
-        return m_message->GetBestSize().y;
-    };
-    const wxString sample = wxString::FromUTF8(chat::IsolatedPeerText("Wy"));
-    const int withOneLine = height(text + sample);
-    const int lineHeight = std::max(1, height(text + sample + "\n" + sample) - withOneLine);
-
     wxWindow* buttons[] = {FindResourceControl<wxWindow>(this, "m_btn_accept"),
                            FindResourceControl<wxWindow>(this, "m_btn_cancel")};
-    int bottom = buttons[0] != nullptr ? buttons[0]->GetPosition().y : GetClientSize().y;
     const int top = m_message->GetPosition().y;
-    if (top + withOneLine > bottom) {
-        const int grow = top + withOneLine - bottom;
+    const int bottom = buttons[0] != nullptr ? buttons[0]->GetPosition().y : GetClientSize().y;
+    const wxString isolated = wxString::FromUTF8(chat::IsolatedPeerText(WithBoundedMarks(message)));
+    const auto withMessage = [&](int lines) {
+        return layout.WithRoomForMarks(text + FittedLines(isolated, width, room, lines));
+    };
+    int messageLines = 1;
+    for (wxString more;
+         (more = withMessage(messageLines + 1)) != withMessage(messageLines) && top + layout.Measure(more).y <= bottom;)
+        ++messageLines;
+
+    // The control as large as its lines; the dialog grows by what they
+    // need below the buttons' top, and the buttons move down with it.
+    const wxSize shown = layout.Show(withMessage(messageLines));
+    m_message->SetSize(std::min(shown.x, room), shown.y);
+    if (top + shown.y > bottom) {
+        const int grow = top + shown.y - bottom;
         SetClientSize(GetClientSize() + wxSize(0, grow));
         for (wxWindow* button : buttons)
             if (button != nullptr)
                 button->Move(button->GetPosition() + wxPoint(0, grow));
-        bottom += grow;
     }
-    // Fewer lines of the message where its own are taller (emoji, say).
-    const wxString isolated = wxString::FromUTF8(chat::IsolatedPeerText(message));
-    int messageLines = 1 + (bottom - top - withOneLine) / lineHeight;
-    while (messageLines > 1 && top + height(text + FittedLines(isolated, dc, width, messageLines)) > bottom)
-        --messageLines;
-    m_message->SetLabelText(text + FittedLines(isolated, dc, width, messageLines));
 }
 
 AcceptFileOffer::~AcceptFileOffer()

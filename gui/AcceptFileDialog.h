@@ -7,9 +7,13 @@
 // the file and an existing file there may be replaced.
 //
 // The offered name is shown whole, as it will be saved: a name too long for
-// one line goes on over the next ones (the dialog grows when it must), and
-// names with controls that would show it otherwise are never received
-// (platform::paths::IsPlainFileName).
+// one line goes on over the next ones, each line fitting the dialog as the
+// message control draws it, the extension whole on one of them; the dialog
+// grows when its lines need it. Only marks piled on one character beyond
+// the bound a console line has are left out (WithBoundedMarks), and a line
+// whose marks would still reach another gets empty lines between them.
+// Names with controls that would show it otherwise, or with no character
+// that shows at all, are never received (platform::paths::IsPlainFileName).
 //
 // Offers wait their turn (AcceptFileOffer): one dialog at a time, shown
 // without taking the keyboard, so that a user typing a line goes on typing
@@ -34,8 +38,8 @@ namespace korvanth::gui {
 
 // Whether an offered name can be saved and shown as it is: a plain file
 // name (no folder part, no "..", no leading '.', no control character, no
-// bidirectional control) without ',' (which the companion link could not
-// carry).
+// bidirectional control, a character that shows) without ',' (which the
+// companion link could not carry).
 bool IsReceivableFileName(const std::string& name);
 
 // Why files cannot be saved into `folder` ("its path contains ','", ...),
@@ -74,7 +78,7 @@ public:
     void OnAnswered(std::function<void(int result)> answered) { m_answered = std::move(answered); }
 
 private:
-    // Fills the message control, growing the dialog when the name needs it.
+    // Fills the message control, growing the dialog when its lines need it.
     void ShowOffer(const std::string& message, const std::string& sender);
     void OnButton(wxCommandEvent& event);
     // The folder loop of Accept: the path, or nothing when cancelled.

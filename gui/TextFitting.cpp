@@ -68,6 +68,29 @@ private:
     bool m_afterIdeograph = false;
 };
 
+// The bound of MarksPerCharacter: told of each character of a text in turn,
+// whether it is shown.
+class MarkBound {
+public:
+    // `extends`: the character extends the one before it; `format`: it is a
+    // format character, which neither counts nor ends the count.
+    bool Shows(bool extends, bool format)
+    {
+        if (extends && m_marks >= MarksPerCharacter)
+            return false;
+        m_marks = extends ? m_marks + 1 : format ? m_marks : 0;
+        return true;
+    }
+
+private:
+    int m_marks = 0; // characters extending one character, in a row
+};
+
+bool IsFormat(gunichar c)
+{
+    return g_unichar_type(c) == G_UNICODE_FORMAT;
+}
+
 } // namespace
 
 BoundedText BoundConsoleText(std::string_view text)
@@ -78,7 +101,7 @@ BoundedText BoundConsoleText(std::string_view text)
     platform::paths::CharacterJoins joins;
     std::size_t kept = 0;
     std::size_t run = 0; // characters since the last place to break
-    int marks = 0; // combining marks in a row
+    MarkBound marks;
     // Where the last character kept that extends none begins: `kept`, the
     // size of the text before it, and where the character kept before it
     // ends in `text`.
@@ -92,12 +115,11 @@ BoundedText BoundConsoleText(std::string_view text)
         const std::string_view bytes = text.substr(at, length);
         at += length;
         const bool mark = joins.Extends(c);
-        const bool format = !mark && g_unichar_type(c) == G_UNICODE_FORMAT;
-        if (mark && marks >= MarksPerCharacter) {
+        const bool format = !mark && IsFormat(c);
+        if (!marks.Shows(mark, format)) {
             ++bounded.leftOut;
             continue;
         }
-        marks = mark ? marks + 1 : format ? marks : 0;
         if (!mark) {
             keptBeforeLast = kept;
             shownBeforeLast = bounded.text.size();
@@ -141,11 +163,35 @@ std::string LeftOutNote(std::size_t leftOut)
     return " [... " + std::to_string(leftOut) + " more characters not shown]";
 }
 
+std::string WithBoundedMarks(std::string_view text)
+{
+    std::string bounded;
+    bounded.reserve(text.size());
+    platform::paths::CharacterJoins joins;
+    MarkBound marks;
+    for (std::size_t at = 0; at < text.size();) {
+        const auto [c, length] = CodePointAt(text, at);
+        const std::string_view bytes = text.substr(at, length);
+        at += length;
+        // Whether it extends the one before it where that one stands, as
+        // it would any character.
+        const bool extends = joins.Extends(c) && platform::paths::CharacterJoins().Extends(c);
+        if (marks.Shows(extends, !extends && IsFormat(c)))
+            bounded += bytes;
+    }
+    return bounded;
+}
+
 wxString FittedLabel(const wxString& text, const wxDC& dc, int maxWidth)
+{
+    return FittedLabel(
+        text, [&dc](const wxString& label) { return dc.GetTextExtent(label).x; }, maxWidth);
+}
+
+wxString FittedLabel(const wxString& text, const TextWidth& width, int maxWidth)
 {
     if (maxWidth <= 0)
         return wxString();
-    const auto width = [&dc](const wxString& label) { return dc.GetTextExtent(label).x; };
     // Hardly a character is narrower than a pixel: what lies beyond
     // maxWidth characters is cut unmeasured (a text of such characters is
     // cut early, never too wide).
@@ -169,6 +215,12 @@ wxString FittedLabel(const wxString& text, const wxDC& dc, int maxWidth)
 
 wxString FittedLines(const wxString& text, const wxDC& dc, int maxWidth, int maxLines)
 {
+    return FittedLines(
+        text, [&dc](const wxString& line) { return dc.GetTextExtent(line).x; }, maxWidth, maxLines);
+}
+
+wxString FittedLines(const wxString& text, const TextWidth& width, int maxWidth, int maxLines)
+{
     // The lines, as the label would show them.
     std::vector<wxString> lines(1);
     for (std::size_t i = 0; i < text.length(); ++i) {
@@ -186,7 +238,7 @@ wxString FittedLines(const wxString& text, const wxDC& dc, int maxWidth, int max
     const std::size_t shown = std::min(lines.size(), static_cast<std::size_t>(std::max(maxLines, 0)));
     for (std::size_t line = 0; line < shown; ++line) {
         const bool cut = line + 1 == shown && shown < lines.size();
-        fitted += (line > 0 ? "\n" : "") + FittedLabel(lines[line] + (cut ? "..." : ""), dc, maxWidth);
+        fitted += (line > 0 ? "\n" : "") + FittedLabel(lines[line] + (cut ? "..." : ""), width, maxWidth);
     }
     return fitted;
 }

@@ -7,6 +7,7 @@
 // an ellipsis where it would grow past the width it may take.
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -52,14 +53,29 @@ BoundedText BoundConsoleText(std::string_view text);
 // What follows a text whose end was left out: " [... N more characters not shown]".
 std::string LeftOutNote(std::size_t leftOut);
 
+// `text` (UTF-8) with at most MarksPerCharacter characters extending one
+// character, by the count of BoundConsoleText, the rest left out; but for a
+// character joined to the one before it by a ZERO WIDTH JOINER (a joined
+// emoji, a letter of a joined run) or the second half of a flag, which is
+// drawn beside the one before it and starts a count of its own. For short
+// texts shown whole in labels (a file name): what would pile up above and
+// below the line goes, every character drawn side by side stays.
+std::string WithBoundedMarks(std::string_view text);
+
+// The width in pixels of a text as a window lays it out.
+using TextWidth = std::function<int(const wxString& text)>;
+
 // `text` as wide as `dc` measures it in its current font, or, when that is
 // wider than `maxWidth` pixels, cut at its end and ended with "...". The
 // cut never falls before a character that extends the one before it.
 wxString FittedLabel(const wxString& text, const wxDC& dc, int maxWidth);
+// The same, with the text's width as `width` measures it.
+wxString FittedLabel(const wxString& text, const TextWidth& width, int maxWidth);
 
 // The first `maxLines` lines of `text` (ended by any character that ends a
 // line, platform::paths::EndsLine), each fitted as FittedLabel fits it and ended by "\n"
 // but the last; when lines are left out, the last one shown ends with "...".
 wxString FittedLines(const wxString& text, const wxDC& dc, int maxWidth, int maxLines);
+wxString FittedLines(const wxString& text, const TextWidth& width, int maxWidth, int maxLines);
 
 } // namespace korvanth::gui

@@ -20,6 +20,9 @@
 #include <string>
 #include <vector>
 
+#include <glib.h>
+#include <gtk/gtk.h>
+
 #include <wx/app.h>
 #include <wx/combobox.h>
 #include <wx/filename.h>
@@ -34,6 +37,7 @@
 #include "chat/PeerText.h"
 #include "chat/tests/support/ChatFakes.h"
 #include "gui/GuiCommandDispatcher.h"
+#include "gui/TextFitting.h"
 #include "gui/platform/WindowLookup.h"
 #include "gui/resource/ResourceControls.h"
 #include "gui/tests/support/DialogSupport.h"
@@ -251,6 +255,79 @@ std::vector<std::string> NameLinesOf(const std::string& label)
     return lines;
 }
 
+// A line of a label as the label draws it (its own Pango layout): the
+// line's box and the box of what it draws, in pixels from the top left of
+// the layout.
+struct DrawnLine {
+    wxRect logical;
+    wxRect ink;
+};
+
+std::vector<DrawnLine> DrawnLines(wxStaticText& label)
+{
+    std::vector<DrawnLine> lines;
+    PangoLayoutIter* line = pango_layout_get_iter(gtk_label_get_layout(GTK_LABEL(label.GetHandle())));
+    do {
+        PangoRectangle ink;
+        PangoRectangle logical;
+        pango_layout_iter_get_line_extents(line, &ink, &logical);
+        pango_extents_to_pixels(&ink, nullptr);
+        pango_extents_to_pixels(&logical, nullptr);
+        lines.push_back(
+            {wxRect(logical.x, logical.y, logical.width, logical.height), wxRect(ink.x, ink.y, ink.width, ink.height)});
+    } while (pango_layout_iter_next_line(line));
+    pango_layout_iter_free(line);
+    return lines;
+}
+
+// The most marks (Unicode category M) on one character of `text`.
+int MostMarksOnACharacter(const std::string& text)
+{
+    int most = 0;
+    int marks = 0;
+    for (const char* at = text.c_str(); *at != '\0'; at = g_utf8_next_char(at)) {
+        marks = g_unichar_ismark(g_utf8_get_char(at)) ? marks + 1 : 0;
+        most = std::max(most, marks);
+    }
+    return most;
+}
+
+// The offer's text as the user sees it on the dialog, shown: every line
+// the label draws is a line of its text (none wrapped by the toolkit),
+// within the label and no wider than the dialog's room; the label ends
+// above the buttons; no line is drawn over another (marks piled on a
+// character, say).
+void ExpectDrawnWithinTheDialog(AcceptFileDialog& dialog, wxStaticText& text)
+{
+    dialog.Show();
+    ASSERT_TRUE(WaitUntil(WithEvents([&] { return text.IsShownOnScreen(); }), "the dialog to show"));
+    for (int round = 0; round < 5; ++round)
+        Pump();
+    const std::string label = text.GetLabelText().utf8_string();
+    const std::vector<DrawnLine> drawn = DrawnLines(text);
+    EXPECT_EQ(drawn.size(), static_cast<std::size_t>(std::count(label.begin(), label.end(), '\n')) + 1)
+        << "the toolkit breaks a line of the dialog's";
+    const int room = dialog.GetClientSize().x - 2 * text.GetPosition().x;
+    EXPECT_LE(text.GetRect().GetRight(), dialog.GetClientSize().x - text.GetPosition().x);
+    int bottom = 0;
+    for (std::size_t k = 0; k < drawn.size(); ++k) {
+        SCOPED_TRACE("line " + std::to_string(k));
+        EXPECT_LE(drawn[k].logical.GetRight(), room - 1) << "a line is wider than the dialog";
+        EXPECT_LE(drawn[k].logical.GetRight(), text.GetSize().x - 1) << "a line is cut at the label's edge";
+        bottom = std::max(bottom, drawn[k].logical.GetBottom() + 1);
+        for (std::size_t above = 0; above < k; ++above) {
+            if (!drawn[above].ink.IsEmpty() && !drawn[k].ink.IsEmpty()) {
+                EXPECT_FALSE(drawn[k].ink.Intersects(drawn[above].ink)) << "drawn over line " << above;
+            }
+        }
+    }
+    EXPECT_LE(bottom, text.GetSize().y) << "lines are cut at the label's bottom";
+    const wxWindow* accept = FindLiveWindowByName("m_btn_accept", &dialog);
+    ASSERT_NE(accept, nullptr);
+    EXPECT_LT(text.GetRect().GetBottom(), accept->GetRect().GetTop()) << "the text runs under the buttons";
+    EXPECT_LE(accept->GetRect().GetBottom(), dialog.GetClientSize().y);
+}
+
 } // namespace
 
 // A name longer than a line goes on over the next lines, each line holding
@@ -313,19 +390,18 @@ TEST_F(AcceptCase, ANameShowsWholeCharactersAndEveryLineItHas)
         auto* text = dynamic_cast<wxStaticText*>(FindLiveWindowByName("m_txt_message", &dialog));
         ASSERT_NE(text, nullptr);
         EXPECT_EQ(NameLinesOf(text->GetLabelText().utf8_string()), expected);
-        const wxWindow* accept = FindLiveWindowByName("m_btn_accept", &dialog);
-        ASSERT_NE(accept, nullptr);
-        const wxRect drawn(text->GetPosition(), text->GetBestSize());
-        EXPECT_LT(drawn.GetBottom(), accept->GetRect().GetTop()) << "the text runs under the buttons";
-        EXPECT_LE(accept->GetRect().GetBottom(), dialog.GetClientSize().y);
+        ExpectDrawnWithinTheDialog(dialog, *text);
     }
 
     // Names wider than a line however they are made, the characters of some
     // joined one to the next all the way (a name the name rule takes, of 255
-    // bytes): the lines hold the whole name and each fits the dialog.
+    // bytes): the lines hold the whole name, its extension whole on one of
+    // them, and each fits the dialog as the label draws it. Marks over the
+    // bound of one character's are not shown.
     std::string joinedSpaces = "holiday.jpg";
     for (int i = 0; i < 38; ++i)
         joinedSpaces += "\u200D\u3000";
+    const std::string joinedDot = joinedSpaces + "\u200D.exe";
     joinedSpaces += "\u200D.\u200De\u200Dx\u200De";
     ASSERT_EQ(joinedSpaces.size(), 255u);
     ASSERT_TRUE(IsReceivableFileName(joinedSpaces));
@@ -333,13 +409,35 @@ TEST_F(AcceptCase, ANameShowsWholeCharactersAndEveryLineItHas)
     for (int i = 0; i < 100; ++i)
         joinedLetters += "\u200Dm";
     joinedLetters += ".exe";
+    // Devanagari half forms, joined: a chain of 28 consonants.
+    std::string devanagari;
+    for (int i = 0; i < 27; ++i)
+        devanagari += "\u0915\u094D\u200D";
+    devanagari += "\u0937.exe";
+    ASSERT_EQ(devanagari.size(), 250u);
+    std::string families;
+    for (int i = 0; i < 9; ++i)
+        families += std::string(i > 0 ? "\u200D" : "") + "\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466";
+    families += ".png";
+    std::string accents = "a";
+    for (int i = 0; i < 125; ++i)
+        accents += "\u0301";
+    std::string shownAccents = "a";
+    for (int i = 0; i < MarksPerCharacter; ++i)
+        shownAccents += "\u0301";
     const struct {
         const char* what;
         std::string name;
+        std::string shown; // when not the name
+        bool widerThanALine;
     } wide[] = {
-        {"a long plain name", "a_long_name_of_a_holiday_photo_" + std::string(150, 'x') + ".jpg"},
-        {"ideographic spaces joined to one another", joinedSpaces},
-        {"letters joined to one another", joinedLetters},
+        {"a long plain name", "a_long_name_of_a_holiday_photo_" + std::string(150, 'x') + ".jpg", "", true},
+        {"ideographic spaces joined to one another", joinedSpaces, "", true},
+        {"ideographic spaces joined to one another and to the dot", joinedDot, "", true},
+        {"letters joined to one another", joinedLetters, "", true},
+        {"a chain of Devanagari half forms", devanagari, "", false},
+        {"nine joined families", families, "", false},
+        {"125 accents on one letter", accents + ".exe", shownAccents + ".exe", false},
     };
     for (const auto& w : wide) {
         SCOPED_TRACE(w.what);
@@ -348,17 +446,19 @@ TEST_F(AcceptCase, ANameShowsWholeCharactersAndEveryLineItHas)
         auto* text = dynamic_cast<wxStaticText*>(FindLiveWindowByName("m_txt_message", &dialog));
         ASSERT_NE(text, nullptr);
         const std::vector<std::string> lines = NameLinesOf(text->GetLabelText().utf8_string());
-        EXPECT_GE(lines.size(), 2u) << "the name takes more than a line";
+        if (w.widerThanALine) {
+            EXPECT_GE(lines.size(), 2u) << "the name takes more than a line";
+        }
         std::string joined;
         for (const std::string& line : lines)
             joined += line;
-        EXPECT_EQ(joined, w.name);
-        // As laid out on the screen.
-        dialog.Show();
-        ASSERT_TRUE(WaitUntil(WithEvents([&] { return text->IsShownOnScreen(); }), "the dialog to show"));
-        text->InvalidateBestSize();
-        const int left = text->GetPosition().x;
-        EXPECT_LE(text->GetBestSize().x, dialog.GetClientSize().x - 2 * left) << "a line is wider than the dialog";
+        EXPECT_EQ(joined, w.shown.empty() ? w.name : w.shown);
+        const std::string extension = w.name.substr(w.name.rfind('.'));
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.find(extension) != std::string::npos;
+        })) << "the extension is broken over two lines";
+        EXPECT_LE(MostMarksOnACharacter(text->GetLabelText().utf8_string()), MarksPerCharacter);
+        ExpectDrawnWithinTheDialog(dialog, *text);
     }
 }
 

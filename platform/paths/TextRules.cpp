@@ -101,6 +101,23 @@ bool IsMark(char32_t c)
     return range != end && range->first <= c;
 }
 
+// A character that shows nothing by itself: Unicode White_Space and
+// Default_Ignorable_Code_Point.
+bool ShowsNothing(char32_t c)
+{
+    static constexpr CharacterRange nothing[] = {
+        {0x0009, 0x000D},   {0x0020, 0x0020},   {0x0085, 0x0085},   {0x00A0, 0x00A0}, {0x00AD, 0x00AD},
+        {0x034F, 0x034F},   {0x061C, 0x061C},   {0x115F, 0x1160},   {0x1680, 0x1680}, {0x17B4, 0x17B5},
+        {0x180B, 0x180F},   {0x2000, 0x200F},   {0x2028, 0x202F},   {0x205F, 0x206F}, {0x3000, 0x3000},
+        {0x3164, 0x3164},   {0xFE00, 0xFE0F},   {0xFEFF, 0xFEFF},   {0xFFA0, 0xFFA0}, {0xFFF0, 0xFFF8},
+        {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0000, 0xE0FFF},
+    };
+    const auto* end = std::end(nothing);
+    const auto* range =
+        std::lower_bound(std::begin(nothing), end, c, [](const CharacterRange& r, char32_t x) { return r.last < x; });
+    return range != end && range->first <= c;
+}
+
 constexpr char32_t ZeroWidthJoiner = 0x200D;
 
 bool IsRegionalIndicator(char32_t c)
@@ -173,20 +190,23 @@ bool IsPlainFileName(std::string_view name)
 {
     if (name.empty() || name.size() > 255 || name[0] == '.' || name.find("..") != std::string_view::npos)
         return false;
+    bool shows = false;
     for (std::size_t at = 0; at < name.size();) {
         char32_t c = 0;
         const std::size_t length = DecodeUtf8(name, at, c);
         // A byte that starts no character (a name in another encoding)
-        // passes as it always did.
+        // passes as it always did (and shows as a character).
         if (length == 0) {
+            shows = true;
             ++at;
             continue;
         }
         if (c == '/' || c == '\\' || IsControl(c))
             return false;
+        shows = shows || !ShowsNothing(c);
         at += length;
     }
-    return true;
+    return shows;
 }
 
 } // namespace platform::paths

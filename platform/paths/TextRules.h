@@ -84,11 +84,18 @@ private:
 // and shown as it is: not empty, at most 255 bytes, not starting with '.',
 // no "..", no '/' or '\\', no control characters (C0, DEL, C1), nothing that
 // ends a line (EndsLine: "holiday.jpg", thirty line separators and ".exe"
-// shows as "holiday.jpg") and no bidirectional controls (U+061C,
+// shows as "holiday.jpg"), no bidirectional controls (U+061C,
 // U+200E, U+200F, U+202A-U+202E, U+2066-U+2069: "gpj.exe" after a
-// right-to-left override is shown as "exe.jpg"). Names that arrive from elsewhere (the companion link, a chat
-// peer) are held to it before they touch a file, and a file the user sends
-// is held to it before it leaves, since its name is what the buddy is offered.
+// right-to-left override is shown as "exe.jpg"), and at least one character
+// that shows: a name whose every character is white space (Unicode
+// White_Space: ' ', NO-BREAK SPACE, U+2000-U+200A, IDEOGRAPHIC SPACE, ...) or
+// a default-ignorable code point (Unicode Default_Ignorable_Code_Point: SOFT
+// HYPHEN, ZERO WIDTH SPACE, NON-JOINER and JOINER, U+2060-U+206F, U+FEFF,
+// variation selectors, tags, the Hangul fillers U+115F, U+1160, U+3164 and
+// U+FFA0, ...) shows as nothing. Names that arrive from elsewhere (the
+// companion link, a chat peer) are held to it before they touch a file, and a
+// file the user sends is held to it before it leaves, since its name is what
+// the buddy is offered.
 bool IsPlainFileName(std::string_view name);
 
 } // namespace platform::paths

@@ -649,6 +649,10 @@ TEST_F(HostileBuddy, OfferedNamesThatWouldShowOtherwiseAreRefusedAndTheOthersAre
     std::string lineSeparators;
     for (int i = 0; i < 30; ++i)
         lineSeparators += "\xE2\x80\xA8";
+    // Nothing to see: a name of 85 zero width joiners.
+    std::string joiners;
+    for (int i = 0; i < 85; ++i)
+        joiners += "\xE2\x80\x8D";
     // clang-format off
     struct Case { const char* what; std::string name; bool received; };
     const Case cases[] = {
@@ -670,6 +674,7 @@ TEST_F(HostileBuddy, OfferedNamesThatWouldShowOtherwiseAreRefusedAndTheOthersAre
         {"first C1 control", "a\xC2\x80z.txt", false},
         {"line separators", "holiday.jpg" + lineSeparators + ".exe", false},
         {"paragraph separator", "holiday.jpg\xE2\x80\xA9.exe", false},
+        {"no character that shows", joiners, false},
         {"plain", "holiday.jpg", true},
         {"accented", "caf\xC3\xA9 notes.txt", true},
         {"right-to-left letters", "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D.txt", true},

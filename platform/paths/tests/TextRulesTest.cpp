@@ -110,7 +110,16 @@ TEST(TextRules, OnlyPlainFileNamesPass)
         {"\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d.txt", true},  // right-to-left letters by themselves
         {"\xf0\x9f\x93\xb7.jpg", true},               // a character of four bytes
         // Bytes that are not UTF-8 pass as before.
-        {"caf\xe9.txt", true}, {"it\x92s.txt", true}, {"\xe2\x80.txt", true},
+        {"caf\xe9.txt", true}, {"it\x92s.txt", true}, {"\xe2\x80.txt", true}, {"\xe9", true},
+        // A name that shows nothing: white space and default-ignorable
+        // characters alone. One character that shows is enough.
+        {Repeat("\xe2\x80\x8d", 85), false},          // 85 ZERO WIDTH JOINERs
+        {"   ", false}, {"\xc2\xa0\xe3\x80\x80\xe2\x80\x8b", false},  // NBSP, IDEOGRAPHIC SPACE, ZWSP
+        {"\xc2\xad\xe2\x81\xa0\xef\xbb\xbf", false},   // SOFT HYPHEN, WORD JOINER, U+FEFF
+        {"\xe3\x85\xa4\xe1\x85\x9f\xef\xbe\xa0", false},  // Hangul fillers U+3164, U+115F, U+FFA0
+        {"\xef\xb8\x8f\xf3\xa0\x80\xa1\xf3\xa0\x84\x80", false},  // VS16, a tag, VS17
+        {Repeat("\xe2\x80\x8d", 84) + "x", true}, {"\xe2\x80\x8b\xe3\x80\x80z", true},
+        {"\xf0\x9f\x91\xa8\xe2\x80\x8d\xf0\x9f\x91\xa9", true},  // letters joined by a ZWJ
     };
     // clang-format on
     for (const auto& c : cases)
