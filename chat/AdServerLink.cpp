@@ -251,7 +251,7 @@ std::string AdServerLink::RequestUpload(const std::string& local, const std::str
     // refuse is not sent.
     if (!platform::paths::IsPlainFileName(name)) {
         LogLine("AdServerLink: upload of a file whose name is not plain dropped");
-        return refuse("File name contains control or text direction characters; not sent");
+        return refuse("File name contains control or text direction characters, or no character that shows; not sent");
     }
     const Outcome outcome = SendRequest({"UL", local, notification});
     if (outcome == Outcome::Sent)

@@ -94,14 +94,17 @@ TEST_F(AdServerLinkTest, TheStartTestLaunchesTheAssistantOnlyWhenItIsNotRunning)
     // of it, a name of more than 246 bytes is longer than a name can be),
     // is refused where the user sees it: the reason in the current console
     // and for the window it was sent from.
+    const std::string notPlain =
+        "File name contains control or text direction characters, or no character that shows; not sent";
     const struct {
         std::string name;
         std::string line;
     } uploads[] = {
         {"a,b.png", "File name contains ',' or '~'; not sent"},
         {"a~b.png", "File name contains ',' or '~'; not sent"},
-        {"\xE2\x80\xAEgpj.exe", "File name contains control or text direction characters; not sent"},
-        {"a\tb.png", "File name contains control or text direction characters; not sent"},
+        {"\xE2\x80\xAEgpj.exe", notPlain},
+        {"a\tb.png", notPlain},
+        {"\xE2\x80\x8D\xE2\x80\x8D\xE2\x80\x8D", notPlain}, // joiners alone show nothing
         {std::string(243, 'n') + ".png", "File name is too long to send (247 bytes; at most 246); not sent"},
         {std::string(251, 'n') + ".png", "File name is too long to send (255 bytes; at most 246); not sent"},
         // Passes the checks and goes for the assistant, which is not

@@ -278,7 +278,8 @@ TEST_F(Connection, BackgroundTransfersGoToTheCompanionProgram)
     // reason back.
     companion.refuseUploads = true;
     companion.refuseDownloads = true;
-    companion.uploadRefusal = "File name contains control or text direction characters; not sent";
+    companion.uploadRefusal =
+        "File name contains control or text direction characters, or no character that shows; not sent";
     EXPECT_EQ(c->StartBackgroundUpload("bob@localhost", "x", "/home/u/pics/\xE2\x80\xAEgpj.exe"),
               companion.uploadRefusal);
     EXPECT_FALSE(c->StartBackgroundDownload("remote.jpg", "/home/u/Downloads/remote.jpg"));

@@ -188,7 +188,7 @@ bool CharacterJoins::Extends(char32_t c)
 
 bool IsPlainFileName(std::string_view name)
 {
-    if (name.empty() || name.size() > 255 || name[0] == '.' || name.find("..") != std::string_view::npos)
+    if (name.empty() || name.size() > MaxFileNameBytes || name[0] == '.' || name.find("..") != std::string_view::npos)
         return false;
     bool shows = false;
     for (std::size_t at = 0; at < name.size();) {
