@@ -569,6 +569,17 @@ protected:
         EXPECT_TRUE(WaitUntil(WithEvents([&] { return !window; }), "the window to close"));
     }
 
+    // A window a refused file left open: shown, with the message and the
+    // recipient the cases typed and chose, and the reason in it.
+    void ExpectLeftAsTyped(const std::string& reason)
+    {
+        EXPECT_FALSE(wxTheApp->IsScheduledForDestruction(window.get()));
+        EXPECT_TRUE(window->IsShown());
+        EXPECT_EQ(window->GetMessageBox()->GetValue(), "holiday, at last");
+        EXPECT_EQ(window->GetRecipients()->GetValue(), "carl@localhost");
+        ExpectReasonShown(reason);
+    }
+
     // The reason stands in the window in place of the help text: all of it,
     // white, in lines within the window's margins, sized for them and clear
     // of every control.
@@ -794,11 +805,7 @@ TEST_F(SendCase, AFileTheAssistantDoesNotTakeLeavesTheWindowAsTyped)
         }
         Pump();
         ASSERT_TRUE(window) << "the window stays";
-        EXPECT_FALSE(wxTheApp->IsScheduledForDestruction(window.get()));
-        EXPECT_TRUE(window->IsShown());
-        EXPECT_EQ(window->GetMessageBox()->GetValue(), "holiday, at last");
-        EXPECT_EQ(window->GetRecipients()->GetValue(), "carl@localhost");
-        ExpectReasonShown(companion.uploadRefusal);
+        ExpectLeftAsTyped(companion.uploadRefusal);
 
         // Sent again once the assistant runs: the same upload, and the
         // window closes.
@@ -856,11 +863,7 @@ TEST_F(SendCase, AFileNotSentLeavesTheWindowAsTypedWithTheReasonInIt)
         }
         Pump();
         ASSERT_TRUE(window) << "the window stays";
-        EXPECT_FALSE(wxTheApp->IsScheduledForDestruction(window.get()));
-        EXPECT_TRUE(window->IsShown());
-        EXPECT_EQ(window->GetMessageBox()->GetValue(), "holiday, at last");
-        EXPECT_EQ(window->GetRecipients()->GetValue(), "carl@localhost");
-        ExpectReasonShown(c.reason);
+        ExpectLeftAsTyped(c.reason);
         EXPECT_EQ(console.current, std::vector<std::string>{c.reason});
         DestroyAndWait(window.get());
     }
