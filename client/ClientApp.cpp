@@ -122,6 +122,9 @@ bool ClientApp::OnInit()
     // files and on the wire are written and read with '.'.
     std::setlocale(LC_NUMERIC, "C");
 
+    // Made first: the settings the start-up writes are told when they are
+    // not saved.
+    m_wiring = std::make_unique<ClientWiring>();
     ResourcePaths& paths = ResourcePaths::Instance();
     if (paths.GetDesktopBitsPerPixel() < 24) {
         HostSeams::Fatal().ShowMessage(DepthText, DepthCaption);
@@ -131,7 +134,6 @@ bool ClientApp::OnInit()
     platform::paths::SetWorkingFolder(paths.GetProgramFolder());
     delete wxLog::SetActiveTarget(new DebugLogTarget);
 
-    m_wiring = std::make_unique<ClientWiring>();
     Chat3DClient::Collaborators collaborators;
     collaborators.windows = &m_wiring->Windows();
     collaborators.figures = m_wiring->Figures();

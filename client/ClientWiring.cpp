@@ -255,11 +255,22 @@ void SettingsNoticeAdapter::OnIdle(wxIdleEvent& event)
     });
 }
 
-ClientWiring::ClientWiring() = default;
+ClientWiring::ClientWiring()
+{
+    // From the first settings write of the start-up on, before the rest is
+    // wired: a write that is not saved is told once the world console
+    // stands.
+    Settings::SetNotSavedNotice([this](const std::string& line) { m_settingsNotice.Tell(line); });
+    if (wxTheApp != nullptr)
+        wxTheApp->Bind(wxEVT_IDLE, &SettingsNoticeAdapter::OnIdle, &m_settingsNotice);
+}
 
 ClientWiring::~ClientWiring()
 {
     Reset();
+    Settings::SetNotSavedNotice(nullptr);
+    if (wxTheApp != nullptr)
+        wxTheApp->Unbind(wxEVT_IDLE, &SettingsNoticeAdapter::OnIdle, &m_settingsNotice);
 }
 
 void ClientWiring::Install(Chat3DClient& client)
@@ -285,9 +296,6 @@ void ClientWiring::Install(Chat3DClient& client)
     gui::GuiPorts::Install(static_cast<gui::MainWindowPort*>(m_frame.get()));
     gui::GuiPorts::Install(&chat::JabberConnection::Instance());
     gui::GuiPorts::Install(&m_fileOffers);
-    Settings::SetNotSavedNotice([this](const std::string& line) { m_settingsNotice.Tell(line); });
-    if (wxTheApp != nullptr)
-        wxTheApp->Bind(wxEVT_IDLE, &SettingsNoticeAdapter::OnIdle, &m_settingsNotice);
     chat::AdServerLink::Instance().SetScene(m_adScene.get());
     m_installed = true;
 }
@@ -301,9 +309,6 @@ void ClientWiring::Reset()
     chat::ChatPorts::ResetAll();
     chat::StanzaPorts::ResetAll();
     gui::GuiPorts::ResetAll();
-    Settings::SetNotSavedNotice(nullptr);
-    if (wxTheApp != nullptr)
-        wxTheApp->Unbind(wxEVT_IDLE, &SettingsNoticeAdapter::OnIdle, &m_settingsNotice);
     m_windows.SetSwitchHandler(nullptr);
     m_adScene.reset();
     m_frame.reset();

@@ -648,6 +648,56 @@ TEST_F(WiringTest, ASaveThatFindsTheSettingsLockHeldWaitsOnceAndIsSaidOncePerAct
     EXPECT_EQ(platform::paths::ReadFile(settings.GetPath()), before);
 }
 
+// The start-up finds the settings file's lock held: it waits for it once,
+// not once per setting it writes back, and the world console says once,
+// with the reason the first write met, that the settings were not saved.
+class WiringWithHeldSettingsLockTest : public WiringTest {
+protected:
+    void SetUp() override
+    {
+        ini = platform::paths::ToNative(Settings::Instance().GetPath());
+        holder = ::open((ini + ".lock").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        ASSERT_EQ(::fcntl(holder, F_OFD_SETLK, &lock), 0);
+        platform::paths::SetLockWaitForTests(std::chrono::milliseconds(200));
+        WiringTest::SetUp();
+    }
+
+    void TearDown() override
+    {
+        WiringTest::TearDown();
+        ::close(holder);
+        platform::paths::SetLockWaitForTests(platform::paths::LockWaitBound);
+    }
+
+    std::string ini;
+    int holder = -1;
+};
+
+TEST_F(WiringWithHeldSettingsLockTest, AStartUpThatFindsTheSettingsLockHeldWaitsOnceAndSaysItOnce)
+{
+    const std::string said = "Settings not saved: another program holds the lock of \"" + ini + "\" (";
+    const auto count = [](const std::string& text, const std::string& part) {
+        std::size_t n = 0;
+        for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            ++n;
+        return n;
+    };
+    const auto world = [] {
+        return gui::ConversationManager::Instance().GetWorldConsole()->GetTextControl()->GetValue().utf8_string();
+    };
+    EXPECT_TRUE(gui::test::WaitUntil(gui::test::WithEvents([&] { return count(world(), said) > 0; }),
+                                     "the console to say why the settings were not saved"));
+    for (int round = 0; round < 3; ++round)
+        gui::test::Pump();
+    EXPECT_EQ(count(world(), said), 1u) << world();
+    EXPECT_EQ(count(world(), said + "it kept it through a wait of 200 ms)"), 1u) << world();
+    EXPECT_EQ(count(debug, "(waited 200 ms); not saved\n"), 1u) << debug;
+    EXPECT_GE(count(debug, "ms ago; not waited); not saved\n"), 3u) << debug;
+}
+
 TEST_F(WiringTest, ResettingTheWiringPutsEveryPortBackToItsDefault)
 {
     EXPECT_EQ(&gui::GuiPorts::Connection(), connection.get());

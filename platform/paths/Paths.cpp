@@ -402,12 +402,10 @@ std::string Quoted(const std::string& path)
 // The reason of a save given up on a lock another writer holds, for the user.
 std::string HeldLockReason(const std::string& target, const LockWait& wait)
 {
-    if (wait.gaveUpAgo)
-        return "another program holds the lock of " + Quoted(target) + " (a wait for it gave up " +
-               std::to_string(wait.gaveUpAgo->count()) + " ms ago)";
     const auto waited = g_lockWait.load();
-    return "another program holds the lock of " + Quoted(target) + " (waited " +
-           (waited % 1000 == 0 ? std::to_string(waited / 1000) + " s)" : std::to_string(waited) + " ms)");
+    return "another program holds the lock of " + Quoted(target) + " (it kept it through a wait of " +
+           (waited % 1000 == 0 ? std::to_string(waited / 1000) + " s" : std::to_string(waited) + " ms") +
+           (wait.gaveUpAgo ? " just before)" : ")");
 }
 
 std::string WriteReason(const std::string& target, int error)

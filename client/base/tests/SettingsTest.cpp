@@ -242,9 +242,9 @@ TEST_F(SettingsTest, WritesThatDoNotReachTheFileAreToldWithTheirReasonAndAHeldLo
     const std::string held =
         "Settings not saved: another program holds the lock of \"" + m_folder.Native() + "/korvanth.ini\" (";
     ASSERT_EQ(told.size(), 4u);
-    EXPECT_EQ(told[0], held + "waited 100 ms)");
-    EXPECT_EQ(told[1].rfind(held + "a wait for it gave up ", 0), 0u) << told[1];
-    EXPECT_EQ(told[2].rfind(held + "a wait for it gave up ", 0), 0u) << told[2];
+    EXPECT_EQ(told[0], held + "it kept it through a wait of 100 ms)");
+    EXPECT_EQ(told[1], held + "it kept it through a wait of 100 ms just before)");
+    EXPECT_EQ(told[2], held + "it kept it through a wait of 100 ms just before)");
     // Neither the key (it may come from the network) nor the value.
     EXPECT_EQ(told[3], "Settings not saved: a name or value that the settings file cannot hold");
 }

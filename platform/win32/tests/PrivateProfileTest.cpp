@@ -460,7 +460,7 @@ TEST_F(ProfileFile, AWriteGivesUpOnALockFileAnotherProcessHoldsAndChangesNothing
                     std::regex_match(lines[i].substr(held.size()),
                                      std::regex(R"(gave up on it \d+ ms ago; not waited\); not saved)")))
             << lines[i];
-    EXPECT_EQ(reason, "another program holds the lock of \"" + m_folder.Native() + "/test.ini\" (waited 100 ms)");
+    EXPECT_EQ(reason, "another program holds the lock of \"" + m_folder.Native() + "/test.ini\" (it kept it through a wait of 100 ms)");
 }
 
 TEST_F(ProfileFile, RemovingAKeyThatIsNotThereAsksNothingOfTheFile)
