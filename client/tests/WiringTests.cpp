@@ -59,6 +59,30 @@
 namespace korvanth::client::test {
 namespace {
 
+// The lock of the settings file `ini`'s lock file, taken through an opening
+// of its own: held elsewhere, whether in this process or another. The
+// descriptor that holds it, or -1.
+int HoldLockFileOf(const std::string& ini)
+{
+    const int holder = ::open((ini + ".lock").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    if (holder >= 0 && ::fcntl(holder, F_OFD_SETLK, &lock) != 0) {
+        ::close(holder);
+        return -1;
+    }
+    return holder;
+}
+
+std::size_t Occurrences(const std::string& text, const std::string& part)
+{
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
 class WiringTest : public ClientFixture {
 protected:
     void SetUp() override
@@ -596,22 +620,12 @@ TEST_F(WiringTest, ASaveThatFindsTheSettingsLockHeldWaitsOnceAndIsSaidOncePerAct
     settings.WriteRegistryString("zizuzad", "her-own");
     const std::string ini = platform::paths::ToNative(settings.GetPath());
     const std::optional<std::string> before = platform::paths::ReadFile(settings.GetPath());
-    // A lock of another opening of the lock file: held elsewhere, whether in
-    // this process or another.
-    const int holder = ::open((ini + ".lock").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    ASSERT_EQ(::fcntl(holder, F_OFD_SETLK, &lock), 0);
+    const int holder = HoldLockFileOf(ini);
+    ASSERT_GE(holder, 0);
     platform::paths::SetLockWaitForTests(std::chrono::milliseconds(200));
 
     const std::string said = "Settings not saved: another program holds the lock of \"" + ini + "\" (";
-    const auto count = [](const std::string& text, const std::string& part) {
-        std::size_t n = 0;
-        for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-            ++n;
-        return n;
-    };
+    const auto count = Occurrences;
     const auto worldLines = [&] {
         const wxString world = gui::ConversationManager::Instance().GetWorldConsole()->GetTextControl()->GetValue();
         return count(world.utf8_string(), said);
@@ -656,11 +670,8 @@ protected:
     void SetUp() override
     {
         ini = platform::paths::ToNative(Settings::Instance().GetPath());
-        holder = ::open((ini + ".lock").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-        struct flock lock {};
-        lock.l_type = F_WRLCK;
-        lock.l_whence = SEEK_SET;
-        ASSERT_EQ(::fcntl(holder, F_OFD_SETLK, &lock), 0);
+        holder = HoldLockFileOf(ini);
+        ASSERT_GE(holder, 0);
         platform::paths::SetLockWaitForTests(std::chrono::milliseconds(200));
         WiringTest::SetUp();
     }
@@ -679,12 +690,7 @@ protected:
 TEST_F(WiringWithHeldSettingsLockTest, AStartUpThatFindsTheSettingsLockHeldWaitsOnceAndSaysItOnce)
 {
     const std::string said = "Settings not saved: another program holds the lock of \"" + ini + "\" (";
-    const auto count = [](const std::string& text, const std::string& part) {
-        std::size_t n = 0;
-        for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-            ++n;
-        return n;
-    };
+    const auto count = Occurrences;
     const auto world = [] {
         return gui::ConversationManager::Instance().GetWorldConsole()->GetTextControl()->GetValue().utf8_string();
     };
