@@ -418,6 +418,19 @@ std::string NoLockReason(const std::string& target, int error)
     return "no lock of " + Quoted(target) + " can be had to keep other programs out (" + std::strerror(error) + ")";
 }
 
+// Says why a save went without the lock it needed, `locked` naming it ("the
+// lock of \"FILE\"", "the lock file \"FILE.lock\""): another writer holds it,
+// or the file system keeps no such locks.
+void LockNotHad(const std::string& saver, const std::string& locked, const std::string& target, const LockWait& lock)
+{
+    if (IsHeldElsewhere(lock.error))
+        SaveFailed(saver + ": another writer holds " + locked + " (" + WaitedText(lock) + "); not saved\n",
+                   HeldLockReason(target, lock));
+    else
+        SaveFailed(saver + ": " + locked + " cannot be taken (" + std::strerror(lock.error) + "); not saved\n",
+                   NoLockReason(target, lock.error));
+}
+
 // The native file a save of `path` replaces: a link to a file (a settings
 // file kept elsewhere) stays a link, and the file it points to is the one
 // replaced.
@@ -660,14 +673,8 @@ void AtomicFile::OpenInPlace(const std::string& why)
         if (!lock.locked && (IsHeldElsewhere(lock.error) || exclusive)) {
             ::close(m_fd);
             m_fd = -1;
-            if (!IsHeldElsewhere(lock.error))
-                SaveFailed("AtomicFile: no lock of \"" + m_target + "\" (" + std::strerror(lock.error) +
-                               "); not saved\n",
-                           NoLockReason(m_target, lock.error));
-            else if (exclusive)
-                SaveFailed("AtomicFile: another writer holds the lock of \"" + m_target + "\" (" + WaitedText(lock) +
-                               "); not saved\n",
-                           HeldLockReason(m_target, lock));
+            if (!IsHeldElsewhere(lock.error) || exclusive)
+                LockNotHad("AtomicFile", "the lock of " + Quoted(m_target), m_target, lock);
             else
                 SaveFailed("AtomicFile: " + why + ", and another writer holds its lock (" + WaitedText(lock) +
                                "); not saved\n",
@@ -885,14 +892,7 @@ bool UpdateFileAtomic(const std::string& path, const FileChange& change)
     const LockWait lock = LockWholeFileWithinBound(lockFd, F_WRLCK, lockFile);
     if (!lock.locked) {
         ::close(lockFd);
-        if (IsHeldElsewhere(lock.error))
-            SaveFailed("UpdateFileAtomic: another writer holds the lock file \"" + lockFile + "\" (" +
-                           WaitedText(lock) + "); not saved\n",
-                       HeldLockReason(target, lock));
-        else
-            SaveFailed("UpdateFileAtomic: no lock of the lock file \"" + lockFile + "\" (" + std::strerror(lock.error) +
-                           "); not saved\n",
-                       NoLockReason(target, lock.error));
+        LockNotHad("UpdateFileAtomic", "the lock file " + Quoted(lockFile), target, lock);
         return false;
     }
 
@@ -924,14 +924,8 @@ bool UpdateFileAtomic(const std::string& path, const FileChange& change)
         bool saved = false;
         if (held.locked)
             saved = SaveChange(file, path, change);
-        else if (IsHeldElsewhere(held.error))
-            SaveFailed("UpdateFileAtomic: another writer holds the lock of \"" + target + "\" (" + WaitedText(held) +
-                           "); not saved\n",
-                       HeldLockReason(target, held));
         else
-            SaveFailed("UpdateFileAtomic: no lock of \"" + target + "\" (" + std::strerror(held.error) +
-                           "); not saved\n",
-                       NoLockReason(target, held.error));
+            LockNotHad("UpdateFileAtomic", "the lock of " + Quoted(target), target, held);
         ::close(fd);
         return saved;
     }();
