@@ -23,6 +23,15 @@ chat::Buddy* InRoster(const chat::Buddy& buddy)
     return chat::BuddyList::Instance().Find(buddy.GetJid());
 }
 
+// A line in Buddy World and, while a buddy conversation is current, in that
+// one too: the user sees it where they are, once in each.
+void SayWhereTheUserIs(const std::string& line)
+{
+    chat::ChatPorts::Console().AddWorldLine(line);
+    if (!chat::StanzaPorts::Conversations().GetCurrentBuddyJid().empty())
+        chat::ChatPorts::Console().AddCurrentLine(line);
+}
+
 } // namespace
 
 void SceneHooksAdapter::SetRemoteAvatarTarget(float x, float y)
@@ -229,14 +238,14 @@ void SettingsNoticeAdapter::Tell(const std::string& line)
     if (*m_state != State::Quiet)
         return;
     if (wxTheApp == nullptr) {
-        chat::ChatPorts::Console().AddWorldLine(line);
+        SayWhereTheUserIs(line);
         return;
     }
     // Written once the program is back in the event loop, when the world
     // console stands (at start-up too).
     *m_state = State::Queued;
     wxTheApp->CallAfter([state = m_state, line] {
-        chat::ChatPorts::Console().AddWorldLine(line);
+        SayWhereTheUserIs(line);
         *state = State::Written;
     });
 }

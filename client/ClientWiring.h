@@ -114,12 +114,12 @@ public:
     std::string GetDefaultScene() override;
 };
 
-// Settings writes that did not reach the file, said in the world console:
-// one line for all the writes of one user action, with the first one's
-// reason. An action is all that the program does until it is back in the
-// toolkit's event loop, has gone idle and has deleted the windows the action
-// closed (each saves its place then); at start-up, all before the loop
-// first goes idle.
+// Settings writes that did not reach the file, said in the world console
+// and in the current buddy conversation's: one line for all the writes of
+// one user action, with the first one's reason. An action is all that the
+// program does until it is back in the toolkit's event loop, has gone idle
+// and has deleted the windows the action closed (each saves its place then);
+// at start-up, all before the loop first goes idle.
 class SettingsNoticeAdapter {
 public:
     void Tell(const std::string& line);

@@ -195,9 +195,11 @@ ConfigDialog::ConfigDialog(wxWindow* parent, const std::string& name, const wxPo
     m_cameraCuts.Hold(new SkinnedPulldown(
         this, "m_cfg_camera_cut", wxPoint(88, 145), 247, PulldownButtonTexture, PulldownFace, FontSize, TextGrey,
         {"Disabled", "Emoticon Triggered", "Message and Emoticon Triggered"}, TextGrey, White, ""));
-    // Modular, as the selection rule reads it: a stored minimum selects the
-    // last item like any other index beyond the list.
-    const unsigned cuts = static_cast<unsigned>(settings.ReadInt(SETTINGS_CHAT, "camera_cuts", 3));
+    // The client's mode in use, as the sound is shown: after a save that
+    // failed the file's may be another, and OK would put it back. Modular, as
+    // the selection rule reads it: a minimum selects the last item like any
+    // other index beyond the list.
+    const unsigned cuts = static_cast<unsigned>(chat::ChatPorts::Scene().GetCameraCuts());
     m_cameraCuts->SetSelection(static_cast<int>(cuts - 1u));
 
     m_mute = new wxCheckBox(this, wxID_ANY, wxEmptyString, wxPoint(90, 238), wxDefaultSize, 0, wxDefaultValidator,

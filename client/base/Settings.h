@@ -49,9 +49,10 @@ public:
     std::string ReadRegistryString(const char* name);
 
     // Told of every write that did not reach the file, with a line for the
-    // user that says why ("Settings not saved: ..."; never a key or a value,
-    // as keys may come from the network). The program sets it at start-up;
-    // nothing is told while none is set.
+    // user ("Settings not saved: ...") that says why, naming the file, that
+    // the change lasts only until the program ends, and what to do; never a
+    // key or a value, as keys may come from the network. The program sets it
+    // at start-up; nothing is told while none is set.
     using NotSavedNotice = std::function<void(const std::string& line)>;
     static void SetNotSavedNotice(NotSavedNotice notice);
 

@@ -5,8 +5,8 @@
 // windows, the tray icon and the accept dialog are the real ones, every text
 // and picture of the windows lies within its place on the generated skin
 // (in the toolkit's real font metrics), a settings save that finds the
-// file's lock held is said in the world console once per user action, and
-// the ports go back to their defaults.
+// file's lock held is said once per user action, in the world console and
+// in the current conversation's, and the ports go back to their defaults.
 
 #include "client/tests/support/ClientTestSupport.h"
 
@@ -46,6 +46,9 @@
 #include "platform/win32/CredentialStore.h"
 #include "tools/mkcontent/ContentWriter.h"
 
+#include <regex>
+#include <sstream>
+
 #include <wx/choice.h>
 #include <wx/combobox.h>
 #include <wx/image.h>
@@ -81,6 +84,25 @@ std::size_t Occurrences(const std::string& text, const std::string& part)
     for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
         ++n;
     return n;
+}
+
+// The lines of a conversation's console that begin with `start`.
+std::vector<std::string> ConsoleLinesBeginning(const gui::Conversation& conversation, const std::string& start)
+{
+    std::vector<std::string> lines;
+    std::istringstream text(conversation.GetConsole()->GetTextControl()->GetValue().utf8_string());
+    for (std::string line; std::getline(text, line);) {
+        if (line.rfind(start, 0) == 0)
+            lines.push_back(line);
+    }
+    return lines;
+}
+
+// `text` matched literally inside a regular expression.
+std::string RegexQuoted(const std::string& text)
+{
+    static const std::regex special(R"([.^$|()\[\]{}*+?\\])");
+    return std::regex_replace(text, special, R"(\$&)");
 }
 
 class WiringTest : public ClientFixture {
@@ -660,6 +682,72 @@ TEST_F(WiringTest, ASaveThatFindsTheSettingsLockHeldWaitsOnceAndIsSaidOncePerAct
     ::close(holder);
     platform::paths::SetLockWaitForTests(platform::paths::LockWaitBound);
     EXPECT_EQ(platform::paths::ReadFile(settings.GetPath()), before);
+}
+
+// A save that fails while the user is in a buddy conversation is said there
+// as well as in Buddy World, once each; from Buddy World it is said there
+// once. The line names the file, says that the change is not kept and what
+// to do.
+TEST_F(WiringTest, ASettingsSaveThatFailsIsSaidOnceWhereTheUserIsAndInBuddyWorld)
+{
+    platform::win32::SetCredentialStore(platform::win32::MakeMemoryCredentialStore());
+    gui::test::EnsureDialogResources();
+    Settings& settings = Settings::Instance();
+    settings.WriteString(SETTINGS_CHAT, "username", "alice");
+    settings.WriteRegistryString("zizuzad", "her-own");
+    gui::ConversationManager& manager = gui::ConversationManager::Instance();
+    chat::GuiCommandPort& commands = chat::ChatPorts::Gui();
+    AddBuddy("bob@localhost", "Bob", 1);
+    commands.OnCommand(502, "bob@localhost", 0);
+    gui::Conversation* bob = manager.FindConversation("bob@localhost");
+    ASSERT_NE(bob, nullptr);
+    gui::Conversation& world = *manager.GetConversation(0);
+
+    const std::string ini = platform::paths::ToNative(settings.GetPath());
+    const int holder = HoldLockFileOf(ini);
+    ASSERT_GE(holder, 0);
+    platform::paths::SetLockWaitForTests(std::chrono::milliseconds(200));
+    const std::string start = "Settings not saved";
+    // However the wait the lock was kept through is said.
+    const std::regex said(start + ": another program holds the lock of \"" + RegexQuoted(ini) +
+                          "\" \\(it kept it through a wait of [^)]+\\)\\. "
+                          "The change applies until Korvanth ends but is not kept\\. "
+                          "Close the other program that uses the file, then change it again\\.");
+
+    const struct {
+        const char* what;
+        gui::Conversation* current;
+    } rows[] = {{"in a buddy conversation", bob}, {"in Buddy World", &world}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        manager.SelectConversation(row.current);
+        ASSERT_EQ(manager.GetCurrentConversation(), row.current);
+        const std::size_t worldBefore = ConsoleLinesBeginning(world, start).size();
+        const std::size_t bobBefore = ConsoleLinesBeginning(*bob, start).size();
+
+        // OK in the configuration window: three settings and its place.
+        commands.OnCommand(501, nullptr, 0);
+        wxWeakRef<wxWindow> config(gui::FindLiveWindowByName("m_config_window"));
+        ASSERT_NE(dynamic_cast<gui::ConfigDialog*>(config.get()), nullptr);
+        dynamic_cast<gui::ConfigDialog*>(config.get())->OnOk();
+        EXPECT_TRUE(gui::test::WaitUntil(
+            gui::test::WithEvents([&] { return !config && ConsoleLinesBeginning(world, start).size() > worldBefore; }),
+            "the window to go and Buddy World to say why nothing was saved"));
+        for (int round = 0; round < 3; ++round)
+            gui::test::Pump();
+
+        const std::vector<std::string> inWorld = ConsoleLinesBeginning(world, start);
+        const std::vector<std::string> inBob = ConsoleLinesBeginning(*bob, start);
+        ASSERT_EQ(inWorld.size(), worldBefore + 1);
+        EXPECT_TRUE(std::regex_match(inWorld.back(), said)) << inWorld.back();
+        ASSERT_EQ(inBob.size(), bobBefore + (row.current == bob ? 1 : 0));
+        if (row.current == bob) {
+            EXPECT_TRUE(std::regex_match(inBob.back(), said)) << inBob.back();
+        }
+    }
+
+    ::close(holder);
+    platform::paths::SetLockWaitForTests(platform::paths::LockWaitBound);
 }
 
 // The start-up finds the settings file's lock held: it waits for it once,

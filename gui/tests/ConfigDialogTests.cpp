@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -212,7 +214,7 @@ TEST_F(ConfigCase, InitialState)
         const char* what;
         const char* username; // [Chat] username; null: none
         const char* password; // stored; null: none
-        const char* cameraCuts; // null: none
+        int cameraCuts; // the client's mode in use
         std::string scene, avatar;
         float volume;
         bool muted;
@@ -222,15 +224,17 @@ TEST_F(ConfigCase, InitialState)
         int sceneItem, avatarItem;
         int volumeValue;
     } rows[] = {
-        {"nothing saved", nullptr, nullptr, nullptr, "", "", 0.0f, false, "nothing", "nothing", 2, 0, 0, 10},
-        {"saved values", " Alice ", " pw1 ", "3", ScenePath("beach/beach.tnx"), AvatarPath("01_eve/01_eve.tnx"), 0.5f,
+        {"nothing saved", nullptr, nullptr, 3, "", "", 0.0f, false, "nothing", "nothing", 2, 0, 0, 10},
+        {"saved values", " Alice ", " pw1 ", 3, ScenePath("beach/beach.tnx"), AvatarPath("01_eve/01_eve.tnx"), 0.5f,
          true, "alice", "pw1", 2, 1, 3, 90},
-        {"camera cuts 7, a scene in other letter case, an avatar not listed", "BOB", "x", "7", cityLower,
+        {"camera cuts 7, a scene in other letter case, an avatar not listed", "BOB", "x", 7, cityLower,
          AvatarPath("02_dan/02_dan.tnx"), 1.0f, false, "bob", "x", 2, 2, 0, 180},
-        {"a scene and an avatar stored with mixed separators", "eve", "x", "3", olderBeach, olderEve, 0.5f, false,
-         "eve", "x", 2, 1, 3, 90},
-        {"camera cuts 1", "Ünï", "p w", "1", "", "", 0.25f, false, "Ünï", "p w", 0, 0, 0, 45},
-        {"camera cuts 0 and the smallest int", "a", "b", "-2147483648", "", "", 0.0f, false, "a", "b", 2, 0, 0, 10},
+        {"a scene and an avatar stored with mixed separators", "eve", "x", 3, olderBeach, olderEve, 0.5f, false, "eve",
+         "x", 2, 1, 3, 90},
+        {"camera cuts 1", "Ünï", "p w", 1, "", "", 0.25f, false, "Ünï", "p w", 0, 0, 0, 45},
+        {"camera cuts 0", "a", "b", 0, "", "", 0.0f, false, "a", "b", 2, 0, 0, 10},
+        {"camera cuts the smallest int", "a", "b", std::numeric_limits<int>::min(), "", "", 0.0f, false, "a", "b", 2, 0,
+         0, 10},
     };
     const std::vector<std::string> avatars = {AvatarPath("01_ann/01_ann.tnx"), AvatarPath("01_bob/01_bob.tnx"),
                                               AvatarPath("01_cid/01_cid.tnx"), AvatarPath("01_eve/01_eve.tnx"),
@@ -241,7 +245,9 @@ TEST_F(ConfigCase, InitialState)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         SetChatSetting("username", row.username);
-        SetChatSetting("camera_cuts", row.cameraCuts);
+        // The file's mode is not the one in use (a save that failed).
+        SetChatSetting("camera_cuts", "2");
+        client.cameraCuts = row.cameraCuts;
         SetChatSetting("scene", row.scene.empty() ? nullptr : row.scene.c_str());
         SetChatSetting("avatar", row.avatar.empty() ? nullptr : row.avatar.c_str());
         UseStore(win32::MakeMemoryCredentialStore());
@@ -451,6 +457,36 @@ TEST_F(ConfigCase, OkDecisionTable)
         if (row.emptyAvatarFolder)
             std::filesystem::rename(avatarsAway, avatarsFolder);
     }
+}
+
+// After a save that did not reach the file (a full disk), the window shows
+// the camera mode in use, not the file's, and OK keeps it.
+TEST_F(ConfigCase, AfterASaveThatFailedTheWindowShowsAndKeepsTheCameraModeInUse)
+{
+    SetChatSetting("username", "alice");
+    SetChatSetting("camera_cuts", "3");
+    store->Store("zizuzad", "pw1");
+    Connect("alice", "pw1");
+    client.cameraCuts = 3;
+    struct DiskFull {
+        DiskFull() { platform::paths::SetTemporaryFileFailureForTests(ENOSPC); }
+        ~DiskFull() { platform::paths::SetTemporaryFileFailureForTests(0); }
+    } diskFull;
+
+    ConfigDialog* window = Open();
+    window->GetCameraCutPulldown()->SetSelection(0);
+    AnsweredModals boxes;
+    RunOk(boxes);
+    EXPECT_EQ(client.cameraCuts, 1);
+    EXPECT_EQ(ChatSetting("camera_cuts"), "3") << "not saved";
+
+    window = Open();
+    EXPECT_EQ(window->GetCameraCutPulldown()->GetSelection(), 0);
+    EXPECT_EQ(window->GetCameraCutPulldown()->GetText(), "Disabled");
+    RunOk(boxes);
+    EXPECT_EQ(client.timeline, (std::vector<std::string>{"SetCameraCuts(1)", "SetCameraCuts(1)"}));
+    EXPECT_EQ(client.cameraCuts, 1);
+    EXPECT_TRUE(boxes.shown.empty());
 }
 
 TEST_F(ConfigCase, ThePasswordReachesTheCredentialStoreOnly)

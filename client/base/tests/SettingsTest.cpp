@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <clocale>
 #include <cstdio>
@@ -226,6 +227,10 @@ TEST_F(SettingsTest, WritesThatDoNotReachTheFileAreToldWithTheirReasonAndAHeldLo
     s.WriteString(SETTINGS_BUDDY_AVATAR_FILES, "evil=x@host", "a.tnx");
     ::close(holder);
     paths::SetLockWaitForTests(paths::LockWaitBound);
+    // A full disk.
+    paths::SetTemporaryFileFailureForTests(ENOSPC);
+    s.WriteInt(SETTINGS_CHAT, "camera_cuts", 1);
+    paths::SetTemporaryFileFailureForTests(0);
     Settings::SetNotSavedNotice(nullptr);
 
     EXPECT_EQ(IniText(), "[Chat]\nusername=ana\n");
@@ -237,16 +242,24 @@ TEST_F(SettingsTest, WritesThatDoNotReachTheFileAreToldWithTheirReasonAndAHeldLo
     };
     EXPECT_EQ(count("(waited 100 ms); not saved\n"), 1u) << m_log;
     EXPECT_EQ(count("ms ago; not waited); not saved\n"), 2u) << m_log;
-    EXPECT_EQ(count("Settings: could not write a key of section"), 4u) << m_log;
+    EXPECT_EQ(count("Settings: could not write a key of section"), 5u) << m_log;
 
-    const std::string held =
-        "Settings not saved: another program holds the lock of \"" + m_folder.Native() + "/korvanth.ini\" (";
-    ASSERT_EQ(told.size(), 4u);
-    EXPECT_EQ(told[0], held + "it kept it through a wait of 100 ms)");
-    EXPECT_EQ(told[1], held + "it kept it through a wait of 100 ms just before)");
-    EXPECT_EQ(told[2], held + "it kept it through a wait of 100 ms just before)");
-    // Neither the key (it may come from the network) nor the value.
-    EXPECT_EQ(told[3], "Settings not saved: a name or value that the settings file cannot hold");
+    // Each line names the file, says that the change is not kept, and what
+    // to do where something can be done.
+    const std::string ini = "\"" + m_folder.Native() + "/korvanth.ini\"";
+    const std::string held = "Settings not saved: another program holds the lock of " + ini + " (";
+    const std::string notKept = " The change applies until Korvanth ends but is not kept.";
+    const std::string closeTheOther = " Close the other program that uses the file, then change it again.";
+    ASSERT_EQ(told.size(), 5u);
+    EXPECT_EQ(told[0], held + "it kept it through a wait of 100 ms)." + notKept + closeTheOther);
+    EXPECT_EQ(told[1], held + "it kept it through a wait of 100 ms just before)." + notKept + closeTheOther);
+    EXPECT_EQ(told[2], held + "it kept it through a wait of 100 ms just before)." + notKept + closeTheOther);
+    // Neither the key (it may come from the network) nor the value; writing
+    // it again would not help.
+    EXPECT_EQ(told[3], "Settings not saved: a name or value that the settings file " + ini + " cannot hold." + notKept);
+    EXPECT_EQ(told[4], "Settings not saved: could not write " + ini + " (" + std::strerror(ENOSPC) + ")." + notKept +
+                           " Make sure that the file can be written (its folder is there, the disk has room, the "
+                           "file is not read-only), then change it again.");
 }
 
 TEST_F(SettingsTest, PasswordGoesToTheCredentialStoreOnly)

@@ -467,6 +467,7 @@ TEST_P(ConfigLists, TheCameraListShowsItsThreeEntriesAndClosesOnEscapeOrAClickEl
     RecordedSound sound;
     RecordingClient client;
     GuiPorts::Install(static_cast<ClientShellPort*>(&client));
+    chat::ChatPorts::Install(static_cast<chat::SceneHooksPort*>(&client));
     wxFrame* host = nullptr;
     wxWeakRef<ConfigDialog> window(ShowConfigWindow(host));
     ASSERT_NE(window.get(), nullptr);
@@ -572,6 +573,7 @@ TEST_P(ConfigLists, TheCameraListShowsItsThreeEntriesAndClosesOnEscapeOrAClickEl
     EXPECT_TRUE(PointerIsFree());
     DestroyAndWait(host);
     GuiPorts::ResetAll();
+    chat::ChatPorts::ResetAll();
 }
 
 // The scene list with paths wider than the list (scenes without a
@@ -586,6 +588,7 @@ TEST_P(ConfigLists, EveryRowOfTheSceneListIsChosenWhereItShows)
     RecordedSound sound;
     RecordingClient client;
     GuiPorts::Install(static_cast<ClientShellPort*>(&client));
+    chat::ChatPorts::Install(static_cast<chat::SceneHooksPort*>(&client));
     wxFrame* host = nullptr;
     wxWeakRef<ConfigDialog> window(ShowConfigWindow(host));
     ASSERT_NE(window.get(), nullptr);
@@ -641,6 +644,7 @@ TEST_P(ConfigLists, EveryRowOfTheSceneListIsChosenWhereItShows)
     DestroyAndWait(window.get());
     DestroyAndWait(host);
     GuiPorts::ResetAll();
+    chat::ChatPorts::ResetAll();
 }
 
 TEST(ConfigScreen, DraggingTheVolumeThumbSetsTheVolumeOnRelease)
@@ -693,6 +697,7 @@ TEST(ConfigScreen, TheWindowsAsTheUserSeesThemAndAPictureClicked)
     sound.Manager().SetMasterVolume(0.5f);
     RecordingClient client;
     GuiPorts::Install(static_cast<ClientShellPort*>(&client));
+    chat::ChatPorts::Install(static_cast<chat::SceneHooksPort*>(&client));
     SaveFramePosition("m_config_window", "40,40");
     SaveFramePosition("m_avatar_window", "500,100");
     auto* host = new wxFrame(nullptr, wxID_ANY, "host frame", wxPoint(600, 500), wxSize(200, 100));
@@ -768,6 +773,7 @@ TEST(ConfigScreen, TheWindowsAsTheUserSeesThemAndAPictureClicked)
         << client.timeline[1];
     DestroyAndWait(host);
     GuiPorts::ResetAll();
+    chat::ChatPorts::ResetAll();
 }
 
 } // namespace korvanth::gui::test
