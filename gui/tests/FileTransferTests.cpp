@@ -571,32 +571,45 @@ protected:
 
     // A window a refused file left open: shown, with the message and the
     // recipient the cases typed and chose, and the reason in it.
-    void ExpectLeftAsTyped(const std::string& reason)
+    void ExpectLeftAsTyped(const std::string& reason, bool cut = false)
     {
         EXPECT_FALSE(wxTheApp->IsScheduledForDestruction(window.get()));
         EXPECT_TRUE(window->IsShown());
         EXPECT_EQ(window->GetMessageBox()->GetValue(), "holiday, at last");
         EXPECT_EQ(window->GetRecipients()->GetValue(), "carl@localhost");
-        ExpectReasonShown(reason);
+        ExpectReasonShown(reason, cut);
     }
 
-    // The reason stands in the window in place of the help text: all of it,
+    // The reason stands in the window in place of the help text: all of it
+    // (or, `cut`, as much as stands above the Send button, ended by "..."),
     // white, in lines within the window's margins, sized for them and clear
-    // of every control.
-    void ExpectReasonShown(const std::string& reason)
+    // of every control. (A line that ends at a space gave the space to the
+    // line end; one that ends inside a word, a path, took nothing.)
+    void ExpectReasonShown(const std::string& reason, bool cut = false)
     {
         wxStaticText* shown = window->GetRefusal();
         ASSERT_NE(shown, nullptr) << "no reason in the window";
         EXPECT_TRUE(shown->IsShown());
         EXPECT_FALSE(window->GetHelpText()->IsShown());
-        wxString text = shown->GetLabelText();
-        text.Replace("\n", " ");
-        EXPECT_EQ(text.utf8_string(), reason);
+        std::string text;
+        for (const char c : shown->GetLabelText().utf8_string()) {
+            if (c != '\n')
+                text += c;
+            else if (text.size() < reason.size() && reason[text.size()] == ' ')
+                text += ' ';
+        }
+        if (cut) {
+            ASSERT_TRUE(text.ends_with("...")) << text;
+            text.resize(text.size() - 3);
+            EXPECT_TRUE(text.size() > 40 && reason.starts_with(text)) << text;
+        } else {
+            EXPECT_EQ(text, reason);
+        }
         EXPECT_EQ(shown->GetForegroundColour(), *wxWHITE);
         const wxRect rect = shown->GetRect();
         EXPECT_EQ(rect.GetTopLeft(), window->GetHelpText()->GetPosition());
         EXPECT_LE(rect.GetRight(), window->GetClientSize().x - rect.x) << "a line runs into the right margin";
-        const wxSize lines = shown->GetTextExtent(shown->GetLabel());
+        const wxSize lines = shown->GetTextExtent(shown->GetLabelText());
         EXPECT_GE(rect.width, lines.x);
         EXPECT_GE(rect.height, lines.y);
         for (wxWindow* child : window->GetChildren()) {
