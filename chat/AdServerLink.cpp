@@ -1,6 +1,7 @@
 #include "chat/AdServerLink.h"
 
 #include "chat/JabberConnection.h"
+#include "chat/PeerText.h"
 #include "client/base/DebugLog.h"
 #include "client/base/ProgramEnvironment.h"
 #include "client/base/StringUtil.h"
@@ -58,6 +59,25 @@ std::string ProgramFolder()
 void LogLine(const std::string& text)
 {
     client::DebugLog::Instance() << text << std::endl;
+}
+
+// The line telling the user what is wrong with the file at `path`. The path
+// is shown as a text from outside is (a folder's name may hold anything): on
+// one line and set apart from the words around it.
+std::string NotReadableLine(const std::string& path, const platform::paths::FileReadProblem& problem)
+{
+    using Kind = platform::paths::FileReadProblem::Kind;
+    const std::string shown = "\"" + IsolatedPeerText(OneLine(path)) + "\"";
+    switch (problem.kind) {
+    case Kind::Missing: return "File not found: " + shown + "; not sent";
+    case Kind::DanglingLink: return shown + " is a link to a file that is not there; not sent";
+    case Kind::Folder: return shown + " is a folder, not a file; not sent";
+    case Kind::NamedPipe: return shown + " is a named pipe, not a regular file; not sent";
+    case Kind::Socket: return shown + " is a socket, not a regular file; not sent";
+    case Kind::Device: return shown + " is a device, not a regular file; not sent";
+    case Kind::CannotOpen: break;
+    }
+    return shown + " cannot be read (" + std::strerror(problem.error) + "); not sent";
 }
 
 } // namespace
@@ -228,6 +248,13 @@ std::string AdServerLink::RequestUpload(const std::string& local, const std::str
         ChatPorts::Console().AddCurrentLine(line);
         return line;
     };
+    // What the assistant would not find or could not read whole goes no
+    // further (and starts no assistant): the user hears what is wrong with
+    // the file, before what is wrong with its name.
+    if (const auto problem = platform::paths::WhyNotReadableFile(local)) {
+        LogLine("AdServerLink: upload of a file that cannot be read dropped");
+        return refuse(NotReadableLine(local, *problem));
+    }
     // The assistant finds the file name in the notification's second part;
     // a path or name that would not arrive intact is refused here, where the
     // user can still be told.

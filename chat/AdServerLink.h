@@ -86,7 +86,10 @@ public:
     // assistant is not running, or the file's path or name cannot be sent
     // or would be refused at the other end): a download gives false, an
     // upload that line (and nothing when the file is on its way), for the
-    // window it was sent from.
+    // window it was sent from. An upload of a path that names no regular
+    // file this user may read (platform::paths::WhyNotReadableFile) is
+    // refused before anything else, whatever the assistant's state, and
+    // starts no assistant.
     void RequestAdTexture(const std::string& file, const std::string& node, const std::string& campaign);
     bool RequestDownload(const std::string& remote, const std::string& local);
     std::string RequestUpload(const std::string& local, const std::string& notification);

@@ -79,29 +79,6 @@ bool IsBlank(std::string_view text)
     return true;
 }
 
-// The text on one line: every character that ends a line
-// (platform::paths::EndsLine) becomes a space, so that no row of it can read
-// as a line of its own.
-std::string OneLine(std::string_view text)
-{
-    std::string line;
-    line.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
-        char32_t c = 0;
-        const std::size_t length = platform::paths::DecodeUtf8(text, i, c);
-        if (length == 0) {
-            line += text[i++]; // a byte that starts no character
-            continue;
-        }
-        if (platform::paths::EndsLine(c))
-            line += ' ';
-        else
-            line.append(text, i, length);
-        i += length;
-    }
-    return line;
-}
-
 bool HasControlCharacter(const std::string& text)
 {
     for (char c : text) {

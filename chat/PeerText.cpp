@@ -189,6 +189,26 @@ std::string DirectionClosers(std::string_view text)
     return closers;
 }
 
+std::string OneLine(std::string_view text)
+{
+    std::string line;
+    line.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        char32_t c = 0;
+        const std::size_t length = platform::paths::DecodeUtf8(text, i, c);
+        if (length == 0) {
+            line += text[i++]; // a byte that starts no character
+            continue;
+        }
+        if (platform::paths::EndsLine(c))
+            line += ' ';
+        else
+            line.append(text, i, length);
+        i += length;
+    }
+    return line;
+}
+
 std::string WithoutOuterIsolates(std::string_view line)
 {
     std::string out;

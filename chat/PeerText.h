@@ -16,6 +16,11 @@ namespace korvanth::chat {
 // would push the words around it out of the line.
 inline constexpr std::size_t ShownNameLimit = 256;
 
+// `text` on one line: every character that ends a line
+// (platform::paths::EndsLine) becomes a space, so that no row of it can read
+// as a line of its own.
+std::string OneLine(std::string_view text);
+
 // `text` with every paragraph isolated; its own isolates are balanced first
 // (closers that close nothing are dropped, isolates left open are closed).
 // A paragraph ends at every character that ends a line

@@ -14,8 +14,10 @@ namespace {
 std::optional<std::string> ToolkitFileChooser(const std::string& title, const std::string& folder,
                                               const std::string& file, const std::string& wildcard)
 {
+    // Only a file that is there can be chosen: a name typed with a typo
+    // is not taken.
     wxFileDialog chooser(nullptr, wxString::FromUTF8(title), wxString::FromUTF8(folder), wxString::FromUTF8(file),
-                         wxString::FromUTF8(wildcard), wxFD_OPEN);
+                         wxString::FromUTF8(wildcard), wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     if (chooser.ShowModal() != wxID_OK || chooser.GetPath().empty())
         return std::nullopt;
     return chooser.GetPath().utf8_string();

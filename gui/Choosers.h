@@ -17,7 +17,8 @@ using FileChooserFunction = std::function<std::optional<std::string>(
 // Title; the chosen folder (native form), or nothing when cancelled.
 using FolderChooserFunction = std::function<std::optional<std::string>(const std::string& title)>;
 
-// An open-file chooser without a parent.
+// An open-file chooser without a parent; the toolkit's takes existing files
+// only (what a path typed into it names is for its caller to check again).
 std::optional<std::string> ChooseFile(const std::string& title, const std::string& folder, const std::string& file,
                                       const std::string& wildcard);
 // A folder chooser without a parent. The toolkit's starts in

@@ -12,6 +12,7 @@
 #include "chat/JabberConnection.h"
 #include "gui/Choosers.h"
 #include "gui/GuiPorts.h"
+#include "gui/TextFitting.h"
 
 namespace korvanth::gui {
 
@@ -129,17 +130,25 @@ void FileTransferWindow::OnSend()
 void FileTransferWindow::ShowRefusal(const std::string& reason)
 {
     if (m_refusal == nullptr) {
-        m_refusal = MakeLabel(reason, 8, HelpTextPosition, 0);
+        m_refusal = MakeLabel("", 8, HelpTextPosition, 0);
         if (m_refusal == nullptr)
             return;
         m_refusal->SetName("m_ftx_refusal");
-    } else {
-        m_refusal->SetLabel(wxString::FromUTF8(reason));
     }
-    // In lines as wide as the window leaves between equal margins, sized
-    // for them in its font (as MakeLabel sizes a label).
-    m_refusal->Wrap(GetClientSize().x - 2 * HelpTextPosition.x);
-    const wxSize extent = m_refusal->GetTextExtent(m_refusal->GetLabel());
+    // In lines as wide as the window leaves between equal margins (a path
+    // goes on over the next lines), as many as stand above the Send button
+    // (the last one shown ends with "..." when more follow: the whole
+    // reason is in the console), sized for them in its font (as MakeLabel
+    // sizes a label). Shown as it is written: no '&' in a path marks a key.
+    const int maxWidth = GetClientSize().x - 2 * HelpTextPosition.x;
+    const TextWidth width = [this](const wxString& text) { return m_refusal->GetTextExtent(text).x; };
+    const wxString lines = WrappedLines(wxString::FromUTF8(reason), width, maxWidth);
+    const int room = (m_send ? m_send->GetPosition().y : GetClientSize().y) - HelpTextPosition.y;
+    wxString shown = lines;
+    for (int count = static_cast<int>(lines.Freq('\n')); count > 0 && m_refusal->GetTextExtent(shown).y > room; --count)
+        shown = FittedLines(lines, width, maxWidth, count);
+    m_refusal->SetLabelText(shown);
+    const wxSize extent = m_refusal->GetTextExtent(shown);
     m_refusal->SetSize(extent.x + 1, extent.y);
     if (m_help != nullptr)
         m_help->Hide();

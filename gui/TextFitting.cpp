@@ -213,6 +213,59 @@ wxString FittedLabel(const wxString& text, const TextWidth& width, int maxWidth)
     return text.Left(*(fitting - 1)) + "...";
 }
 
+wxString WrappedLines(const wxString& text, const TextWidth& width, int maxWidth)
+{
+    wxString wrapped;
+    wxString line;
+    // For each character of `line`: whether it extends the one before it.
+    std::vector<bool> extends;
+    const auto endLine = [&](std::size_t at, std::size_t next) {
+        wrapped += line.Left(at) + "\n";
+        line = line.Mid(next);
+        extends.erase(extends.begin(), extends.begin() + static_cast<std::ptrdiff_t>(next));
+    };
+    platform::paths::CharacterJoins joins;
+    for (const wxUniChar c : text) {
+        const bool extending = joins.Extends(c.GetValue());
+        if (!line.empty() && width(line + c) > maxWidth) {
+            // A space that does not fit ends the line itself.
+            if (c == ' ') {
+                endLine(line.length(), line.length());
+                continue;
+            }
+            // After the last space (taken by the line end) or separator
+            // that a character of its own follows.
+            for (std::size_t at = line.length(); at > 0; --at) {
+                const wxUniChar before = line[at - 1];
+                const bool starts = at < line.length() ? !extends[at] : !extending;
+                if (starts && before == ' ' && at > 1) {
+                    endLine(at - 1, at);
+                    break;
+                }
+                if (starts && (before == '/' || before == '\\')) {
+                    endLine(at, at);
+                    break;
+                }
+            }
+        }
+        if (!line.empty() && width(line + c) > maxWidth) {
+            // Between two characters: before this one, or before the one it
+            // extends where that one with all that extends it fits a line.
+            if (extending) {
+                const auto base = std::find(extends.rbegin(), extends.rend(), false);
+                const auto at = static_cast<std::size_t>(extends.rend() - base) - 1;
+                if (base != extends.rend() && at > 0)
+                    endLine(at, at);
+            }
+            if (!line.empty() && width(line + c) > maxWidth)
+                endLine(line.length(), line.length());
+        }
+        line += c;
+        extends.push_back(extending);
+    }
+    return wrapped + line;
+}
+
 wxString FittedLines(const wxString& text, const wxDC& dc, int maxWidth, int maxLines)
 {
     return FittedLines(

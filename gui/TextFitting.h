@@ -72,6 +72,15 @@ wxString FittedLabel(const wxString& text, const wxDC& dc, int maxWidth);
 // The same, with the text's width as `width` measures it.
 wxString FittedLabel(const wxString& text, const TextWidth& width, int maxWidth);
 
+// `text` (one line) in lines at most `maxWidth` wide as `width` measures
+// them, joined by "\n". A line ends at the last space where the next word
+// no longer fits (the space itself gives way to the line end), else after
+// the last '/' or '\\' (a long path goes on after one of its folders), else
+// between two characters, never before one that extends the character
+// before it unless that character with all that extends it is wider than a
+// line.
+wxString WrappedLines(const wxString& text, const TextWidth& width, int maxWidth);
+
 // The first `maxLines` lines of `text` (ended by any character that ends a
 // line, platform::paths::EndsLine), each fitted as FittedLabel fits it and ended by "\n"
 // but the last; when lines are left out, the last one shown ends with "...".

@@ -30,6 +30,31 @@ using platform::dde::test::WithEvents;
 using platform::paths::test::ReadAll;
 using platform::paths::test::WaitUntil;
 
+namespace {
+
+// A file of that name in `folder`, to be sent: its path.
+std::string SentFile(const fs::path& folder, const std::string& name)
+{
+    fs::create_directories(folder);
+    std::ofstream(folder / name) << "bytes";
+    return (folder / name).string();
+}
+
+// A request as the probe assistant reports it: the bytes in hexadecimal,
+// the closing zero too.
+std::string Hex(const std::string& text)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string hex;
+    for (const char c : text + '\0') {
+        hex += digits[static_cast<unsigned char>(c) >> 4];
+        hex += digits[static_cast<unsigned char>(c) & 15];
+    }
+    return hex;
+}
+
+} // namespace
+
 TEST(AdServerLinkFormat, OnlyFieldsThatArriveIntactAreSent)
 {
     struct Case { std::vector<std::string> fields; std::optional<std::string> text; };
@@ -85,8 +110,9 @@ TEST_F(AdServerLinkTest, TheStartTestLaunchesTheAssistantOnlyWhenItIsNotRunning)
 
     auto marker = platform::dde::InstanceMarker::Acquire("Quorvale");
     ASSERT_TRUE(marker);
+    const fs::path outgoing = m_root / "outgoing";
     link.RequestDownload("x.png", "/tmp/x.png");
-    link.RequestUpload("/tmp/x.png", "bob~x.png~.d.");
+    link.RequestUpload(SentFile(outgoing, "x.png"), "bob~x.png~.d.");
     EXPECT_EQ(m_launches, 2);
 
     // An upload whose name cannot travel, or would be refused by the
@@ -115,7 +141,7 @@ TEST_F(AdServerLinkTest, TheStartTestLaunchesTheAssistantOnlyWhenItIsNotRunning)
     for (const auto& upload : uploads) {
         SCOPED_TRACE(upload.name);
         m_console.lines.clear();
-        EXPECT_EQ(link.RequestUpload("/tmp/" + upload.name, "bob~" + upload.name + "~.d."), upload.line);
+        EXPECT_EQ(link.RequestUpload(SentFile(outgoing, upload.name), "bob~" + upload.name + "~.d."), upload.line);
         EXPECT_EQ(m_console.lines, std::vector<std::string>{"current: " + upload.line});
     }
     link.StopServer();
@@ -151,6 +177,7 @@ TEST_F(AdServerLinkTest, AFileTheAssistantDoesNotTakeIsRefusedWithTheReasonInThe
          "File not received: the file assistant is not running yet; " + askAgain, 0},
     };
     AdServerLink& link = AdServerLink::Instance();
+    const std::string sent = SentFile(m_root / "outgoing", "x.png");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::unique_ptr<platform::dde::InstanceMarker> marker;
@@ -166,7 +193,7 @@ TEST_F(AdServerLinkTest, AFileTheAssistantDoesNotTakeIsRefusedWithTheReasonInThe
         m_launches = 0;
         m_console.lines.clear();
         if (c.upload)
-            EXPECT_EQ(link.RequestUpload("/tmp/x.png", "bob~x.png~.d."), c.line);
+            EXPECT_EQ(link.RequestUpload(sent, "bob~x.png~.d."), c.line);
         else
             EXPECT_FALSE(link.RequestDownload("x.png", "/tmp/in/x.png"));
         EXPECT_EQ(m_console.lines, std::vector<std::string>{"current: " + c.line});
@@ -178,6 +205,37 @@ TEST_F(AdServerLinkTest, AFileTheAssistantDoesNotTakeIsRefusedWithTheReasonInThe
     m_console.lines.clear();
     EXPECT_FALSE(link.RequestDownload("x.png", "/tmp/a,b/x.png"));
     EXPECT_EQ(m_console.lines, std::vector<std::string>{"current: Folder name contains ','; file not received"});
+}
+
+// A path that names no file the assistant could read whole is refused before
+// anything goes toward the assistant, which is not started for it. The line
+// says what is wrong with the file, the path on one line and set apart from
+// the words around it, as a text from outside is (a folder's name may hold
+// line ends and direction controls).
+TEST_F(AdServerLinkTest, AFileThatCannotBeReadIsRefusedBeforeTheAssistantIsStarted)
+{
+    AdServerLink& link = AdServerLink::Instance();
+    link.StartServer();
+    m_launches = 0;
+    const std::string odd = "q3\nFile not sent: forged\u2028\u202Eevil";
+    const fs::path folder = m_root / odd;
+    fs::create_directories(folder);
+    const std::string shown = "\"\u2068" + m_root.string() + "/q3 File not sent: forged \u202Eevil";
+    const struct {
+        std::string path;
+        std::string line;
+    } cases[] = {
+        {(folder / "reprot-q3.pdf").string(), "File not found: " + shown + "/reprot-q3.pdf\u2069\"; not sent"},
+        {folder.string(), shown + "\u2069\" is a folder, not a file; not sent"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        m_console.lines.clear();
+        EXPECT_EQ(link.RequestUpload(c.path, "bob~" + fs::path(c.path).filename().string() + "~.d."), c.line);
+        EXPECT_EQ(m_console.lines, std::vector<std::string>{"current: " + c.line});
+    }
+    EXPECT_EQ(m_launches, 0);
+    link.StopServer();
 }
 
 // The assistant ended while the client ran: the first file starts it again
@@ -199,7 +257,8 @@ TEST_F(AdServerLinkTest, ASecondTryAfterTheAssistantWasStartedAgainGoesOut)
             std::vector<std::string>{"AdServerClient", "AdTexture", "--advise", "AdTexture"});
         return true;
     });
-    EXPECT_EQ(link.RequestUpload("/o/x.png", "b~x.png~.d."),
+    const std::string sent = SentFile(m_root / "o", "x.png");
+    EXPECT_EQ(link.RequestUpload(sent, "b~x.png~.d."),
               "File not sent: the file assistant was not running; it is starting now, send the file again in a "
               "moment");
     EXPECT_EQ(m_launches, 1);
@@ -207,8 +266,8 @@ TEST_F(AdServerLinkTest, ASecondTryAfterTheAssistantWasStartedAgainGoesOut)
     ASSERT_TRUE(assistant->WaitFor("advise-started"));
     ASSERT_TRUE(WaitUntil(WithEvents([&] { return link.IsAssistantReady(); }), "the assistant is connected"));
 
-    EXPECT_EQ(link.RequestUpload("/o/x.png", "b~x.png~.d."), "");
-    EXPECT_TRUE(assistant->WaitFor("advise 1 554c2c2f6f2f782e706e672c627e782e706e677e2e642e00"));
+    EXPECT_EQ(link.RequestUpload(sent, "b~x.png~.d."), "");
+    EXPECT_TRUE(assistant->WaitFor("advise 1 " + Hex("UL," + sent + ",b~x.png~.d.")));
     EXPECT_TRUE(link.RequestDownload("x.png", "/in/x.png"));
     EXPECT_TRUE(assistant->WaitFor("advise 1 444c2c782e706e672c2f696e2f782e706e6700"));
     EXPECT_EQ(m_launches, 1);
@@ -237,10 +296,11 @@ TEST_F(AdServerLinkTest, ConnectionsComeAndGoAndRequestsArriveAsTheyWereSent)
     ASSERT_TRUE(link.IsAssistantReady());
     EXPECT_EQ(m_log, "IPC Connection made\n");
     struct Case { std::function<void()> request; std::string hex; };
+    const std::string sent = SentFile(m_root / "o", "x.png");
     const Case cases[] = {
         {[&] { link.RequestAdTexture("f.png", "board", "camp"); }, "662e706e672c626f6172642c63616d7000"},
         {[&] { link.RequestDownload("x.png", "/in/x.png"); }, "444c2c782e706e672c2f696e2f782e706e6700"},
-        {[&] { link.RequestUpload("/o/x.png", "b~x.png~.d."); }, "554c2c2f6f2f782e706e672c627e782e706e677e2e642e00"},
+        {[&] { link.RequestUpload(sent, "b~x.png~.d."); }, Hex("UL," + sent + ",b~x.png~.d.")},
     };
     for (const auto& c : cases) {
         c.request();

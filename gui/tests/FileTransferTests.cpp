@@ -20,6 +20,11 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/fsuid.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <glib.h>
 #include <gtk/gtk.h>
 
@@ -571,32 +576,45 @@ protected:
 
     // A window a refused file left open: shown, with the message and the
     // recipient the cases typed and chose, and the reason in it.
-    void ExpectLeftAsTyped(const std::string& reason)
+    void ExpectLeftAsTyped(const std::string& reason, bool cut = false)
     {
         EXPECT_FALSE(wxTheApp->IsScheduledForDestruction(window.get()));
         EXPECT_TRUE(window->IsShown());
         EXPECT_EQ(window->GetMessageBox()->GetValue(), "holiday, at last");
         EXPECT_EQ(window->GetRecipients()->GetValue(), "carl@localhost");
-        ExpectReasonShown(reason);
+        ExpectReasonShown(reason, cut);
     }
 
-    // The reason stands in the window in place of the help text: all of it,
+    // The reason stands in the window in place of the help text: all of it
+    // (or, `cut`, as much as stands above the Send button, ended by "..."),
     // white, in lines within the window's margins, sized for them and clear
-    // of every control.
-    void ExpectReasonShown(const std::string& reason)
+    // of every control. (A line that ends at a space gave the space to the
+    // line end; one that ends inside a word, a path, took nothing.)
+    void ExpectReasonShown(const std::string& reason, bool cut = false)
     {
         wxStaticText* shown = window->GetRefusal();
         ASSERT_NE(shown, nullptr) << "no reason in the window";
         EXPECT_TRUE(shown->IsShown());
         EXPECT_FALSE(window->GetHelpText()->IsShown());
-        wxString text = shown->GetLabelText();
-        text.Replace("\n", " ");
-        EXPECT_EQ(text.utf8_string(), reason);
+        std::string text;
+        for (const char c : shown->GetLabelText().utf8_string()) {
+            if (c != '\n')
+                text += c;
+            else if (text.size() < reason.size() && reason[text.size()] == ' ')
+                text += ' ';
+        }
+        if (cut) {
+            ASSERT_TRUE(text.ends_with("...")) << text;
+            text.resize(text.size() - 3);
+            EXPECT_TRUE(text.size() > 40 && reason.starts_with(text)) << text;
+        } else {
+            EXPECT_EQ(text, reason);
+        }
         EXPECT_EQ(shown->GetForegroundColour(), *wxWHITE);
         const wxRect rect = shown->GetRect();
         EXPECT_EQ(rect.GetTopLeft(), window->GetHelpText()->GetPosition());
         EXPECT_LE(rect.GetRight(), window->GetClientSize().x - rect.x) << "a line runs into the right margin";
-        const wxSize lines = shown->GetTextExtent(shown->GetLabel());
+        const wxSize lines = shown->GetTextExtent(shown->GetLabelText());
         EXPECT_GE(rect.width, lines.x);
         EXPECT_GE(rect.height, lines.y);
         for (wxWindow* child : window->GetChildren()) {
@@ -623,8 +641,12 @@ public:
         fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
         ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
         chat::AdServerLink& link = chat::AdServerLink::Instance();
-        link.SetAssistantLauncher([] { return false; });
+        link.SetAssistantLauncher([this] {
+            ++launches;
+            return false;
+        });
         link.StartServer();
+        launches = 0;
         chat::ChatPorts::Install(&chat::AdServerLinkCompanionPort());
     }
     ~RealLink()
@@ -639,6 +661,9 @@ public:
     }
     RealLink(const RealLink&) = delete;
     RealLink& operator=(const RealLink&) = delete;
+
+    // The starts of the assistant asked for since the link's own at its start.
+    int launches = 0;
 
     bool HasAssistant() const { return m_probe != nullptr; }
     ::testing::AssertionResult ConnectAssistant()
@@ -843,13 +868,16 @@ TEST_F(SendCase, AFileNotSentLeavesTheWindowAsTypedWithTheReasonInIt)
          "File name is too long to send (255 bytes; at most 246); not sent"},
         {"a name with a comma", "a,b.jpg", true, "File name contains ',' or '~'; not sent"},
     };
+    // Real files: one that is not there is refused for that.
+    platform::paths::test::TempFolder files{"korvanth-gui-send"};
     std::vector<std::string> sent;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.assistantRuns && !link.HasAssistant()) {
             ASSERT_TRUE(link.ConnectAssistant());
         }
-        const std::string path = "/home/alice/" + c.name;
+        const std::string path = files.Native() + "/" + c.name;
+        std::ofstream(path) << "photo";
         choosers.files = {path};
         console.current.clear();
         Open("m_filetxr_window")->Show();
@@ -868,6 +896,142 @@ TEST_F(SendCase, AFileNotSentLeavesTheWindowAsTypedWithTheReasonInIt)
         DestroyAndWait(window.get());
     }
     EXPECT_EQ(link.Finish(), sent) << "only the file sent reached the assistant";
+}
+
+namespace {
+
+// While it lives, this thread looks at and opens files as the unprivileged
+// user "nobody" would (its file-system user and group), where the test runs
+// as root, who may read any file; nothing else changes, and every other
+// thread stays as it was. Its supplementary groups stay too: the files it is
+// kept from are of mode 0.
+class FilesAsNobody {
+public:
+    FilesAsNobody()
+    {
+        if (::geteuid() != 0)
+            return;
+        ::setfsgid(65534);
+        ::setfsuid(65534);
+        // (An id that is no id changes nothing, and tells the one in use.)
+        m_changed = true;
+        m_holds = ::setfsuid(static_cast<uid_t>(-1)) == 65534;
+    }
+    ~FilesAsNobody()
+    {
+        if (!m_changed)
+            return;
+        ::setfsuid(0);
+        ::setfsgid(0);
+    }
+    FilesAsNobody(const FilesAsNobody&) = delete;
+    FilesAsNobody& operator=(const FilesAsNobody&) = delete;
+
+    // Whether this thread's files are now looked at as an unprivileged
+    // user's (always, where the test does not run as root).
+    bool Holds() const { return m_holds; }
+
+private:
+    bool m_changed = false;
+    bool m_holds = true;
+};
+
+// The companion link as the chat module's companion, the upload request
+// made with this thread's files as "nobody"'s.
+struct CompanionAsNobody : chat::CompanionLinkPort {
+    std::string RequestUpload(const std::string& localPath, const std::string& notification) override
+    {
+        FilesAsNobody nobody;
+        EXPECT_TRUE(nobody.Holds());
+        return chat::AdServerLinkCompanionPort().RequestUpload(localPath, notification);
+    }
+    bool RequestDownload(const std::string& remoteName, const std::string& localPath) override
+    {
+        return chat::AdServerLinkCompanionPort().RequestDownload(remoteName, localPath);
+    }
+};
+
+} // namespace
+
+// A path that names no regular file this user may read (the chooser takes
+// any path typed into it) is refused at Send before anything goes toward
+// the assistant, whether it runs or not, and none is started: the window
+// stays as typed, with what is wrong with the file in it and in the current
+// console, the path shown as a text from outside is.
+TEST_F(SendCase, AFileThatCannotBeReadIsRefusedAtSendWithWhatIsWrongWithIt)
+{
+    AddBuddy("bob@localhost", 1);
+    AddBuddy("carl@localhost", 1);
+    platform::paths::test::TempFolder files{"korvanth-gui-send"};
+    const fs::path folder = files.Native();
+    fs::create_directories(folder / "reports");
+    fs::create_directories(folder / "Q&A");
+    std::ofstream(folder / "Q&A" / "report-q3.pdf") << "report";
+    std::ofstream(folder / "secret.pdf") << "secret";
+    fs::permissions(folder / "secret.pdf", fs::perms::none);
+    fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
+    ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0644), 0); // no writer: an open to read it would wait
+    fs::create_symlink(folder / "gone.pdf", folder / "dangling.pdf");
+    const auto shown = [](const fs::path& path) { return "\"" + chat::IsolatedPeerText(path.string()) + "\""; };
+    // A path too long for the window's lines: the console has it whole.
+    const fs::path deep = folder / std::string(120, 'a') / std::string(120, 'b') / std::string(120, 'c') /
+                          std::string(120, 'd') / "report-q3.pdf";
+    const struct {
+        const char* what;
+        fs::path path;
+        std::string reason;
+        bool asNobody = false; // as root, the request is made as "nobody"
+        bool cut = false; // the window shows the start of the reason
+    } cases[] = {
+        {"a typo in the name", folder / "Q&A" / "reprot-q3.pdf",
+         "File not found: " + shown(folder / "Q&A" / "reprot-q3.pdf") + "; not sent"},
+        {"a path that does not fit the window", deep, "File not found: " + shown(deep) + "; not sent", false, true},
+        {"a folder", folder / "reports", shown(folder / "reports") + " is a folder, not a file; not sent"},
+        {"a named pipe", folder / "pipe", shown(folder / "pipe") + " is a named pipe, not a regular file; not sent"},
+        {"a link leading nowhere", folder / "dangling.pdf",
+         shown(folder / "dangling.pdf") + " is a link to a file that is not there; not sent"},
+        {"no read permission", folder / "secret.pdf",
+         shown(folder / "secret.pdf") + " cannot be read (Permission denied); not sent", true},
+    };
+    RealLink link;
+    CompanionAsNobody asNobody;
+    std::string skipped;
+    for (const bool assistantRuns : {false, true}) {
+        if (assistantRuns) {
+            ASSERT_TRUE(link.ConnectAssistant());
+        }
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (assistantRuns ? ", the assistant runs" : ", no assistant"));
+            if (c.asNobody) {
+                FilesAsNobody nobody;
+                const int fd = ::open(c.path.c_str(), O_RDONLY | O_CLOEXEC);
+                if (!nobody.Holds() || fd >= 0) {
+                    if (fd >= 0)
+                        ::close(fd);
+                    skipped = std::string(c.what) + ": no account here that may not read a file of mode 0";
+                    continue;
+                }
+                chat::ChatPorts::Install(&asNobody);
+            }
+            choosers.files = {c.path.string()};
+            console.current.clear();
+            Open("m_filetxr_window")->Show();
+            window->GetRecipients()->SetSelection(1);
+            window->GetMessageBox()->ChangeValue("holiday, at last");
+            PressSend();
+            chat::ChatPorts::Install(&chat::AdServerLinkCompanionPort());
+            Pump();
+            ASSERT_TRUE(window) << "the window stays";
+            ExpectLeftAsTyped(c.reason, c.cut);
+            EXPECT_EQ(console.current, std::vector<std::string>{c.reason});
+            DestroyAndWait(window.get());
+        }
+    }
+    EXPECT_EQ(link.launches, 0) << "no assistant was started";
+    EXPECT_EQ(link.Finish(), std::vector<std::string>{}) << "nothing reached the assistant";
+    if (!skipped.empty())
+        GTEST_SKIP() << skipped;
 }
 
 } // namespace korvanth::gui::test

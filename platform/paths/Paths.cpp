@@ -237,6 +237,79 @@ std::optional<FileIdentity> GetFileIdentity(const std::string& path)
 
 namespace {
 
+FileReadProblem::Kind KindOfOther(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return FileReadProblem::Kind::Folder;
+    if (S_ISFIFO(mode))
+        return FileReadProblem::Kind::NamedPipe;
+    if (S_ISSOCK(mode))
+        return FileReadProblem::Kind::Socket;
+    return FileReadProblem::Kind::Device;
+}
+
+bool IsMissingError(int error)
+{
+    return error == ENOENT || error == ENOTDIR;
+}
+
+} // namespace
+
+int OpenRegularFileForReading(const std::string& path, FileReadProblem& problem)
+{
+    const auto refuse = [&problem](FileReadProblem::Kind kind, int error) {
+        problem = {kind, error};
+        return -1;
+    };
+    if (path.empty())
+        return refuse(FileReadProblem::Kind::Missing, ENOENT);
+    const std::string native = ToNative(path);
+    struct stat st;
+    if (::stat(native.c_str(), &st) != 0) {
+        const int error = errno;
+        if (!IsMissingError(error))
+            return refuse(FileReadProblem::Kind::CannotOpen, error);
+        struct stat link;
+        const bool dangling = ::lstat(native.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
+        return refuse(dangling ? FileReadProblem::Kind::DanglingLink : FileReadProblem::Kind::Missing, error);
+    }
+    if (!S_ISREG(st.st_mode))
+        return refuse(KindOfOther(st.st_mode), 0);
+    // Something else may stand there by now: opened without waiting, and
+    // looked at again.
+    const int fd = ::open(native.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        return refuse(IsMissingError(error) ? FileReadProblem::Kind::Missing : FileReadProblem::Kind::CannotOpen,
+                      error);
+    }
+    if (::fstat(fd, &st) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return refuse(FileReadProblem::Kind::CannotOpen, error);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return refuse(KindOfOther(st.st_mode), 0);
+    }
+    // Reads of a regular file never wait anyway; the descriptor reads as
+    // any other.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+std::optional<FileReadProblem> WhyNotReadableFile(const std::string& path)
+{
+    FileReadProblem problem;
+    const int fd = OpenRegularFileForReading(path, problem);
+    if (fd < 0)
+        return problem;
+    ::close(fd);
+    return std::nullopt;
+}
+
+namespace {
+
 // The rest of an open file, or nothing when it cannot be read.
 std::optional<std::string> ReadOpenFile(int fd)
 {

@@ -73,6 +73,32 @@ struct FileIdentity {
 // Of a regular file (links followed); nothing for anything else.
 std::optional<FileIdentity> GetFileIdentity(const std::string& path);
 
+// Why a path names no file that can be read whole.
+struct FileReadProblem {
+    enum class Kind {
+        Missing, // nothing of that name (or a folder on the way is missing)
+        DanglingLink, // a link to something that is not there
+        Folder,
+        NamedPipe,
+        Socket,
+        Device, // a character or block device
+        CannotOpen, // this user may not open it for reading, or the path cannot be followed
+    };
+    Kind kind = Kind::Missing;
+    int error = 0; // the system's error number; 0 for a path of another kind
+};
+
+// Opens the regular file at `path` (links followed) for reading: its open
+// descriptor (close-on-exec), which the caller closes; -1 with the reason in
+// `problem` when it is no regular file this user may read. It never waits
+// and never opens anything else: a named pipe without a writer or a device
+// that acts on an open is told by its kind without being opened, and the
+// file itself is opened without blocking (what stands there by then is
+// checked again).
+int OpenRegularFileForReading(const std::string& path, FileReadProblem& problem);
+// Why OpenRegularFileForReading would not open `path`; nothing when it would.
+std::optional<FileReadProblem> WhyNotReadableFile(const std::string& path);
+
 // Whole-file helpers; ReadFile returns nothing when the file cannot be read.
 std::optional<std::string> ReadFile(const std::string& path);
 // Writes through a temporary file beside the target and a rename, or in place

@@ -221,15 +221,27 @@ bool FtpPutFile(FtpConnection& connection, const std::string& localPath, const s
 {
     if (!IsSafeRemoteName(remoteName))
         return Fail(CURLE_URL_MALFORMAT);
-    std::FILE* file = platform::paths::OpenFile(localPath, "rb");
-    if (!file)
-        return Fail(errno ? errno : ENOENT);
+    // A regular file only: a folder or a device would go as an empty file,
+    // and a named pipe without a writer would hold the transfer for ever.
+    platform::paths::FileReadProblem problem;
+    const int fd = platform::paths::OpenRegularFileForReading(localPath, problem);
+    if (fd < 0) {
+        const bool folder = problem.kind == platform::paths::FileReadProblem::Kind::Folder;
+        return Fail(problem.error != 0 ? problem.error : folder ? EISDIR : EINVAL);
+    }
+    struct stat st;
+    const bool sized = ::fstat(fd, &st) == 0;
+    std::FILE* file = ::fdopen(fd, "rb");
+    if (!file) {
+        const int error = errno;
+        ::close(fd);
+        return Fail(error);
+    }
     CURL* curl = connection.Prepare(remoteName);
     curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(curl, CURLOPT_READDATA, file);
-    auto size = platform::paths::FileSize(localPath);
-    if (size)
-        curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(*size));
+    if (sized)
+        curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(st.st_size));
     bool ok = connection.Perform();
     std::fclose(file);
     return ok;

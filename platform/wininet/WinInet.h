@@ -55,7 +55,9 @@ FtpConnectionPtr InternetConnect(Internet& internet, const std::string& host, in
 
 // Remote names must be plain names (no '/', '\\', CR or LF): they go into a
 // URL and into FTP commands.
-// Uploads the local file under the remote name.
+// Uploads the local file under the remote name: a regular file only
+// (platform::paths::OpenRegularFileForReading); anything else at the path
+// fails at once.
 bool FtpPutFile(FtpConnection& connection, const std::string& localPath,
                 const std::string& remoteName);
 // Downloads the remote file to the local path, replacing an existing file.

@@ -10,15 +10,19 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtk/gtk.h>
 
 #include <wx/app.h>
 #include <wx/filedlg.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
@@ -180,10 +184,13 @@ public:
     // Types `typed` and presses Return, or presses Escape when `typed` is
     // nothing, once the chooser is up; presses Escape when the chooser is
     // still up long after (so that a chooser that does not choose ends).
-    // A picture of the chooser with the typed path is saved as `picture`
-    // (none when empty).
-    UserAtTheChooser(ChooserWatch& watch, std::optional<std::string> typed, std::string picture)
-        : m_thread([this, &watch, typed, picture] { Run(watch, typed, picture); })
+    // Where `refused` holds after Return (the chooser did not take the
+    // path), Escape goes at once: twice, the first closing the field of the
+    // typed path. A picture of the chooser with the typed path is saved as
+    // `picture` (none when empty).
+    UserAtTheChooser(ChooserWatch& watch, std::optional<std::string> typed, std::string picture,
+                     std::function<bool()> refused = nullptr)
+        : m_thread([this, &watch, typed, picture, refused] { Run(watch, typed, picture, refused); })
     {
     }
     ~UserAtTheChooser()
@@ -203,13 +210,15 @@ public:
     }
 
 private:
-    void Run(ChooserWatch& watch, const std::optional<std::string>& typed, const std::string& picture)
+    void Run(ChooserWatch& watch, const std::optional<std::string>& typed, const std::string& picture,
+             const std::function<bool()>& refused)
     {
-        RunKeys(watch, typed, picture);
+        RunKeys(watch, typed, picture, refused);
         m_done = true;
     }
 
-    void RunKeys(ChooserWatch& watch, const std::optional<std::string>& typed, const std::string& picture)
+    void RunKeys(ChooserWatch& watch, const std::optional<std::string>& typed, const std::string& picture,
+                 const std::function<bool()>& refused)
     {
         m_result = WaitUntil([&] { return watch.Seen(); }, "the chooser to come up");
         if (!m_result)
@@ -244,6 +253,20 @@ private:
                 EXPECT_TRUE(WaitUntil([&] { return watch.PictureTaken(); }, "the picture of the chooser"));
             }
             Press(display, XK_Return);
+            if (refused) {
+                // Refused, the chooser stays: the first Escape closes the
+                // field of the typed path, the second the chooser.
+                m_result = WaitUntil([&] { return refused() || !watch.Up(); }, "the typed path to be refused");
+                if (m_result && watch.Up()) {
+                    Press(display, XK_Escape);
+                    m_result = WaitUntil([&] { return watch.Typed().empty(); }, "the typed path's field to close");
+                    Press(display, XK_Escape);
+                }
+                if (!m_result) {
+                    XCloseDisplay(display);
+                    return;
+                }
+            }
         } else {
             Press(display, XK_Escape);
         }
@@ -396,6 +419,63 @@ TEST_F(FolderChooserScreen, TheFileChooserStartsInItsFolderAndATypedPathChoosesI
     EXPECT_EQ(watch->Title(), "Choose a file");
     EXPECT_EQ(watch->Folder(), fs::current_path().string());
     EXPECT_EQ(*chosen, file.string());
+}
+
+namespace {
+
+// Answers the toolkit's message boxes at once while it lives, keeping their
+// texts (the toolkit's thread writes, the user's thread counts).
+class MessageBoxes : public wxModalDialogHook {
+public:
+    MessageBoxes() { Register(); }
+    ~MessageBoxes() override { Unregister(); }
+
+    std::vector<std::string> Messages() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_messages;
+    }
+    bool Any() const { return m_any; }
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        auto* box = dynamic_cast<wxMessageDialog*>(dialog);
+        if (box == nullptr)
+            return wxID_NONE;
+        {
+            std::lock_guard lock(m_mutex);
+            m_messages.push_back(box->GetMessage().utf8_string());
+        }
+        m_any = true;
+        return wxID_OK;
+    }
+    void Exit(wxDialog*) override {}
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<std::string> m_messages;
+    std::atomic<bool> m_any{false};
+};
+
+} // namespace
+
+// A path typed into the file chooser that names no file (a typo in the
+// name) is not taken: the toolkit says so, and the chooser stays until the
+// user chooses again or cancels.
+TEST_F(FolderChooserScreen, TheFileChooserDoesNotTakeATypedPathToNoFile)
+{
+    const fs::path typo = WorkFolder() / "outgoing" / "reprot-q3.pdf";
+    fs::create_directories(typo.parent_path());
+    std::ofstream(typo.parent_path() / "report-q3.pdf") << "q3\n";
+    MessageBoxes boxes;
+    std::optional<std::optional<std::string>> chosen;
+    wxTheApp->CallAfter([&] { chosen = ChooseFile("Choose a file", ".", "", wxFileSelectorDefaultWildcardStr); });
+    UserAtTheChooser user(*watch, typo.string(), "", [&] { return boxes.Any(); });
+    ASSERT_TRUE(WaitUntil(WithEvents([&] { return chosen.has_value() && user.Done(); }), "the chooser to be answered"));
+    ASSERT_TRUE(user.Answered());
+    EXPECT_EQ(*chosen, std::nullopt) << "the path to no file is not taken";
+    EXPECT_EQ(boxes.Messages(), std::vector<std::string>{"Please choose an existing file."});
 }
 
 } // namespace korvanth::gui::test

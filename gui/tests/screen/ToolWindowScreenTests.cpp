@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 
@@ -13,6 +14,7 @@
 #include <wx/weakref.h>
 
 #include "chat/BuddyList.h"
+#include "chat/PeerText.h"
 #include "chat/tests/support/ChatFakes.h"
 #include "client/base/AppVersion.h"
 #include "gui/AboutDialog.h"
@@ -222,8 +224,11 @@ TEST_F(ToolWindowScreen, TheOtherWindowsAsTheUserSeesThem)
 }
 
 // A file that was not sent: the window says why where its help text was,
-// white on its background, the longest reason too; the pictures are for
-// review.
+// white on its background, the longest reason too, and a path that goes on
+// over the next lines; the pictures are for review. What stands there is
+// the reason, not the help text: the text's place (from the help text's top
+// to the Send button, between the margins) looks other than with the help
+// text, and all that is drawn in it lies within the reason's lines.
 TEST_F(ToolWindowScreen, TheReasonAFileWasNotSentShowsInTheWindow)
 {
     chat::BuddyList::Instance().AddBuddy("bob@localhost", "bob")->SetStatus(1);
@@ -234,13 +239,39 @@ TEST_F(ToolWindowScreen, TheReasonAFileWasNotSentShowsInTheWindow)
     SaveFramePosition("m_filetxr_window", "20,200");
     wxWeakRef<FileTransferWindow> window(new FileTransferWindow(host.get(), "m_filetxr_window", wxPoint(50, 50)));
     ASSERT_TRUE(ShowAt(window.get(), wxPoint(20, 200)));
+    wxStaticText* help = window->GetHelpText();
+    wxWindow* send = FindLiveWindowByName("BTN_TXR_Send", window.get());
+    ASSERT_NE(help, nullptr);
+    ASSERT_NE(send, nullptr);
+    const int margin = help->GetPosition().x;
+    const wxRect place(window->ClientToScreen(wxPoint(margin, help->GetPosition().y)),
+                       wxSize(window->GetClientSize().x - 2 * margin, send->GetPosition().y - help->GetPosition().y));
+    const auto white = [](const wxImage& image) {
+        for (int y = 0; y < image.GetHeight(); ++y)
+            for (int x = 0; x < image.GetWidth(); ++x)
+                if (PixelText(image, x, y) == "255,255,255")
+                    return true;
+        return false;
+    };
+    std::optional<wxImage> withHelp;
+    EXPECT_TRUE(WaitUntil(WithEvents([&] {
+                              withHelp = GrabScreen(place);
+                              return white(*withHelp);
+                          }),
+                          "the help text drawn"));
+    const wxColour colour = window->GetBackgroundColour();
+    const std::string background =
+        std::to_string(colour.Red()) + "," + std::to_string(colour.Green()) + "," + std::to_string(colour.Blue());
+    const std::string path = "/home/alice/Documents/quarterly reports/reprot-q3.pdf";
+    const std::string pathReason = "File not found: \"" + chat::IsolatedPeerText(path) + "\"; not sent";
     const struct {
         const char* picture;
-        const char* reason;
+        std::string reason;
     } refusals[] = {
         {"file-transfer-refused", "File name is too long to send (251 bytes; at most 246); not sent"},
         {"file-transfer-refused-longest",
          "File not sent: the file assistant was not running; it is starting now, send the file again in a moment"},
+        {"file-transfer-refused-path", pathReason},
     };
     for (const auto& refusal : refusals) {
         SCOPED_TRACE(refusal.picture);
@@ -250,17 +281,25 @@ TEST_F(ToolWindowScreen, TheReasonAFileWasNotSentShowsInTheWindow)
         ASSERT_TRUE(window);
         wxStaticText* reason = window->GetRefusal();
         ASSERT_NE(reason, nullptr);
-        // White text where the reason stands.
-        const wxRect area(reason->GetScreenPosition(), reason->GetSize());
-        const auto drawn = [&] {
-            const wxImage shown = GrabScreen(area);
-            for (int y = 0; y < shown.GetHeight(); ++y)
-                for (int x = 0; x < shown.GetWidth(); ++x)
-                    if (PixelText(shown, x, y) == "255,255,255")
-                        return true;
-            return false;
+        // The reason's lines, in the place's own coordinates.
+        const wxRect lines(reason->GetScreenPosition() - place.GetTopLeft(), reason->GetSize());
+        std::string problem;
+        const auto shown = [&] {
+            const wxImage drawn = GrabScreen(place);
+            problem.clear();
+            if (withHelp && drawn.IsOk() &&
+                std::equal(drawn.GetData(), drawn.GetData() + 3 * drawn.GetWidth() * drawn.GetHeight(),
+                           withHelp->GetData()))
+                problem = "the help text stands there";
+            for (int y = 0; y < drawn.GetHeight() && problem.empty(); ++y)
+                for (int x = 0; x < drawn.GetWidth() && problem.empty(); ++x)
+                    if (!lines.Contains(x, y) && PixelText(drawn, x, y) != background)
+                        problem = "drawn beside the reason's lines at " + std::to_string(x) + "," + std::to_string(y);
+            if (problem.empty() && !white(drawn.GetSubImage(lines.Intersect(wxRect(drawn.GetSize())))))
+                problem = "no white text in the reason's lines";
+            return problem.empty();
         };
-        EXPECT_TRUE(WaitUntil(WithEvents(drawn), "the reason drawn"));
+        EXPECT_TRUE(WaitUntil(WithEvents(shown), "the reason drawn")) << problem;
         EXPECT_NE(SavePng(GrabScreen(wxRect(20, 200, 300, 250)), refusal.picture), "");
     }
     DestroyAndWait(window.get());

@@ -24,7 +24,9 @@
 #include <poll.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -758,6 +760,103 @@ TEST_F(PathsTest, FileHelpersGoThroughTheConversion)
     EXPECT_TRUE(paths::RemoveFile(m_internal + "\\LOGS\\a.TXT"));
     EXPECT_FALSE(paths::FileExists(m_internal + "\\Logs\\a.txt"));
     EXPECT_FALSE(paths::RemoveFile(m_internal + "\\Logs\\a.txt"));
+}
+
+namespace {
+
+// "opened <what it read>" or the problem's kind and error.
+std::string OpenedForReading(const std::string& path)
+{
+    paths::FileReadProblem problem;
+    const int fd = paths::OpenRegularFileForReading(path, problem);
+    if (fd < 0) {
+        static const char* const kinds[] = {"missing", "dangling link", "folder",     "named pipe",
+                                            "socket",  "device",        "cannot open"};
+        return std::string(kinds[static_cast<int>(problem.kind)]) +
+               (problem.error != 0 ? std::string(" (") + std::strerror(problem.error) + ")" : "");
+    }
+    std::string result = "opened ";
+    if ((::fcntl(fd, F_GETFD) & FD_CLOEXEC) == 0)
+        result += "[not close-on-exec] ";
+    if ((::fcntl(fd, F_GETFL) & O_NONBLOCK) != 0)
+        result += "[non-blocking] ";
+    char buffer[64];
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    result.append(buffer, static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+    ::close(fd);
+    return result;
+}
+
+} // namespace
+
+// A file sent is opened only where it is a regular file that may be read,
+// never waiting for anything: what else stands at the path is told by its
+// kind, and the path goes through the conversion as every other.
+TEST_F(PathsTest, OnlyARegularFileThisUserMayReadIsOpenedForReadingAndNothingWaits)
+{
+    MakeFolder("Docs");
+    MakeFile("Docs/Report.pdf", "report");
+    const auto link = [&](const std::string& target, const std::string& name) {
+        ASSERT_EQ(::symlink(target.c_str(), (m_native + "/" + name).c_str()), 0);
+    };
+    link(m_native + "/Docs/Report.pdf", "report-link");
+    link(m_native + "/Docs", "docs-link");
+    link(m_native + "/Docs/gone.pdf", "dangling");
+    link(m_native + "/loop-b", "loop-a");
+    link(m_native + "/loop-a", "loop-b");
+    ASSERT_EQ(::mkfifo((m_native + "/pipe").c_str(), 0644), 0); // no writer: an open for reading would wait
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = m_native + "/socket";
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, socketPath.c_str());
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+
+    const struct {
+        std::string path;
+        std::string result;
+    } cases[] = {
+        {m_internal + "\\Docs\\Report.pdf", "opened report"},
+        {m_internal + "\\DOCS\\report.PDF", "opened report"},
+        {m_native + "/report-link", "opened report"},
+        {m_internal + "\\Docs\\reprot.pdf", "missing (No such file or directory)"},
+        {m_internal + "\\Docs\\Report.pdf\\inside", "missing (Not a directory)"},
+        {"", "missing (No such file or directory)"},
+        {m_internal + "\\dangling", "dangling link (No such file or directory)"},
+        {m_internal + "\\Docs", "folder"},
+        {m_internal + "\\docs-link", "folder"},
+        {m_internal + "\\pipe", "named pipe"},
+        {m_internal + "\\socket", "socket"},
+        {"/dev/null", "device"},
+        {m_internal + "\\loop-a", "cannot open (Too many levels of symbolic links)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(OpenedForReading(c.path), c.result) << c.path;
+    ::close(listener);
+    EXPECT_FALSE(paths::WhyNotReadableFile(m_internal + "\\Docs\\Report.pdf").has_value());
+    const auto pipe = paths::WhyNotReadableFile(m_internal + "\\pipe");
+    ASSERT_TRUE(pipe);
+    EXPECT_EQ(pipe->kind, paths::FileReadProblem::Kind::NamedPipe);
+
+    // What this user may not read: a file without read permission, and a
+    // file in a folder that may not be searched (as root, as "nobody").
+    MakeFolder("private");
+    MakeFolder("private/closed");
+    MakeFile("private/secret.pdf", "secret");
+    MakeFile("private/closed/inside.pdf", "inside");
+    ASSERT_EQ(::chmod(m_native.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod((m_native + "/private/secret.pdf").c_str(), 0), 0);
+    ASSERT_EQ(::chmod((m_native + "/private/closed").c_str(), 0), 0);
+    const std::string report = InUnprivilegedChild(m_native + "/private", 0755, [&] {
+        return OpenedForReading(m_internal + "\\private\\secret.pdf") + "\n" +
+               OpenedForReading(m_internal + "\\private\\closed\\inside.pdf") + "\n";
+    });
+    ::chmod((m_native + "/private/closed").c_str(), 0755);
+    if (report.rfind("root cannot", 0) == 0)
+        GTEST_SKIP() << report;
+    EXPECT_EQ(report, "ready\ncannot open (Permission denied)\ncannot open (Permission denied)\n");
 }
 
 TEST_F(PathsTest, WorkingFolderIsKeptInInternalForm)

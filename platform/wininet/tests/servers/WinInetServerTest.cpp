@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace fs = std::filesystem;
 using namespace platform::wininet;
 using platform::paths::test::PatternBytes;
@@ -93,6 +95,24 @@ TEST_F(WinInetServerTest, UploadDownloadAndDeleteKeepEveryByte)
 
         ASSERT_TRUE(FtpDeleteFile(*ftp, "up.bin"));
         EXPECT_FALSE(fs::exists(m_ftpRoot / "up.bin"));
+    }
+}
+
+// Only a regular file is uploaded: a folder, a device or a named pipe
+// without a writer (which an open to read would wait for) is refused, and
+// nothing reaches the server.
+TEST_F(WinInetServerTest, UploadsOnlyARegularFile)
+{
+    auto ftp = Connect(Env("KORVANTH_TEST_FTP_PASSWORD"));
+    ASSERT_TRUE(ftp);
+    fs::create_directory(m_local / "folder");
+    ASSERT_EQ(::mkfifo((m_local / "pipe").c_str(), 0644), 0);
+    for (const fs::path& local : {m_local / "folder", fs::path("/dev/null"), m_local / "missing", m_local / "pipe"}) {
+        SCOPED_TRACE(local.string());
+        SetLastError(0);
+        EXPECT_FALSE(FtpPutFile(*ftp, platform::paths::ToInternal(local.string()), "up.bin"));
+        EXPECT_NE(GetLastError(), 0u);
+        EXPECT_TRUE(fs::is_empty(m_ftpRoot));
     }
 }
 
