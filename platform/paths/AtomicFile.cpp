@@ -167,9 +167,9 @@ std::string WriteReason(const std::string& target, int error)
     return "could not write " + Quoted(target) + " (" + std::strerror(error) + ")";
 }
 
-std::string NoLockReason(const std::string& target, int error)
+std::string NoLockReason(const std::string& target, const std::string& why)
 {
-    return "no lock of " + Quoted(target) + " can be had to keep other programs out (" + std::strerror(error) + ")";
+    return "no lock of " + Quoted(target) + " can be had to keep other programs out (" + why + ")";
 }
 
 // Says why a save went without the lock it needed, `locked` naming it ("the
@@ -182,7 +182,7 @@ void LockNotHad(const std::string& saver, const std::string& locked, const std::
                    HeldLockReason(target, lock));
     else
         SaveFailed(saver + ": " + locked + " cannot be taken (" + std::strerror(lock.error) + "); not saved\n",
-                   NoLockReason(target, lock.error));
+                   NoLockReason(target, std::strerror(lock.error)));
 }
 
 // The native file a save of `path` replaces: a link to a file (a settings
@@ -408,7 +408,24 @@ void AtomicFile::OpenInPlace(const std::string& why)
     const bool exclusive = why.empty();
     const auto start = std::chrono::steady_clock::now();
     for (;;) {
-        m_fd = ::open(m_target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+        // Never through a link: the name is the file a link to a file points
+        // to (SaveTarget), so it is a link here only where it leads nowhere.
+        // Nothing is made where such a link points: the saves through the
+        // lock file put the saved file in the link's place, and a file made
+        // elsewhere would hold keys that are then lost, saved under no lock
+        // that those saves heed.
+        m_fd = ::open(m_target.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (m_fd < 0 && errno == ELOOP) {
+            const std::string leadsNowhere = "it is a link that leads nowhere";
+            if (exclusive)
+                SaveFailed("AtomicFile: no lock of \"" + m_target + "\" can be had (" + leadsNowhere + "); not saved\n",
+                           NoLockReason(m_target, leadsNowhere));
+            else
+                SaveFailed("AtomicFile: " + why + ", and the name is a link that leads nowhere; not saved\n",
+                           "could not write " + Quoted(m_target) + " (" + leadsNowhere +
+                               ", in a folder that takes no new file)");
+            return;
+        }
         if (m_fd < 0) {
             const int error = errno;
             if (exclusive)
@@ -664,7 +681,8 @@ bool UpdateFileAtomic(const std::string& path, const FileChange& change)
             ::open(target.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
         // A link that leads nowhere is replaced by the saved file, as it
         // always was, under the lock file's lock alone (nothing is made
-        // where it points to be locked).
+        // where it points to be locked). No save in place holds anything
+        // of that name meanwhile: none opens a link.
         if (fd < 0 && errno == ELOOP)
             return SaveChange(file, path, change);
         if (fd < 0) {

@@ -11,7 +11,10 @@
 // the file keeps its owner, group and hard links, and a failure after the
 // first write leaves it incomplete. An update reads the file, changes it and
 // saves it with no other writer's save in between, so that a key one writer
-// was told was saved is never lost to another's.
+// was told was saved is never lost to another's. One link rule holds for
+// every way of saving: a link to a file is written through (the file it
+// points to is saved, the link stays), and nothing is ever made where a link
+// that leads nowhere points.
 //
 // The locks a save takes (each a lock of the open file, which the process's
 // other threads, other processes and other machines see; see AtomicFile):
@@ -64,7 +67,10 @@ using FileChange = std::function<std::optional<std::string>(const std::optional<
 // file is saved in place (AtomicFile::Mode::InPlace) under its own lock,
 // taken before it is read. A save through the lock file holds a read lock
 // on the file it replaces from before it reads it until the rename, so that
-// the two kinds of writer keep each other out too.
+// the two kinds of writer keep each other out too. A file that is a link
+// leading nowhere is replaced by the saved file under the lock file's lock
+// alone; saved in place, it is not saved: there is no file whose lock every
+// writer takes (until a save through the lock file has replaced the link).
 //
 // True when the change was saved or left nothing to save. False, with a
 // debug line, and nothing changed, when: the file is present but cannot be
@@ -104,7 +110,9 @@ void ClearSaveFailure();
 // keeps the old contents, and the new file belongs to the saving user and
 // their group (the folder's group in a folder with the set-group-ID bit); it
 // gets the old file's mode. A link to a file stays a link: the file it
-// points to is the one replaced.
+// points to is the one replaced. A link that leads nowhere is replaced by the
+// saved file, and nothing is made where it points: in place it is not saved,
+// with a debug line.
 //
 // A file the saver may not write is not saved (the debug output says so):
 // a read-only file stays as it is.
