@@ -78,8 +78,11 @@ bool IsHeldElsewhere(int error)
     return error == EAGAIN || error == EACCES;
 }
 
-// How long a save waits for a lock another opening holds.
+// How long a save waits for the locks other openings hold.
 std::atomic<std::chrono::milliseconds::rep> g_lockWait{std::chrono::milliseconds(LockWaitBound).count()};
+
+// When the lock waits of a save end; none until the first of them.
+using SaveDeadline = std::optional<std::chrono::steady_clock::time_point>;
 
 // The files whose lock a save gave up waiting for, and when. The saves of
 // one user action (every setting of a dialog, one key each) would otherwise
@@ -93,16 +96,20 @@ struct LockWait {
     int error = 0; // when not locked: IsHeldElsewhere, or the file system keeps no such locks
     // Not waited for: a wait for the same file gave up that long ago.
     std::optional<std::chrono::milliseconds> gaveUpAgo;
+    // What was left of the save's bound when the wait began.
+    std::chrono::milliseconds had{0};
 };
 
 // LockWholeFile on the file named `name`, waiting for a lock another opening
-// holds at most the lock wait. The kernel's own wait has no end (a lock held
-// by a hung program or left on a network folder would hang the saver), so
-// this one looks again every few milliseconds; waiters are not served in the
-// order they came. Within LockWaitBound after a wait for the lock of the same
-// file gave up, the lock is tried once and not waited for (a free lock is
-// taken as usual).
-LockWait LockWholeFileWithinBound(int fd, short type, const std::string& name)
+// holds at most until the save's deadline. Every lock wait of one save shares
+// one bound: the first sets the deadline, the lock wait from its start, and
+// each one after it has what is left. The kernel's own wait has no end (a
+// lock held by a hung program or left on a network folder would hang the
+// saver), so this one looks again every few milliseconds; waiters are not
+// served in the order they came. Within LockWaitBound after a wait for the
+// lock of the same file gave up, the lock is tried once and not waited for (a
+// free lock is taken as usual).
+LockWait LockWholeFileWithinBound(int fd, short type, const std::string& name, SaveDeadline& deadline)
 {
     using Clock = std::chrono::steady_clock;
     LockWait result;
@@ -113,11 +120,14 @@ LockWait LockWholeFileWithinBound(int fd, short type, const std::string& name)
         if (gaveUp != g_gaveUp.end() && start - gaveUp->second < LockWaitBound)
             result.gaveUpAgo = std::chrono::duration_cast<std::chrono::milliseconds>(start - gaveUp->second);
     }
-    const Clock::time_point deadline = start + std::chrono::milliseconds(g_lockWait.load());
+    if (!deadline)
+        deadline = start + std::chrono::milliseconds(g_lockWait.load());
+    result.had = std::max(std::chrono::milliseconds(0),
+                          std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - start));
     for (;;) {
         result.locked = LockWholeFile(fd, type);
         result.error = result.locked ? 0 : errno;
-        if (result.locked || !IsHeldElsewhere(result.error) || result.gaveUpAgo || Clock::now() >= deadline)
+        if (result.locked || !IsHeldElsewhere(result.error) || result.gaveUpAgo || Clock::now() >= *deadline)
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
@@ -134,7 +144,7 @@ std::string WaitedText(const LockWait& wait)
 {
     if (wait.gaveUpAgo)
         return "gave up on it " + std::to_string(wait.gaveUpAgo->count()) + " ms ago; not waited";
-    return "waited " + std::to_string(g_lockWait.load()) + " ms";
+    return "waited " + std::to_string(wait.had.count()) + " ms";
 }
 
 // Why the calling thread's last save that failed was not saved.
@@ -154,6 +164,8 @@ std::string Quoted(const std::string& path)
 }
 
 // The reason of a save given up on a lock another writer holds, for the user.
+// A save gives up when its lock waits, together, have come to the whole bound
+// (or, just before, another save's did).
 std::string HeldLockReason(const std::string& target, const LockWait& wait)
 {
     const auto waited = g_lockWait.load();
@@ -356,7 +368,9 @@ void ClearSaveFailure()
     t_saveFailure.clear();
 }
 
-AtomicFile::AtomicFile(const std::string& path, Mode mode)
+AtomicFile::AtomicFile(const std::string& path, Mode mode) : AtomicFile(path, mode, std::nullopt) {}
+
+AtomicFile::AtomicFile(const std::string& path, Mode mode, Deadline deadline) : m_deadline(deadline)
 {
     if (path.empty()) {
         t_saveFailure = "no file was named";
@@ -406,7 +420,7 @@ void AtomicFile::OpenInPlace(const std::string& why)
 {
     // Asked for in place, the save is made only under the file's lock.
     const bool exclusive = why.empty();
-    const auto start = std::chrono::steady_clock::now();
+    std::optional<std::chrono::milliseconds> had; // of the bound, at the first lock wait here
     for (;;) {
         // Never through a link: the name is the file a link to a file points
         // to (SaveTarget), so it is a link here only where it leads nowhere.
@@ -440,7 +454,9 @@ void AtomicFile::OpenInPlace(const std::string& why)
         // ends: this one waits for it rather than mixing its bytes into the
         // other's, but not without end. Nothing is cut away before the lock
         // is held.
-        const LockWait lock = LockWholeFileWithinBound(m_fd, F_WRLCK, m_target);
+        const LockWait lock = LockWholeFileWithinBound(m_fd, F_WRLCK, m_target, m_deadline);
+        if (!had)
+            had = lock.had;
         if (!lock.locked && (IsHeldElsewhere(lock.error) || exclusive)) {
             ::close(m_fd);
             m_fd = -1;
@@ -464,9 +480,9 @@ void AtomicFile::OpenInPlace(const std::string& why)
             break;
         ::close(m_fd);
         m_fd = -1;
-        if (std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(g_lockWait.load())) {
+        if (std::chrono::steady_clock::now() >= *m_deadline) {
             SaveFailed("AtomicFile: \"" + m_target + "\" was replaced each time its lock was taken (" +
-                           std::to_string(g_lockWait.load()) + " ms); not saved\n",
+                           std::to_string(had->count()) + " ms); not saved\n",
                        Quoted(m_target) + " was replaced by other programs each time it was to be written");
             return;
         }
@@ -660,7 +676,9 @@ bool UpdateFileAtomic(const std::string& path, const FileChange& change)
         AtomicFile file(path, AtomicFile::Mode::InPlace);
         return SaveChange(file, path, change);
     }
-    const LockWait lock = LockWholeFileWithinBound(lockFd, F_WRLCK, lockFile);
+    // Every lock wait of the update ends by one deadline, set by this first one.
+    SaveDeadline deadline;
+    const LockWait lock = LockWholeFileWithinBound(lockFd, F_WRLCK, lockFile, deadline);
     if (!lock.locked) {
         ::close(lockFd);
         LockNotHad("UpdateFileAtomic", "the lock file " + Quoted(lockFile), target, lock);
@@ -669,7 +687,7 @@ bool UpdateFileAtomic(const std::string& path, const FileChange& change)
 
     const bool updated = [&] {
         // Opened first: saved in place, the file is read under the save's lock.
-        AtomicFile file(path);
+        AtomicFile file(path, AtomicFile::Mode::Replace, deadline);
         if (!file.IsGood() || file.IsInPlace())
             return SaveChange(file, path, change);
         // A user who may not open the lock file saves in place under the
@@ -692,7 +710,7 @@ bool UpdateFileAtomic(const std::string& path, const FileChange& change)
                        WriteReason(target, openError));
             return false;
         }
-        const LockWait held = LockWholeFileWithinBound(fd, F_RDLCK, target);
+        const LockWait held = LockWholeFileWithinBound(fd, F_RDLCK, target, deadline);
         bool saved = false;
         if (held.locked)
             saved = SaveChange(file, path, change);

@@ -27,7 +27,8 @@
 // - in an update under the lock file, a read lock on the file it replaces,
 //   from before it is read until the rename, which keeps out the writers
 //   that save it in place under its own lock.
-// A lock another writer holds is waited for at most LockWaitBound.
+// The locks other writers hold are waited for at most LockWaitBound in all:
+// every lock wait of one save ends by one deadline, set by the first of them.
 //
 // "Not saved": the call returns false (AtomicFile::IsGood, Write and Commit;
 // WriteFileAtomic; UpdateFileAtomic), a line on the debug output says why,
@@ -74,8 +75,9 @@ using FileChange = std::function<std::optional<std::string>(const std::optional<
 //
 // True when the change was saved or left nothing to save. False, with a
 // debug line, and nothing changed, when: the file is present but cannot be
-// read; another writer holds the lock file or the file's lock for longer
-// than LockWaitBound; no lock at all can be had (a file system that keeps
+// read; another writer holds the lock file or the file's lock until the
+// update's deadline (LockWaitBound after its first lock wait, which all its
+// lock waits share); no lock at all can be had (a file system that keeps
 // none); the lock file cannot be made (a folder that is gone, a read-only or
 // full file system); the file cannot be saved. A wait for a lock that gives
 // up is not waited again for LockWaitBound: the saves of that file that
@@ -157,6 +159,12 @@ public:
     bool Commit();
 
 private:
+    friend bool UpdateFileAtomic(const std::string& path, const FileChange& change);
+    using Deadline = std::optional<std::chrono::steady_clock::time_point>;
+
+    // A save that is part of an update: its lock waits end by the update's
+    // deadline (none yet: set by the first of them).
+    AtomicFile(const std::string& path, Mode mode, Deadline deadline);
     // Opens the file to be written in place under its lock; `why` says why
     // there is no temporary file (empty: Mode::InPlace).
     void OpenInPlace(const std::string& why);
@@ -167,14 +175,16 @@ private:
     std::string m_temporary; // empty while writing in place
     int m_fd = -1;
     bool m_truncated = false; // in place: emptied before the first byte
+    Deadline m_deadline; // of the save's lock waits, set by the first
 };
 
 // For tests: while `error` is not 0, making a save's temporary file fails with
 // it as if the file system had said so.
 void SetTemporaryFileFailureForTests(int error);
 
-// How long a save waits for a lock that another writer holds before it gives
-// up (the user's thread may be the one waiting).
+// How long a save waits for the locks that other writers hold before it gives
+// up (the user's thread may be the one waiting): one bound for all the lock
+// waits of one save, counted from the first.
 inline constexpr std::chrono::seconds LockWaitBound{5};
 // For tests: saves wait `bound` instead (LockWaitBound restores it), and
 // every file's lock is waited for again.

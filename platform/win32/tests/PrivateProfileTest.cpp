@@ -9,11 +9,13 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -504,6 +506,16 @@ std::unique_ptr<Process> HoldLockOf(const std::string& nativePath)
     return holder;
 }
 
+// A thread of this process holds the file `nativePath` open.
+bool HoldsOpen(const std::string& nativePath)
+{
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error))
+        if (std::filesystem::read_symlink(entry.path(), error) == nativePath)
+            return true;
+    return false;
+}
+
 } // namespace
 
 TEST_F(ProfileFile, AWriteGivesUpOnALockFileAnotherProcessHoldsAndChangesNothing)
@@ -547,6 +559,44 @@ TEST_F(ProfileFile, AWriteGivesUpOnALockFileAnotherProcessHoldsAndChangesNothing
                                      std::regex(R"(gave up on it \d+ ms ago; not waited\); not saved)")))
             << lines[i];
     EXPECT_EQ(reason, "another program holds the lock of \"" + m_folder.Native() + "/test.ini\" (it kept it through a wait of 100 ms)");
+}
+
+TEST_F(ProfileFile, AWriteWaitsOneBoundInAllForTheLockFileAndTheLockOfTheFile)
+{
+    // Another program holds the lock file until the write waits for it, and
+    // another one the lock of the file itself all along: the write's waits
+    // share one bound, the second has what the first left of it.
+    CopyFixture("profile.ini");
+    const std::string before = Contents();
+    const std::string native = m_folder.Native() + "/test.ini";
+    const std::string lockFile = native + ".lock";
+    std::unique_ptr<Process> lockFileHolder = HoldLockOf(lockFile);
+    const std::unique_ptr<Process> fileHolder = HoldLockOf(native);
+
+    std::string debug;
+    const platform::win32::DebugSink previous =
+        platform::win32::SetDebugSink([&debug](const std::string& text) { debug += text; });
+    paths::SetLockWaitForTests(std::chrono::milliseconds(2000));
+    bool saved = true;
+    std::string reason;
+    std::thread writer([&] {
+        saved = WritePrivateProfileString("Chat", "username", std::string("bo"), m_path);
+        reason = paths::LastSaveFailure();
+    });
+    EXPECT_TRUE(paths::test::WaitUntil([&] { return HoldsOpen(lockFile); }, "the write to wait for the lock file"));
+    lockFileHolder.reset();
+    writer.join();
+    paths::SetLockWaitForTests(paths::LockWaitBound);
+    platform::win32::SetDebugSink(previous);
+
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(Contents(), before);
+    const std::string held = "UpdateFileAtomic: another writer holds the lock of \"" + native + "\" (waited ";
+    const std::string rest = debug.rfind(held, 0) == 0 ? debug.substr(held.size()) : std::string();
+    std::smatch waited;
+    ASSERT_TRUE(std::regex_match(rest, waited, std::regex(R"((\d+) ms\); not saved\n)"))) << debug;
+    EXPECT_LT(std::stoi(waited[1]), 2000) << debug;
+    EXPECT_EQ(reason, "another program holds the lock of \"" + native + "\" (it kept it through a wait of 2 s)");
 }
 
 TEST_F(ProfileFile, RemovingAKeyThatIsNotThereAsksNothingOfTheFile)
