@@ -268,12 +268,17 @@ std::vector<std::string> EntryNames(const std::string& internalFolder)
 TEST_F(PathsTest, AFolderThatTakesNoNewFileIsSavedIntoInPlace)
 {
     // The saver (this user, or "nobody" when the test runs as root) may
-    // write the first file but not the second; the folder takes no file.
+    // write the first file but not the second; the folder takes no file. A
+    // link that leads nowhere is not written through: nothing is made where
+    // it points, though anyone could make a file there.
     MakeFolder("locked");
+    MakeFolder("elsewhere");
     MakeFile("locked/writable.ini", "old contents, longer than the new\n");
     MakeFile("locked/untouched.ini", "kept\n");
     MakeFile("locked/readonly.ini", "read-only\n");
+    ASSERT_EQ(::symlink((m_native + "/elsewhere/nowhere.ini").c_str(), (m_native + "/locked/nowhere.ini").c_str()), 0);
     ASSERT_EQ(::chmod(m_native.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod((m_native + "/elsewhere").c_str(), 0777), 0);
     ASSERT_EQ(::chmod((m_native + "/locked/writable.ini").c_str(), 0666), 0);
     ASSERT_EQ(::chmod((m_native + "/locked/untouched.ini").c_str(), 0666), 0);
     ASSERT_EQ(::chmod((m_native + "/locked/readonly.ini").c_str(), 0444), 0);
@@ -286,6 +291,7 @@ TEST_F(PathsTest, AFolderThatTakesNoNewFileIsSavedIntoInPlace)
         results += paths::WriteFileAtomic(locked + "\\writable.ini", "new\n") ? "saved " : "refused ";
         results += paths::WriteFileAtomic(locked + "\\readonly.ini", "new\n") ? "saved " : "refused ";
         results += paths::WriteFileAtomic(locked + "\\absent.ini", "new\n") ? "saved " : "refused ";
+        results += paths::WriteFileAtomic(locked + "\\nowhere.ini", "new\n") ? "saved " : "refused ";
         {
             // A writer given up before its first byte leaves the file as it was.
             paths::AtomicFile abandoned(locked + "\\untouched.ini");
@@ -302,12 +308,17 @@ TEST_F(PathsTest, AFolderThatTakesNoNewFileIsSavedIntoInPlace)
     };
     const std::string readOnly =
         "AtomicFile: \"" + m_native + "/locked/readonly.ini\" may not be written (Permission denied); not saved\n";
-    EXPECT_EQ(report,
-              "ready\nsaved refused refused open\n" + inPlace("writable.ini") + readOnly + inPlace("untouched.ini"));
+    const std::string leadsNowhere = "AtomicFile: no temporary file beside \"" + m_native +
+                                     "/locked/nowhere.ini\" (Permission denied), and the name is a link that leads "
+                                     "nowhere; not saved\n";
+    EXPECT_EQ(report, "ready\nsaved refused refused refused open\n" + inPlace("writable.ini") + readOnly +
+                          leadsNowhere + inPlace("untouched.ini"));
     EXPECT_EQ(paths::ReadFile(locked + "\\writable.ini"), "new\n");
     EXPECT_EQ(paths::ReadFile(locked + "\\readonly.ini"), "read-only\n");
     EXPECT_EQ(paths::ReadFile(locked + "\\untouched.ini"), "kept\n");
-    EXPECT_EQ(EntryNames(locked), (std::vector<std::string>{"readonly.ini", "untouched.ini", "writable.ini"}));
+    EXPECT_EQ(EntryNames(locked),
+              (std::vector<std::string>{"nowhere.ini", "readonly.ini", "untouched.ini", "writable.ini"}));
+    EXPECT_EQ(EntryNames(m_internal + "\\elsewhere"), std::vector<std::string>{});
 }
 
 TEST_F(PathsTest, AFileTheSaverMayNotWriteStaysAsItIsInAFolderThatTakesNewFiles)

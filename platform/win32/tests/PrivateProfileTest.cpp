@@ -9,11 +9,13 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -274,30 +276,55 @@ TEST_F(ProfileFile, TwoProcessesWritingOneFileAtOnceKeepEveryKeyTheyWereToldWasW
     // file can be had (the folder takes no new file; the name is another
     // account's file, a FIFO or a link) the file is written in place under
     // its own lock, which also keeps out the lock file's owner replacing it.
+    // A settings file that is a link leading nowhere has no file to lock: a
+    // write in place is then not saved, and nothing is made where it points.
     enum LockName { Free, OtherAccounts, Fifo, DanglingLink };
+    // What the writes return: true each; false each; or false while the
+    // settings file is a link leading nowhere (a write refused then is made
+    // again once it is replaced).
+    enum Told { EverySaved, NoneSaved, SavedOnceTheLinkIsReplaced };
     struct Case {
         const char* folder;
         mode_t mode; // of the folder while the writers write
         LockName lockName; // what "test.ini.lock" is before they start
         bool firstOwnsLockFile; // the first writer is its owner (root), not "nobody"
+        bool settingsLinkLeadsNowhere; // "test.ini" is a link to a file that is not there
+        int writers; // the first alone, or both
+        Told told;
         std::vector<std::string> entries; // afterwards
     };
+    // clang-format off
     const Case cases[] = {
-        {"open", 0777, Free, false, {"test.ini", "test.ini.lock"}},
-        {"closed", 0555, Free, false, {"test.ini"}},
-        {"another-accounts-lock-file", 0777, OtherAccounts, false, {"test.ini", "test.ini.lock"}},
-        {"lock-file-owner-and-another-account", 0777, OtherAccounts, true, {"test.ini", "test.ini.lock"}},
-        {"fifo", 0777, Fifo, false, {"test.ini", "test.ini.lock"}},
-        {"dangling-link", 0777, DanglingLink, false, {"test.ini", "test.ini.lock"}},
+        {"open",                                   0777, Free,          false, false, 2, EverySaved,
+         {"test.ini", "test.ini.lock"}},
+        {"closed",                                 0555, Free,          false, false, 2, EverySaved,
+         {"test.ini"}},
+        {"another-accounts-lock-file",             0777, OtherAccounts, false, false, 2, EverySaved,
+         {"test.ini", "test.ini.lock"}},
+        {"lock-file-owner-and-another-account",    0777, OtherAccounts, true,  false, 2, EverySaved,
+         {"test.ini", "test.ini.lock"}},
+        {"fifo",                                   0777, Fifo,          false, false, 2, EverySaved,
+         {"test.ini", "test.ini.lock"}},
+        {"dangling-link",                          0777, DanglingLink,  false, false, 2, EverySaved,
+         {"test.ini", "test.ini.lock"}},
+        // The lock file's owner replaces the link by the saved file; the
+        // other account's writes are not saved until then.
+        {"settings-link-leading-nowhere",          0777, OtherAccounts, true,  true,  2, SavedOnceTheLinkIsReplaced,
+         {"test.ini", "test.ini.lock"}},
+        {"settings-link-leading-nowhere-in-place", 0777, OtherAccounts, false, true,  1, NoneSaved,
+         {"test.ini", "test.ini.lock"}},
+        {"settings-link-leading-nowhere-closed",   0555, Free,          false, true,  1, NoneSaved,
+         {"test.ini"}},
     };
+    // clang-format on
     constexpr int keysEach = 200;
     const auto key = [](int writer, int k) {
         return std::string(writer == 0 ? "first" : "second") + std::to_string(k);
     };
     const bool root = ::geteuid() == 0;
     ASSERT_EQ(::chmod(m_folder.Native().c_str(), 0755), 0);
-    // Where a dangling link of the lock file's name points: a folder in which
-    // anyone could make the file.
+    // Where a dangling link of the lock file's or the settings file's name
+    // points: a folder in which anyone could make the file.
     const std::string elsewhere = m_folder.Native() + "/elsewhere";
     ASSERT_EQ(::mkdir(elsewhere.c_str(), 0777), 0);
     ASSERT_EQ(::chmod(elsewhere.c_str(), 0777), 0);
@@ -312,9 +339,14 @@ TEST_F(ProfileFile, TwoProcessesWritingOneFileAtOnceKeepEveryKeyTheyWereToldWasW
         const std::string path = paths::ToInternal(native) + "\\test.ini";
         const std::string lockFile = native + "/test.ini.lock";
         const std::string pointedTo = elsewhere + "/" + c.folder + ".lock";
+        const std::string settingsPointedTo = elsewhere + "/" + c.folder + ".ini";
         ASSERT_EQ(::mkdir(native.c_str(), 0755), 0);
-        ASSERT_TRUE(paths::WriteFileAtomic(path, "[Chat]\nusername=ana\n"));
-        ASSERT_EQ(::chmod((native + "/test.ini").c_str(), 0666), 0);
+        if (c.settingsLinkLeadsNowhere) {
+            ASSERT_EQ(::symlink(settingsPointedTo.c_str(), (native + "/test.ini").c_str()), 0);
+        } else {
+            ASSERT_TRUE(paths::WriteFileAtomic(path, "[Chat]\nusername=ana\n"));
+            ASSERT_EQ(::chmod((native + "/test.ini").c_str(), 0666), 0);
+        }
         if (c.lockName == OtherAccounts) {
             // Root's own file, or (run as another user) one this user may
             // not open either.
@@ -334,11 +366,16 @@ TEST_F(ProfileFile, TwoProcessesWritingOneFileAtOnceKeepEveryKeyTheyWereToldWasW
         }
         ASSERT_EQ(::chmod(native.c_str(), c.mode), 0);
 
-        // Both start once the test closes its end of the pipe.
+        // Both start once the test closes its end of the pipe. Each tells
+        // through a pipe of its own, once it has ended, which of its writes
+        // returned true ('1' or '0' for each key) and the reason of its last
+        // failed write.
         int start[2];
         ASSERT_EQ(::pipe(start), 0);
+        int reportPipes[2][2];
         std::vector<std::unique_ptr<Process>> writers;
-        for (int writer = 0; writer < 2; ++writer) {
+        for (int writer = 0; writer < c.writers; ++writer) {
+            ASSERT_EQ(::pipe(reportPipes[writer]), 0);
             writers.push_back(std::make_unique<Process>([&, writer] {
                 ::close(start[1]);
                 if (!(writer == 0 && c.firstOwnsLockFile) && !BecomeUnprivileged())
@@ -349,28 +386,72 @@ TEST_F(ProfileFile, TwoProcessesWritingOneFileAtOnceKeepEveryKeyTheyWereToldWasW
                 while (::read(start[0], &byte, 1) < 0 && errno == EINTR) {}
                 // However busy the machine, no write here gives up waiting.
                 paths::SetLockWaitForTests(paths::test::WaitBound);
-                int failed = 0;
-                for (int k = 0; k < keysEach; ++k)
-                    failed += !WritePrivateProfileString("Chat", key(writer, k), "value of " + key(writer, k), path);
-                return failed == 0 ? 0 : 1;
+                // The two accounts make files both of them may write (the
+                // settings file that replaces a link has no mode to keep).
+                ::umask(0);
+                const auto linkReplaced = [&] {
+                    struct stat st;
+                    return ::lstat((native + "/test.ini").c_str(), &st) == 0 && !S_ISLNK(st.st_mode);
+                };
+                std::string report;
+                for (int k = 0; k < keysEach; ++k) {
+                    const auto writeKey = [&] {
+                        return WritePrivateProfileString("Chat", key(writer, k), "value of " + key(writer, k), path);
+                    };
+                    bool saved = writeKey();
+                    if (!saved && c.told == SavedOnceTheLinkIsReplaced &&
+                        paths::test::WaitUntil(linkReplaced, "the settings link to be replaced"))
+                        saved = writeKey();
+                    report += saved ? '1' : '0';
+                }
+                report += paths::LastSaveFailure();
+                return ::write(reportPipes[writer][1], report.data(), report.size()) == ssize_t(report.size()) ? 0 : 2;
             }));
         }
         ::close(start[0]);
         ::close(start[1]);
-        const int first = writers[0]->ExitStatus();
-        const int second = writers[1]->ExitStatus();
+        std::vector<int> statuses;
+        for (const std::unique_ptr<Process>& writer : writers)
+            statuses.push_back(writer->ExitStatus());
         ::chmod(native.c_str(), 0755);
-        if (first == 77)
+        std::vector<std::string> reports;
+        for (int writer = 0; writer < c.writers; ++writer) {
+            ::close(reportPipes[writer][1]);
+            std::string report;
+            char buffer[4096];
+            for (ssize_t n; (n = ::read(reportPipes[writer][0], buffer, sizeof buffer)) > 0;)
+                report.append(buffer, static_cast<std::size_t>(n));
+            ::close(reportPipes[writer][0]);
+            reports.push_back(report);
+        }
+        if (statuses[0] == 77)
             GTEST_SKIP() << "root cannot become an unprivileged user here";
-        EXPECT_EQ(first, 0) << "1: a write returned false, 78: the folder took a new file, -1: it did not end";
-        EXPECT_EQ(second, 0);
+        for (int status : statuses)
+            EXPECT_EQ(status, 0) << "2: it told nothing, 78: the folder took a new file, -1: it did not end";
 
+        int saved = 0;
         int missing = 0;
-        for (int writer = 0; writer < 2; ++writer)
-            for (int k = 0; k < keysEach; ++k)
+        for (int writer = 0; writer < c.writers; ++writer) {
+            const std::string& report = reports[writer];
+            ASSERT_GE(report.size(), std::size_t(keysEach));
+            for (int k = 0; k < keysEach; ++k) {
+                if (report[k] != '1')
+                    continue;
+                ++saved;
                 missing += GetPrivateProfileString("Chat", key(writer, k), "", path) != "value of " + key(writer, k);
-        EXPECT_EQ(missing, 0) << "of " << 2 * keysEach << " keys";
-        EXPECT_EQ(GetPrivateProfileString("Chat", "username", "", path), "ana");
+            }
+        }
+        EXPECT_EQ(missing, 0) << "of " << saved << " keys the writes said they saved";
+        if (c.told != NoneSaved) {
+            EXPECT_EQ(saved, c.writers * keysEach);
+        } else {
+            EXPECT_EQ(saved, 0);
+            const std::string noLock = "no lock of \"" + native + "/test.ini\" can be had to keep other programs out";
+            EXPECT_EQ(reports[0].substr(keysEach), noLock + " (it is a link that leads nowhere)");
+        }
+        if (!c.settingsLinkLeadsNowhere) {
+            EXPECT_EQ(GetPrivateProfileString("Chat", "username", "", path), "ana");
+        }
         EXPECT_EQ(EntryNames(paths::ToInternal(native)), c.entries);
         // What stood in the lock file's place is still there, as it was.
         struct stat st;
@@ -381,6 +462,13 @@ TEST_F(ProfileFile, TwoProcessesWritingOneFileAtOnceKeepEveryKeyTheyWereToldWasW
             EXPECT_TRUE(::lstat(lockFile.c_str(), &st) == 0 && S_ISLNK(st.st_mode));
             EXPECT_NE(::lstat(pointedTo.c_str(), &st), 0)
                 << "the file a link of the lock file's name points to was made";
+        }
+        if (c.settingsLinkLeadsNowhere) {
+            EXPECT_NE(::lstat(settingsPointedTo.c_str(), &st), 0)
+                << "the file a link of the settings file's name points to was made";
+            // Replaced by the saved file where a save was made, else as it was.
+            EXPECT_TRUE(::lstat((native + "/test.ini").c_str(), &st) == 0 &&
+                        (saved > 0 ? S_ISREG(st.st_mode) : S_ISLNK(st.st_mode)));
         }
     }
     if (!skipped.empty())
@@ -416,6 +504,16 @@ std::unique_ptr<Process> HoldLockOf(const std::string& nativePath)
     ::close(ready[0]);
     EXPECT_EQ(said, 'l');
     return holder;
+}
+
+// A thread of this process holds the file `nativePath` open.
+bool HoldsOpen(const std::string& nativePath)
+{
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error))
+        if (std::filesystem::read_symlink(entry.path(), error) == nativePath)
+            return true;
+    return false;
 }
 
 } // namespace
@@ -461,6 +559,44 @@ TEST_F(ProfileFile, AWriteGivesUpOnALockFileAnotherProcessHoldsAndChangesNothing
                                      std::regex(R"(gave up on it \d+ ms ago; not waited\); not saved)")))
             << lines[i];
     EXPECT_EQ(reason, "another program holds the lock of \"" + m_folder.Native() + "/test.ini\" (it kept it through a wait of 100 ms)");
+}
+
+TEST_F(ProfileFile, AWriteWaitsOneBoundInAllForTheLockFileAndTheLockOfTheFile)
+{
+    // Another program holds the lock file until the write waits for it, and
+    // another one the lock of the file itself all along: the write's waits
+    // share one bound, the second has what the first left of it.
+    CopyFixture("profile.ini");
+    const std::string before = Contents();
+    const std::string native = m_folder.Native() + "/test.ini";
+    const std::string lockFile = native + ".lock";
+    std::unique_ptr<Process> lockFileHolder = HoldLockOf(lockFile);
+    const std::unique_ptr<Process> fileHolder = HoldLockOf(native);
+
+    std::string debug;
+    const platform::win32::DebugSink previous =
+        platform::win32::SetDebugSink([&debug](const std::string& text) { debug += text; });
+    paths::SetLockWaitForTests(std::chrono::milliseconds(2000));
+    bool saved = true;
+    std::string reason;
+    std::thread writer([&] {
+        saved = WritePrivateProfileString("Chat", "username", std::string("bo"), m_path);
+        reason = paths::LastSaveFailure();
+    });
+    EXPECT_TRUE(paths::test::WaitUntil([&] { return HoldsOpen(lockFile); }, "the write to wait for the lock file"));
+    lockFileHolder.reset();
+    writer.join();
+    paths::SetLockWaitForTests(paths::LockWaitBound);
+    platform::win32::SetDebugSink(previous);
+
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(Contents(), before);
+    const std::string held = "UpdateFileAtomic: another writer holds the lock of \"" + native + "\" (waited ";
+    const std::string rest = debug.rfind(held, 0) == 0 ? debug.substr(held.size()) : std::string();
+    std::smatch waited;
+    ASSERT_TRUE(std::regex_match(rest, waited, std::regex(R"((\d+) ms\); not saved\n)"))) << debug;
+    EXPECT_LT(std::stoi(waited[1]), 2000) << debug;
+    EXPECT_EQ(reason, "another program holds the lock of \"" + native + "\" (it kept it through a wait of 2 s)");
 }
 
 TEST_F(ProfileFile, RemovingAKeyThatIsNotThereAsksNothingOfTheFile)
