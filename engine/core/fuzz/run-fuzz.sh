@@ -1,23 +1,22 @@
 #!/usr/bin/env bash
-# Builds the scene loader's fuzz target with clang and runs it for a fixed
-# number of inputs with a fixed seed (so a run is repeatable) over the seed corpus (hand-made fixtures, the regression files and the
+# Runs the scene loader's fuzz target (the main build makes it with clang)
+# for a fixed number of inputs with a fixed seed (so a run is repeatable)
+# over the seed corpus (hand-made fixtures, the regression files and the
 # round-trip test's saved scenes). A crash input is left in the artifacts
 # folder; copy it to engine/core/tests/regressions/ so the replay test keeps it.
 #
-# usage: run-fuzz.sh SOURCE_ROOT WORK_FOLDER CORE_TESTS_BINARY RUNS
+# usage: run-fuzz.sh SOURCE_ROOT WORK_FOLDER FUZZER CORE_TESTS_BINARY RUNS
 # KORVANTH_FUZZ_SEED picks another seed for exploring by hand.
 set -euo pipefail
 ROOT=$1
 WORK=$2
-CORE_TESTS=$3
-RUNS=${4:-100000}
+FUZZER=$3
+CORE_TESTS=$4
+RUNS=${5:-100000}
 SEED=${KORVANTH_FUZZ_SEED:-1}
 HERE="$ROOT/engine/core/fuzz"
 
 mkdir -p "$WORK"
-cmake -S "$HERE" -B "$WORK/build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug >/dev/null
-cmake --build "$WORK/build" -j 4 >/dev/null
-FUZZER="$WORK/build/scene_load_fuzzer"
 
 # Seeds.
 rm -rf "$WORK/corpus" "$WORK/artifacts"
