@@ -86,16 +86,16 @@ std::string ReadText(const std::string& path, int section, const char* key, cons
 // What the user is told of a write that did not reach the file at `path`:
 // why (the reason names the file), that the change is not kept, and what to
 // do where something can be done. `reason` is empty for a write refused
-// before the file was touched.
-std::string NotSavedLine(std::string reason, const std::string& path)
+// before the file was touched; `anotherProgram` says that other programs
+// stood in the save's way.
+std::string NotSavedLine(std::string reason, bool anotherProgram, const std::string& path)
 {
     std::string advice = " Make sure that the file can be written (its folder is there, the disk has room, the file "
                          "is not read-only), then change it again.";
     if (reason.empty()) {
         reason = "a name or value that the settings file \"" + platform::paths::ToNative(path) + "\" cannot hold";
         advice.clear(); // the same write would be refused again
-    } else if (reason.rfind("another program holds the lock of ", 0) == 0 ||
-               reason.find(" was replaced by other programs ") != std::string::npos) {
+    } else if (anotherProgram) {
         advice = " Close the other program that uses the file, then change it again.";
     }
     return "Settings not saved: " + reason + ". The change applies until Korvanth ends but is not kept." + advice;
@@ -113,7 +113,8 @@ void WriteText(const std::string& path, int section, const char* key, const std:
                          << std::endl;
     if (!NotSaved())
         return;
-    NotSaved()(NotSavedLine(platform::paths::LastSaveFailure(), path));
+    NotSaved()(
+        NotSavedLine(platform::paths::LastSaveFailure(), platform::paths::LastSaveFailureWasAnotherProgram(), path));
 }
 
 } // namespace

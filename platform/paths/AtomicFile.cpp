@@ -15,6 +15,7 @@
 #include <optional>
 #include <string_view>
 #include <thread>
+#include <utility>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -147,15 +148,24 @@ std::string WaitedText(const LockWait& wait)
     return "waited " + std::to_string(wait.had.count()) + " ms";
 }
 
-// Why the calling thread's last save that failed was not saved.
+// Why the calling thread's last save that failed was not saved, and whether
+// other programs were in its way.
 thread_local std::string t_saveFailure;
+thread_local bool t_anotherProgram = false;
+
+// Keeps the reason of a save that failed for the user.
+void SetSaveFailure(std::string reason, bool anotherProgram = false)
+{
+    t_saveFailure = std::move(reason);
+    t_anotherProgram = anotherProgram;
+}
 
 // Says on the debug output that a save failed, and keeps its reason for the
 // user.
-void SaveFailed(const std::string& debugLine, const std::string& reason)
+void SaveFailed(const std::string& debugLine, const std::string& reason, bool anotherProgram = false)
 {
     win32::OutputDebugString(debugLine);
-    t_saveFailure = reason;
+    SetSaveFailure(reason, anotherProgram);
 }
 
 std::string Quoted(const std::string& path)
@@ -191,7 +201,7 @@ void LockNotHad(const std::string& saver, const std::string& locked, const std::
 {
     if (IsHeldElsewhere(lock.error))
         SaveFailed(saver + ": another writer holds " + locked + " (" + WaitedText(lock) + "); not saved\n",
-                   HeldLockReason(target, lock));
+                   HeldLockReason(target, lock), true);
     else
         SaveFailed(saver + ": " + locked + " cannot be taken (" + std::strerror(lock.error) + "); not saved\n",
                    NoLockReason(target, std::strerror(lock.error)));
@@ -363,9 +373,14 @@ std::string LastSaveFailure()
     return t_saveFailure;
 }
 
+bool LastSaveFailureWasAnotherProgram()
+{
+    return t_anotherProgram;
+}
+
 void ClearSaveFailure()
 {
-    t_saveFailure.clear();
+    SetSaveFailure(std::string());
 }
 
 AtomicFile::AtomicFile(const std::string& path, Mode mode) : AtomicFile(path, mode, std::nullopt) {}
@@ -373,7 +388,7 @@ AtomicFile::AtomicFile(const std::string& path, Mode mode) : AtomicFile(path, mo
 AtomicFile::AtomicFile(const std::string& path, Mode mode, Deadline deadline) : m_deadline(deadline)
 {
     if (path.empty()) {
-        t_saveFailure = "no file was named";
+        SetSaveFailure("no file was named");
         return;
     }
     m_target = SaveTarget(path);
@@ -447,7 +462,7 @@ void AtomicFile::OpenInPlace(const std::string& why)
                                "); not saved\n",
                            WriteReason(m_target, error));
             else
-                t_saveFailure = WriteReason(m_target, error);
+                SetSaveFailure(WriteReason(m_target, error));
             return;
         }
         // Another save writing the file in place holds its lock until it
@@ -465,7 +480,7 @@ void AtomicFile::OpenInPlace(const std::string& why)
             else
                 SaveFailed("AtomicFile: " + why + ", and another writer holds its lock (" + WaitedText(lock) +
                                "); not saved\n",
-                           HeldLockReason(m_target, lock));
+                           HeldLockReason(m_target, lock), true);
             return;
         }
         // A save through a temporary file (of a user who may make files in
@@ -483,7 +498,7 @@ void AtomicFile::OpenInPlace(const std::string& why)
         if (std::chrono::steady_clock::now() >= *m_deadline) {
             SaveFailed("AtomicFile: \"" + m_target + "\" was replaced each time its lock was taken (" +
                            std::to_string(had->count()) + " ms); not saved\n",
-                       Quoted(m_target) + " was replaced by other programs each time it was to be written");
+                       Quoted(m_target) + " was replaced by other programs each time it was to be written", true);
             return;
         }
     }
@@ -502,7 +517,7 @@ bool AtomicFile::Truncate()
         return m_fd >= 0;
     m_truncated = ::ftruncate(m_fd, 0) == 0;
     if (!m_truncated) {
-        t_saveFailure = WriteReason(m_target, errno);
+        SetSaveFailure(WriteReason(m_target, errno));
         Abandon();
     }
     return m_truncated;
@@ -519,7 +534,7 @@ bool AtomicFile::Write(const void* data, std::size_t size)
         if (n >= 0) {
             written += static_cast<std::size_t>(n);
         } else if (errno != EINTR) {
-            t_saveFailure = WriteReason(m_target, errno);
+            SetSaveFailure(WriteReason(m_target, errno));
             Abandon();
         }
     }
@@ -543,7 +558,7 @@ bool AtomicFile::Commit()
         error = errno;
     m_fd = -1;
     if (error != 0)
-        t_saveFailure = WriteReason(m_target, error);
+        SetSaveFailure(WriteReason(m_target, error));
     return error == 0;
 }
 
@@ -642,7 +657,7 @@ bool SaveChange(AtomicFile& file, const std::string& path, const FileChange& cha
 bool UpdateFileAtomic(const std::string& path, const FileChange& change)
 {
     if (path.empty()) {
-        t_saveFailure = "no file was named";
+        SetSaveFailure("no file was named");
         return false;
     }
     // A change that leaves nothing to save asks nothing more of the file: no

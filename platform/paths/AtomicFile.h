@@ -91,6 +91,10 @@ bool UpdateFileAtomic(const std::string& path, const FileChange& change);
 // errno it is set by failures only: a caller that needs to tell whether a
 // call of its own set it clears it first.
 std::string LastSaveFailure();
+// Whether other programs stood in the way of that save: one held a lock it
+// needs, or replaced the file each time it was to be written (the user may
+// close them and try again).
+bool LastSaveFailureWasAnotherProgram();
 void ClearSaveFailure();
 
 // A file replaced whole or not at all. The bytes go to a fresh temporary file
